@@ -1,0 +1,66 @@
+// The control interface of the stand-in host: what tests and the host
+// program use to set the host up, make host calls fail and look at what the
+// plug-in did. The plug-in never includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/op.h"
+
+struct HsLogRecord {
+    int level;
+    int line;
+    std::string file;
+    uint32_t module;
+    std::string text;
+};
+
+// The effect instance the host project describes.
+struct HsEffect {
+    uint32_t operatorId = 1;
+    uint32_t fields = 50;
+    bool longEffect = false;
+    uint32_t flags = 0;
+};
+
+// Forgets the host project and every recorded call, failure plan, log record
+// and captured field (freeing them). Live pictures are not touched.
+void hsReset();
+
+// Loads a host project from a JSON file or text. Relative paths in it are
+// taken from `baseDir` (the file's folder). Sets ZOHOME to the project's home
+// directory. False with a message in `error` when the project is unusable.
+bool hsLoadHostProjectFile(const std::string& path, std::string* error);
+bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error);
+
+// The effect described by the host project, and a call record for it.
+HsEffect hsEffect();
+OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber = 0);
+
+// Makes the nth call (1 = the next) of host function `name` fail, counted
+// from now. Several plans may stand for one function.
+void hsFailCall(const std::string& name, int nth);
+// How often host function `name` was called since the last reset.
+int hsCallCount(const std::string& name);
+
+// Log records since the last reset (or the last hsClearLog).
+std::vector<HsLogRecord> hsLogRecords();
+int hsLogCount(int level);
+void hsClearLog();
+
+// Pictures allocated through the host and not yet freed.
+int hsLivePictures();
+
+// Takes over the pictures the plug-in handed over with opPutField, oldest
+// first. The caller frees them with opFreeImage.
+std::vector<OpImage*> hsTakePutFields();
+
+// The current screen of the host's command parser.
+void hsCurrentScreen(uint32_t* first, uint32_t* second);
+// Every screen selected with parserSetCurrentScreen since the last reset.
+std::vector<std::pair<uint32_t, uint32_t>> hsScreenHistory();
+
+// Answers of the host's abort check from now on.
+void hsSetAbort(bool abort);

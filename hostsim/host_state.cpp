@@ -1,0 +1,251 @@
+#include "hostsim/host_state.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::map<std::string, int> callCounts;
+std::multimap<std::string, int> failurePlans;  // name -> call number that fails
+std::atomic<int> livePictures{0};
+HostProject currentProject;
+
+// Reads an optional field, refusing a value of the wrong type.
+template <typename T>
+bool readField(const nlohmann::json& object, const char* key, T* out, std::string* error,
+               const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return true;
+    try {
+        *out = it->template get<T>();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        *error = where + ": field \"" + key + "\" has the wrong type";
+        return false;
+    }
+}
+
+bool readSize(const nlohmann::json& root, const char* key, int* width, int* height, int* aspect,
+              std::string* error) {
+    auto it = root.find(key);
+    if (it == root.end()) return true;
+    if (!it->is_object()) {
+        *error = std::string("\"") + key + "\" must be an object";
+        return false;
+    }
+    return readField(*it, "width", width, error, key) && readField(*it, "height", height, error, key) &&
+           readField(*it, "aspect", aspect, error, key);
+}
+
+bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, HostProject* out,
+                      std::string* error) {
+    if (!root.is_object()) {
+        *error = "the host project must be a JSON object";
+        return false;
+    }
+    HostProject p;
+    std::string home;
+    if (!readField(root, "home", &home, error, "host project")) return false;
+    p.home = resolveHostPath(baseDir, home.empty() ? "." : home);
+    if (!readSize(root, "frame", &p.frameWidth, &p.frameHeight, &p.frameAspect, error)) return false;
+    p.fieldWidth = p.frameWidth;
+    p.fieldHeight = p.frameHeight / 2;
+    p.fieldAspect = p.frameAspect;
+    if (!readSize(root, "renderField", &p.fieldWidth, &p.fieldHeight, &p.fieldAspect, error)) return false;
+    if (!readSize(root, "screen", &p.screenWidth, &p.screenHeight, &p.screenAspect, error)) return false;
+    if (p.frameWidth <= 0 || p.frameHeight <= 1 || p.frameWidth > 8192 || p.frameHeight > 8192 ||
+        p.fieldWidth <= 0 || p.fieldHeight <= 0 || p.fieldWidth > 8192 || p.fieldHeight > 8192 ||
+        p.frameAspect <= 0 || p.fieldAspect <= 0 || p.screenAspect <= 0) {
+        *error = "frame, render field and aspect values must be positive and at most 8192";
+        return false;
+    }
+    if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
+    if (!readField(root, "hardwareStatus", &p.hardwareStatus, error, "host project")) return false;
+    if (auto it = root.find("clips"); it != root.end()) {
+        if (!it->is_array()) {
+            *error = "\"clips\" must be an array";
+            return false;
+        }
+        for (const auto& c : *it) {
+            HostClip clip;
+            if (!c.is_object()) {
+                *error = "every clip must be an object";
+                return false;
+            }
+            if (!readField(c, "id", &clip.id, error, "clip") || !readField(c, "name", &clip.name, error, "clip") ||
+                !readField(c, "trimmedLength", &clip.trimmedLength, error, "clip") ||
+                !readField(c, "videoFrameOffset", &clip.videoFrameOffset, error, "clip") ||
+                !readField(c, "referenceFrame", &clip.referenceFrame, error, "clip"))
+                return false;
+            if (auto m = c.find("media"); m != c.end()) {
+                clip.media = *m;
+                if (clip.media.is_object() && clip.media.contains("path") && clip.media["path"].is_string())
+                    clip.media["path"] = resolveHostPath(baseDir, clip.media["path"].get<std::string>());
+            }
+            p.clips.push_back(clip);
+        }
+    }
+    if (auto it = root.find("storyboard"); it != root.end()) {
+        if (!it->is_array()) {
+            *error = "\"storyboard\" must be an array";
+            return false;
+        }
+        for (const auto& s : *it) {
+            HostScene scene;
+            if (!s.is_object() || !readField(s, "clip", &scene.clipId, error, "storyboard scene")) {
+                if (error->empty()) *error = "every storyboard scene must be an object";
+                return false;
+            }
+            if (auto le = s.find("longEffect"); le != s.end() && le->is_object()) {
+                scene.hasLongEffect = true;
+                if (!readField(*le, "operatorId", &scene.longEffectOperator, error, "long effect") ||
+                    !readField(*le, "position", &scene.longEffectPosition, error, "long effect"))
+                    return false;
+            }
+            p.storyboard.push_back(scene);
+        }
+    }
+    if (auto it = root.find("effect"); it != root.end()) {
+        if (!it->is_object()) {
+            *error = "\"effect\" must be an object";
+            return false;
+        }
+        if (!readField(*it, "operatorId", &p.effect.operatorId, error, "effect") ||
+            !readField(*it, "fields", &p.effect.fields, error, "effect") ||
+            !readField(*it, "long", &p.effect.longEffect, error, "effect") ||
+            !readField(*it, "flags", &p.effect.flags, error, "effect"))
+            return false;
+    }
+    if (auto it = root.find("effectNames"); it != root.end()) {
+        if (!it->is_object()) {
+            *error = "\"effectNames\" must be an object of operator id to name";
+            return false;
+        }
+        for (auto e = it->begin(); e != it->end(); ++e) {
+            if (!e.value().is_string()) {
+                *error = "every effect name must be a text";
+                return false;
+            }
+            char* end = nullptr;
+            unsigned long id = std::strtoul(e.key().c_str(), &end, 0);
+            if (!end || *end) {
+                *error = "effect name keys must be operator ids";
+                return false;
+            }
+            p.effectNames[uint32_t(id)] = e.value().get<std::string>();
+        }
+    }
+    if (auto it = root.find("script"); it != root.end()) p.script = *it;
+    *out = std::move(p);
+    return true;
+}
+
+}  // namespace
+
+std::mutex& hostMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+HostProject& hostProject() { return currentProject; }
+
+bool hostCallFails(const char* name) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    int count = ++callCounts[name];
+    auto range = failurePlans.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == count) {
+            failurePlans.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void notePictureAllocated() { ++livePictures; }
+void notePictureFreed() { --livePictures; }
+
+std::string resolveHostPath(const std::string& baseDir, const std::string& path) {
+    if (path.empty() || path[0] == '/' || baseDir.empty()) return path;
+    return baseDir + "/" + path;
+}
+
+void hsReset() {
+    {
+        std::lock_guard<std::mutex> lock(hostMutex());
+        callCounts.clear();
+        failurePlans.clear();
+        currentProject = HostProject();
+    }
+    for (OpImage* field : hsTakePutFields()) opFreeImage(field);
+    resetPictureLibrary();
+    resetLogger();
+    resetSceneList();
+}
+
+bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    error->clear();
+    nlohmann::json root = nlohmann::json::parse(json, nullptr, false);
+    if (root.is_discarded()) {
+        *error = "the host project is not valid JSON";
+        return false;
+    }
+    HostProject parsed;
+    if (!parseHostProject(root, baseDir, &parsed, error)) return false;
+    {
+        std::lock_guard<std::mutex> lock(hostMutex());
+        currentProject = parsed;
+    }
+    setenv("ZOHOME", parsed.home.c_str(), 1);
+    return true;
+}
+
+bool hsLoadHostProjectFile(const std::string& path, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read the host project " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string baseDir = ".";
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) baseDir = path.substr(0, slash == 0 ? 1 : slash);
+    return hsLoadHostProjectText(text.str(), baseDir, error);
+}
+
+HsEffect hsEffect() {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    return currentProject.effect;
+}
+
+OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber) {
+    HsEffect effect = hsEffect();
+    OperatorCall call{};
+    call.action = action;
+    call.flags = effect.flags;
+    call.effectFields = effect.fields;
+    call.fieldNumber = fieldNumber;
+    call.operatorId = effect.operatorId;
+    call.longEffectWord = effect.longEffect ? 0 : 1;
+    return call;
+}
+
+void hsFailCall(const std::string& name, int nth) {
+    if (nth < 1) return;
+    std::lock_guard<std::mutex> lock(hostMutex());
+    failurePlans.emplace(name, callCounts[name] + nth);
+}
+
+int hsCallCount(const std::string& name) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    auto it = callCounts.find(name);
+    return it == callCounts.end() ? 0 : it->second;
+}
+
+int hsLivePictures() { return livePictures.load(); }

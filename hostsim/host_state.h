@@ -1,0 +1,69 @@
+// The stand-in host's own state: the loaded host project, call counts and
+// failure plans. Shared by every host library of the stand-in.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "hostsim/control.h"
+
+struct HostClip {
+    uint32_t id = 0;
+    std::string name;
+    int trimmedLength = 0;
+    int videoFrameOffset = 0;
+    int referenceFrame = 0;
+    nlohmann::json media;  // how the clip's pictures are made (kind, path, size)
+};
+
+struct HostScene {
+    uint32_t clipId = 0;
+    bool hasLongEffect = false;
+    uint32_t longEffectOperator = 0;
+    uint32_t longEffectPosition = 0;
+};
+
+struct HostProject {
+    std::string home;
+    int frameWidth = 720;
+    int frameHeight = 576;
+    int frameAspect = 1067;
+    int fieldWidth = 720;
+    int fieldHeight = 288;
+    int fieldAspect = 1067;
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+    int screenAspect = 1000;
+    uint32_t currentClip = 0;
+    std::vector<HostClip> clips;
+    std::vector<HostScene> storyboard;
+    HsEffect effect;
+    std::map<uint32_t, std::string> effectNames;  // host-kept project names by operator id
+    int hardwareStatus = 0;
+    nlohmann::json script;
+};
+
+// One lock for the stand-in's bookkeeping; host calls may come from the
+// tracking task's thread too.
+std::mutex& hostMutex();
+HostProject& hostProject();
+
+// Counts a call of host function `name`; true when a failure plan says this
+// call fails.
+bool hostCallFails(const char* name);
+
+// Bookkeeping of the picture allocator.
+void notePictureAllocated();
+void notePictureFreed();
+
+// Resolves a path of the host project against its folder.
+std::string resolveHostPath(const std::string& baseDir, const std::string& path);
+
+// Called by hsReset for the libraries that keep state of their own.
+void resetPictureLibrary();
+void resetLogger();
+void resetSceneList();

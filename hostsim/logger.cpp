@@ -1,0 +1,43 @@
+// The host's logger: every record is kept for the control interface and
+// written to standard error, or to the file named by HOSTSIM_LOG_FILE.
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/logger.h"
+#include "hostsim/host_state.h"
+
+namespace {
+std::vector<HsLogRecord> records;
+}
+
+extern "C" void loggerMessage(int level, int line, const char* file, uint32_t module, const char* text) {
+    HsLogRecord record{level, line, file ? file : "", module, text ? text : ""};
+    std::lock_guard<std::mutex> lock(hostMutex());
+    records.push_back(record);
+    const char* target = std::getenv("HOSTSIM_LOG_FILE");
+    FILE* out = target && *target ? std::fopen(target, "a") : stderr;
+    if (!out) return;
+    std::fprintf(out, "[%s] %s:%d module 0x%08x %s\n",
+                 level >= LOG_LEVEL_ERROR ? "error" : level == LOG_LEVEL_WARNING ? "warning" : "info",
+                 record.file.c_str(), line, module, record.text.c_str());
+    if (out != stderr) std::fclose(out);
+}
+
+std::vector<HsLogRecord> hsLogRecords() {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    return records;
+}
+
+int hsLogCount(int level) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    int count = 0;
+    for (const auto& r : records) count += r.level == level;
+    return count;
+}
+
+void hsClearLog() {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    records.clear();
+}
+
+void resetLogger() { hsClearLog(); }

@@ -1,0 +1,15 @@
+// The stand-in's one picture allocator, used by every library that hands
+// out pictures, so that opFreeImage frees them all.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include "host/op.h"
+
+// Bytes per pixel of a pixel kind, 0 for an unknown kind.
+int pixelSizeOfKind(int kind);
+// A picture with zeroed pixels of the given size, kind and aspect, or null.
+OpImage* newPicture(int width, int height, int kind, int aspect);
+// A cv::Mat header over a picture's pixels (colour words as 4 bytes, masks as
+// 1, 16-bit words as one 16-bit channel). No copy.
+cv::Mat pictureMat(const OpImage* picture);

@@ -1,0 +1,4 @@
+#include "editor/editor_loop.h"
+
+// The editor loop is not built yet.
+int runEditorLoop() { return -1; }

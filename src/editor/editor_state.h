@@ -1,0 +1,28 @@
+// Module-wide state of the editor: one instance each, no lock.
+#pragma once
+
+#include <cstdint>
+
+#include "host/lst.h"
+#include "vornimate4/project.h"
+
+enum EditorMode : uint32_t { MODE_LAYERS = 1, MODE_TIME = 2, MODE_TRACKING = 3 };
+enum EditorTab : uint32_t {
+    TAB_BACKGROUND = 1, TAB_LAYER = 2, TAB_BORDER = 3, TAB_MOTION = 4,
+    TAB_KEYFRAME = 5, TAB_TRACKING = 6, TAB_EXTRAS = 7
+};
+
+extern uint32_t editorMode;
+extern uint32_t activeTab;
+extern Layer* currentLayer;
+extern Keyframe* currentKeyframe;
+extern int32_t currentFrame;
+extern uint32_t projectModified;
+extern uint32_t zoomOutView;
+extern uint32_t scrubbing;
+extern Keyframe* savedKeyframe;
+extern ListHead undoList;
+extern ListHead redoList;
+
+// Puts the editor state back to its state when the module loads.
+void resetEditorState();

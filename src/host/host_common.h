@@ -1,0 +1,14 @@
+/* Common definitions of the host's libraries as the plug-in sees them. */
+#ifndef HOST_COMMON_H
+#define HOST_COMMON_H
+
+#include <stdint.h>
+#include <stddef.h>
+
+#ifdef __cplusplus
+#define HOST_API extern "C"
+#else
+#define HOST_API extern
+#endif
+
+#endif

@@ -1,0 +1,21 @@
+/* The host's main-program services. */
+#ifndef HOST_MAIN_H
+#define HOST_MAIN_H
+
+#include "host_common.h"
+
+/* The host information record. */
+typedef struct HostInfo {
+    uint32_t hostReserved0;
+    uint16_t frameWidth;   /* project frame width */
+    uint16_t fieldHeight;  /* project field height (half the frame height) */
+    uint32_t hostReserved1[8];
+} HostInfo;
+
+HOST_API const HostInfo *mainGetInfo(void);
+/* Unique id of the host's current clip. */
+HOST_API uint32_t mainGetActSceneID(void);
+/* Tells the host that the effect need not be rendered again. */
+HOST_API void mainDontInvalidateOperatorAfterOpactionGadgetupWithButton(void);
+
+#endif

@@ -1,0 +1,27 @@
+/* The host's scene list: clips and the storyboard. */
+#ifndef HOST_NSL_H
+#define HOST_NSL_H
+
+#include "host_common.h"
+
+typedef struct SBScene SBScene;
+
+/* Information about one storyboard scene. */
+typedef struct SceneInfo {
+    uint32_t hostReserved0[5];
+    uint32_t longEffect;   /* long-effect handle, 0 when the scene has none */
+    uint32_t hostReserved1[10];
+} SceneInfo;
+
+HOST_API SBScene *nslSBAllocScene(void);
+HOST_API void nslSBFreeScene(SBScene *cursor);
+/* Moves the cursor to the first scene; -1 for an empty storyboard. */
+HOST_API int nslSBGetFirstScene(SBScene *cursor);
+/* Moves `to` to the scene after `from`; -1 at the end. */
+HOST_API int nslSBGetNextScene(SBScene *from, SBScene *to);
+HOST_API int nslSBGetSceneInfo(SBScene *cursor, SceneInfo *info);
+HOST_API uint32_t nslSBLongFXGetOperator(uint32_t longEffect);
+/* Absolute storyboard position of a long effect, in frames. */
+HOST_API uint32_t nslSBLongFXGetAbsolutePos(uint32_t longEffect);
+
+#endif

@@ -1,0 +1,10 @@
+// The frame compositors that answer a render request.
+#pragma once
+
+#include "host/op.h"
+
+// A picture of the project frame with the background and the layers active
+// at the call's field, or null.
+OpImage* composeOutputFrame(const OperatorCall* call);
+// A picture at the render size composed by the preview mode, or null.
+OpImage* composePreviewField(const OperatorCall* call);

@@ -1,0 +1,134 @@
+#include "vornimate4/entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "editor/editor_loop.h"
+#include "editor/editor_state.h"
+#include "host/main.h"
+#include "host/parser.h"
+#include "render/compositor.h"
+#include "vornimate4/editor_session.h"
+#include "vornimate4/home_path.h"
+#include "vornimate4/log.h"
+#include "vornimate4/project_file.h"
+#include "vornimate4/render_startup.h"
+#include "vornimate4/state.h"
+
+namespace {
+
+const char versionText[] = "vornimate4 operator, version 4.1 (linux)";
+const uint16_t operatorRecord[4] = {4, 11, 3, 0};
+constexpr uint32_t EFFECT_SCREEN = 0x3780001;
+
+OperatorTag operatorTags[] = {
+    {0x4F504500, 0x00401028},
+    {0x4F504501, 1},
+    {0x4F504510, 0},  // version text, filled in below
+    {0x4F504503, 0},  // OperatorAction
+    {0x4F50450D, 2},
+    {0x4F50450E, 2},
+    {0x4F504504, 0},  // the record 4, 11, 3, 0
+    {0, 0},
+};
+
+int initWithEditorOpen() {
+    if (takeRenderSize() != 0) return -1;
+    return openBackgroundAnimation();
+}
+
+int renderField(OperatorCall* call) {
+    // Without a completed render start-up there is nothing to compose with.
+    if (!editorOpen && (!layerAnimationHandles || !brushMask)) {
+        LOG_ERROR();
+        return -1;
+    }
+    if (editorOpen || (call->flags & 1)) {
+        OpImage* picture = composePreviewField(call);
+        if (!picture) return -1;
+        opPutField(picture);
+        return 0;
+    }
+    OpImage* frame = composeOutputFrame(call);
+    if (!frame) return -1;
+    OpImage* field = opMakeField(frame, 0, (call->flags & 2) ? 1 : 0);
+    opFreeImage(frame);
+    if (!field) {
+        LOG_ERROR();
+        return -1;
+    }
+    opPutField(field);
+    return 0;
+}
+
+int editProject(OperatorCall* call) {
+    uint32_t first = 0, second = 0;
+    parserGetCurrentScreen(&first, &second);
+    parserSetCurrentScreen(EFFECT_SCREEN, 0);
+    int result = runEditorSession(call);
+    parserSetCurrentScreen(first, second);
+    return result;
+}
+
+void deleteHostKeptProjectFile(const OperatorCall* call) {
+    const char* name = opGetCustomPrefsName(call->operatorId, PREFS_FOLDER, PROJECT_FILE_EXTENSION, 0);
+    if (!name) return;
+    char path[MODULE_PATH_SIZE];
+    if (!makeHomePath(path, sizeof path, name)) return;
+    std::remove(path);
+}
+
+}  // namespace
+
+const OperatorTag* GetOperatorInfo(void) {
+    operatorTags[2].value = reinterpret_cast<uintptr_t>(versionText);
+    operatorTags[3].value = reinterpret_cast<uintptr_t>(&OperatorAction);
+    operatorTags[6].value = reinterpret_cast<uintptr_t>(operatorRecord);
+    return operatorTags;
+}
+
+int32_t OperatorAction(OperatorCall* call) {
+    if (!call) return -1;
+    switch (call->action) {
+    case ACTION_INIT:
+        return editorOpen ? initWithEditorOpen() : startRender(call);
+    case ACTION_EXIT:
+        if (editorOpen) {
+            closeBackgroundAnimation();
+            return 0;
+        }
+        return endRender();
+    case ACTION_RENDER:
+        return renderField(call);
+    case ACTION_EDIT:
+        return editProject(call);
+    case ACTION_DELETE_PROJECT:
+        deleteHostKeptProjectFile(call);
+        return 0;
+    case ACTION_EDITOR_CLOSED:
+        editorOpen = 0;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int runEditorSession(const OperatorCall* call) {
+    if (startEditorSession(call) != 0) {
+        LOG_ERROR();
+        endEditorSession();
+        return -1;
+    }
+    editorOpen = 1;
+    if (runEditorLoop() != 0) {
+        LOG_ERROR();
+        editorOpen = 0;
+        endEditorSession();
+        return -1;
+    }
+    editorOpen = 0;
+    if (projectModified == 0) mainDontInvalidateOperatorAfterOpactionGadgetupWithButton();
+    saveProjectFile();
+    endEditorSession();
+    return 0;
+}

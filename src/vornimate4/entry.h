@@ -1,0 +1,31 @@
+// The module's face to the host: the tag list and the action dispatch.
+#pragma once
+
+#include <cstdint>
+
+#include "host/op.h"
+
+#define VOR_EXPORT extern "C" __attribute__((visibility("default")))
+
+// One pair of the operator's tag list; values are pointer-sized so that
+// addresses fit.
+struct OperatorTag {
+    uint32_t tag;
+    uintptr_t value;
+};
+
+enum OperatorActionCode : uint16_t {
+    ACTION_INIT = 1,
+    ACTION_EXIT = 2,
+    ACTION_RENDER = 3,
+    ACTION_EDIT = 4,
+    ACTION_NOTHING = 5,
+    ACTION_DELETE_PROJECT = 6,
+    ACTION_EDITOR_CLOSED = 7
+};
+
+VOR_EXPORT const OperatorTag* GetOperatorInfo(void);
+VOR_EXPORT int32_t OperatorAction(OperatorCall* call);
+
+// Action 4: editor start-up, loop and clean-up.
+int runEditorSession(const OperatorCall* call);

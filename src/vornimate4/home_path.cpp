@@ -1,0 +1,23 @@
+#include "vornimate4/home_path.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "vornimate4/log.h"
+
+bool makeHomePath(char* out, size_t size, const char* relative) {
+    if (size == 0) return false;
+    out[0] = 0;
+    const char* home = std::getenv("ZOHOME");
+    if (!home || !*home || !relative) {
+        LOG_ERROR();
+        return false;
+    }
+    int written = std::snprintf(out, size, "%s%s", home, relative);
+    if (written < 0 || size_t(written) >= size) {
+        out[0] = 0;
+        LOG_ERROR();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,9 @@
+// Paths below the host's home directory (environment variable ZOHOME).
+#pragma once
+
+#include <cstddef>
+
+// Writes ZOHOME followed directly by `relative` into `out` (capacity `size`).
+// Returns false, with an error record, when ZOHOME is unset or empty or the
+// path does not fit; `out` is then the empty text.
+bool makeHomePath(char* out, size_t size, const char* relative);

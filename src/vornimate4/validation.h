@@ -1,0 +1,4 @@
+// Checking the project's references to clips, pictures and animations.
+#pragma once
+
+void validateProjectReferences();

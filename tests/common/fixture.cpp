@@ -1,0 +1,79 @@
+#include "common/fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editor/editor_state.h"
+#include "vornimate4/memory.h"
+#include "vornimate4/render_startup.h"
+#include "vornimate4/state.h"
+
+void HostTest::SetUp() {
+    char pattern[] = "/tmp/vortest-XXXXXX";
+    char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    home = made;
+    hsReset();
+    failNthRecordAllocation(0);
+    resetModuleState();
+    resetEditorState();
+    hostJson = {
+        {"home", home},
+        {"frame", {{"width", 720}, {"height", 576}, {"aspect", 1067}}},
+        {"renderField", {{"width", 360}, {"height", 144}, {"aspect", 1067}}},
+        {"screen", {{"width", 1920}, {"height", 1080}, {"aspect", 1000}}},
+        {"currentClip", 0x1234},
+        {"clips", nlohmann::json::array()},
+        {"storyboard", nlohmann::json::array()},
+        {"effect", {{"operatorId", 7}, {"fields", 50}, {"long", false}, {"flags", 0}}},
+    };
+    loadHost();
+}
+
+void HostTest::loadHost() {
+    std::string error;
+    ASSERT_TRUE(hsLoadHostProjectText(hostJson.dump(), home, &error)) << error;
+}
+
+void HostTest::releaseModule() {
+    endRender();
+    for (OpImage* field : hsTakePutFields()) opFreeImage(field);
+}
+
+void HostTest::TearDown() {
+    failNthRecordAllocation(0);
+    releaseModule();
+    if (checkLeaks) {
+        EXPECT_EQ(hsLivePictures(), 0) << "host pictures leaked";
+    }
+    hsReset();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+void makeFolders(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+}

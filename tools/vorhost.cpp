@@ -1,0 +1,178 @@
+// vorhost: the host program. Loads the plug-in module, reads its tag list and
+// drives it the way the video-editing host does.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/op.h"
+#include "hostsim/control.h"
+
+namespace {
+
+struct OperatorTag {
+    uint32_t tag;
+    uintptr_t value;
+};
+using GetInfoFn = const OperatorTag* (*)();
+using ActionFn = int32_t (*)(OperatorCall*);
+
+constexpr uint32_t TAG_ACTION = 0x4F504503;
+constexpr uint32_t TAG_VERSION = 0x4F504510;
+constexpr uint32_t TAG_RECORD = 0x4F504504;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: vorhost [--module FILE] info\n"
+                 "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview]\n"
+                 "       vorhost [--module FILE] delete HOSTPROJECT\n");
+    return 2;
+}
+
+struct Module {
+    void* handle = nullptr;
+    GetInfoFn getInfo = nullptr;
+    ActionFn action = nullptr;
+};
+
+bool loadModule(const std::string& path, Module* module) {
+    module->handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module->handle) {
+        std::fprintf(stderr, "vorhost: cannot load the plug-in %s: %s\n", path.c_str(), dlerror());
+        return false;
+    }
+    module->getInfo = reinterpret_cast<GetInfoFn>(dlsym(module->handle, "GetOperatorInfo"));
+    if (!module->getInfo) {
+        std::fprintf(stderr, "vorhost: %s exports no GetOperatorInfo\n", path.c_str());
+        return false;
+    }
+    for (const OperatorTag* tag = module->getInfo(); tag->tag != 0; ++tag)
+        if (tag->tag == TAG_ACTION) module->action = reinterpret_cast<ActionFn>(tag->value);
+    if (!module->action) {
+        std::fprintf(stderr, "vorhost: the tag list of %s names no action function\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int printInfo(const Module& module) {
+    for (const OperatorTag* tag = module.getInfo(); tag->tag != 0; ++tag) {
+        std::printf("0x%08X  ", tag->tag);
+        if (tag->tag == TAG_VERSION) {
+            std::printf("\"%s\"\n", reinterpret_cast<const char*>(tag->value));
+        } else if (tag->tag == TAG_ACTION) {
+            std::printf("OperatorAction\n");
+        } else if (tag->tag == TAG_RECORD) {
+            const uint16_t* record = reinterpret_cast<const uint16_t*>(tag->value);
+            std::printf("{%u, %u, %u, %u}\n", record[0], record[1], record[2], record[3]);
+        } else {
+            std::printf("0x%08lX\n", static_cast<unsigned long>(tag->value));
+        }
+    }
+    return 0;
+}
+
+bool parseFieldRange(const char* text, long* first, long* last) {
+    char* end = nullptr;
+    *first = std::strtol(text, &end, 10);
+    if (end == text || *end != ':') return false;
+    const char* second = end + 1;
+    *last = std::strtol(second, &end, 10);
+    return end != second && *end == 0 && *first >= 0 && *last >= *first;
+}
+
+int render(const Module& module, int argc, char** argv) {
+    if (argc < 1) return usage();
+    std::string hostProject = argv[0];
+    long first = -1, last = -1;
+    bool preview = false;
+    std::string outDir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
+            if (!parseFieldRange(argv[++i], &first, &last)) {
+                std::fprintf(stderr, "vorhost: --fields takes A:B with 0 <= A <= B\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            outDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--preview") == 0) {
+            preview = true;
+        } else {
+            std::fprintf(stderr, "vorhost: unknown option %s\n", argv[i]);
+            return usage();
+        }
+    }
+    std::string error;
+    if (!hsLoadHostProjectFile(hostProject, &error)) {
+        std::fprintf(stderr, "vorhost: %s\n", error.c_str());
+        return 1;
+    }
+    HsEffect effect = hsEffect();
+    if (first < 0) {
+        first = 0;
+        last = long(effect.fields) - 1;
+    }
+    if (last >= long(effect.fields)) last = long(effect.fields) - 1;
+
+    OperatorCall init = hsMakeCall(1);
+    if (preview) init.flags |= 1;
+    if (module.action(&init) != 0) {
+        std::fprintf(stderr, "vorhost: the plug-in refused to start rendering (action 1 answered -1)\n");
+        return 1;
+    }
+    int failed = 0;
+    for (long field = first; field <= last; ++field) {
+        OperatorCall call = hsMakeCall(3, uint32_t(field));
+        if (preview) call.flags |= 1;
+        if (module.action(&call) != 0) {
+            std::fprintf(stderr, "vorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
+            ++failed;
+        }
+        for (OpImage* picture : hsTakePutFields()) opFreeImage(picture);
+        std::fprintf(stderr, "\rvorhost: field %ld of %ld", field - first + 1, last - first + 1);
+    }
+    std::fprintf(stderr, "\n");
+    OperatorCall exitCall = hsMakeCall(2);
+    module.action(&exitCall);
+    if (failed) {
+        std::fprintf(stderr, "vorhost: %d of %ld fields yielded no picture\n", failed, last - first + 1);
+        return 1;
+    }
+    return 0;
+}
+
+int deleteProject(const Module& module, int argc, char** argv) {
+    if (argc != 1) return usage();
+    std::string error;
+    if (!hsLoadHostProjectFile(argv[0], &error)) {
+        std::fprintf(stderr, "vorhost: %s\n", error.c_str());
+        return 1;
+    }
+    OperatorCall call = hsMakeCall(6);
+    return module.action(&call) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string modulePath = VORHOST_DEFAULT_MODULE;
+    int i = 1;
+    if (i + 1 < argc && std::strcmp(argv[i], "--module") == 0) {
+        modulePath = argv[i + 1];
+        i += 2;
+    }
+    if (i >= argc) return usage();
+    std::string command = argv[i++];
+    if (command != "info" && command != "render" && command != "delete") {
+        std::fprintf(stderr, "vorhost: unknown command %s\n", command.c_str());
+        return usage();
+    }
+    Module module;
+    if (!loadModule(modulePath, &module)) return 1;
+    if (command == "info") return printInfo(module);
+    if (command == "render") return render(module, argc - i, argv + i);
+    return deleteProject(module, argc - i, argv + i);
+}
