@@ -64,3 +64,6 @@ std::vector<std::pair<uint32_t, uint32_t>> hsScreenHistory();
 
 // Answers of the host's abort check from now on.
 void hsSetAbort(bool abort);
+
+// True while the host shows its busy pointer.
+bool hsBusyPointerShown();
