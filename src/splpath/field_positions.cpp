@@ -157,12 +157,12 @@ void curvedStretch(const SplineNode* startNode, int pathNodes, const SplineNode*
 // last node fills the final entries and whatever the stretches left.
 void fillFieldPositions(const MotionPath* path, double* xs, double* ys, int32_t count) {
     const bool twoNodes = lstCount(&path->nodes) == 2;
-    int64_t position = 0;
+    int64_t position = 0, written = 0;
     const SplineNode* node = static_cast<const SplineNode*>(lstGetFirst(&path->nodes));
     while (node) {
         const SplineNode* next = nextNode(node);
         if (!next) {
-            for (int64_t i = std::min<int64_t>(position, count - 2); i < count; ++i) {
+            for (int64_t i = std::min<int64_t>(written, count - 2); i < count; ++i) {
                 xs[i] = node->x;
                 ys[i] = node->y;
             }
@@ -188,6 +188,7 @@ void fillFieldPositions(const MotionPath* path, double* xs, double* ys, int32_t 
             }
             if (fits) curvedStretch(node, pathNodes, next, xs + position, ys + position, int32_t(n));
         }
+        if (fits) written = position + n;
         position += n;
         node = next;
     }
