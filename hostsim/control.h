@@ -64,3 +64,18 @@ std::vector<std::pair<uint32_t, uint32_t>> hsScreenHistory();
 
 // Answers of the host's abort check from now on.
 void hsSetAbort(bool abort);
+
+// What the title library was asked for since the last reset, oldest first.
+struct HsTitleRequest {
+    std::string text;  // UTF-8
+    std::string font;  // UTF-8
+    uint32_t percent;
+};
+std::vector<HsTitleRequest> hsTitleRequests();
+// From now on the title library draws no letters: every non-empty text
+// renders as an opaque box of the style's face colour, widthAt100 x
+// heightAt100 pixels scaled by the percent. 0, 0 renders real text again
+// (also after a reset).
+void hsSetTitleBoxSize(int widthAt100, int heightAt100);
+// Title style buffers handed out by vtAllocSaveStyle and not given back.
+int hsLiveTitleStyles();
