@@ -1,5 +1,6 @@
 // The host's picture composition library: placing a picture onto another by
 // its alpha, and scaling one into another at an offset.
+#include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
@@ -58,10 +59,21 @@ int fxScaleSP(const OpImage* source, OpImage* destination, double x, double y, d
     if (!std::isfinite(x) || !std::isfinite(y) || !(scaleX > 0) || !(scaleY > 0) || !std::isfinite(scaleX) ||
         !std::isfinite(scaleY))
         return -1;
+    // The covered rectangle of the destination; the source's edge pixels are
+    // repeated for the samples at its rim.
+    const double right = x + source->width * scaleX, bottom = y + source->height * scaleY;
+    const int left = int(std::max(0.0, std::min(std::round(x), double(destination->width))));
+    const int top = int(std::max(0.0, std::min(std::round(y), double(destination->height))));
+    const int end = int(std::max(0.0, std::min(std::round(right), double(destination->width))));
+    const int foot = int(std::max(0.0, std::min(std::round(bottom), double(destination->height))));
+    if (end <= left || foot <= top) return 0;
     cv::Mat from = pictureMat(source);
     cv::Mat to = pictureMat(destination);
-    cv::Mat transform = (cv::Mat_<double>(2, 3) << scaleX, 0, x, 0, scaleY, y);
-    cv::warpAffine(from, to, transform, to.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    cv::Mat transform = (cv::Mat_<double>(2, 3) << scaleX, 0, x - left, 0, scaleY, y - top);
+    cv::Mat covered;
+    cv::warpAffine(from, covered, transform, cv::Size(end - left, foot - top), cv::INTER_LINEAR,
+                   cv::BORDER_REPLICATE);
+    covered.copyTo(to(cv::Rect(left, top, end - left, foot - top)));
     return 0;
 }
 

@@ -38,6 +38,17 @@ std::vector<HsTitleRequest> requests;
 int boxWidthAt100 = 0, boxHeightAt100 = 0;
 int liveStyles = 0;
 
+// Gives fontconfig's and FreeType's memory back when the library unloads.
+struct FontsAtUnload {
+    ~FontsAtUnload() {
+        for (auto& entry : facesByFile) FT_Done_Face(entry.second);
+        facesByFile.clear();
+        if (freetype) FT_Done_FreeType(freetype);
+        freetype = nullptr;
+        FcFini();
+    }
+} fontsAtUnload;
+
 struct Style {
     uint32_t height = DEFAULT_HEIGHT;
     uint32_t faceColour = DEFAULT_FACE_COLOUR;
