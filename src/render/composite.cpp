@@ -31,11 +31,14 @@ int compositeLayer(const OpImage* layer, OpImage* canvas, int16_t x, int16_t y) 
         }
         const uint32_t* in = colourRow(layer, row);
         uint32_t* out = colourRow(canvas, y + row) + x;
+        // Branch-free, so that the loop vectorises: the blend is computed for
+        // every pixel and then chosen by the alpha.
         for (int col = firstCol; col < endCol; ++col) {
-            const uint32_t word = in[col];
+            const uint32_t word = in[col], under = out[col];
             const uint32_t a = alphaOf(word);
-            if (a >= COMPOSITE_REPLACE_FROM) out[col] = word;
-            else if (a > COMPOSITE_KEEP_UP_TO) out[col] = mixColour(word, out[col], a, 0xFF);
+            const uint32_t blended = mixColour(word, under, a, 0xFF);
+            const uint32_t drawn = a >= COMPOSITE_REPLACE_FROM ? word : blended;
+            out[col] = a > COMPOSITE_KEEP_UP_TO ? drawn : under;
         }
     }
     return 0;

@@ -54,37 +54,58 @@ int holdingSize(double low, double high) {
     return int(size) & ~3;
 }
 
-// Bilinear sample of a colour picture at a point whose 2 x 2 neighbourhood
-// starts at (x0, y0) with fractions fx, fy. Transparent neighbours add
-// nothing to the colour; chroma is averaged about 128.
-uint32_t sampleColour(const OpImage* picture, int x0, int y0, double fx, double fy) {
-    const int w = picture->width, h = picture->height;
-    const bool inside = x0 >= 0 && x0 < w - 1 && y0 >= 0 && y0 < h - 1;
-    if (!inside && (x0 < -1 || x0 >= w || y0 < -1 || y0 >= h)) return TRANSPARENT_BLACK;
+inline uint32_t clampedByte(int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-    const double weight[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-    const int nx[4] = {x0, x0 + 1, x0, x0 + 1};
-    const int ny[4] = {y0, y0, y0 + 1, y0 + 1};
+// Bilinear blend of up to four neighbours with weights w; neighbours of
+// alpha 0 add nothing to the colour, and chroma is averaged about 128. The
+// alpha is the weighted sum over all four, not renormalised; `keepAlpha` 0
+// gives alpha 0.
+inline uint32_t blendNeighbours(const uint32_t p[4], const double w[4], bool keepAlpha) {
     double sumW = 0, sumY = 0, sumCb = 0, sumCr = 0, sumA = 0;
     for (int k = 0; k < 4; ++k) {
-        if (!inside && (nx[k] < 0 || nx[k] >= w || ny[k] < 0 || ny[k] >= h)) continue;
-        const uint32_t p = colourRow(picture, ny[k])[nx[k]];
-        const uint32_t a = alphaOf(p);
-        sumA += weight[k] * a;
-        if (a == 0) continue;
-        sumW += weight[k];
-        sumY += weight[k] * lumaOf(p);
-        sumCb += weight[k] * (int(cbOf(p)) - 128);
-        sumCr += weight[k] * (int(crOf(p)) - 128);
+        const uint32_t a = alphaOf(p[k]);
+        sumA += w[k] * a;
+        const double wc = a ? w[k] : 0.0;
+        sumW += wc;
+        sumY += wc * lumaOf(p[k]);
+        sumCb += wc * (int(cbOf(p[k])) - 128);
+        sumCr += wc * (int(crOf(p[k])) - 128);
     }
     if (sumW != 0) {
-        sumY /= sumW;
-        sumCb /= sumW;
-        sumCr /= sumW;
+        const double inverse = 1.0 / sumW;
+        sumY *= inverse;
+        sumCb *= inverse;
+        sumCr *= inverse;
     }
-    auto byte = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    uint32_t alpha = inside ? byte(int(sumA)) : 0;
-    return byte(int(sumY)) << 24 | byte(int(sumCb) + 128) << 16 | byte(int(sumCr) + 128) << 8 | alpha;
+    return clampedByte(int(sumY)) << 24 | clampedByte(int(sumCb) + 128) << 16 | clampedByte(int(sumCr) + 128) << 8 |
+           (keepAlpha ? clampedByte(int(sumA)) : 0);
+}
+
+// A sample whose 2 x 2 neighbourhood lies inside the picture.
+inline uint32_t sampleInside(const OpImage* picture, int x0, int y0, double fx, double fy) {
+    const uint32_t* top = colourRow(picture, y0) + x0;
+    const uint32_t* bottom = colourRow(picture, y0 + 1) + x0;
+    const uint32_t p[4] = {top[0], top[1], bottom[0], bottom[1]};
+    const double gx = 1 - fx, gy = 1 - fy;
+    const double w[4] = {gx * gy, fx * gy, gx * fy, fx * fy};
+    return blendNeighbours(p, w, true);
+}
+
+// A sample at the rim: only the neighbours inside the picture count, and the
+// result is transparent, so the outermost ring of a rotated picture is.
+uint32_t sampleAtRim(const OpImage* picture, int x0, int y0, double fx, double fy) {
+    const int w = picture->width, h = picture->height;
+    const int nx[4] = {x0, x0 + 1, x0, x0 + 1};
+    const int ny[4] = {y0, y0, y0 + 1, y0 + 1};
+    const double gx = 1 - fx, gy = 1 - fy;
+    double weight[4] = {gx * gy, fx * gy, gx * fy, fx * fy};
+    uint32_t p[4];
+    for (int k = 0; k < 4; ++k) {
+        const bool inside = nx[k] >= 0 && nx[k] < w && ny[k] >= 0 && ny[k] < h;
+        p[k] = inside ? colourRow(picture, ny[k])[nx[k]] : TRANSPARENT_BLACK;
+        if (!inside) weight[k] = 0;
+    }
+    return blendNeighbours(p, weight, false);
 }
 
 }  // namespace
@@ -128,7 +149,12 @@ OpImage* rotateImage(OpImage* picture, double angle, double centreX, double cent
             for (int j = 0; j < outWidth; ++j) {
                 const double sx = rowX + j * stepX, sy = rowY + j * stepY;
                 const int x0 = floorToInt(sx), y0 = floorToInt(sy);
-                row[j] = sampleColour(picture, x0, y0, sx - x0, sy - y0);
+                if (x0 >= 0 && x0 < w - 1 && y0 >= 0 && y0 < h - 1)
+                    row[j] = sampleInside(picture, x0, y0, sx - x0, sy - y0);
+                else if (x0 < -1 || x0 >= w || y0 < -1 || y0 >= h)
+                    row[j] = TRANSPARENT_BLACK;
+                else
+                    row[j] = sampleAtRim(picture, x0, y0, sx - x0, sy - y0);
             }
         } else if (kind == OP_KIND_MASK || kind == OP_KIND_WORD16) {
             uint8_t* row = maskRow(out, i);
