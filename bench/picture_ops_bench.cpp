@@ -81,28 +81,29 @@ void BM_CvWarpAffine(benchmark::State& state) {
 }
 BENCHMARK(BM_CvWarpAffine)->Unit(benchmark::kMillisecond);
 
-void BM_CompositeLayer(benchmark::State& state) {
+// Runs `draw` (layer, canvas) on two random pictures.
+template <typename Draw>
+void drawLayerOverCanvas(benchmark::State& state, Draw draw) {
     OpImage* layer = randomPicture();
     OpImage* canvas = randomPicture();
     for (auto _ : state) {
-        compositeLayer(layer, canvas, 0, 0);
+        draw(layer, canvas);
         benchmark::DoNotOptimize(canvas->data);
     }
     opFreeImage(layer);
     opFreeImage(canvas);
 }
+
+void BM_CompositeLayer(benchmark::State& state) {
+    drawLayerOverCanvas(state, [](OpImage* layer, OpImage* canvas) { compositeLayer(layer, canvas, 0, 0); });
+}
 BENCHMARK(BM_CompositeLayer)->Unit(benchmark::kMillisecond);
 
 void BM_CvAddWeighted(benchmark::State& state) {
-    OpImage* layer = randomPicture();
-    OpImage* canvas = randomPicture();
-    cv::Mat a = matOf(layer), b = matOf(canvas);
-    for (auto _ : state) {
-        cv::addWeighted(a, 0.5, b, 0.5, 0.0, b);
-        benchmark::DoNotOptimize(b.data);
-    }
-    opFreeImage(layer);
-    opFreeImage(canvas);
+    drawLayerOverCanvas(state, [](OpImage* layer, OpImage* canvas) {
+        cv::Mat b = matOf(canvas);
+        cv::addWeighted(matOf(layer), 0.5, b, 0.5, 0.0, b);
+    });
 }
 BENCHMARK(BM_CvAddWeighted)->Unit(benchmark::kMillisecond);
 

@@ -45,27 +45,32 @@ void blitKeyed(const OpImage* source, OpImage* destination, int16_t x, int16_t y
     }
 }
 
+namespace {
+
+// One axis of blitClearKey: the destination (of `length` pixels) shows the
+// source (of sourceLength) from `position` on. Sets where the copy starts in
+// both and how long it is (0 or less: nothing).
+void clipReadAxis(int position, int length, int sourceLength, int* destinationStart, int* sourceStart, int* count) {
+    *destinationStart = 0;
+    *sourceStart = position;
+    if (position < 0) {
+        *destinationStart = -position;
+        *sourceStart = 0;
+        length += position;
+    } else if (position + length > sourceLength) {
+        length = sourceLength - position;
+    }
+    *count = length < sourceLength ? length : sourceLength;
+}
+
+}  // namespace
+
 void blitClearKey(const OpImage* source, OpImage* destination, int16_t x, int16_t y) {
     if (!source || !destination) return;
     assert(source->kind == OP_KIND_COLOUR && destination->kind == OP_KIND_COLOUR);
-    int w = destination->width, h = destination->height;
-    int srcX = x, srcY = y, dstX = 0, dstY = 0;
-    if (x < 0) {
-        dstX = -x;
-        srcX = 0;
-        w += x;
-    } else if (x + w > source->width) {
-        w = source->width - x;
-    }
-    if (y < 0) {
-        dstY = -y;
-        srcY = 0;
-        h += y;
-    } else if (y + h > source->height) {
-        h = source->height - y;
-    }
-    if (w > source->width) w = source->width;
-    if (h > source->height) h = source->height;
+    int dstX, dstY, srcX, srcY, w, h;
+    clipReadAxis(x, destination->width, source->width, &dstX, &srcX, &w);
+    clipReadAxis(y, destination->height, source->height, &dstY, &srcY, &h);
     if (w <= 0 || h <= 0) return;
     for (int row = 0; row < h; ++row) {
         const uint32_t* in = colourRow(source, srcY + row) + srcX;
@@ -83,30 +88,37 @@ void copyPixelRect(const uint32_t* source, int sourceRowLength, uint32_t* destin
                     size_t(width) * sizeof(uint32_t));
 }
 
-void maskedCopyByKey(const uint32_t* key, const uint32_t* source, int rowLength, uint32_t* destination,
+namespace {
+
+// Copies a source word where the shape value at the same place (a key
+// word's alpha or a mask byte) is 252 or more.
+template <typename Shape>
+void copyWhereInside(const Shape* shape, const uint32_t* source, int rowLength, uint32_t* destination,
                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
                      int width, int height) {
-    if (!key || !source || !destination) return;
+    if (!shape || !source || !destination) return;
     for (int row = 0; row < height; ++row) {
         size_t from = size_t(sourceY + row) * size_t(rowLength) + size_t(sourceX);
-        const uint32_t* k = key + from;
+        const Shape* k = shape + from;
         const uint32_t* in = source + from;
         uint32_t* out = destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX;
         for (int col = 0; col < width; ++col)
-            if (alphaOf(k[col]) >= KEY_INSIDE_FROM) out[col] = in[col];
+            if ((uint32_t(k[col]) & 0xFF) >= KEY_INSIDE_FROM) out[col] = in[col];
     }
+}
+
+}  // namespace
+
+void maskedCopyByKey(const uint32_t* key, const uint32_t* source, int rowLength, uint32_t* destination,
+                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
+                     int width, int height) {
+    copyWhereInside(key, source, rowLength, destination, destinationRowLength, sourceX, sourceY, destinationX,
+                    destinationY, width, height);
 }
 
 void maskedCopyByMask(const uint8_t* mask, const uint32_t* source, int rowLength, uint32_t* destination,
                       int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
                       int width, int height) {
-    if (!mask || !source || !destination) return;
-    for (int row = 0; row < height; ++row) {
-        size_t from = size_t(sourceY + row) * size_t(rowLength) + size_t(sourceX);
-        const uint8_t* m = mask + from;
-        const uint32_t* in = source + from;
-        uint32_t* out = destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX;
-        for (int col = 0; col < width; ++col)
-            if (m[col] >= KEY_INSIDE_FROM) out[col] = in[col];
-    }
+    copyWhereInside(mask, source, rowLength, destination, destinationRowLength, sourceX, sourceY, destinationX,
+                    destinationY, width, height);
 }

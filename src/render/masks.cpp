@@ -273,7 +273,12 @@ OpImage* colouriseMask(const OpImage* mask, uint32_t colour) {
     return out;
 }
 
-void cutMask(OpImage* larger, const OpImage* smaller) {
+namespace {
+
+// Walks the smaller mask centred in the larger one; `change` gets the
+// smaller mask's byte and the larger mask's byte beneath it.
+template <typename Change>
+void combineCentred(OpImage* larger, const OpImage* smaller, Change change) {
     if (!larger || !smaller) return;
     assert(isKind(larger, OP_KIND_MASK) && isKind(smaller, OP_KIND_MASK) && holds(larger, smaller));
     int ox = centredOffset(larger->width, smaller->width);
@@ -281,20 +286,20 @@ void cutMask(OpImage* larger, const OpImage* smaller) {
     for (int y = 0; y < smaller->height; ++y) {
         const uint8_t* s = maskRow(smaller, y);
         uint8_t* row = maskRow(larger, y + oy) + ox;
-        for (int x = 0; x < smaller->width; ++x)
-            if (s[x]) row[x] = 0;
+        for (int x = 0; x < smaller->width; ++x) change(s[x], row[x]);
     }
 }
 
+}  // namespace
+
+void cutMask(OpImage* larger, const OpImage* smaller) {
+    combineCentred(larger, smaller, [](uint8_t s, uint8_t& l) {
+        if (s) l = 0;
+    });
+}
+
 void uniteMask(OpImage* larger, const OpImage* smaller) {
-    if (!larger || !smaller) return;
-    assert(isKind(larger, OP_KIND_MASK) && isKind(smaller, OP_KIND_MASK) && holds(larger, smaller));
-    int ox = centredOffset(larger->width, smaller->width);
-    int oy = centredOffset(larger->height, smaller->height);
-    for (int y = 0; y < smaller->height; ++y) {
-        const uint8_t* s = maskRow(smaller, y);
-        uint8_t* row = maskRow(larger, y + oy) + ox;
-        for (int x = 0; x < smaller->width; ++x)
-            if (s[x] || row[x]) row[x] = 255;
-    }
+    combineCentred(larger, smaller, [](uint8_t s, uint8_t& l) {
+        if (s || l) l = 255;
+    });
 }
