@@ -85,7 +85,7 @@ bool VideoReader::open(const std::string& path) {
     close();
     // OpenCV reads a name holding '%' as an image-sequence pattern: refuse it.
     if (path.empty() || path.find('%') != std::string::npos) return false;
-    if (!capture.open(path, cv::CAP_FFMPEG) && !capture.open(path, cv::CAP_ANY)) return false;
+    if (!capture.open(path, cv::CAP_FFMPEG)) return false;
     openPath = path;
     nextIndex = 0;
     return true;
