@@ -1,13 +1,21 @@
 #include "hostsim/image_files.h"
 
+#include <sys/stat.h>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "host/vg.h"
 #include "hostsim/pictures.h"
 
+bool isRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 OpImage* readImageFile(const std::string& path, int kind) {
     if (kind != OP_KIND_COLOUR && kind != OP_KIND_MASK) return nullptr;
+    if (!isRegularFile(path)) return nullptr;
     cv::Mat file = cv::imread(path, kind == OP_KIND_MASK ? cv::IMREAD_GRAYSCALE : cv::IMREAD_UNCHANGED);
     return pictureFromImage(file, kind);
 }

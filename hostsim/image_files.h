@@ -7,6 +7,8 @@
 
 #include "host/op.h"
 
+// True when `path` names a regular file (no folder).
+bool isRegularFile(const std::string& path);
 // The image file at `path` as a picture of `kind` (1 colour words from its
 // RGB(A), 3 its grey values), pixel aspect 1000; null when unreadable.
 OpImage* readImageFile(const std::string& path, int kind);

@@ -6,7 +6,6 @@
 //     missing; a name without a number is an animation of one picture; or
 //   - a video file, read with OpenCV's videoio.
 // After the last picture the animation starts again with the first.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -28,10 +27,7 @@ struct TxAnim {
 
 namespace {
 
-bool isReadableFile(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
-}
+bool isReadableFile(const std::string& path) { return isRegularFile(path) && access(path.c_str(), R_OK) == 0; }
 
 // Picture `index` of the animation, or null past its end or on a read error.
 OpImage* readPicture(TxAnim* anim, int index, int kind) {

@@ -122,6 +122,7 @@ bool readMediaFrame(const FieldSource& source, cv::Mat* frame) {
         std::string path = name.withNumber(long(source.media.value("first", 0)) + source.frame);
         key = "file:" + path;
         if (key == cachedKey) return *frame = cachedFrame, true;
+        if (!isRegularFile(path)) return false;
         *frame = cv::imread(path, cv::IMREAD_COLOR);
         if (frame->empty()) return false;
     } else {
