@@ -1,5 +1,6 @@
 #include "hostsim/image_files.h"
 
+#include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -8,6 +9,7 @@
 
 OpImage* readImageFile(const std::string& path, int kind) {
     if (kind != OP_KIND_COLOUR && kind != OP_KIND_MASK) return nullptr;
+    if (!std::ifstream(path)) return nullptr;
     cv::Mat file = cv::imread(path, kind == OP_KIND_MASK ? cv::IMREAD_GRAYSCALE : cv::IMREAD_UNCHANGED);
     if (file.empty() || file.cols > 8192 || file.rows > 8192) return nullptr;
     if (file.depth() != CV_8U) file.convertTo(file, CV_8U, 1.0 / 257.0);
