@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "common/fixture.h"
 
 namespace {
@@ -47,6 +49,13 @@ TEST_F(HostProgram, RendersEveryField) {
     ProgramRun run = runVorhost("render " + writeHostProject() + " --out " + home + "/out");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("field 6 of 6"), std::string::npos) << run.output;
+    // Six fields woven into three frames, plus the contact sheet.
+    for (const char* name : {"/out/frame_00000.png", "/out/frame_00002.png", "/out/contact.png"})
+        EXPECT_TRUE(fileExists(home + name)) << name;
+    EXPECT_FALSE(fileExists(home + "/out/frame_00003.png"));
+    cv::Mat frame = cv::imread(home + "/out/frame_00001.png");
+    ASSERT_EQ(frame.cols, 720);
+    ASSERT_EQ(frame.rows, 576);
 }
 
 TEST_F(HostProgram, RefusalsAreOneClearLine) {
