@@ -68,3 +68,11 @@ int hsLastVideoReadMode();
 
 // Answers of the host's abort check from now on.
 void hsSetAbort(bool abort);
+
+// A kind-1 picture as an 8-bit BGR(A) image (colour words converted to RGB
+// with the host's conversion), or a kind-3 picture as grey; empty for other
+// kinds. For writing pictures out and for checking them in tests.
+namespace cv { class Mat; }
+bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
+// Writes a picture as a PNG file (RGB with alpha for colour pictures).
+bool hsWritePicturePng(const OpImage* picture, const std::string& path);
