@@ -62,8 +62,20 @@ void hsCurrentScreen(uint32_t* first, uint32_t* second);
 // Every screen selected with parserSetCurrentScreen since the last reset.
 std::vector<std::pair<uint32_t, uint32_t>> hsScreenHistory();
 
+// The read mode of the video store's last field read since the last reset,
+// -1 when none.
+int hsLastVideoReadMode();
+
 // Answers of the host's abort check from now on.
 void hsSetAbort(bool abort);
+
+// A kind-1 picture as an 8-bit BGR(A) image (colour words converted to RGB
+// with the host's conversion), or a kind-3 picture as grey; empty for other
+// kinds. For writing pictures out and for checking them in tests.
+namespace cv { class Mat; }
+bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
+// Writes a picture as a PNG file (RGB with alpha for colour pictures).
+bool hsWritePicturePng(const OpImage* picture, const std::string& path);
 
 // What the title library was asked for since the last reset, oldest first.
 struct HsTitleRequest {
