@@ -14,6 +14,17 @@ namespace {
 
 }  // namespace
 
+OpImage* scaleIntoNewPicture(OpImage* source, int width, int height) {
+    if (!source) return nullptr;
+    OpImage* scaled = opAllocImage(width, height, int(source->kind), OP_ALLOC_PLAIN);
+    if (scaled && opScaleImage(source, scaled, 0) != 0) {
+        opFreeImage(scaled);
+        scaled = nullptr;
+    }
+    opFreeImage(source);
+    return scaled;
+}
+
 void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word) {
     if (!picture) return;
     assert(picture->kind == OP_KIND_COLOUR && fitsInside(picture, x, y, width, height));

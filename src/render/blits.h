@@ -12,6 +12,9 @@
 // region is copied back.
 constexpr uint32_t KEY_INSIDE_FROM = 252;
 
+// A new picture of the source's kind and width x height holding the source
+// resampled by the host; the source is freed either way. Null on failure.
+OpImage* scaleIntoNewPicture(OpImage* source, int width, int height);
 // Every word of the rectangle of a kind-1 picture set to `word`.
 void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word);
 // Every source row copied whole into the destination (same kind) at (x, y).

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "render/blits.h"
 #include "render/picture_access.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
@@ -116,16 +117,9 @@ OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height) {
         LOG_ERROR();
         return nullptr;
     }
-    OpImage* mask = newMaskLike(width, height);
+    OpImage* mask = scaleIntoNewPicture(texture, width, height);
     if (!mask) {
-        opFreeImage(texture);
-        return nullptr;
-    }
-    int scaled = opScaleImage(texture, mask, 0);
-    opFreeImage(texture);
-    if (scaled != 0) {
         LOG_ERROR();
-        opFreeImage(mask);
         return nullptr;
     }
     for (int y = 0; y < height; ++y) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/vt.h"
+#include "render/blits.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -73,15 +74,11 @@ OpImage* renderAbsoluteCaption(const Layer* layer, uint32_t sizeDivisor, int ref
     if (!rendered || referenceWidth == CAPTION_REFERENCE_WIDTH) return rendered;
     const double ratio = double(CAPTION_REFERENCE_WIDTH) / double(referenceWidth);
     const double width = rendered->width / ratio, height = rendered->height / ratio;
-    OpImage* scaled = nullptr;
-    if (width >= 1.0 && height >= 1.0 && width <= 32767.0 && height <= 32767.0)
-        scaled = opAllocImage(int(width), int(height), OP_KIND_COLOUR, OP_ALLOC_PLAIN);
-    if (scaled && opScaleImage(rendered, scaled, 0) != 0) {
-        opFreeImage(scaled);
-        scaled = nullptr;
+    if (width < 1.0 || height < 1.0 || width > 32767.0 || height > 32767.0) {
+        opFreeImage(rendered);
+        return nullptr;
     }
-    opFreeImage(rendered);
-    return scaled;
+    return scaleIntoNewPicture(rendered, int(width), int(height));
 }
 
 void clearTextBox(int16_t textBox[4]) {
