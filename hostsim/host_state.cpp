@@ -184,6 +184,7 @@ void hsReset() {
     resetLogger();
     resetSceneList();
     resetVideoStore();
+    resetTitleLibrary();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

@@ -69,3 +69,4 @@ void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
 void resetVideoStore();
+void resetTitleLibrary();
