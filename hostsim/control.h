@@ -62,8 +62,35 @@ void hsCurrentScreen(uint32_t* first, uint32_t* second);
 // Every screen selected with parserSetCurrentScreen since the last reset.
 std::vector<std::pair<uint32_t, uint32_t>> hsScreenHistory();
 
+// The read mode of the video store's last field read since the last reset,
+// -1 when none.
+int hsLastVideoReadMode();
+
 // Answers of the host's abort check from now on.
 void hsSetAbort(bool abort);
+
+// A kind-1 picture as an 8-bit BGR(A) image (colour words converted to RGB
+// with the host's conversion), or a kind-3 picture as grey; empty for other
+// kinds. For writing pictures out and for checking them in tests.
+namespace cv { class Mat; }
+bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
+// Writes a picture as a PNG file (RGB with alpha for colour pictures).
+bool hsWritePicturePng(const OpImage* picture, const std::string& path);
+
+// What the title library was asked for since the last reset, oldest first.
+struct HsTitleRequest {
+    std::string text;  // UTF-8
+    std::string font;  // UTF-8
+    uint32_t percent;
+};
+std::vector<HsTitleRequest> hsTitleRequests();
+// From now on the title library draws no letters: every non-empty text
+// renders as an opaque box of the style's face colour, widthAt100 x
+// heightAt100 pixels scaled by the percent. 0, 0 renders real text again
+// (also after a reset).
+void hsSetTitleBoxSize(int widthAt100, int heightAt100);
+// Title style buffers handed out by vtAllocSaveStyle and not given back.
+int hsLiveTitleStyles();
 
 // True while the host shows its busy pointer.
 bool hsBusyPointerShown();

@@ -44,6 +44,7 @@ struct HostProject {
     HsEffect effect;
     std::map<uint32_t, std::string> effectNames;  // host-kept project names by operator id
     int hardwareStatus = 0;
+    int firstFieldStatus = 0;  // nonzero: the video store's second field of a pair holds the first rows
     nlohmann::json script;
 };
 
@@ -67,4 +68,6 @@ std::string resolveHostPath(const std::string& baseDir, const std::string& path)
 void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
+void resetVideoStore();
+void resetTitleLibrary();
 void resetScreen();

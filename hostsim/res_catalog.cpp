@@ -89,7 +89,9 @@ CatalogPicture* resGetImage(ResImages* images, int number) {
     if (found != images->pictures.end()) return found->second.get();
     char name[32];
     std::snprintf(name, sizeof name, "/%03d.png", number);
-    cv::Mat file = cv::imread(images->folder + name, cv::IMREAD_UNCHANGED);
+    std::string path = images->folder + name;
+    if (!std::ifstream(path)) return nullptr;
+    cv::Mat file = cv::imread(path, cv::IMREAD_UNCHANGED);
     if (file.empty() || file.cols > 32767 || file.rows > 32767) return nullptr;
     cv::Mat rgba;
     if (file.channels() == 1) cv::cvtColor(file, rgba, cv::COLOR_GRAY2RGBA);

@@ -1,6 +1,9 @@
 // vorhost: the host program. Loads the plug-in module, reads its tag list and
 // drives it the way the video-editing host does.
 #include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 
 #include "host/op.h"
 #include "hostsim/control.h"
+#include "tools/frame_writer.h"
 
 namespace {
 
@@ -105,6 +109,10 @@ int render(const Module& module, int argc, char** argv) {
             return usage();
         }
     }
+    if (!outDir.empty() && mkdir(outDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "vorhost: cannot make the folder %s\n", outDir.c_str());
+        return 1;
+    }
     std::string error;
     if (!hsLoadHostProjectFile(hostProject, &error)) {
         std::fprintf(stderr, "vorhost: %s\n", error.c_str());
@@ -123,20 +131,37 @@ int render(const Module& module, int argc, char** argv) {
         std::fprintf(stderr, "vorhost: the plug-in refused to start rendering (action 1 answered -1)\n");
         return 1;
     }
+    FrameWriter writer;
+    writer.folder = outDir;
+    writer.preview = preview;
     int failed = 0;
+    bool writeFailed = false;
     for (long field = first; field <= last; ++field) {
         OperatorCall call = hsMakeCall(3, uint32_t(field));
         if (preview) call.flags |= 1;
+        // The host asks for the rows of a field by its parity.
+        call.flags = (call.flags & ~2u) | (field & 1 ? 2u : 0u);
         if (module.action(&call) != 0) {
-            std::fprintf(stderr, "vorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
+            std::fprintf(stderr, "\nvorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
             ++failed;
         }
-        for (OpImage* picture : hsTakePutFields()) opFreeImage(picture);
+        for (OpImage* picture : hsTakePutFields())
+            if (!takeRenderedPicture(&writer, picture, field)) writeFailed = true;
         std::fprintf(stderr, "\rvorhost: field %ld of %ld", field - first + 1, last - first + 1);
     }
     std::fprintf(stderr, "\n");
+    if (!finishFrames(&writer)) writeFailed = true;
     OperatorCall exitCall = hsMakeCall(2);
     module.action(&exitCall);
+    if (!outDir.empty() && !writer.paths.empty()) {
+        if (!writeContactSheet(writer, outDir + "/contact.png")) writeFailed = true;
+        std::fprintf(stderr, "vorhost: wrote %zu %s and contact.png to %s\n", writer.paths.size(),
+                     preview ? "preview pictures" : "frames", outDir.c_str());
+    }
+    if (writeFailed) {
+        std::fprintf(stderr, "vorhost: cannot write pictures into %s\n", outDir.c_str());
+        return 1;
+    }
     if (failed) {
         std::fprintf(stderr, "vorhost: %d of %ld fields yielded no picture\n", failed, last - first + 1);
         return 1;

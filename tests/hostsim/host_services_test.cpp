@@ -1,0 +1,183 @@
+// The stand-in host's smaller libraries: catalog, colour conversion, 16-bit
+// strings, storyboard, unique ids, logger and the host project file.
+#include <string>
+
+#include "common/fixture.h"
+#include "host/kdtl.h"
+#include "host/logger.h"
+#include "host/main.h"
+#include "host/nsl.h"
+#include "host/parser.h"
+#include "host/res.h"
+#include "host/vg.h"
+#include "host/xcs.h"
+
+namespace {
+
+class HostServices : public HostTest {};
+
+TEST_F(HostServices, CatalogStringsAndBrushPicture) {
+    ResStrings* strings = resLoadStrings("vornimate4");
+    ASSERT_NE(strings, nullptr);
+    const char16_t* title = resGetString(strings, 10);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(std::u16string(title), u"vornimate4");
+    EXPECT_EQ(resGetString(strings, 999999), nullptr);
+    resFreeStrings(strings);
+
+    ResImages* images = resLoadImages("vornimate4");
+    ASSERT_NE(images, nullptr);
+    CatalogPicture* brush = resGetImage(images, 109);
+    ASSERT_NE(brush, nullptr);
+    ASSERT_GT(brush->width, 8);
+    ASSERT_EQ(brush->width, brush->height);
+    // A round brush: opaque black corners, a non-black centre.
+    int n = brush->width;
+    EXPECT_EQ(brush->pixels[0], 255u);
+    EXPECT_EQ(brush->pixels[n * n - 1], 255u);
+    EXPECT_NE(brush->pixels[(n / 2) * n + n / 2], 255u);
+    EXPECT_EQ(resGetImage(images, 109), brush);  // the catalog keeps its pictures
+    EXPECT_EQ(resGetImage(images, 9999), nullptr);
+    resFreeImages(images);
+}
+
+TEST_F(HostServices, CatalogRefusesUnknownAndUnsafeNames) {
+    EXPECT_EQ(resLoadStrings("nothing-here"), nullptr);
+    EXPECT_EQ(resLoadImages("../vornimate4"), nullptr);
+    EXPECT_EQ(resLoadStrings(""), nullptr);
+    hsFailCall("resLoadImages", 1);
+    EXPECT_EQ(resLoadImages("vornimate4"), nullptr);
+}
+
+TEST_F(HostServices, ColourConversionIsStudioRangeBt601) {
+    struct Case {
+        uint32_t rgba, yuva;
+    } cases[] = {
+        {0x00000000u, 0x10808000u},  // transparent black
+        {0xFFFFFFFFu, 0xEB8080FFu},  // opaque white
+        {0x000000FFu, 0x108080FFu},  // opaque black
+        {0x0000FFFFu, 0x29F06EFFu},  // opaque blue
+        {0xFF0000FFu, 0x515AF0FFu},  // opaque red
+        {0x00FF00FFu, 0x913622FFu},  // opaque green
+        {0x00000066u, 0x10808066u},  // black at alpha 102
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vgRGB2YUV(c.rgba), c.yuva) << std::hex << c.rgba;
+        uint32_t back = vgYUV2RGB(c.yuva);
+        for (int shift = 8; shift <= 24; shift += 8)
+            EXPECT_NEAR(int((back >> shift) & 0xFF), int((c.rgba >> shift) & 0xFF), 1) << std::hex << c.rgba;
+        EXPECT_EQ(back & 0xFF, c.rgba & 0xFF);
+    }
+}
+
+TEST_F(HostServices, SixteenBitStrings) {
+    char16_t buffer[64];
+    xcscpy(buffer, u"abc");
+    xcscat(buffer, u"de");
+    EXPECT_EQ(xcslen(buffer), 5u);
+    EXPECT_EQ(std::u16string(buffer), u"abcde");
+
+    struct Case {
+        const char16_t* format;
+        long number;
+        const char16_t* want;
+    } cases[] = {
+        {u"%ld", 42L, u"42"},
+        {u"%ld", -7L, u"-7"},
+        {u"[%5ld]", 12L, u"[   12]"},
+        {u"%08lx_gl", 0xABCL, u"00000abc_gl"},
+        {u"%ld%%", 50L, u"50%"},
+    };
+    for (const Case& c : cases) {
+        int n = sxprintf(buffer, c.format, c.number);
+        EXPECT_EQ(std::u16string(buffer), std::u16string(c.want));
+        EXPECT_EQ(n, int(xcslen(buffer)));
+    }
+    sxprintf(buffer, u"%d/%d %s", 3, 4, u"layers");
+    EXPECT_EQ(std::u16string(buffer), u"3/4 layers");
+    sxprintf(buffer, u"%.2f", 1.5);
+    EXPECT_EQ(std::u16string(buffer), u"1.50");
+}
+
+TEST_F(HostServices, StoryboardLongEffects) {
+    hostJson["storyboard"] = {
+        {{"clip", 1}},
+        {{"clip", 2}, {"longEffect", {{"operatorId", 9}, {"position", 250}}}},
+    };
+    loadHost();
+    SBScene* cursor = nslSBAllocScene();
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(nslSBGetFirstScene(cursor), 0);
+    SceneInfo info;
+    nslSBGetSceneInfo(cursor, &info);
+    EXPECT_EQ(info.longEffect, 0u);
+    ASSERT_EQ(nslSBGetNextScene(cursor, cursor), 0);
+    nslSBGetSceneInfo(cursor, &info);
+    ASSERT_NE(info.longEffect, 0u);
+    EXPECT_EQ(nslSBLongFXGetOperator(info.longEffect), 9u);
+    EXPECT_EQ(nslSBLongFXGetAbsolutePos(info.longEffect), 250u);
+    EXPECT_EQ(nslSBGetNextScene(cursor, cursor), -1);
+    nslSBFreeScene(cursor);
+
+    hostJson["storyboard"] = nlohmann::json::array();
+    loadHost();
+    cursor = nslSBAllocScene();
+    EXPECT_EQ(nslSBGetFirstScene(cursor), -1);
+    nslSBFreeScene(cursor);
+}
+
+TEST_F(HostServices, HostInformationAndIds) {
+    const HostInfo* info = mainGetInfo();
+    EXPECT_EQ(info->frameWidth, 720);
+    EXPECT_EQ(info->fieldHeight, 288);
+    EXPECT_EQ(mainGetActSceneID(), 0x1234u);
+    uint32_t a = kdtlGetUniqueID(), b = kdtlGetUniqueID();
+    EXPECT_NE(a, b);
+    uint32_t first = 0, second = 0;
+    parserSetCurrentScreen(5, 6);
+    parserGetCurrentScreen(&first, &second);
+    EXPECT_EQ(first, 5u);
+    EXPECT_EQ(second, 6u);
+}
+
+TEST_F(HostServices, LoggerKeepsEveryRecord) {
+    loggerMessage(4, 120, "entry.cpp", 0x3780000, " ");
+    loggerMessage(3, 7, "x.cpp", 0x3780000, " ");
+    auto records = hsLogRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].level, 4);
+    EXPECT_EQ(records[0].line, 120);
+    EXPECT_EQ(records[0].file, "entry.cpp");
+    EXPECT_EQ(records[0].module, 0x3780000u);
+    EXPECT_EQ(hsLogCount(3), 1);
+}
+
+TEST_F(HostServices, HostProjectErrorsAreClear) {
+    std::string error;
+    EXPECT_FALSE(hsLoadHostProjectText("{not json", home, &error));
+    EXPECT_NE(error.find("JSON"), std::string::npos);
+    EXPECT_FALSE(hsLoadHostProjectText(R"({"frame": {"width": "wide"}})", home, &error));
+    EXPECT_NE(error.find("width"), std::string::npos);
+    EXPECT_FALSE(hsLoadHostProjectText(R"({"frame": {"width": 0, "height": 10}})", home, &error));
+    EXPECT_FALSE(hsLoadHostProjectText(R"({"clips": 5})", home, &error));
+    EXPECT_FALSE(hsLoadHostProjectFile(home + "/missing.json", &error));
+    EXPECT_NE(error.find("missing.json"), std::string::npos);
+    // A failed load keeps the host project that was loaded before.
+    EXPECT_EQ(mainGetInfo()->frameWidth, 720);
+}
+
+TEST_F(HostServices, HostProjectSetsHomeAndEffect) {
+    hostJson["home"] = "sub";
+    hostJson["effect"] = {{"operatorId", 11}, {"fields", 9}, {"long", true}, {"flags", 2}};
+    loadHost();
+    EXPECT_EQ(std::string(getenv("ZOHOME")), home + "/sub");
+    OperatorCall c = hsMakeCall(3, 4);
+    EXPECT_EQ(c.action, 3);
+    EXPECT_EQ(c.fieldNumber, 4u);
+    EXPECT_EQ(c.operatorId, 11u);
+    EXPECT_EQ(c.effectFields, 9u);
+    EXPECT_EQ(c.longEffectWord, 0u);
+    EXPECT_EQ(c.flags, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The stand-in host's picture library: allocation formats, copies, scaling,
+// frames and fields, size fitting.
+#include <opencv2/imgproc.hpp>
+
+#include "common/fixture.h"
+#include "host/op.h"
+
+namespace {
+
+uint32_t& wordAt(OpImage* p, int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(p->data) + y * p->rowStep)[x];
+}
+uint8_t& byteAt(OpImage* p, int x, int y) { return static_cast<uint8_t*>(p->data)[y * p->rowStep + x]; }
+
+class PictureLibrary : public HostTest {};
+
+TEST_F(PictureLibrary, AllocationFormats) {
+    struct Case {
+        int width, height, kind, flags;
+        int wantWidth, wantHeight, wantAspect, pixelStep;
+        bool pixels;
+    } cases[] = {
+        {100, 50, 1, 0, 100, 50, 1067, 4, true},
+        {-1, -1, 1, 0, 720, 576, 1067, 4, true},  // project frame format
+        {-1, -1, 1, 4, 360, 144, 1067, 4, true},  // render field format
+        {33, 7, 3, 0, 33, 7, 1067, 1, true},
+        {10, 10, 8, 0, 10, 10, 1067, 2, true},
+        {64, 32, 1, 8, 64, 32, 1067, 4, false},    // header only
+        {16, 16, 0x62, 0x108, 16, 16, 1067, 4, false},
+    };
+    for (const Case& c : cases) {
+        OpImage* p = opAllocImage(c.width, c.height, c.kind, c.flags);
+        ASSERT_NE(p, nullptr) << c.width << "x" << c.height << " flags " << c.flags;
+        EXPECT_EQ(p->width, c.wantWidth);
+        EXPECT_EQ(p->height, c.wantHeight);
+        EXPECT_EQ(p->kind, uint32_t(c.kind));
+        EXPECT_EQ(p->aspect, c.wantAspect);
+        EXPECT_EQ(p->pixelStep, c.pixelStep);
+        EXPECT_EQ(p->rowStep, c.pixelStep * c.wantWidth);
+        EXPECT_EQ(p->data != nullptr, c.pixels);
+        opFreeImage(p);
+    }
+    EXPECT_EQ(hsLivePictures(), 0);
+}
+
+TEST_F(PictureLibrary, RefusesImpossibleSizes) {
+    EXPECT_EQ(opAllocImage(0, 10, 1, 0), nullptr);
+    EXPECT_EQ(opAllocImage(10, -5, 1, 0), nullptr);
+    EXPECT_EQ(opAllocImage(10, 10, 77, 0), nullptr);
+    EXPECT_EQ(opAllocImage(10, 10, 1, 0x108), nullptr);  // GUI header needs kind 0x62
+    EXPECT_EQ(hsLivePictures(), 0);
+}
+
+TEST_F(PictureLibrary, HeaderOnlyPictureLeavesCallerMemoryAlone) {
+    uint32_t own[4] = {1, 2, 3, 4};
+    OpImage* p = opAllocImage(2, 2, 1, 8);
+    ASSERT_NE(p, nullptr);
+    p->data = own;
+    EXPECT_EQ(wordAt(p, 1, 1), 4u);
+    p->data = nullptr;
+    opFreeImage(p);  // ASan would catch a free of `own`
+    EXPECT_EQ(hsLivePictures(), 0);
+}
+
+TEST_F(PictureLibrary, CloneCopiesEverything) {
+    OpImage* p = opAllocImage(5, 3, 1, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) wordAt(p, x, y) = uint32_t(y * 100 + x);
+    p->aspect = 1500;
+    OpImage* c = opCloneImage(p, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->data, p->data);
+    EXPECT_EQ(c->aspect, 1500);
+    EXPECT_EQ(wordAt(c, 4, 2), 204u);
+    opFreeImage(p);
+    opFreeImage(c);
+}
+
+TEST_F(PictureLibrary, ScaleResamplesColourAndMasks) {
+    // A 4x4 colour picture of two halves, scaled down to 2x2 and up to 8x8.
+    OpImage* src = opAllocImage(4, 4, 1, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) wordAt(src, x, y) = x < 2 ? 0x10808000u : 0xEB8080FFu;
+    OpImage* small = opAllocImage(2, 2, 1, 0);
+    ASSERT_EQ(opScaleImage(src, small, 0), 0);
+    EXPECT_EQ(wordAt(small, 0, 0), 0x10808000u);
+    EXPECT_EQ(wordAt(small, 1, 1), 0xEB8080FFu);
+    OpImage* big = opAllocImage(8, 8, 1, 0);
+    ASSERT_EQ(opScaleImage(src, big, 0), 0);
+    EXPECT_EQ(wordAt(big, 0, 0), 0x10808000u);
+    EXPECT_EQ(wordAt(big, 7, 7), 0xEB8080FFu);
+
+    OpImage* mask = opAllocImage(3, 3, 3, 0);
+    for (int i = 0; i < 9; ++i) static_cast<uint8_t*>(mask->data)[i] = 255;
+    OpImage* mask6 = opAllocImage(6, 6, 3, 0);
+    ASSERT_EQ(opScaleImage(mask, mask6, 0), 0);
+    EXPECT_EQ(byteAt(mask6, 0, 0), 255);
+    EXPECT_EQ(byteAt(mask6, 5, 5), 255);
+
+    EXPECT_EQ(opScaleImage(src, mask6, 0), -1);  // kinds differ
+    hsFailCall("opScaleImage", 1);
+    EXPECT_EQ(opScaleImage(src, small, 0), -1);
+    for (OpImage* p : {src, small, big, mask, mask6}) opFreeImage(p);
+}
+
+TEST_F(PictureLibrary, FrameAndFieldRoundTripBothParities) {
+    OpImage* frame = opAllocImage(6, 8, 1, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 6; ++x) wordAt(frame, x, y) = uint32_t(y << 8 | x);
+    OpImage* even = opMakeField(frame, 0, 0);
+    OpImage* odd = opMakeField(frame, 0, 1);
+    ASSERT_NE(even, nullptr);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(even->height, 4);
+    EXPECT_EQ(odd->height, 4);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(wordAt(even, 3, y), uint32_t((2 * y) << 8 | 3));
+        EXPECT_EQ(wordAt(odd, 3, y), uint32_t((2 * y + 1) << 8 | 3));
+    }
+    OpImage* woven = opMakeFrame(even, odd, 0, 0);
+    ASSERT_NE(woven, nullptr);
+    ASSERT_EQ(woven->height, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 6; ++x) EXPECT_EQ(wordAt(woven, x, y), wordAt(frame, x, y));
+    OpImage* swapped = opMakeFrame(odd, even, 0, 0);  // the first argument's rows come first
+    EXPECT_EQ(wordAt(swapped, 0, 0), wordAt(frame, 0, 1));
+    for (OpImage* p : {frame, even, odd, woven, swapped}) opFreeImage(p);
+}
+
+TEST_F(PictureLibrary, DeInterlaceReplacesSecondFieldRows) {
+    OpImage* frame = opAllocImage(1, 4, 3, 0);
+    uint8_t rows[4] = {10, 200, 30, 200};
+    for (int y = 0; y < 4; ++y) byteAt(frame, 0, y) = rows[y];
+    ASSERT_EQ(opDeInterlace(frame, 0, 0), 0);
+    EXPECT_EQ(byteAt(frame, 0, 0), 10);
+    EXPECT_EQ(byteAt(frame, 0, 1), 20);  // mean of 10 and 30
+    EXPECT_EQ(byteAt(frame, 0, 3), 30);  // last row copies the row above
+    opFreeImage(frame);
+}
+
+TEST_F(PictureLibrary, CalcDimsKeepsTheShapeWithinTheMaximum) {
+    struct Case {
+        int16_t w, h;
+        int srcAspect, maxW, maxH, dstAspect;
+        int16_t wantW, wantH;
+    } cases[] = {
+        {200, 100, 1000, 100, 100, 1000, 100, 50},   // wide into a square
+        {100, 200, 1000, 100, 100, 1000, 50, 100},   // tall into a square
+        {10, 10, 1000, 300, 200, 1000, 200, 200},    // grows to fit
+        {720, 576, 1067, 1920, 1080, 1000, 1440, 1080},
+        {100, 100, 2000, 400, 400, 1000, 400, 200},  // wide pixels show twice as wide
+    };
+    for (const Case& c : cases) {
+        int16_t w = c.w, h = c.h;
+        opCalcDims(&w, &h, c.srcAspect, c.maxW, c.maxH, c.dstAspect, 4);
+        EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h;
+        EXPECT_LE(w, c.maxW);
+        EXPECT_LE(h, c.maxH);
+    }
+}
+
+TEST_F(PictureLibrary, ConvertTurnsGuiPixelsIntoColourWords) {
+    uint32_t argb[2] = {0xFFFFFFFFu, 0x80000000u};  // opaque white, half-transparent black
+    OpImage* header = opAllocImage(2, 1, 0x62, 0x108);
+    header->data = argb;
+    OpImage* colour = opConvertImage(header, 1, 1);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->kind, 1u);
+    EXPECT_EQ(wordAt(colour, 0, 0), 0xEB8080FFu);
+    EXPECT_EQ(wordAt(colour, 1, 0), 0x10808080u);
+    header->data = nullptr;
+    opFreeImage(header);
+    opFreeImage(colour);
+}
+
+TEST_F(PictureLibrary, FailurePlansCountFromNow) {
+    OpImage* a = opAllocImage(2, 2, 1, 0);
+    hsFailCall("opAllocImage", 2);
+    OpImage* b = opAllocImage(2, 2, 1, 0);
+    OpImage* c = opAllocImage(2, 2, 1, 0);
+    OpImage* d = opAllocImage(2, 2, 1, 0);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_NE(d, nullptr);
+    EXPECT_EQ(hsCallCount("opAllocImage"), 4);
+    EXPECT_EQ(hsLivePictures(), 3);
+    for (OpImage* p : {a, b, d}) opFreeImage(p);
+}
+
+TEST_F(PictureLibrary, PutFieldsAreCapturedInOrder) {
+    OpImage* a = opAllocImage(2, 2, 1, 0);
+    OpImage* b = opAllocImage(3, 3, 1, 0);
+    opPutField(a);
+    opPutField(b);
+    auto put = hsTakePutFields();
+    ASSERT_EQ(put.size(), 2u);
+    EXPECT_EQ(put[0], a);
+    EXPECT_EQ(put[1], b);
+    EXPECT_TRUE(hsTakePutFields().empty());
+    for (OpImage* p : put) opFreeImage(p);
+}
+
+TEST_F(PictureLibrary, CustomPrefsNameComesFromTheHostProject) {
+    EXPECT_EQ(opGetCustomPrefsName(7, "/programs/vornimate4/prefs/", ".vo4", 0), nullptr);
+    hostJson["effectNames"] = {{"7", "longfx_0007"}};
+    loadHost();
+    const char* name = opGetCustomPrefsName(7, "/programs/vornimate4/prefs/", ".vo4", 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "/programs/vornimate4/prefs/longfx_0007.vo4");
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Writing rendered pictures as PNG frames and a contact sheet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/op.h"
+
+struct FrameWriter {
+    std::string folder;
+    bool preview = false;      // pictures are whole preview pictures, not fields
+    std::vector<int> written;  // numbers of the frames written
+    std::vector<std::string> paths;
+    OpImage* pendingField = nullptr;
+    long pendingNumber = -1;
+};
+
+// Takes over a picture the plug-in put for `fieldNumber`: output fields are
+// woven in pairs into frames, preview pictures are written as they come.
+// False when a file cannot be written.
+bool takeRenderedPicture(FrameWriter* writer, OpImage* picture, long fieldNumber);
+// Writes a field left without its partner. False on a write failure.
+bool finishFrames(FrameWriter* writer);
+// Writes contact.png: evenly spaced written frames on one sheet.
+bool writeContactSheet(const FrameWriter& writer, const std::string& path);
