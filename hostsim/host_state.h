@@ -70,3 +70,4 @@ void resetLogger();
 void resetSceneList();
 void resetVideoStore();
 void resetTitleLibrary();
+void resetScreen();
