@@ -186,6 +186,7 @@ void hsReset() {
     resetSceneList();
     resetVideoStore();
     resetTitleLibrary();
+    resetImageFiles();
     resetScreen();
 }
 

@@ -70,4 +70,5 @@ void resetLogger();
 void resetSceneList();
 void resetVideoStore();
 void resetTitleLibrary();
+void resetImageFiles();
 void resetScreen();

@@ -34,6 +34,7 @@ struct LayerPictures {
     OpImage* shadowShape = nullptr; // the mask copy the shadow is made of
     OpImage* shape = nullptr;       // F, a filter layer's shape before its border
     OpImage* borderOnly = nullptr;  // G, a filter layer's border ring picture
+    bool maskIsOwnAlpha = false;    // M holds exactly P's alpha
     LayerPictures() = default;
     LayerPictures(const LayerPictures&) = delete;
     LayerPictures& operator=(const LayerPictures&) = delete;
@@ -217,6 +218,8 @@ bool addBorder(const LayerDrawing& d, LayerPictures& w, int* borderOut) {
     return true;
 }
 
+bool hasShadow(const Layer* layer) { return layer->shadowOn == 1 && layer->shadowDistance != 0; }
+
 // R11: the soft edge. Returns the soft edge drawn (0 for none); false
 // (logged) when a picture of it cannot be made.
 bool softenEdge(const LayerDrawing& d, LayerPictures& w, int* softOut) {
@@ -238,11 +241,14 @@ bool softenEdge(const LayerDrawing& d, LayerPictures& w, int* softOut) {
         replacePicture(w.mask, shrunk);
         abortCheck(d);
     }
-    w.shadowShape = opCloneImage(w.mask, 0);
-    if (!w.shadowShape) {
-        LOG_ERROR();
-        return false;
+    if (hasShadow(d.layer)) {
+        w.shadowShape = opCloneImage(w.mask, 0);
+        if (!w.shadowShape) {
+            LOG_ERROR();
+            return false;
+        }
     }
+    if (s == 0 && w.maskIsOwnAlpha) return true;  // limiting P's alpha by itself changes nothing
     if (s > 0) {
         OpImage* feathered = featherMask(w.mask, s);
         if (feathered == w.mask) return false;  // logged by the blur
@@ -270,10 +276,7 @@ void shadowOffset(int32_t direction, int dx, int dy, int* ox, int* oy) {
 // (logged, except for a failed rotation).
 bool drawShadow(const LayerDrawing& d, LayerPictures& w, const LayerLook& look) {
     const Layer* layer = d.layer;
-    if (!layer->shadowOn || layer->shadowDistance == 0) {
-        freePicture(w.shadowShape);
-        return true;
-    }
+    if (!hasShadow(layer)) return true;
     const uint32_t level = layer->shadowUsesOpacity == 1 ? look.opacity : FULL_OPACITY;
     OpImage* shadow = layer->screenBlend == 1 ? lumaShadowMask(w.picture, w.ring, w.shadowShape, level)
                                                : scaleMask(w.shadowShape, level);
@@ -463,7 +466,8 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, OpImage* source
     source = cropSource(source, look.crop);
     if (!source) return;
     abortCheck(d);
-    w.picture = scaleIntoNewPicture(source, dw, dh);
+    // A source of the drawn size already is the layer picture.
+    w.picture = source->width == dw && source->height == dh ? source : scaleIntoNewPicture(source, dw, dh);
     if (!w.picture) {
         LOG_ERROR();
         return;
@@ -479,6 +483,7 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, OpImage* source
     } else {
         w.mask = maskOfAlpha(w.picture);
         if (!w.mask) return;
+        w.maskIsOwnAlpha = true;
     }
     abortCheck(d);
 
@@ -489,6 +494,7 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, OpImage* source
     if (layer->borderOn == 1) {
         if (!addBorder(d, w, &border)) return;
         if (border == 0) freePicture(w.shape);
+        if (border != 0) w.maskIsOwnAlpha = false;
     }
     abortCheck(d);
 

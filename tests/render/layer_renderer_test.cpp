@@ -520,7 +520,7 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
              int16_t crop[4] = {2, 2, 9, 9};
              std::memcpy(firstKey(l)->crop, crop, sizeof crop);
          }},
-        {"source not scaled", SOURCE_COLOUR, "opScaleImage", 1, true, [](Layer*) {}},
+        {"source not scaled", SOURCE_COLOUR, "opScaleImage", 1, true, [](Layer* l) { firstKey(l)->width = 41; }},
         {"shape mask missing", SOURCE_COLOUR, nullptr, 0, true,
          [](Layer* l) {
              l->shapeMaskOn = 1;
@@ -538,8 +538,8 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
              l->borderOn = 1;
              l->borderWidth = 20;
          }},
-        {"shadow copy not made", SOURCE_COLOUR, "opCloneImage", 1, true, [](Layer*) {}},
-        {"soft edge not scaled", SOURCE_COLOUR, "opScaleImage", 2, true, [](Layer* l) { l->softEdge = 4; }},
+        {"shadow copy not made", SOURCE_COLOUR, "opCloneImage", 1, true, [](Layer* l) { l->shadowOn = 1; }},
+        {"soft edge not scaled", SOURCE_COLOUR, "opScaleImage", 1, true, [](Layer* l) { l->softEdge = 4; }},
         {"no motion path", SOURCE_COLOUR, nullptr, 0, true,
          [](Layer* l) {
              addKey(l, 24, 100, 100);
