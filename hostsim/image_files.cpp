@@ -30,8 +30,9 @@ struct CachedPicture {
     int width, height;
     std::vector<uint8_t> pixels;  // dense rows
 };
-constexpr size_t CACHED_PICTURES = 16;
-constexpr size_t LARGEST_CACHED_BYTES = size_t(16) << 20;
+constexpr size_t CACHED_PICTURES = 64;
+constexpr size_t LARGEST_CACHED_BYTES = size_t(8) << 20;
+constexpr size_t ALL_CACHED_BYTES = size_t(128) << 20;
 std::mutex cacheMutex;
 std::deque<CachedPicture> cache;  // newest first
 
@@ -64,7 +65,12 @@ OpImage* readImageFile(const std::string& path, int kind) {
     std::lock_guard<std::mutex> lock(cacheMutex);
     cache.push_front(CachedPicture{path, kind, stamp, picture->width, picture->height,
                                    std::vector<uint8_t>(pixels, pixels + bytesOf(picture))});
-    if (cache.size() > CACHED_PICTURES) cache.pop_back();
+    size_t bytes = 0;
+    for (const CachedPicture& entry : cache) bytes += entry.pixels.size();
+    while (cache.size() > CACHED_PICTURES || bytes > ALL_CACHED_BYTES) {
+        bytes -= cache.back().pixels.size();
+        cache.pop_back();
+    }
     return picture;
 }
 
