@@ -281,6 +281,20 @@ TEST_F(Compositor, LayersFromTheTailUpSoTheHeadIsOnTop) {
     EXPECT_EQ(word(p, 20, 30), RED);
 }
 
+TEST_F(Compositor, AFailingLayerIsLeftOutAndTheOthersDrawn) {
+    addColourLayer(RED, 20, 30, 16, 16);
+    Layer* broken = addLayer(SOURCE_STILL, 40, 30, 16, 16);
+    broken->still = prefsNaming("/none.png");
+    addColourLayer(BLUE, 60, 30, 16, 16);
+    finishLayers();
+    Picture p = output();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(word(p, 20, 30), RED);
+    EXPECT_EQ(word(p, 40, 30), GREY);
+    EXPECT_EQ(word(p, 60, 30), BLUE);
+    EXPECT_EQ(hsLogCount(4), 1);
+}
+
 TEST_F(Compositor, LayerOnlyWithinItsFrameRange) {
     Layer* layer = addColourLayer(RED, 40, 30, 20, 20);
     layer->startFrame = 10;

@@ -323,6 +323,20 @@ TEST_F(LayerRenderer, CaptionBesideTheLayerByPosition) {
     }
 }
 
+TEST_F(LayerRenderer, MissingCaptionLeavesTheLayerDrawn) {
+    hsSetTitleBoxSize(20, 10);
+    Layer* layer = addColourLayer(RED, 90, 72, 40, 30);
+    layer->captionOn = 1;
+    layer->textRelativeSize = 50;
+    finishLayers();
+    hsFailCall("vtTextImageStyle", 1);
+    Picture p = render(layer);
+    EXPECT_EQ(word(p, 90, 72), RED);
+    EXPECT_EQ(word(p, 90, 96), GREY);  // where the caption goes below
+    EXPECT_EQ(hsLogCount(4), 0);
+    EXPECT_EQ(word(render(layer), 90, 96), WHITE);
+}
+
 TEST_F(LayerRenderer, CropCutsTheSourceOrIsIgnoredWhenOutsideIt) {
     // A still of red left and blue right half, 200 x 100.
     cv::Mat still(100, 200, CV_8UC3, cv::Scalar(0, 0, 255));
