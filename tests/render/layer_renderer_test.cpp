@@ -23,6 +23,14 @@ protected:
         for (int x = 0; x < p->width; ++x) count += word(p, x, y) != GREY;
         return count;
     }
+    // A solid black shadow 5 (20 pixels at sx = 1) away in the direction.
+    static void hardShadow(Layer* layer, int32_t direction) {
+        layer->shadowOn = 1;
+        layer->shadowDistance = 5;
+        layer->shadowDirection = direction;
+        layer->shadowSoftness = 0;
+        layer->shadowColour = BLACK;
+    }
     // How many pictures one render of the layer allocates.
     int allocationsPerRender(const Layer* layer) {
         Picture target = colourPicture(frameWidth, frameHeight, GREY);
@@ -111,11 +119,7 @@ TEST_F(LayerRenderer, ShadowOffsetByDirectionAndDistance) {
         SCOPED_TRACE(c.direction);
         freeProjectLayers(&project);
         Layer* layer = addColourLayer(RED, 90, 72, 40, 30);
-        layer->shadowOn = 1;
-        layer->shadowDistance = 5;
-        layer->shadowDirection = c.direction;
-        layer->shadowSoftness = 0;
-        layer->shadowColour = BLACK;
+        hardShadow(layer, c.direction);
         finishLayers();
         Picture p = render(layer);
         EXPECT_EQ(word(p, 90, 72), RED);
@@ -127,11 +131,7 @@ TEST_F(LayerRenderer, ShadowOffsetByDirectionAndDistance) {
 TEST_F(LayerRenderer, ShadowOffsetFollowsTheScaleAndIsEven) {
     // Distance 5 at sx = 1.5: trunc(13.33) = 13, raised to 14.
     Layer* layer = addColourLayer(RED, 135, 72, 60, 30);  // drawn 40 x 30 at (90, 72)
-    layer->shadowOn = 1;
-    layer->shadowDistance = 5;
-    layer->shadowDirection = 3;
-    layer->shadowSoftness = 0;
-    layer->shadowColour = BLACK;
+    hardShadow(layer, 3);
     finishLayers();
     Picture p = render(layer, 1.5, 1.0);
     EXPECT_EQ(word(p, 109, 72), RED);
@@ -150,12 +150,8 @@ TEST_F(LayerRenderer, OpacityBlendsTheLayerAndItsCaption) {
     // Opacity 0 leaves nothing of the layer, but a shadow that does not use
     // the opacity is still drawn at full strength.
     firstKey(layer)->opacity = 0;
-    layer->shadowOn = 1;
+    hardShadow(layer, 4);
     layer->shadowUsesOpacity = 0;
-    layer->shadowDistance = 5;
-    layer->shadowDirection = 4;
-    layer->shadowSoftness = 0;
-    layer->shadowColour = BLACK;
     p = render(layer);
     EXPECT_EQ(word(p, 80, 62), GREY);
     EXPECT_EQ(word(p, 120, 97), BLACK);
@@ -600,11 +596,7 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
 TEST_F(LayerRenderer, FailedRotationKeepsTheShadow) {
     Layer* layer = addColourLayer(RED, 90, 72, 40, 30);
     firstKey(layer)->rotation = 90.0;
-    layer->shadowOn = 1;
-    layer->shadowDistance = 5;
-    layer->shadowDirection = 3;
-    layer->shadowSoftness = 0;
-    layer->shadowColour = BLACK;
+    hardShadow(layer, 3);
     finishLayers();
     EXPECT_EQ(word(render(layer), 90, 72), RED);
     // The layer's rotation is the last picture the renderer allocates.
