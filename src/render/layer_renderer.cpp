@@ -24,6 +24,7 @@ namespace {
 constexpr int16_t NO_CROP = -1;
 constexpr uint32_t FULL_OPACITY = 255;
 constexpr int CAPTION_POSITION_BASE = 1000;
+constexpr uint64_t MAX_BORDER = 16384;
 enum CaptionPosition { CAPTION_ABOVE = 2, CAPTION_RIGHT = 3, CAPTION_BELOW = 4, CAPTION_LEFT = 5 };
 
 // The working pictures of one layer, freed together whichever step ends.
@@ -173,10 +174,12 @@ void takeAlphaWhereInside(OpImage* mask, const OpImage* picture) {
 bool addBorder(const LayerDrawing& d, LayerPictures& w, int* borderOut) {
     const Layer* layer = d.layer;
     const int dw = w.picture->width, dh = w.picture->height;
-    uint32_t bx = uint32_t(dw) * layer->borderWidth / 100, by = uint32_t(dh) * layer->borderWidth / 100;
+    uint64_t bx = uint64_t(dw) * layer->borderWidth / 100, by = uint64_t(dh) * layer->borderWidth / 100;
     if (bx & 1) --bx;
     if (by & 1) --by;
-    const int b = int(std::min(bx, by));
+    // A damaged width gives a border too wide for any picture, which then
+    // fails to be made, rather than one of a wrapped size.
+    const int b = int(std::min<uint64_t>({bx, by, MAX_BORDER}));
     *borderOut = b;
     if (b == 0) return true;
     const int bw = dw + 2 * b, bh = dh + 2 * b;

@@ -548,6 +548,11 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
              l->borderOn = 1;
              l->borderWidth = 20;
          }},
+        {"border too wide for a picture", SOURCE_COLOUR, nullptr, 0, true,
+         [](Layer* l) {
+             l->borderOn = 1;
+             l->borderWidth = 0xFFFFFFFFu;
+         }},
         {"shadow copy not made", SOURCE_COLOUR, "opCloneImage", 1, true, [](Layer* l) { l->shadowOn = 1; }},
         {"soft edge not scaled", SOURCE_COLOUR, "opScaleImage", 1, true, [](Layer* l) { l->softEdge = 4; }},
         {"no motion path", SOURCE_COLOUR, nullptr, 0, true,
