@@ -24,5 +24,6 @@ extern Keyframe* savedKeyframe;
 extern ListHead undoList;
 extern ListHead redoList;
 
-// Puts the editor state back to its state when the module loads.
+// Puts the editor state (and the canvas overlay's) back to its state when
+// the module loads.
 void resetEditorState();
