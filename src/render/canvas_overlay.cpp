@@ -150,28 +150,22 @@ void drawDashedLine(OpImage* canvas, int x0, int y0, int x1, int y1, int p) {
     const int uy = y1 > y0 ? 1 : y1 < y0 ? -1 : 0;
     int x = x0, y = y0;
     drawDashPixel(canvas, x, y, p);
-    if (dx2 >= dy2) {
-        int e = dy2 - dx2 / 2;
-        while (x != x1) {
-            if (e > 0 || (e == 0 && ux > 0)) {
-                y += uy;
-                e -= dx2;
-            }
-            x += ux;
-            e += dy2;
-            drawDashPixel(canvas, x, y, p);
+    // Bresenham along the major axis; on a tie the minor axis steps only
+    // when the major one runs forwards.
+    const bool xMajor = dx2 >= dy2;
+    int& major = xMajor ? x : y;
+    int& minor = xMajor ? y : x;
+    const int majorEnd = xMajor ? x1 : y1, majorStep = xMajor ? ux : uy, minorStep = xMajor ? uy : ux;
+    const int majorDelta = xMajor ? dx2 : dy2, minorDelta = xMajor ? dy2 : dx2;
+    int e = minorDelta - majorDelta / 2;
+    while (major != majorEnd) {
+        if (e > 0 || (e == 0 && majorStep > 0)) {
+            minor += minorStep;
+            e -= majorDelta;
         }
-    } else {
-        int e = dx2 - dy2 / 2;
-        while (y != y1) {
-            if (e > 0 || (e == 0 && uy > 0)) {
-                x += ux;
-                e -= dy2;
-            }
-            y += uy;
-            e += dx2;
-            drawDashPixel(canvas, x, y, p);
-        }
+        major += majorStep;
+        e += minorDelta;
+        drawDashPixel(canvas, x, y, p);
     }
 }
 

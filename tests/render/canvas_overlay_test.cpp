@@ -23,17 +23,6 @@ namespace {
 
 constexpr uint32_t GREY = 0x7E8080FFu;  // the canvas before drawing
 
-using Points = std::set<std::pair<int, int>>;
-
-// Every pixel that differs from the grey the canvas started with.
-Points changedPixels(const Picture& canvas) {
-    Points changed;
-    for (int y = 0; y < canvas->height; ++y)
-        for (int x = 0; x < canvas->width; ++x)
-            if (word(canvas, x, y) != GREY) changed.insert({x, y});
-    return changed;
-}
-
 class CanvasOverlay : public HostTest {
 protected:
     void SetUp() override {
@@ -104,7 +93,7 @@ TEST_F(CanvasOverlay, LinesFollowTheBresenhamSteps) {
         Picture canvas = colourPicture(8, 8, GREY);
         startDashedFigure(blue);
         drawDashedLine(canvas.get(), c.x0, c.y0, c.x1, c.y1, 1);
-        EXPECT_EQ(changedPixels(canvas), c.pixels) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
+        EXPECT_EQ(changedPixels(canvas, GREY), c.pixels) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
         EXPECT_EQ(dashCounter, c.pixels.size()) << "every pixel counts once";
     }
 }
@@ -150,12 +139,12 @@ TEST_F(CanvasOverlay, PenDotsCoverTheirSquareClippedToTheCanvas) {
         Points expected;
         for (int y = c.top; y <= c.bottom; ++y)
             for (int x = c.left; x <= c.right; ++x) expected.insert({x, y});
-        EXPECT_EQ(changedPixels(canvas), expected) << "pen " << c.p << " at " << c.x << "," << c.y;
+        EXPECT_EQ(changedPixels(canvas, GREY), expected) << "pen " << c.p << " at " << c.x << "," << c.y;
     }
     Picture canvas = colourPicture(4, 4, GREY);
     drawPenDot(canvas.get(), -10, 2, 3, white);  // wholly outside
     drawPenDot(canvas.get(), 2, 2, 0, white);
-    EXPECT_TRUE(changedPixels(canvas).empty());
+    EXPECT_TRUE(changedPixels(canvas, GREY).empty());
 }
 
 TEST_F(CanvasOverlay, IconsCopyOnlyPixelsAboveAlpha230) {
@@ -169,7 +158,7 @@ TEST_F(CanvasOverlay, IconsCopyOnlyPixelsAboveAlpha230) {
     EXPECT_EQ(word(canvas, 4, 1), 0x5A5A5AE7u);
     EXPECT_EQ(word(canvas, 3, 2), 0x5A5A5AE7u);
     EXPECT_EQ(word(canvas, 4, 2), GREY);
-    EXPECT_EQ(changedPixels(canvas).size(), 4u);
+    EXPECT_EQ(changedPixels(canvas, GREY).size(), 4u);
 
     // Clipped on every side.
     Picture small = colourPicture(2, 1, GREY);
@@ -181,7 +170,7 @@ TEST_F(CanvasOverlay, IconsCopyOnlyPixelsAboveAlpha230) {
     Picture untouched = colourPicture(2, 2, GREY);
     blitIcon(icon.get(), untouched.get(), 2, 0);
     blitIcon(icon.get(), untouched.get(), 0, -2);
-    EXPECT_TRUE(changedPixels(untouched).empty());
+    EXPECT_TRUE(changedPixels(untouched, GREY).empty());
 }
 
 TEST_F(CanvasOverlay, IconsComeFromTheCatalogAtTheRequestedSize) {
@@ -262,7 +251,7 @@ TEST_F(CanvasOverlay, SelectionFrameDrawsItsSidesAndSetsThreeHandleBoxes) {
     // A null layer draws nothing and keeps the boxes.
     Picture other = colourPicture(200, 160, GREY);
     drawSelectionFrame(other.get(), nullptr, 10, 20);
-    EXPECT_TRUE(changedPixels(other).empty());
+    EXPECT_TRUE(changedPixels(other, GREY).empty());
     expectBox(BOX_MOVE, 90, 70, 110, 90);
 }
 
@@ -425,7 +414,7 @@ TEST_F(CanvasOverlay, ShortPolylinesGetNoArrow) {
     Picture none = colourPicture(10, 10, GREY);
     drawMotionPath(nullptr, none.get());  // no path, nothing drawn
     drawMotionPath(&hand.path, nullptr);
-    EXPECT_TRUE(changedPixels(none).empty());
+    EXPECT_TRUE(changedPixels(none, GREY).empty());
 }
 
 TEST_F(CanvasOverlay, TurnedArrowThatCannotBeMadeIsLeftOut) {
@@ -539,17 +528,17 @@ TEST_F(CanvasOverlay, GuiBufferInRgb565IsClippedToTheCanvas) {
     EXPECT_EQ(word(canvas, 2, 2), vgRGB2YUV(0x0000F8FFu));
     EXPECT_EQ(word(canvas, 0, 3), vgRGB2YUV(0x000000FFu));
     EXPECT_EQ(word(canvas, 3, 2), GREY);
-    EXPECT_EQ(changedPixels(canvas).size(), 6u);
+    EXPECT_EQ(changedPixels(canvas, GREY).size(), 6u);
 
     // Cut at the canvas size the caller gives, and at the top.
     Picture wide = colourPicture(12, 6, GREY);
     blitGuiBuffer(buffer.data(), 20, static_cast<uint32_t*>(wide->data), wide->rowStep, 8, -1, 8, 2, 10, 6);
     Points expected = {{8, 0}, {9, 0}};
-    EXPECT_EQ(changedPixels(wide), expected);
+    EXPECT_EQ(changedPixels(wide, GREY), expected);
     EXPECT_EQ(word(wide, 8, 0), vgRGB2YUV(0x000000FFu));
     blitGuiBuffer(buffer.data(), 20, static_cast<uint32_t*>(wide->data), wide->rowStep, 10, 0, 8, 2, 10, 6);
     blitGuiBuffer(buffer.data(), 20, static_cast<uint32_t*>(wide->data), wide->rowStep, -8, 0, 8, 2, 10, 6);
-    EXPECT_EQ(changedPixels(wide), expected);
+    EXPECT_EQ(changedPixels(wide, GREY), expected);
 }
 
 TEST_F(CanvasOverlay, GuiBufferInUyvyTakesChromaFromThePair) {
@@ -572,7 +561,7 @@ TEST_F(CanvasOverlay, GuiBufferInUyvyTakesChromaFromThePair) {
     EXPECT_EQ(word(canvas, 2, 1), yuva(0x82, 0x43, 0x83, 0xFF));
     EXPECT_EQ(word(canvas, 3, 0), GREY);
     EXPECT_EQ(word(canvas, 0, 2), GREY);
-    EXPECT_EQ(changedPixels(canvas).size(), 6u);
+    EXPECT_EQ(changedPixels(canvas, GREY).size(), 6u);
 }
 
 TEST_F(CanvasOverlay, HidingAHandleBoxSetsItsFirstPair) {

@@ -2,7 +2,6 @@
 #include "render/layer_outlines.h"
 
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -10,23 +9,14 @@
 #include "host/logger.h"
 #include "host/vg.h"
 #include "render/canvas_overlay.h"
+#include "render/test_layers.h"
 #include "render/test_pictures.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/memory.h"
 
 namespace {
 
-constexpr uint32_t GREY = 0x7E8080FFu;
-
-using Points = std::set<std::pair<int, int>>;
-
-Points changedPixels(const Picture& canvas) {
-    Points changed;
-    for (int y = 0; y < canvas->height; ++y)
-        for (int x = 0; x < canvas->width; ++x)
-            if (word(canvas, x, y) != GREY) changed.insert({x, y});
-    return changed;
-}
+constexpr uint32_t GREY = 0x7E8080FFu;  // the picture before drawing
 
 // The pixels of the sides of the upright box from (left, top) to (right,
 // bottom), both included; a box one pixel left of its own left edge (width
@@ -61,15 +51,7 @@ protected:
         black = vgRGB2YUV(OVERLAY_BLACK_RGB);
     }
     void TearDown() override {
-        for (Layer* layer : layers) {
-            if (MotionPath* path = layer->motionPath) {
-                freeRecord(path->fieldX);
-                freeRecord(path->fieldY);
-                freeRecord(path);
-                layer->motionPath = nullptr;
-            }
-            freeLayer(layer);
-        }
+        for (Layer* layer : layers) freeLayerWithFieldPath(layer);
         HostTest::TearDown();
     }
 
@@ -93,14 +75,7 @@ protected:
             k->y = 288;
             lstAddTail(&layer->keyframes, k);
         }
-        MotionPath* path = allocRecordOf<MotionPath>();
-        lstInit(&path->nodes);
-        lstInit(&path->segments);
-        path->fieldCount = 2 * (end - start + 1);
-        path->fieldX = static_cast<double*>(allocRecord(sizeof(double) * size_t(path->fieldCount)));
-        path->fieldY = static_cast<double*>(allocRecord(sizeof(double) * size_t(path->fieldCount)));
-        for (int i = 0; i < path->fieldCount; ++i) std::tie(path->fieldX[i], path->fieldY[i]) = position(i);
-        layer->motionPath = path;
+        attachFieldPath(layer, 2 * (end - start + 1), position);
         layers.push_back(layer);
         return layer;
     }
@@ -113,41 +88,29 @@ TEST_F(LayerOutlines, UprightOutlineCorners) {
     struct Case {
         const char* name;
         int16_t width, height;
-        uint32_t borderWidth;  // 0: no border
+        uint32_t borderOn, borderWidth;
         double sx, sy;
         int left, top, right, bottom;
     } cases[] = {
-        {"plain", 200, 100, 0, 1.0, 1.0, 260, 238, 459, 337},
-        {"10 % border", 200, 100, 10, 1.0, 1.0, 250, 228, 469, 347},
-        {"half size", 200, 100, 0, 2.0, 2.0, 130, 119, 229, 168},
-        {"odd sizes raised", 202, 98, 0, 2.0, 2.0, 129, 119, 230, 168},  // 101 x 49 -> 102 x 50
-        {"width 1 drawn 2 wide", 1, 100, 0, 1.0, 1.0, 359, 238, 360, 337},
-        {"width 0", 0, 100, 0, 1.0, 1.0, 360, 238, 359, 337},
-        {"border of odd percentages", 110, 70, 10, 1.0, 1.0, 299, 247, 420, 328},  // 11 -> 10, 7 -> 6: 122 x 82
+        {"plain", 200, 100, 0, 0, 1.0, 1.0, 260, 238, 459, 337},
+        {"10 % border", 200, 100, 1, 10, 1.0, 1.0, 250, 228, 469, 347},
+        {"border switched off", 200, 100, 0, 10, 1.0, 1.0, 260, 238, 459, 337},
+        {"border of width 0", 200, 100, 1, 0, 1.0, 1.0, 260, 238, 459, 337},
+        {"half size", 200, 100, 0, 0, 2.0, 2.0, 130, 119, 229, 168},
+        {"odd sizes raised", 202, 98, 0, 0, 2.0, 2.0, 129, 119, 230, 168},  // 101 x 49 -> 102 x 50
+        {"width 1 drawn 2 wide", 1, 100, 0, 0, 1.0, 1.0, 359, 238, 360, 337},
+        {"width 0", 0, 100, 0, 0, 1.0, 1.0, 360, 238, 359, 337},
+        {"border of odd percentages", 110, 70, 1, 10, 1.0, 1.0, 299, 247, 420, 328},  // 11 -> 10, 7 -> 6: 122 x 82
     };
     for (const Case& c : cases) {
         Layer* layer = makeLayer(0, 10, {{0, c.width, c.height}});
-        layer->borderOn = c.borderWidth ? 1 : 0;
+        layer->borderOn = c.borderOn;
         layer->borderWidth = c.borderWidth;
         Picture canvas = colourPicture(720, 576, GREY);
         drawLayerOutline(canvas.get(), layer, 4, 1, c.sx, c.sy);
         // The position is the motion path's (360, 288), divided by the scale.
-        EXPECT_EQ(changedPixels(canvas), boxSides(c.left, c.top, c.right, c.bottom)) << c.name;
+        EXPECT_EQ(changedPixels(canvas, GREY), boxSides(c.left, c.top, c.right, c.bottom)) << c.name;
     }
-}
-
-TEST_F(LayerOutlines, BorderCountsOnlyWhenSwitchedOnAndWide) {
-    Layer* layer = makeLayer(0, 10, {{0, 200, 100}});
-    layer->borderOn = 0;
-    layer->borderWidth = 10;
-    Picture off = colourPicture(720, 576, GREY);
-    drawLayerOutline(off.get(), layer, 0, 1, 1.0, 1.0);
-    EXPECT_EQ(changedPixels(off), boxSides(260, 238, 459, 337));
-    layer->borderOn = 1;
-    layer->borderWidth = 0;
-    Picture zero = colourPicture(720, 576, GREY);
-    drawLayerOutline(zero.get(), layer, 0, 1, 1.0, 1.0);
-    EXPECT_EQ(changedPixels(zero), boxSides(260, 238, 459, 337));
 }
 
 TEST_F(LayerOutlines, DashesRunAroundTheCornersInTheHighlightColours) {
@@ -188,7 +151,7 @@ TEST_F(LayerOutlines, AnyAngleButZeroTurnsTheCorners) {
     EXPECT_EQ(corners.count({261, 238}), 1u);  // the top-left corner has moved in
     EXPECT_EQ(word(canvas, 260, 238), GREY);
     // Four sides of about 200 + 100 + 200 + 100 pixels, nothing filled.
-    const size_t drawn = changedPixels(canvas).size();
+    const size_t drawn = changedPixels(canvas, GREY).size();
     EXPECT_GE(drawn, 590u);
     EXPECT_LE(drawn, 600u);
 }
@@ -201,12 +164,12 @@ TEST_F(LayerOutlines, LookAndPositionFollowTheField) {
     Picture canvas = colourPicture(720, 576, GREY);
     drawLayerOutline(canvas.get(), layer, 15, 1, 1.0, 1.0);  // frame 7, path entry 11
     // Halfway: 300 wide, centred at (311, 200).
-    EXPECT_EQ(changedPixels(canvas), boxSides(161, 150, 460, 249));
+    EXPECT_EQ(changedPixels(canvas, GREY), boxSides(161, 150, 460, 249));
 
     // The editor variant at frame 7 takes path entry 10 and adds the origin.
     Picture editor = colourPicture(720, 576, GREY);
     drawLayerOutlineForEditor(editor.get(), layer, 40, 30, 7, 0, 1.0, 1.0);
-    EXPECT_EQ(changedPixels(editor), boxSides(200, 180, 499, 279));
+    EXPECT_EQ(changedPixels(editor, GREY), boxSides(200, 180, 499, 279));
     EXPECT_EQ(word(editor, 200, 181), white);
     EXPECT_EQ(word(editor, 200, 201), black);
 }
@@ -215,7 +178,7 @@ TEST_F(LayerOutlines, EditorVariantIsShiftedByTheFrameOrigin) {
     Layer* layer = makeLayer(0, 10, {{0, 200, 100}});
     Picture canvas = colourPicture(1200, 960, GREY);
     drawLayerOutlineForEditor(canvas.get(), layer, 240, 192, 3, 1, 1.0, 1.0);
-    EXPECT_EQ(changedPixels(canvas), boxSides(500, 430, 699, 529));
+    EXPECT_EQ(changedPixels(canvas, GREY), boxSides(500, 430, 699, 529));
 }
 
 TEST_F(LayerOutlines, OnlyTheFirstKeyframeGivesItsOwnLook) {
@@ -225,7 +188,7 @@ TEST_F(LayerOutlines, OnlyTheFirstKeyframeGivesItsOwnLook) {
     only->y = 80;
     Picture canvas = colourPicture(720, 576, GREY);
     drawLayerOutline(canvas.get(), layer, 6, 1, 1.0, 1.0);
-    EXPECT_EQ(changedPixels(canvas), boxSides(50, 50, 149, 109));
+    EXPECT_EQ(changedPixels(canvas, GREY), boxSides(50, 50, 149, 109));
 }
 
 TEST_F(LayerOutlines, OutlinesAreClippedToThePicture) {
@@ -238,7 +201,7 @@ TEST_F(LayerOutlines, OutlinesAreClippedToThePicture) {
     Points expected;
     for (int y = 0; y <= 54; ++y) expected.insert({108, y}), expected.insert({109, y});
     for (int x = 0; x <= 109; ++x) expected.insert({x, 53}), expected.insert({x, 54});
-    EXPECT_EQ(changedPixels(canvas), expected);
+    EXPECT_EQ(changedPixels(canvas, GREY), expected);
 }
 
 TEST_F(LayerOutlines, MissingPictureOrLayerIsLoggedAndDrawsNothing) {
@@ -254,7 +217,7 @@ TEST_F(LayerOutlines, MissingPictureOrLayerIsLoggedAndDrawsNothing) {
     Layer* empty = makeLayer(0, 10, {});
     drawLayerOutline(canvas.get(), empty, 0, 1, 1.0, 1.0);
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 5);
-    EXPECT_TRUE(changedPixels(canvas).empty());
+    EXPECT_TRUE(changedPixels(canvas, GREY).empty());
 }
 
 }  // namespace
