@@ -182,6 +182,7 @@ void hsReset() {
     resetPictureLibrary();
     resetLogger();
     resetSceneList();
+    resetRequesters();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

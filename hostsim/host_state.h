@@ -67,3 +67,4 @@ std::string resolveHostPath(const std::string& baseDir, const std::string& path)
 void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
+void resetRequesters();
