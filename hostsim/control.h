@@ -62,6 +62,10 @@ void hsCurrentScreen(uint32_t* first, uint32_t* second);
 // Every screen selected with parserSetCurrentScreen since the last reset.
 std::vector<std::pair<uint32_t, uint32_t>> hsScreenHistory();
 
+// The read mode of the video store's last field read since the last reset,
+// -1 when none.
+int hsLastVideoReadMode();
+
 // Answers of the host's abort check from now on.
 void hsSetAbort(bool abort);
 

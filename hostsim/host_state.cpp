@@ -1,5 +1,7 @@
 #include "hostsim/host_state.h"
 
+#include "hostsim/media_files.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -62,6 +64,7 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
     }
     if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
     if (!readField(root, "hardwareStatus", &p.hardwareStatus, error, "host project")) return false;
+    if (!readField(root, "firstFieldStatus", &p.firstFieldStatus, error, "host project")) return false;
     if (auto it = root.find("clips"); it != root.end()) {
         if (!it->is_array()) {
             *error = "\"clips\" must be an array";
@@ -78,10 +81,8 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
                 !readField(c, "videoFrameOffset", &clip.videoFrameOffset, error, "clip") ||
                 !readField(c, "referenceFrame", &clip.referenceFrame, error, "clip"))
                 return false;
-            if (auto m = c.find("media"); m != c.end()) {
-                clip.media = *m;
-                if (clip.media.is_object() && clip.media.contains("path") && clip.media["path"].is_string())
-                    clip.media["path"] = resolveHostPath(baseDir, clip.media["path"].get<std::string>());
+            if (auto m = c.find("media"); m != c.end() && !m->is_null()) {
+                if (!readClipMedia(*m, baseDir, &clip.media, error)) return false;
             }
             p.clips.push_back(clip);
         }
@@ -183,6 +184,7 @@ void hsReset() {
     resetLogger();
     resetSceneList();
     resetRequesters();
+    resetVideoStore();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

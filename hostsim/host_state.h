@@ -44,6 +44,7 @@ struct HostProject {
     HsEffect effect;
     std::map<uint32_t, std::string> effectNames;  // host-kept project names by operator id
     int hardwareStatus = 0;
+    int firstFieldStatus = 0;  // nonzero: the video store's second field of a pair holds the first rows
     nlohmann::json script;
 };
 
@@ -68,3 +69,4 @@ void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
 void resetRequesters();
+void resetVideoStore();

@@ -6,4 +6,7 @@
 
 HOST_API uint32_t kdtlGetUniqueID(void);
 
+/* The host's hardware status byte. */
+HOST_API uint32_t kdtlGetHardwareStatus(void);
+
 #endif

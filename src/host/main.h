@@ -3,6 +3,7 @@
 #define HOST_MAIN_H
 
 #include "host_common.h"
+#include "nsl.h"
 
 /* The host information record. */
 typedef struct HostInfo {
@@ -17,5 +18,10 @@ HOST_API const HostInfo *mainGetInfo(void);
 HOST_API uint32_t mainGetActSceneID(void);
 /* Tells the host that the effect need not be rendered again. */
 HOST_API void mainDontInvalidateOperatorAfterOpactionGadgetupWithButton(void);
+
+/* The number of the host's active project. */
+HOST_API int32_t mainGetActiveProjectNumber(int32_t reserved);
+/* The clip of that project with this unique id, or NULL. */
+HOST_API AVRecord *mainGetAVRecordFromId(uint32_t uniqueId, int32_t projectNumber);
 
 #endif

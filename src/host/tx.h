@@ -18,6 +18,10 @@ typedef struct TxAnim TxAnim;
 /* Opens an animation; NULL when it cannot be opened. */
 HOST_API TxAnim *txOpenAnim(const TexturePrefs *prefs, int flags);
 HOST_API void txCloseAnim(TxAnim *anim, int flags);
+/* A picture of an open animation as a kind-1 colour or kind-3 8-bit picture:
+ * the first picture when `first` is 1, else the one after the picture last
+ * taken (after the last picture the animation starts again); NULL on failure. */
+HOST_API OpImage *txGetAnimImage(TxAnim *anim, int kind, int first, int flags);
 /* The picture a TexturePrefs names, as a kind-1 colour picture or a kind-3
  * 8-bit picture (its grey values); NULL when it cannot be read. */
 HOST_API OpImage *txGetOpImage(const TexturePrefs *prefs, int kind, int flags);

@@ -187,6 +187,8 @@ TEST_F(OperatorEntry, LongEffectThenOrdinaryEffectNames) {
     EXPECT_EQ(project.backgroundClipId, 0u);
     endRender();
 
+    // Start-up checks the project's references: the current clip must exist.
+    hostJson["clips"] = nlohmann::json::array({{{"id", 0x1234}, {"trimmedLength", 10}}});
     hostJson["effect"]["long"] = false;
     loadHost();
     init = call(1);

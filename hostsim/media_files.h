@@ -1,0 +1,56 @@
+// The media behind the host project's clips and the texture library's
+// animations: video files read with OpenCV's videoio and numbered image
+// sequences.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+#include <string>
+
+// A file name with one number in it: prefix, the number written with at
+// least `width` digits (padded with zeros or spaces), suffix. A name without
+// a number (`hasNumber` false) names the same file for every number.
+struct NumberedName {
+    std::string prefix;
+    std::string suffix;
+    bool hasNumber = false;
+    int width = 0;
+    bool zeroPad = false;
+
+    std::string withNumber(long number) const;
+};
+
+// Parses a printf-style pattern holding exactly one integer conversion
+// (%d, %i or %u with an optional 0 flag and a width of at most two digits;
+// %% is a percent sign). False for anything else.
+bool parseNumberPattern(const std::string& pattern, NumberedName* out);
+// Splits a file name whose stem ends in digits ("walk0007.png") into the
+// numbered name and that number; a stem without digits gives a name without
+// a number and 0.
+void splitNumberedFile(const std::string& path, NumberedName* out, long* number);
+// True for the file extensions read as still images (png, jpg, jpeg, bmp, tif, tiff, webp).
+bool isImageFileName(const std::string& path);
+
+// Sequential reading of a video file, seeking only when asked for another
+// frame than the next one.
+class VideoReader {
+public:
+    // False when the file does not open as a video.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return capture.isOpened(); }
+    const std::string& path() const { return openPath; }
+    // Frame `index` (from 0) as 8-bit BGR; false past the end or on a read error.
+    bool readFrame(int index, cv::Mat* frame);
+
+private:
+    cv::VideoCapture capture;
+    std::string openPath;
+    int nextIndex = 0;
+};
+
+// Checks a clip's "media" object of the host project and resolves its paths
+// against the project's folder (see video_store.cpp for the kinds).
+bool readClipMedia(const nlohmann::json& media, const std::string& baseDir, nlohmann::json* out,
+                   std::string* error);

@@ -1,0 +1,379 @@
+// Replacing missing clips, pictures and animations, and restoring the
+// keyframe invariants of a layer.
+#include "vornimate4/validation.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "common/fixture.h"
+#include "common/test_media.h"
+#include "editor/editor_state.h"
+#include "host/vg.h"
+#include "vornimate4/memory.h"
+#include "vornimate4/render_startup.h"
+#include "vornimate4/state.h"
+
+namespace {
+
+const char* const STILL = "/pics/still1.png";
+const char* const ANIMATION = "/pics/anim01.png";
+const char* const GONE = "/pics/gone.png";
+
+class ValidationTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        makeFolders(home + "/pics");
+        writePngSequence(home + "/pics/still", 1, 1, {{10, 20, 200}}, 8, 6);
+        writePngSequence(home + "/pics/anim", 2, 1, {{10, 20, 200}, {20, 20, 20}}, 8, 6);
+        setClips(true);
+        project.backgroundKind = BACKGROUND_COLOUR;
+        project.backgroundColour = 0x12345678;
+    }
+    void setClips(bool any) {
+        hostJson["clips"] = nlohmann::json::array();
+        if (any) {
+            hostJson["clips"].push_back(clipEntry(0x71, 10, 0, 0, nullptr));
+            hostJson["clips"].push_back(clipEntry(0x72, 10, 10, 0, nullptr));
+        }
+        loadHost();
+    }
+    // A layer of the project with a timed, a path and a timed keyframe, all cropped.
+    Layer* addLayer(int32_t kind) {
+        Layer* layer = newDefaultLayer(kind, 720, 576, 50);
+        for (int i = 0; i < 2; ++i) {
+            Keyframe* k = allocRecordOf<Keyframe>();
+            initNewKeyframe(k, 720, 576, 49);
+            k->kind = i == 0 ? KEYFRAME_PATH : KEYFRAME_TIMED;
+            lstAddTail(&layer->keyframes, k);
+        }
+        for (Keyframe* k = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); k;
+             k = static_cast<Keyframe*>(lstGetNext(k))) {
+            const int16_t crop[4] = {2, 2, 5, 5};
+            std::copy(crop, crop + 4, k->crop);
+            k->keepAspect = 1;
+        }
+        layer->clipId = 0x72;
+        layer->still = prefsNaming(STILL);
+        layer->animation = prefsNaming(ANIMATION);
+        layer->borderTexture = prefsNaming(STILL);
+        layer->shapeMask = prefsNaming(STILL);
+        lstAddTail(&project.layers, layer);
+        return layer;
+    }
+    static Keyframe* nth(Layer* layer, int n) { return static_cast<Keyframe*>(lstGetNth(&layer->keyframes, n)); }
+    static bool uncropped(const Keyframe* k) {
+        return k->crop[0] == -1 && k->crop[1] == -1 && k->crop[2] == -1 && k->crop[3] == -1 && k->keepAspect == 0;
+    }
+};
+
+TEST_F(ValidationTest, MissingClipBackgroundTakesTheFirstClipOrBecomesColour) {
+    struct Case {
+        bool clipsExist;
+        uint32_t clipId;
+        uint32_t kind, id;
+        uint32_t modified;
+    } cases[] = {{true, 0x72, BACKGROUND_CLIP, 0x72, 0}, {true, 0x99, BACKGROUND_CLIP, 0x71, 1},
+                 {false, 0x99, BACKGROUND_COLOUR, 0, 1}};
+    for (const Case& c : cases) {
+        setClips(c.clipsExist);
+        projectModified = 0;
+        project.backgroundKind = BACKGROUND_CLIP;
+        project.backgroundClipId = c.clipId;
+        project.backgroundFit = 3;
+        project.backgroundZoom = 150;
+        project.backgroundPan[0] = project.backgroundPan[1] = 20;
+        validateProjectReferences();
+        EXPECT_EQ(project.backgroundKind, c.kind) << c.clipId;
+        EXPECT_EQ(project.backgroundClipId, c.id) << c.clipId;
+        EXPECT_EQ(projectModified, c.modified) << c.clipId;
+        if (c.kind == BACKGROUND_COLOUR) {
+            EXPECT_EQ(project.backgroundFit, uint32_t(FIT_COVER));
+            EXPECT_EQ(project.backgroundZoom, 0u);
+            EXPECT_EQ(project.backgroundPan[0], -1);
+            EXPECT_EQ(project.backgroundPan[1], -1);
+            EXPECT_EQ(project.backgroundColour, 0x12345678u) << "the colour keeps its value";
+        } else {
+            EXPECT_EQ(project.backgroundZoom, 150u);
+        }
+    }
+}
+
+TEST_F(ValidationTest, MissingStillOrAnimationBackgroundBecomesColour) {
+    struct Case {
+        uint32_t kind;
+        const char* path;
+        bool missing;
+    } cases[] = {{BACKGROUND_STILL, STILL, false}, {BACKGROUND_STILL, GONE, true},
+                 {BACKGROUND_ANIMATION, ANIMATION, false}, {BACKGROUND_ANIMATION, GONE, true},
+                 {BACKGROUND_STORYBOARD, GONE, false}};
+    for (const Case& c : cases) {
+        projectModified = 0;
+        project.backgroundKind = c.kind;
+        project.backgroundStill = prefsNaming(c.path);
+        project.backgroundAnimation = prefsNaming(c.path);
+        project.backgroundStillChosen = project.backgroundAnimationChosen = 1;
+        validateProjectReferences();
+        EXPECT_EQ(project.backgroundKind, c.missing ? uint32_t(BACKGROUND_COLOUR) : c.kind) << c.kind << c.path;
+        EXPECT_EQ(projectModified, c.missing ? 1u : 0u) << c.kind << c.path;
+        uint32_t chosen = c.kind == BACKGROUND_STILL ? project.backgroundStillChosen : project.backgroundAnimationChosen;
+        EXPECT_EQ(chosen, c.missing ? 0u : 1u) << c.kind << c.path;
+    }
+    EXPECT_EQ(hsLogCount(4), 0) << "a missing reference is not an error";
+    EXPECT_EQ(hsLivePictures(), 0);
+}
+
+TEST_F(ValidationTest, LayerThatLosesItsSourceBecomesAColourLayer) {
+    Layer* gone = addLayer(SOURCE_STILL);
+    gone->still = prefsNaming(GONE);
+    Layer* present = addLayer(SOURCE_ANIMATION);
+    Layer* goneAnimation = addLayer(SOURCE_ANIMATION);
+    goneAnimation->animation = prefsNaming(GONE);
+    goneAnimation->colour = 0x55667788;
+    validateProjectReferences();
+    EXPECT_EQ(projectModified, 1u);
+
+    EXPECT_EQ(gone->sourceKind, SOURCE_COLOUR);
+    EXPECT_EQ(gone->stillChosen, 0u);
+    EXPECT_EQ(gone->colour, vgRGB2YUV(0xFFFFFFFF)) << "the colour of a layer made as a still";
+    EXPECT_TRUE(uncropped(nth(gone, 1)));
+    EXPECT_TRUE(uncropped(nth(gone, 3)));
+    EXPECT_EQ(nth(gone, 2)->crop[0], 2) << "path keyframes are left alone";
+    EXPECT_EQ(nth(gone, 2)->keepAspect, 1u);
+
+    EXPECT_EQ(present->sourceKind, SOURCE_ANIMATION);
+    EXPECT_EQ(present->animationChosen, 1u);
+    EXPECT_EQ(nth(present, 1)->crop[0], 2);
+
+    EXPECT_EQ(goneAnimation->sourceKind, SOURCE_COLOUR);
+    EXPECT_EQ(goneAnimation->animationChosen, 0u);
+    EXPECT_EQ(goneAnimation->colour, 0x55667788u);
+    EXPECT_EQ(hsLivePictures(), 0);
+}
+
+TEST_F(ValidationTest, MissingClipLayerTakesTheFirstClipOrBecomesColour) {
+    Layer* present = addLayer(SOURCE_CLIP);
+    Layer* missing = addLayer(SOURCE_CLIP);
+    missing->clipId = 0x99;
+    validateProjectReferences();
+    EXPECT_EQ(present->clipId, 0x72u);
+    EXPECT_EQ(missing->sourceKind, SOURCE_CLIP);
+    EXPECT_EQ(missing->clipId, 0x71u);
+    EXPECT_EQ(nth(missing, 1)->crop[0], 2) << "a replaced clip keeps its crops";
+    EXPECT_EQ(projectModified, 1u);
+
+    setClips(false);
+    projectModified = 0;
+    validateProjectReferences();
+    for (Layer* layer : {present, missing}) {
+        EXPECT_EQ(layer->sourceKind, SOURCE_COLOUR);
+        EXPECT_EQ(layer->clipId, 0u);
+        EXPECT_TRUE(uncropped(nth(layer, 1)));
+    }
+    EXPECT_EQ(projectModified, 1u);
+}
+
+TEST_F(ValidationTest, NothingMissingChangesNothing) {
+    project.backgroundKind = BACKGROUND_CLIP;
+    project.backgroundClipId = 0x71;
+    Layer* clip = addLayer(SOURCE_CLIP);
+    clip->borderOn = 1;
+    clip->borderFill = BORDER_TEXTURE;
+    clip->shapeMaskOn = 1;
+    addLayer(SOURCE_STILL);
+    addLayer(SOURCE_ANIMATION);
+    addLayer(SOURCE_TEXT);
+    validateProjectReferences();
+    EXPECT_EQ(projectModified, 0u);
+    EXPECT_EQ(clip->borderFill, BORDER_TEXTURE);
+    EXPECT_EQ(clip->shapeMaskOn, 1u);
+}
+
+TEST_F(ValidationTest, MissingBorderTextureFallsBackToColourOnlyWhenUsed) {
+    struct Case {
+        uint32_t on;
+        int32_t fill;
+        const char* texture;
+        int32_t sourceKind;
+        int32_t expectedFill;
+        uint32_t chosen;
+    } cases[] = {
+        {1, BORDER_TEXTURE, GONE, SOURCE_COLOUR, BORDER_COLOUR, 0}, {0, BORDER_TEXTURE, GONE, SOURCE_COLOUR, BORDER_TEXTURE, 1},
+        {1, BORDER_COLOUR, GONE, SOURCE_COLOUR, BORDER_COLOUR, 1},  {1, BORDER_TEXTURE, STILL, SOURCE_COLOUR, BORDER_TEXTURE, 1},
+        {1, BORDER_TEXTURE, GONE, SOURCE_STILL, BORDER_COLOUR, 0},  // a layer that just lost its still too
+    };
+    for (const Case& c : cases) {
+        Layer* layer = addLayer(c.sourceKind);
+        if (c.sourceKind == SOURCE_STILL) layer->still = prefsNaming(GONE);
+        layer->borderOn = c.on;
+        layer->borderFill = c.fill;
+        layer->borderTexture = prefsNaming(c.texture);
+        layer->borderTextureChosen = 1;
+        projectModified = 0;
+        validateProjectReferences();
+        EXPECT_EQ(layer->borderFill, c.expectedFill) << c.on << c.fill << c.texture;
+        EXPECT_EQ(layer->borderTextureChosen, c.chosen) << c.on << c.fill << c.texture;
+        EXPECT_EQ(projectModified, c.chosen == 0 ? 1u : 0u);
+        lstRemove(&project.layers, layer);
+        freeLayer(layer);
+    }
+}
+
+TEST_F(ValidationTest, MissingMaskTextureSwitchesTheMaskOff) {
+    Layer* missing = addLayer(SOURCE_COLOUR);
+    missing->shapeMaskOn = 1;
+    missing->shapeMaskChosen = 1;
+    missing->shapeMask = prefsNaming(GONE);
+    Layer* off = addLayer(SOURCE_COLOUR);
+    off->shapeMaskChosen = 1;
+    off->shapeMask = prefsNaming(GONE);
+    validateProjectReferences();
+    EXPECT_EQ(missing->shapeMaskOn, 0u);
+    EXPECT_EQ(missing->shapeMaskChosen, 0u);
+    EXPECT_EQ(off->shapeMaskChosen, 1u);
+    EXPECT_EQ(projectModified, 1u);
+}
+
+TEST_F(ValidationTest, ArchiveLayerThatLosesItsSourceTurnsOpaqueGreen) {
+    Layer* animation = newDefaultLayer(SOURCE_ANIMATION, 720, 576, 50);
+    animation->animation = prefsNaming(GONE);
+    animation->animationChosen = 1;
+    const int16_t crop[4] = {2, 2, 5, 5};
+    Keyframe* first = static_cast<Keyframe*>(lstGetFirst(&animation->keyframes));
+    std::copy(crop, crop + 4, first->crop);
+    validateLayerReferences(animation);
+    EXPECT_EQ(animation->sourceKind, SOURCE_COLOUR);
+    EXPECT_EQ(animation->animationChosen, 0u);
+    EXPECT_EQ(animation->colour, vgRGB2YUV(0x00FF00FF));
+    EXPECT_EQ(first->crop[0], 2) << "the loader fits the keyframes afterwards";
+    EXPECT_EQ(first->keepAspect, 1u);
+    EXPECT_EQ(projectModified, 0u);
+
+    Layer* clip = newDefaultLayer(SOURCE_CLIP, 720, 576, 50);
+    clip->clipId = 0x99;
+    clip->colour = 0x11;
+    validateLayerReferences(clip);
+    EXPECT_EQ(clip->sourceKind, SOURCE_CLIP);
+    EXPECT_EQ(clip->clipId, 0x71u);
+    EXPECT_EQ(clip->colour, 0x11u) << "only the clip id changes";
+    EXPECT_EQ(projectModified, 0u);
+    validateLayerReferences(nullptr);
+    freeLayer(animation);
+    freeLayer(clip);
+}
+
+TEST_F(ValidationTest, AnimationFileNeedsOnlyToBeReadable) {
+    writeFile(home + "/pics/locked.avi", "frames");
+    chmod((home + "/pics/locked.avi").c_str(), 0444);
+    TexturePrefs locked = prefsNaming("/pics/locked.avi");
+    int result;
+    if (geteuid() == 0) {
+        // Root may write any file: check as an ordinary user.
+        chmod(home.c_str(), 0755);
+        chmod((home + "/pics").c_str(), 0755);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+            _exit(animationFileExists(&locked) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 99);
+        result = WEXITSTATUS(status) == 0 ? 0 : -1;
+    } else {
+        result = animationFileExists(&locked);
+    }
+    EXPECT_EQ(result, 0) << "a file that can be read but not written is present";
+
+    TexturePrefs present = prefsNaming(ANIMATION);
+    EXPECT_EQ(animationFileExists(&present), 0);
+    for (const char* path : {GONE, "/pics", "/pics/"}) {
+        TexturePrefs prefs = prefsNaming(path);
+        EXPECT_EQ(animationFileExists(&prefs), -1) << path;
+    }
+    TexturePrefs unterminated = prefsNaming(ANIMATION);
+    std::memset(unterminated.bytes + TEXTURE_PREFS_PATH, 'a', TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH);
+    EXPECT_EQ(animationFileExists(&unterminated), -1) << "a path must end inside the record";
+    EXPECT_EQ(animationFileExists(nullptr), -1);
+}
+
+TEST_F(ValidationTest, RenderStartUpValidatesTheLoadedProject) {
+    // The default project shows the host's current clip (0x1234), which is gone.
+    OperatorCall start = call(1);
+    ASSERT_EQ(startRender(&start), 0);
+    EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
+    EXPECT_EQ(project.backgroundClipId, 0x71u);
+    EXPECT_EQ(projectModified, 1u);
+}
+
+// Keyframe lists written as "T0 P T10": kind letter and frame.
+class NormaliseTest : public HostTest {
+protected:
+    void TearDown() override {
+        for (Layer* layer : layers) freeLayer(layer);
+        HostTest::TearDown();
+    }
+    Layer* makeLayer(int32_t start, int32_t end, const std::string& keyframes) {
+        Layer* layer = allocRecordOf<Layer>();
+        lstInit(&layer->keyframes);
+        lstInit(&layer->trackingResults);
+        layer->startFrame = start;
+        layer->endFrame = end;
+        std::istringstream in(keyframes);
+        std::string word;
+        int16_t tag = 0;
+        while (in >> word) {
+            Keyframe* k = allocRecordOf<Keyframe>();
+            k->kind = word[0] == 'T' ? KEYFRAME_TIMED : KEYFRAME_PATH;
+            k->frame = word.size() > 1 ? std::stoi(word.substr(1)) : -1;
+            k->x = tag++;
+            lstAddTail(&layer->keyframes, k);
+        }
+        layers.push_back(layer);
+        return layer;
+    }
+    // The list again, each keyframe with the position it was made at.
+    static std::string describe(const Layer* layer) {
+        std::string out;
+        for (auto* k = static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes)); k;
+             k = static_cast<const Keyframe*>(lstGetNext(k))) {
+            if (!out.empty()) out += ' ';
+            out += (k->kind == KEYFRAME_TIMED ? "T" : "P") + (k->frame >= 0 ? std::to_string(k->frame) : "") + "#" +
+                   std::to_string(k->x);
+        }
+        return out;
+    }
+    std::vector<Layer*> layers;
+};
+
+TEST_F(NormaliseTest, PinsTheEndsAndRemovesTimedKeyframesOnOneFrame) {
+    struct Case {
+        int32_t start, end;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {0, 20, "T0 T10 T10 T20", "T0#0 T10#1 T20#3"},
+        {0, 20, "T0 T20 T20", "T0#0 T20#2"},
+        {0, 20, "T0 T10 P T10 T20", "T0#0 T10#1 P#2 T20#4"},
+        {0, 20, "T0 T10 T10 T10 T20", "T0#0 T10#1 T20#4"},
+        {0, 20, "T0 T0 T20", "T0#0 T20#2"},
+        {0, 20, "T3 T10 P T18", "T0#0 T10#1 P#2 T20#3"},
+        {0, 20, "T4 P T20 T20", "T0#0 P#1 T20#3"},
+        {2, 9, "T5", "T2#0"},
+        {0, 20, "T0 T5 T8 T20", "T0#0 T5#1 T8#2 T20#3"},
+    };
+    for (const Case& c : cases) {
+        Layer* layer = makeLayer(c.start, c.end, c.before);
+        normaliseKeyframes(layer);
+        EXPECT_EQ(describe(layer), c.after) << c.before;
+    }
+    normaliseKeyframes(nullptr);
+    normaliseKeyframes(makeLayer(0, 20, ""));
+}
+
+}  // namespace
