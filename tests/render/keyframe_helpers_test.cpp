@@ -1,10 +1,15 @@
 // The keyframe editing helpers: walking between timed keyframes, path
 // keyframes of a segment, pinning to the layer's range, moving the path,
 // inserting a keyframe and choosing the saved keyframe again.
+#include <cmath>
+
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "editor/editor_state.h"
+#include "render/interpolation.h"
+#include "splpath/path_pending.h"
 #include "render/keyframe_helpers.h"
+#include "vornimate4/length_adapt.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
@@ -253,6 +258,75 @@ TEST_F(KeyframeHelpers, RotationSplitOfTheReportedCase) {
     EXPECT_DOUBLE_EQ(split.angle, 180.0);
     EXPECT_EQ(split.turnsBefore, 0u);
     EXPECT_EQ(split.turnsAfter, 0u);
+}
+
+struct SplitCase {
+    double from, to;
+    int32_t direction;
+    uint32_t turns;
+    int32_t span;  // frames from the first keyframe to the second
+    int32_t cut;   // frame of the keyframe made by a cut
+};
+
+// The angle of the layer at every frame, as the renderer interpolates it.
+std::vector<double> anglesOf(const Layer* layer) {
+    std::vector<double> angles;
+    for (int32_t frame = layer->startFrame; frame <= layer->endFrame; ++frame)
+        angles.push_back(interpolateLayerLook(layer, frame, 2 * (frame - layer->startFrame), 0, 0).rotation);
+    return angles;
+}
+
+void expectSameMotion(const std::vector<double>& want, const Layer* layer) {
+    const std::vector<double> got = anglesOf(layer);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t frame = 0; frame < want.size(); ++frame) {
+        double difference = std::fmod(got[frame] - want[frame], 360.0);
+        if (difference > 180.0) difference -= 360.0;
+        if (difference < -180.0) difference += 360.0;
+        EXPECT_NEAR(difference, 0.0, 1e-6) << "frame " << frame << ": " << got[frame] << " for " << want[frame];
+    }
+    for (const Keyframe* k = keyframeAt(layer, 0); k; k = static_cast<const Keyframe*>(lstGetNext(k)))
+        EXPECT_LE(k->extraTurns, 10u);  // never a count below zero wrapped around
+}
+
+TEST_F(KeyframeHelpers, SplittingARotationKeepsTheAngleAtEveryFrame) {
+    const SplitCase cases[] = {
+        {350.0, 10.0, ROTATE_INCREASING, 1, 50, 25},  {350.0, 10.0, ROTATE_INCREASING, 0, 50, 25},
+        {10.0, 350.0, ROTATE_INCREASING, 2, 40, 13},  {10.0, 350.0, ROTATE_DECREASING, 0, 40, 30},
+        {350.0, 10.0, ROTATE_DECREASING, 1, 40, 1},   {90.0, 90.0, ROTATE_DECREASING, 2, 20, 5},
+        {0.0, 0.0, ROTATE_INCREASING, 1, 20, 10},     {0.0, 0.0, ROTATE_INCREASING, 3, 9, 8},
+        {180.0, 179.5, ROTATE_INCREASING, 0, 30, 29}, {45.25, 300.75, ROTATE_DECREASING, 10, 33, 17},
+        {0.0, 359.9, ROTATE_DECREASING, 0, 7, 3},     {123.4, 123.4, ROTATE_INCREASING, 0, 10, 5},
+        {200.0, 100.0, ROTATE_INCREASING, 4, 3, 2},   {100.0, 200.0, ROTATE_DECREASING, 4, 3, 1},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << " direction " << c.direction << " turns "
+                                          << c.turns << " cut " << c.cut << " of " << c.span);
+        auto build = [&] {
+            Layer* layer = addProjectLayer(0, c.span, {0, c.span});
+            keyframeAt(layer, 0)->rotation = c.from;
+            keyframeAt(layer, 0)->rotationDirection = c.direction;
+            keyframeAt(layer, 0)->extraTurns = c.turns;
+            keyframeAt(layer, 1)->rotation = c.to;
+            rebuildLayerPath(layer);
+            return layer;
+        };
+        const std::vector<double> unsplit = anglesOf(build());
+
+        Layer* cut = build();
+        ASSERT_NE(interpolateKeyframeAt(cut, keyframeAt(cut, 0), keyframeAt(cut, 1), c.cut), nullptr);
+        ASSERT_EQ(keyframeFrames(cut), (std::vector<int32_t>{0, c.cut, c.span}));
+        rebuildLayerPath(cut);
+        expectSameMotion(unsplit, cut);
+
+        Layer* inserted = build();
+        if (c.span >= 2) {
+            ASSERT_EQ(insertKeyframe(inserted, keyframeAt(inserted, 0), 0), INSERT_DONE);
+            expectSameMotion(unsplit, inserted);
+        }
+        clearUndoHistory();
+        freeProjectLayers(&project);
+    }
 }
 
 }  // namespace
