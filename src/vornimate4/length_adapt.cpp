@@ -81,21 +81,24 @@ void scaleProject(uint32_t oldLength, uint32_t newLength) {
     for (Layer* layer = firstLayer(); layer; layer = nextLayer(layer)) scaleLayer(layer, factor, oldLength, newLength);
 }
 
+// The keyframe that lies on the cut once it is made: `nearest` when it lies
+// there already, else a new keyframe between previous and next. Without
+// memory for that one, `nearest` moves onto the cut, so the layer is kept.
+Keyframe* keyframeOnCut(Layer* layer, Keyframe* previous, Keyframe* next, Keyframe* nearest, int32_t cut) {
+    if (nearest->frame == cut) return nearest;
+    if (previous && next)
+        if (Keyframe* made = interpolateKeyframeAt(layer, previous, next, cut)) return made;
+    nearest->frame = cut;
+    return nearest;
+}
+
 // Cuts the first `cut` frames away from a layer that runs across the cut.
 void cutLayerStart(Layer* layer, int32_t cut) {
     rebuildLayerPath(layer);
     Keyframe* next = firstKeyframe(layer);
     while (next && !(next->kind == KEYFRAME_TIMED && next->frame >= cut)) next = following(next);
     if (!next) return;  // the last keyframe lies on endFrame >= cut
-    Keyframe* keep = next;
-    if (next->frame != cut) {
-        if (Keyframe* previous = previousTimedKeyframe(next)) keep = interpolateKeyframeAt(layer, previous, next, cut);
-        // Without memory for the keyframe at the cut, the next one moves there.
-        if (!keep) {
-            keep = next;
-            next->frame = cut;
-        }
-    }
+    Keyframe* keep = keyframeOnCut(layer, previousTimedKeyframe(next), next, next, cut);
     freeKeyframesBefore(layer, keep);
     shiftTimedKeyframes(layer, -cut);
     dropMotionPath(layer);
@@ -110,15 +113,7 @@ void cutLayerEnd(Layer* layer, int32_t last) {
     while (kept && !(kept->kind == KEYFRAME_TIMED && kept->frame <= last))
         kept = static_cast<Keyframe*>(lstGetPrev(kept));
     if (!kept) return;  // the first keyframe lies on startFrame < last
-    Keyframe* keep = kept;
-    if (kept->frame != last) {
-        if (Keyframe* next = nextTimedKeyframe(kept)) keep = interpolateKeyframeAt(layer, kept, next, last);
-        // Without memory for the keyframe at the cut, the kept one moves there.
-        if (!keep) {
-            keep = kept;
-            kept->frame = last;
-        }
-    }
+    Keyframe* keep = keyframeOnCut(layer, kept, nextTimedKeyframe(kept), kept, last);
     freeKeyframesAfter(layer, keep);
     dropMotionPath(layer);
     layer->endFrame = last;
