@@ -95,3 +95,18 @@ namespace cv { class Mat; }
 bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
 // Writes a picture as a PNG file (RGB with alpha for colour pictures).
 bool hsWritePicturePng(const OpImage* picture, const std::string& path);
+
+// What the title library was asked for since the last reset, oldest first.
+struct HsTitleRequest {
+    std::string text;  // UTF-8
+    std::string font;  // UTF-8
+    uint32_t percent;
+};
+std::vector<HsTitleRequest> hsTitleRequests();
+// From now on the title library draws no letters: every non-empty text
+// renders as an opaque box of the style's face colour, widthAt100 x
+// heightAt100 pixels scaled by the percent. 0, 0 renders real text again
+// (also after a reset).
+void hsSetTitleBoxSize(int widthAt100, int heightAt100);
+// Title style buffers handed out by vtAllocSaveStyle and not given back.
+int hsLiveTitleStyles();

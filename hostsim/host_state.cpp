@@ -185,6 +185,7 @@ void hsReset() {
     resetSceneList();
     resetRequesters();
     resetVideoStore();
+    resetTitleLibrary();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

@@ -70,3 +70,4 @@ void resetLogger();
 void resetSceneList();
 void resetRequesters();
 void resetVideoStore();
+void resetTitleLibrary();

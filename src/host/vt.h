@@ -16,4 +16,40 @@ typedef struct TitleStyle {
 static_assert(sizeof(TitleStyle) == 1360, "TitleStyle is a 1360-byte host record");
 #endif
 
+/* What the host's title library reads of a TitleStyle (all u32, little-endian);
+ * every other byte is handed on untouched. A style that does not start with
+ * "SAH1" is rendered with the library's defaults (the values in brackets). */
+enum {
+    TITLE_STYLE_HEIGHT = 8,         /* text height in pixels at 100 percent (32); 1..1000 */
+    TITLE_STYLE_FACE_COLOUR = 12,   /* colour word of the letters (opaque white) */
+    TITLE_STYLE_OUTLINE_WIDTH = 20, /* outline width in pixels at 100 percent (2); 0 none, at most 100 */
+    TITLE_STYLE_OUTLINE_COLOUR = 40 /* colour word of the outline (black at alpha 153) */
+};
+
+/* The request of vtTextImageStyle: the caller zero-fills it and sets the
+ * fields up to style; the library fills in the rest. */
+typedef struct VtTextRequest {
+    uint32_t size;              /* sizeof(VtTextRequest) */
+    const char16_t *text;       /* NUL-terminated */
+    const char16_t *fontName;   /* font family; the library's default face when not found */
+    uint32_t percent;           /* size in percent of the style's height */
+    uint32_t mode;              /* 1 */
+    const TitleStyle *style;
+    uint32_t hostReserved0;
+    int32_t baseline;           /* filled in: rows from the picture's top to the baseline */
+    int32_t ascent;             /* filled in: the line's height above the baseline */
+    int32_t descent;            /* filled in: the line's depth below the baseline */
+    int16_t inkBox[4];          /* filled in: x, y, width, height of the inked pixels */
+    uint32_t hostReserved1[6];
+} VtTextRequest;
+
+/* Renders the request's text as a kind-1 picture (letters over transparent
+ * black) that the caller frees; NULL for an empty text, a percent of 0, a
+ * size the library cannot render, or when no font can be loaded. */
+HOST_API OpImage *vtTextImageStyle(VtTextRequest *request);
+/* A TitleStyle buffer of the host's, holding its saved style, or NULL. Given
+ * back with vtFreeSaveStyle. */
+HOST_API TitleStyle *vtAllocSaveStyle(void);
+HOST_API void vtFreeSaveStyle(TitleStyle *style);
+
 #endif

@@ -1,0 +1,135 @@
+#include "render/blits.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "render/picture_access.h"
+
+namespace {
+
+[[maybe_unused]] bool fitsInside(const OpImage* picture, int x, int y, int width, int height) {
+    return x >= 0 && y >= 0 && width >= 0 && height >= 0 && x + width <= picture->width &&
+           y + height <= picture->height;
+}
+
+}  // namespace
+
+OpImage* scaleIntoNewPicture(OpImage* source, int width, int height) {
+    if (!source) return nullptr;
+    OpImage* scaled = opAllocImage(width, height, int(source->kind), OP_ALLOC_PLAIN);
+    if (scaled && opScaleImage(source, scaled, 0) != 0) {
+        opFreeImage(scaled);
+        scaled = nullptr;
+    }
+    opFreeImage(source);
+    return scaled;
+}
+
+void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word) {
+    if (!picture) return;
+    assert(picture->kind == OP_KIND_COLOUR && fitsInside(picture, x, y, width, height));
+    for (int row = 0; row < height; ++row) {
+        uint32_t* out = colourRow(picture, y + row) + x;
+        for (int col = 0; col < width; ++col) out[col] = word;
+    }
+}
+
+void blitImage(const OpImage* source, OpImage* destination, int16_t x, int16_t y) {
+    if (!source || !destination) return;
+    assert(source->kind == destination->kind && source->pixelStep == destination->pixelStep);
+    assert(fitsInside(destination, x, y, source->width, source->height));
+    const size_t bytes = size_t(source->width) * size_t(source->pixelStep);
+    for (int row = 0; row < source->height; ++row)
+        std::memcpy(maskRow(destination, y + row) + size_t(x) * size_t(destination->pixelStep), maskRow(source, row),
+                    bytes);
+}
+
+void blitKeyed(const OpImage* source, OpImage* destination, int16_t x, int16_t y) {
+    if (!source || !destination) return;
+    assert(source->kind == OP_KIND_COLOUR && destination->kind == OP_KIND_COLOUR);
+    assert(fitsInside(destination, x, y, source->width, source->height));
+    for (int row = 0; row < source->height; ++row) {
+        const uint32_t* in = colourRow(source, row);
+        uint32_t* out = colourRow(destination, y + row) + x;
+        for (int col = 0; col < source->width; ++col)
+            if (alphaOf(in[col])) out[col] = in[col];
+    }
+}
+
+namespace {
+
+// One axis of blitClearKey: the destination (of `length` pixels) shows the
+// source (of sourceLength) from `position` on. Sets where the copy starts in
+// both and how long it is (0 or less: nothing).
+void clipReadAxis(int position, int length, int sourceLength, int* destinationStart, int* sourceStart, int* count) {
+    *destinationStart = 0;
+    *sourceStart = position;
+    if (position < 0) {
+        *destinationStart = -position;
+        *sourceStart = 0;
+        length += position;
+    } else if (position + length > sourceLength) {
+        length = sourceLength - position;
+    }
+    *count = length < sourceLength ? length : sourceLength;
+}
+
+}  // namespace
+
+void blitClearKey(const OpImage* source, OpImage* destination, int16_t x, int16_t y) {
+    if (!source || !destination) return;
+    assert(source->kind == OP_KIND_COLOUR && destination->kind == OP_KIND_COLOUR);
+    int dstX, dstY, srcX, srcY, w, h;
+    clipReadAxis(x, destination->width, source->width, &dstX, &srcX, &w);
+    clipReadAxis(y, destination->height, source->height, &dstY, &srcY, &h);
+    if (w <= 0 || h <= 0) return;
+    for (int row = 0; row < h; ++row) {
+        const uint32_t* in = colourRow(source, srcY + row) + srcX;
+        uint32_t* out = colourRow(destination, dstY + row) + dstX;
+        for (int col = 0; col < w; ++col) out[col] = in[col] & 0xFFFFFF00u;
+    }
+}
+
+void copyPixelRect(const uint32_t* source, int sourceRowLength, uint32_t* destination, int destinationRowLength,
+                   int sourceX, int sourceY, int destinationX, int destinationY, int width, int height) {
+    if (!source || !destination || width <= 0) return;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX,
+                    source + size_t(sourceY + row) * size_t(sourceRowLength) + sourceX,
+                    size_t(width) * sizeof(uint32_t));
+}
+
+namespace {
+
+// Copies a source word where the shape value at the same place (a key
+// word's alpha or a mask byte) is 252 or more.
+template <typename Shape>
+void copyWhereInside(const Shape* shape, const uint32_t* source, int rowLength, uint32_t* destination,
+                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
+                     int width, int height) {
+    if (!shape || !source || !destination) return;
+    for (int row = 0; row < height; ++row) {
+        size_t from = size_t(sourceY + row) * size_t(rowLength) + size_t(sourceX);
+        const Shape* k = shape + from;
+        const uint32_t* in = source + from;
+        uint32_t* out = destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX;
+        for (int col = 0; col < width; ++col)
+            if ((uint32_t(k[col]) & 0xFF) >= KEY_INSIDE_FROM) out[col] = in[col];
+    }
+}
+
+}  // namespace
+
+void maskedCopyByKey(const uint32_t* key, const uint32_t* source, int rowLength, uint32_t* destination,
+                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
+                     int width, int height) {
+    copyWhereInside(key, source, rowLength, destination, destinationRowLength, sourceX, sourceY, destinationX,
+                    destinationY, width, height);
+}
+
+void maskedCopyByMask(const uint8_t* mask, const uint32_t* source, int rowLength, uint32_t* destination,
+                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
+                      int width, int height) {
+    copyWhereInside(mask, source, rowLength, destination, destinationRowLength, sourceX, sourceY, destinationX,
+                    destinationY, width, height);
+}

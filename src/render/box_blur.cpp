@@ -1,0 +1,209 @@
+#include "render/box_blur.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "render/blits.h"
+#include "render/picture_access.h"
+#include "vornimate4/log.h"
+#include "vornimate4/memory.h"
+
+namespace {
+
+// Larger radii than this would overflow the exact reciprocal below; no picture
+// the host can allocate comes near it.
+constexpr int MAX_RADIUS = 32767;
+
+// Byte offsets of the channels in a colour pixel word as it lies in memory.
+constexpr int ALPHA_BYTE = 0, CR_BYTE = 1, CB_BYTE = 2, Y_BYTE = 3;
+
+// floor(n / d) as (n x m) >> 40 with m = ceil(2^40 / d): exact for every sum
+// n <= 255 d of a window d < 65664 pixels wide.
+struct Divider {
+    uint64_t m;
+    explicit Divider(uint32_t d) : m(((uint64_t(1) << 40) + d - 1) / d) {}
+    uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * m) >> 40); }
+};
+
+// The working arrays of one blur: the 16-bit horizontal averages of every
+// channel, the running column sums and the clamped index tables.
+struct BlurWork {
+    void* block = nullptr;
+    uint16_t* averages = nullptr;
+    uint32_t* columnSums = nullptr;
+    int32_t* addColumn = nullptr;
+    int32_t* dropColumn = nullptr;
+    int32_t* addRow = nullptr;
+    int32_t* dropRow = nullptr;
+};
+
+bool allocWork(BlurWork* work, int w, int h, int channels) {
+    size_t sums = size_t(w) * size_t(channels) * sizeof(uint32_t);
+    size_t tables = 2 * (size_t(w) + size_t(h)) * sizeof(int32_t);
+    size_t averages = size_t(w) * size_t(h) * size_t(channels) * sizeof(uint16_t);
+    work->block = allocRecord(sums + tables + averages);
+    if (!work->block) return false;
+    uint8_t* p = static_cast<uint8_t*>(work->block);
+    work->columnSums = reinterpret_cast<uint32_t*>(p);
+    work->addColumn = reinterpret_cast<int32_t*>(p + sums);
+    work->dropColumn = work->addColumn + w;
+    work->addRow = work->dropColumn + w;
+    work->dropRow = work->addRow + h;
+    work->averages = reinterpret_cast<uint16_t*>(p + sums + tables);
+    return true;
+}
+
+void freeWork(BlurWork* work) {
+    freeRecord(work->block);
+    work->block = nullptr;
+}
+
+// For a window of radius r over n positions: the position that enters after
+// position i and the one that leaves, both clamped to 0..n-1.
+void clampedIndices(int n, int r, int32_t* add, int32_t* drop) {
+    for (int i = 0; i < n; ++i) {
+        add[i] = i + r + 1 < n ? i + r + 1 : n - 1;
+        drop[i] = i - r > 0 ? i - r : 0;
+    }
+}
+
+// Blurs the channels at the given byte offsets of every pixel, in place.
+template <int C>
+void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* work) {
+    const int w = picture->width, h = picture->height;
+    const int step = picture->pixelStep;
+    const Divider divide(uint32_t(2 * r + 1));
+    clampedIndices(w, r, work->addColumn, work->dropColumn);
+    clampedIndices(h, r, work->addRow, work->dropRow);
+
+    // Horizontal pass into the 16-bit averages, row by row.
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = maskRow(picture, y);
+        uint16_t* out = work->averages + size_t(y) * size_t(w) * C;
+        uint32_t sum[C];
+        for (int c = 0; c < C; ++c) {
+            uint32_t s = uint32_t(r + 1) * row[offsets[c]];
+            for (int k = 1; k <= r; ++k) s += row[(k < w ? k : w - 1) * step + offsets[c]];
+            sum[c] = s;
+        }
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* enter = row + work->addColumn[x] * step;
+            const uint8_t* leave = row + work->dropColumn[x] * step;
+            for (int c = 0; c < C; ++c) {
+                out[x * C + c] = uint16_t(divide(sum[c]));
+                sum[c] += enter[offsets[c]];
+                sum[c] -= leave[offsets[c]];
+            }
+        }
+    }
+
+    // Vertical pass over the averages with one running sum per column and
+    // channel, written back as bytes.
+    const size_t rowValues = size_t(w) * C;
+    uint32_t* sums = work->columnSums;
+    const uint16_t* first = work->averages;
+    for (size_t i = 0; i < rowValues; ++i) sums[i] = uint32_t(r + 1) * first[i];
+    for (int k = 1; k <= r; ++k) {
+        const uint16_t* row = work->averages + size_t(k < h ? k : h - 1) * rowValues;
+        for (size_t i = 0; i < rowValues; ++i) sums[i] += row[i];
+    }
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = maskRow(picture, y);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < C; ++c) out[x * step + offsets[c]] = uint8_t(divide(sums[x * C + c]));
+        const uint16_t* enter = work->averages + size_t(work->addRow[y]) * rowValues;
+        const uint16_t* leave = work->averages + size_t(work->dropRow[y]) * rowValues;
+        for (size_t i = 0; i < rowValues; ++i) sums[i] += uint32_t(enter[i]) - uint32_t(leave[i]);
+    }
+}
+
+// A new picture grown by `margin` on every side, filled with `fill`; null
+// (logged) on failure.
+OpImage* newGrownPicture(const OpImage* picture, int margin, uint32_t fill) {
+    OpImage* out = opAllocImage(picture->width + 2 * margin, picture->height + 2 * margin, int(picture->kind),
+                                OP_ALLOC_PLAIN);
+    if (!out) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    for (int y = 0; y < out->height; ++y) {
+        if (picture->kind == OP_KIND_MASK) {
+            std::memset(maskRow(out, y), int(fill & 0xFF), size_t(out->width));
+        } else {
+            uint32_t* row = colourRow(out, y);
+            for (int x = 0; x < out->width; ++x) row[x] = fill;
+        }
+    }
+    return out;
+}
+
+bool usable(const OpImage* picture, uint32_t kind) { return picture && picture->data && picture->kind == kind; }
+
+// The common end of the three enlarging blurs: working arrays for the grown
+// picture, the input freed, the channels blurred. On failure the grown
+// picture is freed and the input comes back.
+template <int C>
+OpImage* finishGrownBlur(OpImage* input, OpImage* grown, const int (&offsets)[C], int r) {
+    BlurWork work;
+    if (!allocWork(&work, grown->width, grown->height, C)) {
+        LOG_ERROR();
+        opFreeImage(grown);
+        return input;
+    }
+    opFreeImage(input);
+    blurChannels(grown, offsets, r, &work);
+    freeWork(&work);
+    return grown;
+}
+
+int limitRadius(int radius) { return radius > MAX_RADIUS ? MAX_RADIUS : radius; }
+
+}  // namespace
+
+void boxBlurFilter(OpImage* picture, int radius) {
+    if (radius < 1 || !picture) return;
+    assert(usable(picture, OP_KIND_COLOUR));
+    const int r = limitRadius(radius);
+    static const int offsets[3] = {Y_BYTE, CB_BYTE, CR_BYTE};
+    BlurWork work;
+    if (!allocWork(&work, picture->width, picture->height, 3)) {
+        LOG_ERROR();
+        return;
+    }
+    blurChannels(picture, offsets, r, &work);
+    freeWork(&work);
+}
+
+OpImage* boxBlurColourAlpha(OpImage* picture, int radius, uint32_t colour) {
+    if (radius < 1 || !picture) return picture;
+    assert(usable(picture, OP_KIND_COLOUR));
+    const int r = limitRadius(radius);
+    OpImage* grown = newGrownPicture(picture, 2 * r, colour & 0xFFFFFF00u);
+    if (!grown) return picture;
+    blitKeyed(picture, grown, int16_t(2 * r), int16_t(2 * r));
+    static const int offsets[3] = {ALPHA_BYTE, CR_BYTE, CB_BYTE};
+    return finishGrownBlur(picture, grown, offsets, r);
+}
+
+OpImage* boxBlurWithBackdrop(OpImage* picture, int radius, const OpImage* backdrop, int x, int y) {
+    if (radius < 1 || !picture) return picture;
+    assert(usable(picture, OP_KIND_COLOUR));
+    const int r = limitRadius(radius);
+    OpImage* grown = newGrownPicture(picture, 2 * r, TRANSPARENT_BLACK);
+    if (!grown) return picture;
+    if (usable(backdrop, OP_KIND_COLOUR)) blitClearKey(backdrop, grown, int16_t(x - 2 * r), int16_t(y - 2 * r));
+    blitKeyed(picture, grown, int16_t(2 * r), int16_t(2 * r));
+    static const int offsets[4] = {ALPHA_BYTE, CR_BYTE, CB_BYTE, Y_BYTE};
+    return finishGrownBlur(picture, grown, offsets, r);
+}
+
+OpImage* featherMask(OpImage* mask, int radius) {
+    if (radius < 1 || !mask) return mask;
+    assert(usable(mask, OP_KIND_MASK));
+    const int r = limitRadius(radius);
+    OpImage* grown = newGrownPicture(mask, r, 0);
+    if (!grown) return mask;
+    blitImage(mask, grown, int16_t(r), int16_t(r));
+    static const int offsets[1] = {0};
+    return finishGrownBlur(mask, grown, offsets, r);
+}

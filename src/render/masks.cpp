@@ -1,0 +1,299 @@
+#include "render/masks.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "render/blits.h"
+#include "render/picture_access.h"
+#include "vornimate4/log.h"
+#include "vornimate4/memory.h"
+#include "vornimate4/state.h"
+
+namespace {
+
+bool isKind(const OpImage* picture, uint32_t kind) { return picture && picture->data && picture->kind == kind; }
+
+[[maybe_unused]] bool sameSize(const OpImage* a, const OpImage* b) { return a->width == b->width && a->height == b->height; }
+
+[[maybe_unused]] bool holds(const OpImage* larger, const OpImage* smaller) {
+    return larger->width >= smaller->width && larger->height >= smaller->height;
+}
+
+int centredOffset(int large, int small) { return (large - small) / 2; }
+
+OpImage* newMaskLike(int width, int height) {
+    OpImage* mask = opAllocImage(width, height, OP_KIND_MASK, OP_ALLOC_PLAIN);
+    if (!mask) LOG_ERROR();
+    return mask;
+}
+
+// A new kind-1 picture filled with one word, or null (logged).
+OpImage* newFilledColour(int width, int height, uint32_t word) {
+    OpImage* picture = opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+    if (!picture) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = colourRow(picture, y);
+        for (int x = 0; x < width; ++x) row[x] = word;
+    }
+    return picture;
+}
+
+void clearMask(OpImage* mask) {
+    for (int y = 0; y < mask->height; ++y) std::memset(maskRow(mask, y), 0, size_t(mask->width));
+}
+
+// Runs of 255 in each row of the scaled brush, so that stamping is a few
+// memsets per row.
+struct BrushRun {
+    int16_t row, start, length;
+};
+
+}  // namespace
+
+void clearAlphaByMask(OpImage* picture, const OpImage* mask) {
+    if (!picture || !mask) return;
+    assert(isKind(picture, OP_KIND_COLOUR) && isKind(mask, OP_KIND_MASK) && sameSize(picture, mask));
+    for (int y = 0; y < picture->height; ++y) {
+        uint32_t* row = colourRow(picture, y);
+        const uint8_t* m = maskRow(mask, y);
+        for (int x = 0; x < picture->width; ++x)
+            if (m[x] <= MASK_INSIDE_ABOVE) row[x] &= 0xFFFFFF00u;
+    }
+}
+
+void dropFaintAlpha(OpImage* picture) {
+    if (!picture) return;
+    assert(isKind(picture, OP_KIND_COLOUR));
+    for (int y = 0; y < picture->height; ++y) {
+        uint32_t* row = colourRow(picture, y);
+        for (int x = 0; x < picture->width; ++x)
+            if (alphaOf(row[x]) < FAINT_ALPHA_BELOW) row[x] &= 0xFFFFFF00u;
+    }
+}
+
+void copyCentredThroughMask(OpImage* destination, const OpImage* source, const OpImage* mask) {
+    if (!destination || !source || !mask) return;
+    assert(isKind(destination, OP_KIND_COLOUR) && isKind(source, OP_KIND_COLOUR) && isKind(mask, OP_KIND_MASK));
+    assert(sameSize(source, mask) && holds(destination, source));
+    int ox = centredOffset(destination->width, source->width);
+    int oy = centredOffset(destination->height, source->height);
+    for (int y = 0; y < source->height; ++y) {
+        const uint32_t* in = colourRow(source, y);
+        const uint8_t* m = maskRow(mask, y);
+        uint32_t* out = colourRow(destination, y + oy) + ox;
+        for (int x = 0; x < source->width; ++x) {
+            if (m[x] == 0) continue;
+            out[x] = m[x] > MASK_INSIDE_ABOVE ? in[x] : in[x] & 0xFFFFFF00u;
+        }
+    }
+}
+
+OpImage* limitAlphaByMask(OpImage* picture, const OpImage* mask) {
+    if (!picture || !mask) return picture;
+    assert(isKind(picture, OP_KIND_COLOUR) && isKind(mask, OP_KIND_MASK) && holds(mask, picture));
+    OpImage* out = newFilledColour(mask->width, mask->height, TRANSPARENT_BLACK);
+    if (!out) return picture;
+    int ox = centredOffset(mask->width, picture->width);
+    int oy = centredOffset(mask->height, picture->height);
+    for (int y = 0; y < picture->height; ++y) {
+        const uint32_t* in = colourRow(picture, y);
+        const uint8_t* m = maskRow(mask, y + oy) + ox;
+        uint32_t* row = colourRow(out, y + oy) + ox;
+        for (int x = 0; x < picture->width; ++x) {
+            uint32_t alpha = alphaOf(in[x]);
+            row[x] = withAlpha(in[x], m[x] < alpha ? m[x] : alpha);
+        }
+    }
+    opFreeImage(picture);
+    return out;
+}
+
+OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height) {
+    OpImage* texture = txGetOpImage(prefs, OP_KIND_MASK, 0);
+    if (!texture) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    OpImage* mask = scaleIntoNewPicture(texture, width, height);
+    if (!mask) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = maskRow(mask, y);
+        for (int x = 0; x < width; ++x) row[x] = row[x] >= TEXTURE_INSIDE_FROM ? 255 : 0;
+    }
+    return mask;
+}
+
+uint8_t getMaskPixel(const OpImage* mask, int x, int y) {
+    if (!mask || !mask->data || x < 0 || y < 0 || x >= mask->width || y >= mask->height) return 0;
+    return maskRow(mask, y)[x];
+}
+
+OpImage* outlineMask(const OpImage* mask, int width, int height, int halfBrush) {
+    if (!isKind(mask, OP_KIND_MASK) || !isKind(brushMask, OP_KIND_MASK)) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    const int b = halfBrush;
+    assert(b >= 0 && width >= mask->width + 2 * b && height >= mask->height + 2 * b);
+    OpImage* result = newMaskLike(width, height);
+    if (!result) return nullptr;
+    clearMask(result);
+    if (b < 1) return result;  // a brush of no size stamps nothing
+
+    OpImage* brush = newMaskLike(2 * b, 2 * b);
+    if (!brush) {
+        opFreeImage(result);
+        return nullptr;
+    }
+    BrushRun* runs = nullptr;
+    if (opScaleImage(brushMask, brush, 0) != 0 ||
+        !(runs = static_cast<BrushRun*>(allocRecord(sizeof(BrushRun) * size_t(2 * b) * size_t(b + 1))))) {
+        LOG_ERROR();
+        opFreeImage(brush);
+        opFreeImage(result);
+        return nullptr;
+    }
+    int runCount = 0;
+    for (int y = 0; y < 2 * b; ++y) {
+        const uint8_t* row = maskRow(brush, y);
+        for (int x = 0; x < 2 * b;) {
+            if (row[x] != 255) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < 2 * b && row[x] == 255) ++x;
+            runs[runCount++] = BrushRun{int16_t(y), int16_t(start), int16_t(x - start)};
+        }
+    }
+    opFreeImage(brush);
+
+    // An edge pixel is set and has a neighbour (of eight) that is 0 or lies
+    // outside the mask. Its brush stamp, whose top-left is (x, y) in the
+    // result, centres the brush on the pixel's place (x + b, y + b).
+    const int w = mask->width, h = mask->height;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* above = y > 0 ? maskRow(mask, y - 1) : nullptr;
+        const uint8_t* row = maskRow(mask, y);
+        const uint8_t* below = y + 1 < h ? maskRow(mask, y + 1) : nullptr;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] == 0) continue;
+            bool edge = !above || !below || x == 0 || x == w - 1;
+            if (!edge) {
+                edge = !above[x - 1] || !above[x] || !above[x + 1] || !row[x - 1] || !row[x + 1] ||
+                       !below[x - 1] || !below[x] || !below[x + 1];
+            }
+            if (!edge) continue;
+            for (int i = 0; i < runCount; ++i)
+                std::memset(maskRow(result, y + runs[i].row) + x + runs[i].start, 255, size_t(runs[i].length));
+        }
+    }
+    freeRecord(runs);
+    return result;
+}
+
+OpImage* scaleMask(const OpImage* mask, uint32_t level) {
+    if (!isKind(mask, OP_KIND_MASK)) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    OpImage* out = newMaskLike(mask->width, mask->height);
+    if (!out) return nullptr;
+    if (level > 255) level = 255;
+    for (int y = 0; y < mask->height; ++y) {
+        const uint8_t* in = maskRow(mask, y);
+        uint8_t* row = maskRow(out, y);
+        for (int x = 0; x < mask->width; ++x) row[x] = uint8_t(div255(level * in[x]));
+    }
+    return out;
+}
+
+OpImage* lumaShadowMask(const OpImage* picture, const OpImage* outline, const OpImage* region, uint32_t level) {
+    if (!isKind(picture, OP_KIND_COLOUR) || !isKind(region, OP_KIND_MASK) ||
+        (outline && !isKind(outline, OP_KIND_MASK))) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    assert(holds(picture, region) && (!outline || holds(outline, picture)));
+    if (level > 255) level = 255;
+    OpImage* out;
+    int ox = 0, oy = 0;  // the picture's place in the result
+    if (outline) {
+        out = scaleMask(outline, level);
+        if (!out) return nullptr;
+        ox = centredOffset(out->width, picture->width);
+        oy = centredOffset(out->height, picture->height);
+    } else {
+        out = newMaskLike(region->width, region->height);
+        if (!out) return nullptr;
+        clearMask(out);
+        ox = -centredOffset(picture->width, region->width);
+        oy = -centredOffset(picture->height, region->height);
+    }
+    // The region mask is centred on the picture; each of its set bytes takes
+    // the luma of the picture pixel beneath it.
+    int rx = centredOffset(picture->width, region->width);
+    int ry = centredOffset(picture->height, region->height);
+    for (int y = 0; y < region->height; ++y) {
+        const uint8_t* r = maskRow(region, y);
+        const uint32_t* in = colourRow(picture, y + ry) + rx;
+        uint8_t* row = maskRow(out, y + ry + oy) + rx + ox;
+        for (int x = 0; x < region->width; ++x)
+            if (r[x]) row[x] = uint8_t(div255(level * lumaOf(in[x])));
+    }
+    return out;
+}
+
+OpImage* colouriseMask(const OpImage* mask, uint32_t colour) {
+    if (!isKind(mask, OP_KIND_MASK)) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    OpImage* out = newFilledColour(mask->width, mask->height, TRANSPARENT_BLACK);
+    if (!out) return nullptr;
+    uint32_t colourAlpha = alphaOf(colour);
+    for (int y = 0; y < mask->height; ++y) {
+        const uint8_t* m = maskRow(mask, y);
+        uint32_t* row = colourRow(out, y);
+        for (int x = 0; x < mask->width; ++x)
+            if (m[x] > SHADOW_COLOURED_ABOVE) row[x] = withAlpha(colour, div255(colourAlpha * m[x]));
+    }
+    return out;
+}
+
+namespace {
+
+// Walks the smaller mask centred in the larger one; `change` gets the
+// smaller mask's byte and the larger mask's byte beneath it.
+template <typename Change>
+void combineCentred(OpImage* larger, const OpImage* smaller, Change change) {
+    if (!larger || !smaller) return;
+    assert(isKind(larger, OP_KIND_MASK) && isKind(smaller, OP_KIND_MASK) && holds(larger, smaller));
+    int ox = centredOffset(larger->width, smaller->width);
+    int oy = centredOffset(larger->height, smaller->height);
+    for (int y = 0; y < smaller->height; ++y) {
+        const uint8_t* s = maskRow(smaller, y);
+        uint8_t* row = maskRow(larger, y + oy) + ox;
+        for (int x = 0; x < smaller->width; ++x) change(s[x], row[x]);
+    }
+}
+
+}  // namespace
+
+void cutMask(OpImage* larger, const OpImage* smaller) {
+    combineCentred(larger, smaller, [](uint8_t s, uint8_t& l) {
+        if (s) l = 0;
+    });
+}
+
+void uniteMask(OpImage* larger, const OpImage* smaller) {
+    combineCentred(larger, smaller, [](uint8_t s, uint8_t& l) {
+        if (s || l) l = 255;
+    });
+}

@@ -1,0 +1,186 @@
+#include "render/region_filters.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "render/blits.h"
+#include "render/box_blur.h"
+#include "render/picture_access.h"
+#include "vornimate4/log.h"
+#include "vornimate4/memory.h"
+#include "vornimate4/project.h"
+
+namespace {
+
+struct CellSums {
+    uint32_t y, cb, cr, count;
+    uint32_t word;  // the cell's averaged colour
+};
+
+// Y, Cb, Cr averaged over the visible part of one band of cells, written
+// back with alpha 255.
+void mosaicBand(OpImage* picture, int top, int bottom, int x0, int cw, CellSums* cells, int cellCount) {
+    const int w = picture->width;
+    for (int i = 0; i < cellCount; ++i) cells[i] = CellSums{0, 0, 0, 0, 0};
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = colourRow(picture, y);
+        int cell = 0, cellEnd = x0 + cw;
+        for (int x = 0; x < w; ++x) {
+            if (x >= cellEnd) {
+                ++cell;
+                cellEnd += cw;
+            }
+            CellSums& s = cells[cell];
+            s.y += lumaOf(row[x]);
+            s.cb += cbOf(row[x]);
+            s.cr += crOf(row[x]);
+            ++s.count;
+        }
+    }
+    for (int i = 0; i < cellCount; ++i) {
+        CellSums& s = cells[i];
+        if (s.count) s.word = (s.y / s.count) << 24 | (s.cb / s.count) << 16 | (s.cr / s.count) << 8 | 0xFF;
+    }
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = colourRow(picture, y);
+        int cell = 0, cellEnd = x0 + cw;
+        for (int x = 0; x < w; ++x) {
+            if (x >= cellEnd) {
+                ++cell;
+                cellEnd += cw;
+            }
+            row[x] = cells[cell].word;
+        }
+    }
+}
+
+void applyFilter(int32_t filterKind, uint32_t size, uint32_t tintColour, OpImage* picture) {
+    if (filterKind == FILTER_MOSAIC) mosaicFilter(picture, size);
+    else if (filterKind == FILTER_BLUR) boxBlurFilter(picture, int(size >> 1));
+    else tintFilter(picture, tintColour);
+}
+
+// The part of a w x h shape at (x, y) that lies on the canvas.
+struct VisiblePart {
+    int shapeX, shapeY;    // its top-left in the shape
+    int canvasX, canvasY;  // its top-left on the canvas
+    int width, height;
+};
+
+bool visiblePart(int w, int h, const OpImage* canvas, int x, int y, VisiblePart* part) {
+    part->shapeX = x < 0 ? -x : 0;
+    part->shapeY = y < 0 ? -y : 0;
+    part->canvasX = x > 0 ? x : 0;
+    part->canvasY = y > 0 ? y : 0;
+    part->width = w - part->shapeX;
+    part->height = h - part->shapeY;
+    if (part->canvasX + part->width > canvas->width) part->width = canvas->width - part->canvasX;
+    if (part->canvasY + part->height > canvas->height) part->height = canvas->height - part->canvasY;
+    return part->width > 0 && part->height > 0;
+}
+
+// Fills the region's parts that lie off the canvas by repeating the copied
+// part's edge pixels, then its first and last rows.
+void repeatEdges(OpImage* region, const VisiblePart& part) {
+    const int w = region->width;
+    const int left = part.shapeX, right = part.shapeX + part.width;  // copied columns [left, right)
+    const int top = part.shapeY, bottom = part.shapeY + part.height;
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = colourRow(region, y);
+        for (int x = 0; x < left; ++x) row[x] = row[left];
+        for (int x = right; x < w; ++x) row[x] = row[right - 1];
+    }
+    const size_t rowBytes = size_t(w) * sizeof(uint32_t);
+    for (int y = 0; y < top; ++y) std::memcpy(colourRow(region, y), colourRow(region, top), rowBytes);
+    for (int y = bottom; y < region->height; ++y)
+        std::memcpy(colourRow(region, y), colourRow(region, bottom - 1), rowBytes);
+}
+
+// The shared road of both region filters; `keyPixels` or `maskBytes` is the
+// shape, w x h, row length w.
+int filterRegion(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, int w, int h,
+                 const uint32_t* keyPixels, const uint8_t* maskBytes, OpImage* canvas, int x, int y) {
+    VisiblePart part;
+    if (!visiblePart(w, h, canvas, x, y, &part)) return 0;
+    OpImage* region = opAllocImage(w, h, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+    if (!region) {
+        LOG_ERROR();
+        return -1;
+    }
+    uint32_t* regionPixels = static_cast<uint32_t*>(region->data);
+    uint32_t* canvasPixels = static_cast<uint32_t*>(canvas->data);
+    copyPixelRect(canvasPixels, canvas->width, regionPixels, w, part.canvasX, part.canvasY, part.shapeX, part.shapeY,
+                  part.width, part.height);
+    repeatEdges(region, part);
+    applyFilter(filterKind, size, tintColour, outside ? canvas : region);
+    if (keyPixels)
+        maskedCopyByKey(keyPixels, regionPixels, w, canvasPixels, canvas->width, part.shapeX, part.shapeY,
+                        part.canvasX, part.canvasY, part.width, part.height);
+    else
+        maskedCopyByMask(maskBytes, regionPixels, w, canvasPixels, canvas->width, part.shapeX, part.shapeY,
+                         part.canvasX, part.canvasY, part.width, part.height);
+    opFreeImage(region);
+    return 0;
+}
+
+bool denseColour(const OpImage* picture) {
+    return picture && picture->data && picture->kind == OP_KIND_COLOUR && picture->rowStep == 4 * picture->width;
+}
+
+}  // namespace
+
+void mosaicFilter(OpImage* picture, uint32_t size) {
+    if (!picture || !picture->data) return;
+    assert(picture->kind == OP_KIND_COLOUR);
+    const int w = picture->width, h = picture->height;
+    if (w < 1 || h < 1) return;
+    const int cw = size < 1 ? 1 : size > 32767 ? 32767 : int(size);
+    int ch = int(double(cw) * 0.5);
+    if (ch < 1) ch = 1;
+    int x0 = (w / 2 - cw / 2) % cw;
+    int y0 = (h / 2 - ch / 2) % ch;
+    if (x0 > 0) x0 -= cw;
+    if (y0 > 0) y0 -= ch;
+    const int cellCount = (w - x0 + cw - 1) / cw;
+    CellSums* cells = static_cast<CellSums*>(allocRecord(sizeof(CellSums) * size_t(cellCount)));
+    if (!cells) {
+        LOG_ERROR();
+        return;
+    }
+    for (int top = y0; top < h; top += ch) {
+        int bandTop = top > 0 ? top : 0;
+        int bandBottom = top + ch < h ? top + ch : h;
+        mosaicBand(picture, bandTop, bandBottom, x0, cw, cells, cellCount);
+    }
+    freeRecord(cells);
+}
+
+void tintFilter(OpImage* picture, uint32_t colour) {
+    if (!picture || !picture->data) return;
+    assert(picture->kind == OP_KIND_COLOUR);
+    const uint32_t t = alphaOf(colour);
+    for (int y = 0; y < picture->height; ++y) {
+        uint32_t* row = colourRow(picture, y);
+        for (int x = 0; x < picture->width; ++x) row[x] = mixColour(colour, row[x], t, 0xFF);
+    }
+}
+
+int filterRegionByLayer(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside,
+                        const OpImage* layerPicture, OpImage* canvas, int16_t x, int16_t y) {
+    if (!denseColour(layerPicture) || !denseColour(canvas)) {
+        LOG_ERROR();
+        return -1;
+    }
+    return filterRegion(filterKind, size, tintColour, outside, layerPicture->width, layerPicture->height,
+                        static_cast<const uint32_t*>(layerPicture->data), nullptr, canvas, x, y);
+}
+
+int filterRegionByMask(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* mask,
+                       OpImage* canvas, int16_t x, int16_t y) {
+    if (!mask || !mask->data || mask->kind != OP_KIND_MASK || mask->rowStep != mask->width || !denseColour(canvas)) {
+        LOG_ERROR();
+        return -1;
+    }
+    return filterRegion(filterKind, size, tintColour, outside, mask->width, mask->height,
+                        nullptr, static_cast<const uint8_t*>(mask->data), canvas, x, y);
+}

@@ -1,0 +1,177 @@
+#include "render/rotation.h"
+
+#include <cmath>
+
+#include "render/picture_access.h"
+
+namespace {
+
+double toRadians(double degrees) { return degrees / 180.0 * ROTATION_PI; }
+
+// floor(v) as an int; points this far out lie outside every picture anyway.
+int floorToInt(double v) {
+    if (v < -1e9) return -1000000000;
+    if (v > 1e9) return 1000000000;
+    int i = int(v);
+    return v < double(i) ? i - 1 : i;
+}
+
+// A pixel aspect (x 1000) as a factor; 0 counts as square pixels.
+double aspectFactor(uint16_t aspect) { return aspect == 0 ? 1.0 : aspect / 1000.0; }
+
+struct Extents {
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    void take(double x, double y) {
+        if (x < minX) minX = x;
+        if (x > maxX) maxX = x;
+        if (y < minY) minY = y;
+        if (y > maxY) maxY = y;
+    }
+};
+
+// The rotated corners of the box (+-a, +-b), taken into extents that start
+// at the centre; truncated copies go to `corners` when given.
+Extents rotateCorners(double a, double b, double co, double si, int16_t corners[8]) {
+    const double px[4] = {-a, -a, a, a};
+    const double py[4] = {-b, b, -b, b};
+    Extents e;
+    for (int i = 0; i < 4; ++i) {
+        double x = px[i] * co + py[i] * si;
+        double y = py[i] * co - px[i] * si;
+        e.take(x, y);
+        if (corners) {
+            corners[2 * i] = truncToInt16(x);
+            corners[2 * i + 1] = truncToInt16(y);
+        }
+    }
+    return e;
+}
+
+// ceil(extent + 3) with its two low bits cleared.
+int holdingSize(double low, double high) {
+    double size = std::ceil(high - low + 3.0);
+    if (size > 32767.0) size = 32767.0;
+    return int(size) & ~3;
+}
+
+inline uint32_t clampedByte(int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Bilinear blend of up to four neighbours with weights w; neighbours of
+// alpha 0 add nothing to the colour, and chroma is averaged about 128. The
+// alpha is the weighted sum over all four, not renormalised; `keepAlpha` 0
+// gives alpha 0.
+inline uint32_t blendNeighbours(const uint32_t p[4], const double w[4], bool keepAlpha) {
+    double sumW = 0, sumY = 0, sumCb = 0, sumCr = 0, sumA = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t a = alphaOf(p[k]);
+        sumA += w[k] * a;
+        const double wc = a ? w[k] : 0.0;
+        sumW += wc;
+        sumY += wc * lumaOf(p[k]);
+        sumCb += wc * (int(cbOf(p[k])) - 128);
+        sumCr += wc * (int(crOf(p[k])) - 128);
+    }
+    if (sumW != 0) {
+        const double inverse = 1.0 / sumW;
+        sumY *= inverse;
+        sumCb *= inverse;
+        sumCr *= inverse;
+    }
+    return clampedByte(int(sumY)) << 24 | clampedByte(int(sumCb) + 128) << 16 | clampedByte(int(sumCr) + 128) << 8 |
+           (keepAlpha ? clampedByte(int(sumA)) : 0);
+}
+
+// A sample whose 2 x 2 neighbourhood lies inside the picture.
+inline uint32_t sampleInside(const OpImage* picture, int x0, int y0, double fx, double fy) {
+    const uint32_t* top = colourRow(picture, y0) + x0;
+    const uint32_t* bottom = colourRow(picture, y0 + 1) + x0;
+    const uint32_t p[4] = {top[0], top[1], bottom[0], bottom[1]};
+    const double gx = 1 - fx, gy = 1 - fy;
+    const double w[4] = {gx * gy, fx * gy, gx * fy, fx * fy};
+    return blendNeighbours(p, w, true);
+}
+
+// A sample at the rim: only the neighbours inside the picture count, and the
+// result is transparent, so the outermost ring of a rotated picture is.
+uint32_t sampleAtRim(const OpImage* picture, int x0, int y0, double fx, double fy) {
+    const int w = picture->width, h = picture->height;
+    const int nx[4] = {x0, x0 + 1, x0, x0 + 1};
+    const int ny[4] = {y0, y0, y0 + 1, y0 + 1};
+    const double gx = 1 - fx, gy = 1 - fy;
+    double weight[4] = {gx * gy, fx * gy, gx * fy, fx * fy};
+    uint32_t p[4];
+    for (int k = 0; k < 4; ++k) {
+        const bool inside = nx[k] >= 0 && nx[k] < w && ny[k] >= 0 && ny[k] < h;
+        p[k] = inside ? colourRow(picture, ny[k])[nx[k]] : TRANSPARENT_BLACK;
+        if (!inside) weight[k] = 0;
+    }
+    return blendNeighbours(p, weight, false);
+}
+
+}  // namespace
+
+void rotatedBox(int16_t* width, int16_t* height, double angle, int16_t corners[8]) {
+    if (!width || !height || angle == 0.0) return;
+    const double r = toRadians(angle);
+    Extents e = rotateCorners(*width / 2.0, *height / 2.0, std::cos(r), std::sin(r), corners);
+    *width = int16_t(holdingSize(e.minX, e.maxX));
+    *height = int16_t(holdingSize(e.minY, e.maxY));
+}
+
+OpImage* rotateImage(OpImage* picture, double angle, double centreX, double centreY) {
+    if (!picture) return nullptr;
+    if (angle == 0.0) return picture;
+    const int w = picture->width, h = picture->height;
+    const double inAspect = aspectFactor(picture->aspect);
+    const double r = toRadians(angle);
+    const double co = std::cos(r), si = std::sin(r);
+
+    Extents e = rotateCorners(truncToInt16(std::trunc(w / inAspect)) * 0.5, h * 0.5, co, si, nullptr);
+    const int outWidth = holdingSize(e.minX, e.maxX);
+    const int outHeight = holdingSize(e.minY, e.maxY);
+    OpImage* out = opAllocImage(outWidth, outHeight, int(picture->kind), OP_ALLOC_FIELD);
+    if (!out) return nullptr;
+    if (!picture->data || !out->data) return out;
+    const double outAspect = aspectFactor(out->aspect);
+
+    // Source coordinates move by a fixed step along an output row.
+    const int offsetX = (outWidth - w) / 2, offsetY = (outHeight - h) / 2;
+    const double stepX = co / outAspect * inAspect;
+    const double stepY = -si / outAspect;
+    const double dx0 = (-centreX - offsetX) / outAspect;
+    const uint32_t kind = picture->kind;
+    for (int i = 0; i < outHeight; ++i) {
+        const double dy = i - centreY - offsetY;
+        const double rowX = (dx0 * co + dy * si) * inAspect + centreX;
+        const double rowY = dy * co - dx0 * si + centreY;
+        if (kind == OP_KIND_COLOUR) {
+            uint32_t* row = colourRow(out, i);
+            for (int j = 0; j < outWidth; ++j) {
+                const double sx = rowX + j * stepX, sy = rowY + j * stepY;
+                const int x0 = floorToInt(sx), y0 = floorToInt(sy);
+                if (x0 >= 0 && x0 < w - 1 && y0 >= 0 && y0 < h - 1)
+                    row[j] = sampleInside(picture, x0, y0, sx - x0, sy - y0);
+                else if (x0 < -1 || x0 >= w || y0 < -1 || y0 >= h)
+                    row[j] = TRANSPARENT_BLACK;
+                else
+                    row[j] = sampleAtRim(picture, x0, y0, sx - x0, sy - y0);
+            }
+        } else if (kind == OP_KIND_MASK || kind == OP_KIND_WORD16) {
+            uint8_t* row = maskRow(out, i);
+            const uint8_t* pixels = static_cast<const uint8_t*>(picture->data);
+            for (int j = 0; j < outWidth; ++j) {
+                const int x0 = floorToInt(rowX + j * stepX), y0 = floorToInt(rowY + j * stepY);
+                const bool inside = x0 >= 0 && x0 < w && y0 >= 0 && y0 < h;
+                if (kind == OP_KIND_MASK) {
+                    row[j] = inside ? pixels[size_t(y0) * size_t(picture->rowStep) + size_t(x0)] : 0;
+                } else {
+                    uint16_t value = 0;
+                    if (inside)
+                        value = reinterpret_cast<const uint16_t*>(pixels + size_t(y0) * size_t(picture->rowStep))[x0];
+                    reinterpret_cast<uint16_t*>(row)[j] = value;
+                }
+            }
+        }
+    }
+    return out;
+}

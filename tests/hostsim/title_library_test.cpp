@@ -1,0 +1,170 @@
+// The stand-in's title library: real text through FreeType and fontconfig.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/fixture.h"
+#include "host/vt.h"
+#include "vornimate4/project.h"
+
+namespace {
+
+struct Rendering {
+    OpImage* picture = nullptr;
+    VtTextRequest request{};
+    ~Rendering() {
+        if (picture) opFreeImage(picture);
+    }
+};
+
+class TitleLibraryTest : public HostTest {
+protected:
+    TitleStyle style;
+    void SetUp() override {
+        HostTest::SetUp();
+        initTitleStyle(&style);
+    }
+    void render(Rendering* out, const char16_t* text, const char16_t* font, uint32_t percent) {
+        std::memset(&out->request, 0, sizeof out->request);
+        out->request.size = sizeof out->request;
+        out->request.text = text;
+        out->request.fontName = font;
+        out->request.percent = percent;
+        out->request.mode = 1;
+        out->request.style = &style;
+        out->picture = vtTextImageStyle(&out->request);
+    }
+    void setStyle(int offset, uint32_t value) { writeRecordU32(style.bytes, offset, value); }
+};
+
+uint32_t pixel(const OpImage* p, int x, int y) { return static_cast<const uint32_t*>(p->data)[y * p->width + x]; }
+
+TEST_F(TitleLibraryTest, TheInkOfAnIStandsOnTheBaselineInTheMiddle) {
+    setStyle(TITLE_STYLE_OUTLINE_WIDTH, 0);
+    setStyle(TITLE_STYLE_FACE_COLOUR, 0x515AF0FFu);  // opaque red
+    Rendering r;
+    render(&r, u"I", u"DejaVu Sans", 100);
+    ASSERT_NE(r.picture, nullptr);
+    const OpImage* p = r.picture;
+    EXPECT_EQ(p->kind, uint32_t(OP_KIND_COLOUR));
+    // 32 pixels at 100 percent: DejaVu Sans's line is about 38 pixels high.
+    EXPECT_GE(p->height, 34);
+    EXPECT_LE(p->height, 42);
+    const int baseline = r.request.baseline;
+    EXPECT_EQ(r.request.ascent + r.request.descent, p->height);
+    EXPECT_GT(baseline, p->height / 2);
+    // The ink box: a narrow stem whose foot is on the baseline and whose top
+    // is at the cap height (about 0.73 of 32).
+    const int16_t* box = r.request.inkBox;
+    EXPECT_EQ(box[1] + box[3], baseline);
+    EXPECT_NEAR(box[3], 23, 2);
+    EXPECT_LE(box[2], 6);
+    EXPECT_NEAR(box[0] + box[2] / 2.0, p->width / 2.0, 2.0);
+    // Inside the stem the letters' colour, outside transparent black.
+    const int stemX = box[0] + box[2] / 2;
+    EXPECT_EQ(pixel(p, stemX, baseline - 10), 0x515AF0FFu);
+    EXPECT_EQ(pixel(p, stemX, baseline - 2), 0x515AF0FFu);
+    EXPECT_EQ(pixel(p, stemX, baseline + 2), 0x10808000u);
+    EXPECT_EQ(pixel(p, 0, 0), 0x10808000u);
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x) {
+            bool inBox = x >= box[0] && x < box[0] + box[2] && y >= box[1] && y < box[1] + box[3];
+            if (!inBox) {
+                ASSERT_EQ(pixel(p, x, y) & 0xFF, 0u) << "ink outside the box at " << x << "," << y;
+            }
+        }
+}
+
+TEST_F(TitleLibraryTest, TheOutlineSurroundsTheLetters) {
+    Rendering r;
+    render(&r, u"I", u"DejaVu Sans", 100);  // the default style: 2 pixels of black at alpha 153
+    ASSERT_NE(r.picture, nullptr);
+    const int16_t* box = r.request.inkBox;
+    const int stemX = box[0] + box[2] / 2, middle = r.request.baseline - 10;
+    EXPECT_EQ(pixel(r.picture, stemX, middle), 0xEB8080FFu) << "white letters";
+    // Beside the stem on both sides: the outline's own colour and alpha.
+    int left = 0, right = 0;
+    for (int x = 0; x < r.picture->width; ++x)
+        if (pixel(r.picture, x, middle) == 0x10808099u) {
+            ++(x < stemX ? left : right);
+        }
+    EXPECT_GE(left, 1);
+    EXPECT_GE(right, 1);
+    EXPECT_GE(r.request.inkBox[2], 6) << "the outline widens the ink";
+}
+
+TEST_F(TitleLibraryTest, SizeFollowsThePercentAndTheStyleHeight) {
+    setStyle(TITLE_STYLE_OUTLINE_WIDTH, 0);
+    Rendering normal, doubled, tall;
+    render(&normal, u"Hello", u"DejaVu Sans", 100);
+    render(&doubled, u"Hello", u"DejaVu Sans", 200);
+    setStyle(TITLE_STYLE_HEIGHT, 64);
+    render(&tall, u"Hello", u"DejaVu Sans", 100);
+    ASSERT_NE(normal.picture, nullptr);
+    ASSERT_NE(doubled.picture, nullptr);
+    ASSERT_NE(tall.picture, nullptr);
+    EXPECT_NEAR(doubled.picture->width, 2 * normal.picture->width, 6);
+    EXPECT_NEAR(doubled.request.ascent, 2 * normal.request.ascent, 2);
+    EXPECT_EQ(tall.picture->width, doubled.picture->width);
+    EXPECT_EQ(tall.picture->height, doubled.picture->height);
+}
+
+TEST_F(TitleLibraryTest, AnUnknownFontFallsBackToDejaVuSans) {
+    Rendering known, unknown, serif;
+    render(&known, u"Ag", u"DejaVu Sans", 100);
+    render(&unknown, u"Ag", u"No Such Family 42", 100);
+    render(&serif, u"Ag", u"DejaVu Serif", 100);
+    ASSERT_NE(known.picture, nullptr);
+    ASSERT_NE(unknown.picture, nullptr);
+    ASSERT_NE(serif.picture, nullptr);
+    ASSERT_EQ(known.picture->width, unknown.picture->width);
+    ASSERT_EQ(known.picture->height, unknown.picture->height);
+    EXPECT_EQ(std::memcmp(known.picture->data, unknown.picture->data,
+                          size_t(known.picture->width) * size_t(known.picture->height) * 4),
+              0);
+    bool differs = serif.picture->width != known.picture->width || serif.picture->height != known.picture->height ||
+                   std::memcmp(known.picture->data, serif.picture->data,
+                               size_t(known.picture->width) * size_t(known.picture->height) * 4) != 0;
+    EXPECT_TRUE(differs) << "another installed family is used when asked for";
+}
+
+TEST_F(TitleLibraryTest, NothingToRenderGivesNull) {
+    Rendering empty, zero, huge, failed, badSize;
+    render(&empty, u"", u"DejaVu Sans", 100);
+    render(&zero, u"Text", u"DejaVu Sans", 0);
+    render(&huge, u"Text", u"DejaVu Sans", 100000);
+    hsFailCall("vtTextImageStyle", 1);
+    render(&failed, u"Text", u"DejaVu Sans", 100);
+    EXPECT_EQ(empty.picture, nullptr);
+    EXPECT_EQ(zero.picture, nullptr);
+    EXPECT_EQ(huge.picture, nullptr);
+    EXPECT_EQ(failed.picture, nullptr);
+    badSize.request.size = 12;
+    EXPECT_EQ(vtTextImageStyle(&badSize.request), nullptr);
+    EXPECT_EQ(vtTextImageStyle(nullptr), nullptr);
+}
+
+TEST_F(TitleLibraryTest, SpacesAloneGiveATransparentPicture) {
+    Rendering r;
+    render(&r, u"   ", nullptr, 100);
+    ASSERT_NE(r.picture, nullptr);
+    EXPECT_GT(r.picture->width, 4);
+    for (int i = 0; i < r.picture->width * r.picture->height; ++i)
+        ASSERT_EQ(static_cast<uint32_t*>(r.picture->data)[i], 0x10808000u);
+    EXPECT_EQ(r.request.inkBox[2], 0);
+}
+
+TEST_F(TitleLibraryTest, SavedStylesAreHandedOutAndBack) {
+    TitleStyle* a = vtAllocSaveStyle();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::memcmp(a->bytes, "SAH1", 5), 0);
+    EXPECT_EQ(readRecordU32(a->bytes, TITLE_STYLE_HEIGHT), 32u);
+    EXPECT_EQ(hsLiveTitleStyles(), 1);
+    hsFailCall("vtAllocSaveStyle", 1);
+    EXPECT_EQ(vtAllocSaveStyle(), nullptr);
+    vtFreeSaveStyle(a);
+    vtFreeSaveStyle(nullptr);
+    EXPECT_EQ(hsLiveTitleStyles(), 0);
+}
+
+}  // namespace
