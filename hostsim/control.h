@@ -110,3 +110,6 @@ std::vector<HsTitleRequest> hsTitleRequests();
 void hsSetTitleBoxSize(int widthAt100, int heightAt100);
 // Title style buffers handed out by vtAllocSaveStyle and not given back.
 int hsLiveTitleStyles();
+
+// True while the host shows its busy pointer.
+bool hsBusyPointerShown();

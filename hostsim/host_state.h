@@ -71,3 +71,4 @@ void resetSceneList();
 void resetRequesters();
 void resetVideoStore();
 void resetTitleLibrary();
+void resetScreen();
