@@ -6,7 +6,7 @@
 #include "editor/editor_state.h"
 #include "editor/screen.h"
 #include "gui/refresh.h"
-#include "splpath/path_pending.h"
+#include "splpath/motion_path.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"

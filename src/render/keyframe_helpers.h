@@ -46,6 +46,18 @@ int insertKeyframe(Layer* layer, Keyframe* keyframe, int before);
 // layer's keyframes, else the layer's first keyframe (leaving tracking mode).
 void reselectSavedKeyframe();
 
+// 1 when the user chose another crop for the keyframe in the host's crop
+// requester on the layer's source picture, else 0.
+int editKeyframeCrop(const Layer* layer, Keyframe* keyframe);
+// Gives the keyframe the shape of the layer's source (or of its crop) within
+// its present size.
+void fitKeyframeToSourceAspect(const Layer* layer, Keyframe* keyframe);
+// Width over height of the source's shape fitted into the keyframe's size;
+// 1.0 when there is none.
+double getSourceAspect(const Layer* layer, Keyframe* keyframe);
+// Drops a crop that does not lie inside the layer's source picture.
+void validateKeyframeCrop(const Layer* layer, Keyframe* keyframe);
+
 // Splitting the rotation from `from` to `to` (consecutive timed keyframes,
 // `span` frames apart) at `offset` frames after `from`: the angle of the new
 // keyframe and the extra turns of the two halves, so that the angle at every

@@ -7,7 +7,6 @@
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
 #include "splpath/motion_path.h"
-#include "splpath/path_pending.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"

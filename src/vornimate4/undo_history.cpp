@@ -3,7 +3,6 @@
 #include "editor/editor_state.h"
 #include "gui/refresh.h"
 #include "splpath/motion_path.h"
-#include "splpath/path_pending.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"

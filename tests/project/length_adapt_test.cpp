@@ -168,7 +168,7 @@ TEST_F(LengthAdapt, CropAtACutNeedsTheSourceOnlyWhenOneSideIsUncropped) {
     EXPECT_EQ(hsCallCount("txGetOpImage"), 1);
 }
 
-TEST_F(LengthAdapt, DISABLED_NewKeyframeGoesAfterThePathKeyframesPassedByTheCut) {
+TEST_F(LengthAdapt, NewKeyframeGoesAfterThePathKeyframesPassedByTheCut) {
     // A path keyframe near the first keyframe is passed before frame 40 and
     // goes with the cut; one near the last is passed later and stays.
     for (bool nearFirst : {true, false}) {

@@ -6,6 +6,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "editor/editor_state.h"
+#include "splpath/motion_path.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
@@ -63,7 +64,11 @@ TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
     Layer* first = projectLayerAt(0);
     first->text[0] = u'A';
     first->markA = keyframeAt(first, 0);
+    rebuildAllPaths();
     pushUndoSnapshot();
+    const Layer* copy = static_cast<const Layer*>(lstGetFirst(&newestUndo()->project.layers));
+    EXPECT_EQ(copy->motionPath, nullptr);
+    EXPECT_EQ(copy->markA, nullptr);
 
     // Edits after the push must not reach the snapshot.
     first->text[0] = u'B';
@@ -89,7 +94,7 @@ TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
     EXPECT_EQ(keyframeFrames(first), (std::vector<int32_t>{0, 20}));
     EXPECT_EQ(keyframeAt(first, 1)->width, 240);
     EXPECT_EQ(first->markA, nullptr);
-    EXPECT_EQ(first->motionPath, nullptr);
+    EXPECT_NE(first->motionPath, nullptr);  // rebuilt by the restore
     second = projectLayerAt(1);
     EXPECT_EQ(keyframeFrames(second), (std::vector<int32_t>{2, 10, 24}));
     ASSERT_EQ(lstCount(&second->trackingResults), 3);
