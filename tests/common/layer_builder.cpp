@@ -3,6 +3,13 @@
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 
+void PalFrameTest::SetUp() {
+    HostTest::SetUp();
+    frameWidth = 720;
+    frameHeight = 576;
+    frameAspect = 1067;
+}
+
 Keyframe* insertTestKeyframe(Layer* layer, Keyframe* after, int32_t kind, int32_t frame) {
     Keyframe* keyframe = allocRecordOf<Keyframe>();
     initNewKeyframe(keyframe, 720, 576, frame);

@@ -4,7 +4,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/fixture.h"
 #include "vornimate4/project.h"
+
+// A host test with the module's frame set to PAL, 720 x 576 at aspect 1067,
+// the size the layer builders use.
+class PalFrameTest : public HostTest {
+protected:
+    void SetUp() override;
+};
 
 // A layer of `sourceKind` on frames start .. end of a 720 x 576 frame, with
 // one timed keyframe (the new-keyframe defaults) at each of `frames`.

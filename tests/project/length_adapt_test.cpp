@@ -1,6 +1,8 @@
 // Adapting the project to a longer or shorter effect: the three modes, the
 // keyframe made at a cut, and lengths that can only come from a damaged file.
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
@@ -9,19 +11,13 @@
 #include "splpath/motion_path.h"
 #include "vornimate4/length_adapt.h"
 #include "vornimate4/memory.h"
+#include "vornimate4/project_file.h"
+#include "vornimate4/render_startup.h"
 #include "vornimate4/state.h"
 
 namespace {
 
-class LengthAdapt : public HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        frameWidth = 720;
-        frameHeight = 576;
-        frameAspect = 1067;
-    }
-};
+class LengthAdapt : public PalFrameTest {};
 
 struct LayerSpec {
     int32_t start, end;
@@ -234,6 +230,66 @@ TEST_F(LengthAdapt, CurrentKeyframeFreedByTheAdaptationIsReplaced) {
     EXPECT_EQ(lstCount(&project.layers), 0);
     EXPECT_EQ(currentLayer, nullptr);
     EXPECT_EQ(currentKeyframe, nullptr);
+}
+
+// Render start-up on an effect of `fields` fields.
+int startRenderOf(nlohmann::json& hostJson, uint32_t fields, const std::function<void()>& loadHost) {
+    hostJson["effect"]["fields"] = fields;
+    loadHost();
+    OperatorCall start = hsMakeCall(1);
+    return startRender(&start);
+}
+
+TEST_F(LengthAdapt, RenderStartUpScalesAProjectSavedForAnotherLength) {
+    auto load = [this] { loadHost(); };
+    makeFolders(homePath(PREFS_FOLDER));
+    struct Case {
+        uint32_t fields;
+        int32_t start, end;
+        std::vector<int32_t> frames;
+    } cases[] = {{300, 15, 149, {15, 49, 149}}, {100, 5, 49, {5, 16, 49}}, {200, 10, 99, {10, 33, 99}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        // A project saved by an effect of 100 frames.
+        ASSERT_EQ(startRenderOf(hostJson, 200, load), 0);
+        addProjectLayer(10, 99, {10, 33, 99});
+        ASSERT_EQ(saveProjectFile(), 0);
+        endRender();
+
+        ASSERT_EQ(startRenderOf(hostJson, c.fields, load), 0);
+        ASSERT_EQ(lstCount(&project.layers), 1);
+        const Layer* layer = projectLayerAt(0);
+        EXPECT_EQ(layer->startFrame, c.start);
+        EXPECT_EQ(layer->endFrame, c.end);
+        EXPECT_EQ(keyframeFrames(layer), c.frames);
+        EXPECT_NE(layer->motionPath, nullptr);
+        endRender();
+        std::remove(homePath(projectFileName).c_str());
+    }
+}
+
+TEST_F(LengthAdapt, StoredLengthBelowTwoIsADamagedFile) {
+    auto load = [this] { loadHost(); };
+    makeFolders(homePath(PREFS_FOLDER));
+    for (uint32_t stored : {0u, 1u}) {
+        SCOPED_TRACE(stored);
+        ASSERT_EQ(startRenderOf(hostJson, 200, load), 0);
+        ASSERT_EQ(saveProjectFile(), 0);  // no layers: nothing else tells
+        endRender();
+        const std::string path = homePath(projectFileName);
+        std::string bytes = readFile(path);
+        ASSERT_GE(bytes.size(), 8u);
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = char(i == 0 ? stored : 0);
+        writeFile(path, bytes);
+
+        hsClearLog();
+        ASSERT_EQ(startRenderOf(hostJson, 300, load), 0);
+        EXPECT_EQ(storedEffectLength, 150u);  // the default project's
+        EXPECT_TRUE(fileExists(path + DAMAGED_FILE_SUFFIX));
+        EXPECT_GE(hsLogCount(4), 1);
+        endRender();
+        std::remove((path + DAMAGED_FILE_SUFFIX).c_str());
+    }
 }
 
 }  // namespace

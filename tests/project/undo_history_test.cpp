@@ -13,7 +13,7 @@
 
 namespace {
 
-class UndoHistory : public HostTest {
+class UndoHistory : public PalFrameTest {
 protected:
     void TearDown() override {
         clearUndoHistory();
@@ -114,6 +114,23 @@ TEST_F(UndoHistory, CurrentLayerAndKeyframeAreRestoredByPosition) {
     EXPECT_EQ(currentLayer, projectLayerAt(1));
     EXPECT_EQ(currentKeyframe, keyframeAt(projectLayerAt(1), 1));
     EXPECT_EQ(currentFrame, 10);
+}
+
+TEST_F(UndoHistory, CurrentPathKeyframeTakesItsFrameFromThePath) {
+    Layer* layer = addProjectLayer(10, 30, {10, 30});
+    keyframeAt(layer, 0)->x = 100;
+    keyframeAt(layer, 1)->x = 500;
+    Keyframe* path = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_PATH, 0);
+    path->x = 300;  // half way along a straight stretch
+    currentLayer = layer;
+    currentKeyframe = path;
+    editorMode = MODE_TIME;
+    pushUndoSnapshot();
+    restoreUndoSnapshot();
+    ASSERT_EQ(currentKeyframe, keyframeAt(projectLayerAt(0), 1));
+    EXPECT_NE(currentLayer->motionPath, nullptr);
+    EXPECT_EQ(currentFrame, findNearestPathFrame(currentLayer, currentKeyframe));
+    EXPECT_NEAR(currentFrame, 20, 1);
 }
 
 TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {

@@ -16,13 +16,8 @@
 
 namespace {
 
-class KeyframeHelpers : public HostTest {
+class KeyframeHelpers : public PalFrameTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        frameWidth = 720;
-        frameHeight = 576;
-    }
     void TearDown() override {
         clearUndoHistory();
         HostTest::TearDown();
