@@ -184,6 +184,7 @@ void hsReset() {
     resetPictureLibrary();
     resetLogger();
     resetSceneList();
+    resetRequesters();
     resetVideoStore();
     resetTitleLibrary();
     resetScreen();

@@ -25,3 +25,7 @@ void resetEditorState() {
     lstInit(&undoList);
     lstInit(&redoList);
 }
+
+void forgetKeyframe(const Keyframe* keyframe) {
+    if (savedKeyframe == keyframe) savedKeyframe = nullptr;
+}
