@@ -58,8 +58,9 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
     if (!readSize(root, "screen", &p.screenWidth, &p.screenHeight, &p.screenAspect, error)) return false;
     if (p.frameWidth <= 0 || p.frameHeight <= 1 || p.frameWidth > 8192 || p.frameHeight > 8192 ||
         p.fieldWidth <= 0 || p.fieldHeight <= 0 || p.fieldWidth > 8192 || p.fieldHeight > 8192 ||
+        p.screenWidth <= 0 || p.screenHeight <= 0 || p.screenWidth > 8192 || p.screenHeight > 8192 ||
         p.frameAspect <= 0 || p.fieldAspect <= 0 || p.screenAspect <= 0) {
-        *error = "frame, render field and aspect values must be positive and at most 8192";
+        *error = "frame, render field, screen and aspect values must be positive and at most 8192";
         return false;
     }
     if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
@@ -184,8 +185,10 @@ void hsReset() {
     resetPictureLibrary();
     resetLogger();
     resetSceneList();
+    resetRequesters();
     resetVideoStore();
     resetTitleLibrary();
+    resetScreen();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

@@ -69,5 +69,7 @@ std::string resolveHostPath(const std::string& baseDir, const std::string& path)
 void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
+void resetRequesters();
 void resetVideoStore();
 void resetTitleLibrary();
+void resetScreen();

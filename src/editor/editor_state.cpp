@@ -28,3 +28,7 @@ void resetEditorState() {
     lstInit(&redoList);
     resetCanvasOverlay();
 }
+
+void forgetKeyframe(const Keyframe* keyframe) {
+    if (savedKeyframe == keyframe) savedKeyframe = nullptr;
+}

@@ -27,3 +27,7 @@ extern ListHead redoList;
 // Puts the editor state (and the canvas overlay's) back to its state when
 // the module loads.
 void resetEditorState();
+// Clears the editor pointers kept aside (savedKeyframe) that refer to a
+// keyframe about to be freed, so that none can match a later keyframe that
+// happens to get the same address.
+void forgetKeyframe(const Keyframe* keyframe);

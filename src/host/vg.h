@@ -9,6 +9,15 @@
 HOST_API uint32_t vgRGB2YUV(uint32_t rgba);
 HOST_API uint32_t vgYUV2RGB(uint32_t yuva);
 
+/* Screen metrics: the host screen's size in pixels, and a pixel aspect
+ * (x 1000); `which` 4 asks for the display's. */
+HOST_API int16_t vgGetScreenWidth(void);
+HOST_API int16_t vgGetScreenHeight(void);
+HOST_API int vgGetPixelAspect(int which);
+/* The busy pointer while the plug-in works, and back to the standard one. */
+HOST_API void vgBusyPointer(void);
+HOST_API void vgStandardPointer(void);
+
 /* The monitor the GUI draws on: 1 an RGB565 screen, 2 a UYVY 4:2:2 screen.
  * GUI text buffers have the pixel format of this monitor. */
 HOST_API int vgGetDefaultMonitor(void);

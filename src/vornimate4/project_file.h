@@ -5,15 +5,46 @@
 
 constexpr const char* PREFS_FOLDER = "/programs/vornimate4/prefs/";
 constexpr const char* PROJECT_FILE_EXTENSION = ".vo4";
+// Appended to the name of a damaged project file that is kept aside.
+constexpr const char* DAMAGED_FILE_SUFFIX = ".damaged";
+
+// Sizes of the stored records of the current format.
+enum {
+    PROJECT_HEADER_SIZE = 316,
+    LAYER_BLOCK_SIZE = 2544,  // without its keyframes and tracking results
+    KEYFRAME_RECORD_SIZE = 60,
+    TRACKING_RECORD_SIZE = 32,
+    // Blocks of formats up to this one lack the tint colour and the
+    // filter-outside flag (8 bytes).
+    LAST_SHORT_LAYER_FORMAT = 40
+};
 
 // Builds projectFileName for the current effect (isLongEffect and operatorId
 // are known): the host-kept name of a long effect, else the name made from
 // the unique id of the host's current clip.
 void buildProjectFileName();
 // Replaces the project (and the stored editor settings) by the file's, or by
-// the default project when there is no readable file. Always 0.
+// the default project when there is no readable file. A damaged file is kept
+// beside the project under its name followed by DAMAGED_FILE_SUFFIX. Always 0.
 int loadProjectFile();
-// Writes the project file: 0 when the whole file was written, else -1.
+// Writes the project file: 0 when the whole file was written, else -1 with
+// the previous file left as it was.
 int saveProjectFile();
 // Makes the default project (the stored length becomes the effect length).
 void makeDefaultProject();
+
+enum ProjectFileStatus {
+    PROJECT_FILE_READ = 0,
+    PROJECT_FILE_MISSING,    // not there, or not open for reading and writing
+    PROJECT_FILE_DAMAGED,    // too short or inconsistent (one error record)
+    PROJECT_FILE_NO_MEMORY   // a record could not be allocated (one error record)
+};
+// Reads the file at the full path `path` into `project`, storedEffectLength,
+// activeTab, currentLayer, currentKeyframe and currentFrame. Unless it
+// answers PROJECT_FILE_READ the project has no layers and its header values
+// are partly the file's: the caller makes the default project.
+ProjectFileStatus readProjectFile(const char* path);
+// Writes `project` and the editor settings to the full path `path` through a
+// temporary file in the same folder that replaces the old file only once it
+// is complete. Sets project.version to the current format. 0 or -1.
+int writeProjectFile(const char* path);

@@ -1,0 +1,258 @@
+// Damaged, truncated and absurd project files give the default project with
+// one error record and are kept aside; failed allocations while reading and
+// failed saves lose nothing.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <functional>
+
+#include "fixture_bytes.h"
+#include "project_builders.h"
+
+namespace {
+
+// Three layers: 2 keyframes and 1 result, 3 keyframes and no result,
+// 2 keyframes and 2 results.
+constexpr size_t LAYER1 = 316;
+constexpr size_t LAYER2 = LAYER1 + 2544 + 2 * 60 + 32;
+constexpr size_t LAYER3 = LAYER2 + 2544 + 3 * 60;
+constexpr size_t END = LAYER3 + 2544 + 2 * 60 + 64;
+
+class DamagedFile : public ProjectFileTest {
+protected:
+    void SetUp() override {
+        ProjectFileTest::SetUp();
+        Layer* a = appendLayer(SOURCE_COLOUR, 0, 20);
+        appendResult(a, 1, 2, 3, 4);
+        Layer* b = appendLayer(SOURCE_TEXT, 5, 24);
+        Keyframe* middle = appendKeyframe(b, KEYFRAME_PATH, 30, 40, 0);
+        lstRemove(&b->keyframes, middle);
+        lstInsert(&b->keyframes, lstGetFirst(&b->keyframes), middle);
+        Layer* c = appendLayer(SOURCE_FILTER, 1, 2);
+        appendResult(c, 1, 2, 3, 4);
+        appendResult(c, 5, 6, 7, 8);
+        project.backgroundKind = BACKGROUND_COLOUR;
+        project.positionGrid[0] = 20;
+        ASSERT_EQ(saveProjectFile(), 0);
+        good = readFile(projectPath());
+        ASSERT_EQ(good.size(), END);
+        freeProjectLayers(&project);
+        effectLength = 30;
+        hsClearLog();
+    }
+
+    // Loads `bytes` as the project file and checks the documented outcome of
+    // a damaged file.
+    void expectDamaged(const std::string& bytes) {
+        writeFile(projectPath(), bytes);
+        EXPECT_EQ(loadProjectFile(), 0);
+        EXPECT_EQ(lstCount(&project.layers), 0);
+        EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
+        EXPECT_EQ(project.positionGrid[0], 10);
+        EXPECT_EQ(storedEffectLength, 30u);
+        EXPECT_EQ(currentLayer, nullptr);
+        EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+        EXPECT_FALSE(fileExists(projectPath()));
+        EXPECT_EQ(readFile(damagedPath()), bytes) << "the damaged file is kept as it was";
+    }
+
+    std::string patched(const std::function<void(FileBytes&)>& patch) const {
+        FileBytes b(0);
+        b.data = good;
+        patch(b);
+        return b.data;
+    }
+
+    std::string good;
+};
+
+}  // namespace
+
+TEST_F(DamagedFile, TheUndamagedFileLoads) {
+    writeFile(projectPath(), good);
+    loadProjectFile();
+    EXPECT_EQ(lstCount(&project.layers), 3);
+    EXPECT_EQ(hsLogRecords().size(), 0u);
+    EXPECT_FALSE(fileExists(damagedPath()));
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<std::string(const std::string&)> make;
+};
+inline void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+
+class DamageTable : public DamagedFile, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamageTable, GivesTheDefaultProjectAndKeepsTheFile) { expectDamaged(GetParam().make(good)); }
+
+namespace {
+
+std::string cut(const std::string& bytes, size_t size) { return bytes.substr(0, size); }
+
+std::string patch32(std::string bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = char(v >> (8 * i));
+    return bytes;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFile, DamageTable,
+    ::testing::Values(
+        DamageCase{"Empty", [](const std::string&) { return std::string(); }},
+        DamageCase{"TruncatedInsideTheHeader", [](const std::string& g) { return cut(g, 100); }},
+        DamageCase{"TruncatedBeforeTheLayerCount", [](const std::string& g) { return cut(g, 313); }},
+        DamageCase{"TruncatedInsideTheThirdLayer", [](const std::string& g) { return cut(g, LAYER3 + 1000); }},
+        DamageCase{"TruncatedInsideAKeyframe", [](const std::string& g) { return cut(g, LAYER2 + 2452 + 60 + 30); }},
+        DamageCase{"TruncatedInsideATrackingResult", [](const std::string& g) { return cut(g, END - 70); }},
+        DamageCase{"TruncatedInsideTheLastAnchor", [](const std::string& g) { return cut(g, END - 1); }},
+        DamageCase{"AbsurdLayerCount", [](const std::string& g) { return patch32(g, 312, 0xFFFFFFFFu); }},
+        DamageCase{"AbsurdKeyframeCount", [](const std::string& g) { return patch32(g, LAYER2 + 2448, 0x7FFFFFFF); }},
+        DamageCase{"AbsurdResultCount",
+                   [](const std::string& g) { return patch32(g, LAYER1 + 2452 + 120 + 20, 0xFFFFFFF0u); }},
+        DamageCase{"LayerWithoutKeyframes",
+                   [](const std::string& g) {
+                       // The third layer's two keyframes removed and its count 0.
+                       std::string b = patch32(g, LAYER3 + 2448, 0);
+                       return b.erase(LAYER3 + 2452, 120);
+                   }},
+        DamageCase{"StartFrameEqualToEndFrame", [](const std::string& g) { return patch32(g, LAYER2 + 2444, 5); }},
+        DamageCase{"StartFrameAfterEndFrame", [](const std::string& g) { return patch32(g, LAYER1 + 2440, 21); }},
+        DamageCase{"NegativeStartFrame", [](const std::string& g) { return patch32(g, LAYER1 + 2440, 0xFFFFFFFFu); }},
+        DamageCase{"EndFrameBeyondTheStoredLength", [](const std::string& g) { return patch32(g, LAYER1 + 2444, 25); }},
+        DamageCase{"StoredLengthShorterThanALayer", [](const std::string& g) { return patch32(g, 4, 20); }},
+        DamageCase{"TimedFrameBeyondTheStoredLength",
+                   [](const std::string& g) { return patch32(g, LAYER1 + 2452 + 60 + 8, 1000); }},
+        DamageCase{"TimedFramesNotIncreasing",
+                   [](const std::string& g) { return patch32(g, LAYER3 + 2452 + 60 + 8, 1); }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DamagedFile, PathKeyframeFramesAreNotChecked) {
+    // The path keyframe of the second layer carries any frame.
+    writeFile(projectPath(), patch32(good, LAYER2 + 2452 + 60 + 8, 0x80000000u));
+    loadProjectFile();
+    EXPECT_EQ(lstCount(&project.layers), 3);
+    EXPECT_EQ(hsLogRecords().size(), 0u);
+}
+
+TEST_F(DamagedFile, ActiveTabAndBackgroundPicturesKeepWhatWasReadBeforeTheDamage) {
+    std::string bytes = patch32(good, 40, TAB_EXTRAS);
+    bytes[76 + 48] = 'Q';
+    expectDamaged(cut(bytes, LAYER2 + 10));
+    EXPECT_EQ(activeTab, uint32_t(TAB_EXTRAS));
+    EXPECT_EQ(project.backgroundStill.bytes[48], 'Q');
+}
+
+TEST_F(DamagedFile, ABackgroundPictureCutShortKeepsWhatItHeld) {
+    project.backgroundStill.bytes[48] = 'Z';
+    expectDamaged(cut(good, 150));
+    EXPECT_EQ(project.backgroundStill.bytes[48], 'Z');
+}
+
+TEST_F(DamagedFile, AnOlderDamagedCopyIsReplacedByTheNewOne) {
+    writeFile(damagedPath(), "old");
+    expectDamaged(cut(good, 10));
+}
+
+TEST_F(DamagedFile, FailedAllocationsWhileReadingGiveDefaultsAndLeaveTheFile) {
+    // Allocations while reading: layer, keyframes, results of each layer.
+    for (int n = 1; n <= 13; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n));
+        hsClearLog();
+        writeFile(projectPath(), good);
+        failNthRecordAllocation(n);
+        loadProjectFile();
+        failNthRecordAllocation(0);
+        EXPECT_EQ(lstCount(&project.layers), 0);
+        EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
+        EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+        EXPECT_EQ(readFile(projectPath()), good) << "memory running out does not damage the file";
+        EXPECT_FALSE(fileExists(damagedPath()));
+    }
+    // The fourteenth allocation is no longer part of the reading.
+    failNthRecordAllocation(14);
+    loadProjectFile();
+    failNthRecordAllocation(0);
+    EXPECT_EQ(lstCount(&project.layers), 3);
+}
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// Makes writes beyond `bytes` fail (EFBIG) while it lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_;
+    sighandler_t previousHandler_;
+};
+
+}  // namespace
+
+TEST_F(DamagedFile, AFailedSaveLeavesThePreviousFileAndNoTemporaryFile) {
+    writeFile(projectPath(), good);
+    loadProjectFile();
+    ASSERT_EQ(lstCount(&project.layers), 3);
+    appendLayer(SOURCE_COLOUR, 0, 10);
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(saveProjectFile(), -1);
+    }
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+    EXPECT_EQ(readFile(projectPath()), good);
+    EXPECT_EQ(filesIn(homePath(PREFS_FOLDER)), std::vector<std::string>{"00001234_gl.vo4"});
+    // Once writes succeed again, the save goes through.
+    EXPECT_EQ(saveProjectFile(), 0);
+    EXPECT_EQ(readFile(projectPath()).size(), END + 2544 + 120);
+    EXPECT_EQ(filesIn(homePath(PREFS_FOLDER)).size(), 1u);
+}
+
+TEST_F(DamagedFile, SavingIntoAMissingFolderFails) {
+    std::filesystem::remove_all(homePath(PREFS_FOLDER));
+    EXPECT_EQ(saveProjectFile(), -1);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+}
+
+TEST_F(DamagedFile, SaveKeepsThePermissionsOfTheFileItReplaces) {
+    writeFile(projectPath(), good);
+    ASSERT_EQ(chmod(projectPath().c_str(), 0640), 0);
+    loadProjectFile();
+    ASSERT_EQ(saveProjectFile(), 0);
+    struct stat info;
+    ASSERT_EQ(stat(projectPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(DamagedFile, ANewFileIsForTheOwnerOnly) {
+    ASSERT_EQ(saveProjectFile(), 0);
+    struct stat info;
+    ASSERT_EQ(stat(projectPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}

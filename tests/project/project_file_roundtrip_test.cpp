@@ -1,0 +1,437 @@
+// Saving and loading the project file: a full project comes back field by
+// field, the file has the documented size, and the stored selection is
+// restored by the documented rules.
+#include <cstring>
+
+#include "project_builders.h"
+#include "host/vg.h"
+
+namespace {
+
+void setPath(TexturePrefs* prefs, const char* path) {
+    initTexturePrefs(prefs);
+    std::strncpy(reinterpret_cast<char*>(prefs->bytes + TEXTURE_PREFS_PATH), path,
+                 TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH - 1);
+}
+
+void setText(char16_t* text, const char16_t* value) {
+    for (size_t i = 0; (text[i] = value[i]) != 0; ++i) {
+    }
+}
+
+// Gives every stored field of the layer a value of its own.
+void fillLayer(Layer* layer, int seed) {
+    layer->uniqueId = 0x1000 + seed;
+    layer->clipId = 0x2000 + seed;
+    setPath(&layer->still, "/stills/picture.png");
+    layer->stillChosen = 1;
+    setPath(&layer->animation, "/anims/walk_0001.png");
+    layer->animationChosen = seed & 1;
+    layer->colour = 0x51525300u + seed;
+    layer->filterKind = 1 + seed % 3;
+    layer->filterStrength = 10 + seed;
+    layer->tintColour = 0x61626300u + seed;
+    layer->filterOutside = seed & 1;
+    layer->captionOn = 1;
+    layer->textSizeRelative = seed & 1;
+    setText(layer->text, u"Caption \u00e9\u4e2d");
+    layer->captionPosition = 1002 + seed;
+    setText(layer->fontName, u"DejaVu Serif");
+    layer->textAbsoluteSize = 120 + seed;
+    layer->textRelativeSize = 80 + seed;
+    layer->titleStyle.bytes[100] = uint8_t(seed);
+    layer->borderOn = seed & 1;
+    layer->borderFill = 1;
+    layer->borderColour = 0x71727300u + seed;
+    setPath(&layer->borderTexture, "/textures/wood.jpg");
+    layer->borderTextureChosen = 1;
+    layer->borderWidth = 3 + seed;
+    layer->softEdge = 20 + seed;
+    layer->shadowSoftness = 5 + seed;
+    layer->reservedSetting = 0xDEAD0000u + seed;
+    layer->showPictureOnCanvas = seed & 1;
+    layer->shadowOn = 1;
+    layer->shadowColour = 0x81828300u + seed;
+    layer->shadowDirection = 1 + seed;
+    layer->shadowDistance = 30 + seed;
+    layer->shadowUsesOpacity = 0;
+    layer->shapeMaskOn = 1;
+    setPath(&layer->shapeMask, "/masks/star.png");
+    layer->shapeMaskChosen = 1;
+    layer->screenBlend = seed & 1 ? 0 : 1;
+    layer->trackingRegion[0] = int16_t(10 + seed);
+    layer->trackingRegion[1] = int16_t(-20 - seed);
+    layer->trackingRegion[2] = 64;
+    layer->trackingRegion[3] = 48;
+    layer->trackingFirstFrame = 3;
+    layer->trackingLastFrame = 19;
+    layer->trackerKind = seed % 3;
+    layer->trackingSmoothing = seed % 5;
+    layer->trackingInterval = 1 + seed;
+    Keyframe& anchor = layer->trackingAnchor;
+    initNewKeyframe(&anchor, frameWidth, frameHeight, 7);
+    anchor.x = int16_t(111 + seed);
+    anchor.y = -222;
+    anchor.opacity = 99;
+    anchor.rotation = 12.25;
+    for (int r = 0; r < seed; ++r) appendResult(layer, 1.5 + r, -2.25 * r, 64.125, 1e-3 * r);
+}
+
+void fillKeyframe(Keyframe* k, int seed) {
+    k->segmentShape = 1 + seed % 2;
+    k->easeOut = 1 + seed % 4;
+    k->easeIn = 4 - seed % 4;
+    k->crop[0] = int16_t(2 * seed);
+    k->crop[1] = 4;
+    k->crop[2] = 600;
+    k->crop[3] = int16_t(400 + seed);
+    k->width = int16_t(200 + 2 * seed);
+    k->height = 150;
+    k->keepAspect = seed & 1;
+    k->opacity = 200u - seed;
+    k->rotation = 359.5 - seed;
+    k->rotationDirection = 1 + seed % 2;
+    k->extraTurns = uint32_t(seed % 11);
+}
+
+void expectKeyframesEqual(const Keyframe& a, const Keyframe& b) {
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.frame, b.frame);
+    EXPECT_EQ(a.segmentShape, b.segmentShape);
+    EXPECT_EQ(a.easeOut, b.easeOut);
+    EXPECT_EQ(a.easeIn, b.easeIn);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a.crop[i], b.crop[i]);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.keepAspect, b.keepAspect);
+    EXPECT_EQ(a.opacity, b.opacity);
+    EXPECT_EQ(a.rotation, b.rotation);
+    EXPECT_EQ(a.rotationDirection, b.rotationDirection);
+    EXPECT_EQ(a.extraTurns, b.extraTurns);
+}
+
+#define EXPECT_FIELD(field) EXPECT_EQ(a.field, b.field) << #field
+#define EXPECT_BYTES(field) EXPECT_EQ(0, std::memcmp(&a.field, &b.field, sizeof a.field)) << #field
+
+void expectLayersEqual(const Layer& a, const Layer& b) {
+    EXPECT_FIELD(uniqueId);
+    EXPECT_FIELD(sourceKind);
+    EXPECT_FIELD(clipId);
+    EXPECT_BYTES(still);
+    EXPECT_FIELD(stillChosen);
+    EXPECT_BYTES(animation);
+    EXPECT_FIELD(animationChosen);
+    EXPECT_FIELD(colour);
+    EXPECT_FIELD(filterKind);
+    EXPECT_FIELD(filterStrength);
+    EXPECT_FIELD(tintColour);
+    EXPECT_FIELD(filterOutside);
+    EXPECT_FIELD(captionOn);
+    EXPECT_FIELD(textSizeRelative);
+    EXPECT_BYTES(text);
+    EXPECT_FIELD(captionPosition);
+    EXPECT_BYTES(fontName);
+    EXPECT_FIELD(textAbsoluteSize);
+    EXPECT_FIELD(textRelativeSize);
+    EXPECT_BYTES(titleStyle);
+    EXPECT_FIELD(borderOn);
+    EXPECT_FIELD(borderFill);
+    EXPECT_FIELD(borderColour);
+    EXPECT_BYTES(borderTexture);
+    EXPECT_FIELD(borderTextureChosen);
+    EXPECT_FIELD(borderWidth);
+    EXPECT_FIELD(softEdge);
+    EXPECT_FIELD(shadowSoftness);
+    EXPECT_FIELD(reservedSetting);
+    EXPECT_FIELD(showPictureOnCanvas);
+    EXPECT_FIELD(shadowOn);
+    EXPECT_FIELD(shadowColour);
+    EXPECT_FIELD(shadowDirection);
+    EXPECT_FIELD(shadowDistance);
+    EXPECT_FIELD(shadowUsesOpacity);
+    EXPECT_FIELD(shapeMaskOn);
+    EXPECT_BYTES(shapeMask);
+    EXPECT_FIELD(shapeMaskChosen);
+    EXPECT_FIELD(screenBlend);
+    EXPECT_FIELD(startFrame);
+    EXPECT_FIELD(endFrame);
+    EXPECT_BYTES(trackingRegion);
+    EXPECT_FIELD(trackingFirstFrame);
+    EXPECT_FIELD(trackingLastFrame);
+    EXPECT_FIELD(trackerKind);
+    EXPECT_FIELD(trackingSmoothing);
+    EXPECT_FIELD(trackingInterval);
+    expectKeyframesEqual(a.trackingAnchor, b.trackingAnchor);
+    EXPECT_EQ(b.motionPath, nullptr);
+    EXPECT_EQ(b.selectionValid, 0u);
+    ASSERT_EQ(lstCount(&a.keyframes), lstCount(&b.keyframes));
+    for (int i = 0; i < lstCount(&a.keyframes); ++i)
+        expectKeyframesEqual(*nthOf<Keyframe>(&a.keyframes, i), *nthOf<Keyframe>(&b.keyframes, i));
+    ASSERT_EQ(lstCount(&a.trackingResults), lstCount(&b.trackingResults));
+    for (int i = 0; i < lstCount(&a.trackingResults); ++i) {
+        const TrackingResult* ra = nthOf<TrackingResult>(&a.trackingResults, i);
+        const TrackingResult* rb = nthOf<TrackingResult>(&b.trackingResults, i);
+        EXPECT_EQ(ra->x, rb->x);
+        EXPECT_EQ(ra->y, rb->y);
+        EXPECT_EQ(ra->width, rb->width);
+        EXPECT_EQ(ra->height, rb->height);
+    }
+}
+
+void moveLayers(ListHead* from, ListHead* to) {
+    while (void* layer = lstGetFirst(from)) {
+        lstRemove(from, layer);
+        lstAddTail(to, layer);
+    }
+}
+
+void freeLayers(ListHead* list) {
+    ProjectState holder{};
+    lstInit(&holder.layers);
+    moveLayers(list, &holder.layers);
+    freeProjectLayers(&holder);
+}
+
+}  // namespace
+
+TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
+    project.outlineWhileScrubbing = 0;
+    project.showLayerNumbers = 0;
+    project.snapPosition = 1;
+    project.snapSize = 0;
+    project.snapRotation = 1;
+    project.positionGrid[0] = 12;
+    project.positionGrid[1] = 14;
+    project.sizeGrid[0] = 16;
+    project.sizeGrid[1] = 18;
+    project.rotationStep = 15;
+    project.uniqueId = 0xCAFE;
+    project.backgroundKind = BACKGROUND_ANIMATION;
+    project.backgroundFit = 150;
+    project.backgroundZoom = 175;
+    project.backgroundPan[0] = -3;
+    project.backgroundPan[1] = 9;
+    project.backgroundClipId = 0x4321;
+    setPath(&project.backgroundStill, "/stills/back.png");
+    project.backgroundStillChosen = 1;
+    setPath(&project.backgroundAnimation, "/anims/sky_0001.png");
+    project.backgroundAnimationChosen = 1;
+    project.backgroundColour = 0x11223344;
+    activeTab = TAB_KEYFRAME;
+
+    size_t expectedSize = PROJECT_HEADER_SIZE;
+    for (int kind = SOURCE_CLIP; kind <= SOURCE_FILTER; ++kind) {
+        Layer* layer = appendLayer(kind, kind, 18 + kind);
+        fillLayer(layer, kind);
+        // Timed, path, timed, path, timed keyframes.
+        Keyframe* middle = appendKeyframe(layer, KEYFRAME_TIMED, -300, 900, 9 + kind);
+        lstRemove(&layer->keyframes, middle);
+        lstInsert(&layer->keyframes, lstGetFirst(&layer->keyframes), middle);
+        Keyframe* pathA = appendKeyframe(layer, KEYFRAME_PATH, 1400, -500, 0);
+        lstRemove(&layer->keyframes, pathA);
+        lstInsert(&layer->keyframes, lstGetFirst(&layer->keyframes), pathA);
+        Keyframe* pathB = appendKeyframe(layer, KEYFRAME_PATH, 5, 6, 0);
+        lstRemove(&layer->keyframes, pathB);
+        lstInsert(&layer->keyframes, middle, pathB);
+        int seed = 0;
+        for (Keyframe* k = nthOf<Keyframe>(&layer->keyframes, 0); k; k = static_cast<Keyframe*>(lstGetNext(k)))
+            fillKeyframe(k, kind + seed++);
+        expectedSize += LAYER_BLOCK_SIZE + KEYFRAME_RECORD_SIZE * size_t(lstCount(&layer->keyframes)) +
+                        TRACKING_RECORD_SIZE * size_t(lstCount(&layer->trackingResults));
+    }
+    currentLayer = nthOf<Layer>(&project.layers, 3);
+    currentKeyframe = nthOf<Keyframe>(&currentLayer->keyframes, 2);
+
+    ASSERT_EQ(saveProjectFile(), 0);
+    EXPECT_EQ(readFile(projectPath()).size(), expectedSize);
+    EXPECT_EQ(expectedSize, 316u + 6 * 2544u + 6 * 5 * 60u + (1 + 2 + 3 + 4 + 5 + 6) * 32u);
+
+    ListHead saved;
+    lstInit(&saved);
+    moveLayers(&project.layers, &saved);
+    const ProjectState header = project;
+    std::memset(&project, 0, sizeof project);
+    lstInit(&project.layers);
+    activeTab = TAB_BACKGROUND;
+    effectLength = 99;  // the stored length must come from the file
+
+    EXPECT_EQ(loadProjectFile(), 0);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
+    EXPECT_EQ(project.version, 41u);
+    EXPECT_EQ(storedEffectLength, 25u);
+    EXPECT_EQ(activeTab, uint32_t(TAB_KEYFRAME));
+    EXPECT_EQ(project.outlineWhileScrubbing, header.outlineWhileScrubbing);
+    EXPECT_EQ(project.showLayerNumbers, header.showLayerNumbers);
+    EXPECT_EQ(project.snapPosition, header.snapPosition);
+    EXPECT_EQ(project.snapSize, header.snapSize);
+    EXPECT_EQ(project.snapRotation, header.snapRotation);
+    EXPECT_EQ(0, std::memcmp(project.positionGrid, header.positionGrid, sizeof header.positionGrid));
+    EXPECT_EQ(0, std::memcmp(project.sizeGrid, header.sizeGrid, sizeof header.sizeGrid));
+    EXPECT_EQ(project.rotationStep, header.rotationStep);
+    EXPECT_EQ(project.uniqueId, header.uniqueId);
+    EXPECT_EQ(project.backgroundKind, header.backgroundKind);
+    EXPECT_EQ(project.backgroundFit, header.backgroundFit);
+    EXPECT_EQ(project.backgroundZoom, header.backgroundZoom);
+    EXPECT_EQ(0, std::memcmp(project.backgroundPan, header.backgroundPan, sizeof header.backgroundPan));
+    EXPECT_EQ(project.backgroundClipId, header.backgroundClipId);
+    EXPECT_EQ(0, std::memcmp(&project.backgroundStill, &header.backgroundStill, sizeof(TexturePrefs)));
+    EXPECT_EQ(project.backgroundStillChosen, header.backgroundStillChosen);
+    EXPECT_EQ(0, std::memcmp(&project.backgroundAnimation, &header.backgroundAnimation, sizeof(TexturePrefs)));
+    EXPECT_EQ(project.backgroundAnimationChosen, header.backgroundAnimationChosen);
+    EXPECT_EQ(project.backgroundColour, header.backgroundColour);
+
+    ASSERT_EQ(lstCount(&project.layers), lstCount(&saved));
+    for (int i = 0; i < lstCount(&saved); ++i) {
+        SCOPED_TRACE("layer " + std::to_string(i));
+        expectLayersEqual(*nthOf<Layer>(&saved, i), *nthOf<Layer>(&project.layers, i));
+    }
+    EXPECT_EQ(currentLayer, nthOf<Layer>(&project.layers, 3));
+    EXPECT_EQ(currentKeyframe, nthOf<Keyframe>(&currentLayer->keyframes, 2));
+    EXPECT_EQ(currentFrame, currentKeyframe->frame);
+    freeLayers(&saved);
+}
+
+// The stored selection: which layer and keyframe become current on reading.
+struct SelectionCase {
+    const char* name;
+    int layers;         // layers of 3 keyframes each
+    int currentLayer;   // -1: none
+    int currentKeyframe;  // -1: none, -2: the tracking anchor
+    int expectLayer;    // -1: none
+    int expectKeyframe;  // -1: none
+};
+inline void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+
+
+class StoredSelection : public ProjectFileTest, public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(StoredSelection, IsRestoredByTheDocumentedRules) {
+    const SelectionCase& c = GetParam();
+    for (int i = 0; i < c.layers; ++i) {
+        Layer* layer = appendLayer(SOURCE_COLOUR, 2, 20);
+        Keyframe* middle = appendKeyframe(layer, KEYFRAME_TIMED, 10, 10, 9 + i);
+        lstRemove(&layer->keyframes, middle);
+        lstInsert(&layer->keyframes, lstGetFirst(&layer->keyframes), middle);
+    }
+    currentLayer = c.currentLayer >= 0 ? nthOf<Layer>(&project.layers, c.currentLayer) : nullptr;
+    currentKeyframe = nullptr;
+    if (currentLayer && c.currentKeyframe >= 0) currentKeyframe = nthOf<Keyframe>(&currentLayer->keyframes, c.currentKeyframe);
+    if (currentLayer && c.currentKeyframe == -2) currentKeyframe = &currentLayer->trackingAnchor;
+    ASSERT_EQ(saveProjectFile(), 0);
+
+    currentLayer = nullptr;
+    currentKeyframe = nullptr;
+    currentFrame = 77;
+    loadProjectFile();
+    if (c.expectLayer < 0) {
+        EXPECT_EQ(currentLayer, nullptr);
+        EXPECT_EQ(currentKeyframe, nullptr);
+        EXPECT_EQ(currentFrame, 0);
+        return;
+    }
+    ASSERT_EQ(currentLayer, nthOf<Layer>(&project.layers, c.expectLayer));
+    ASSERT_EQ(currentKeyframe, nthOf<Keyframe>(&currentLayer->keyframes, c.expectKeyframe));
+    EXPECT_EQ(currentFrame, currentKeyframe->frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFile, StoredSelection,
+    ::testing::Values(SelectionCase{"NoLayers", 0, -1, -1, -1, -1},
+                      SelectionCase{"SecondLayerMiddleKeyframe", 3, 1, 1, 1, 1},
+                      SelectionCase{"LastLayerLastKeyframe", 3, 2, 2, 2, 2},
+                      SelectionCase{"NoCurrentLayerStoresTheCount", 3, -1, -1, -1, -1},
+                      SelectionCase{"NoCurrentKeyframeGivesTheFirst", 2, 1, -1, 1, 0},
+                      SelectionCase{"AnchorGivesTheFirstKeyframe", 2, 0, -2, 0, 0}),
+    [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectFileTest, StoredPositionsBeyondTheListsSelectNoLayerOrTheFirstKeyframe) {
+    appendLayer(SOURCE_COLOUR, 0, 10);
+    ASSERT_EQ(saveProjectFile(), 0);
+    std::string bytes = readFile(projectPath());
+    auto put32 = [&](size_t offset, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[offset + i] = char(v >> (8 * i));
+    };
+    put32(44, 0);
+    put32(48, 0xFFFFFFFFu);
+    writeFile(projectPath(), bytes);
+    loadProjectFile();
+    ASSERT_NE(currentLayer, nullptr);
+    EXPECT_EQ(currentKeyframe, lstGetFirst(&currentLayer->keyframes));
+    EXPECT_EQ(currentFrame, 0);
+
+    put32(44, 0xFFFFFFFFu);
+    writeFile(projectPath(), bytes);
+    loadProjectFile();
+    EXPECT_EQ(lstCount(&project.layers), 1);
+    EXPECT_EQ(currentLayer, nullptr);
+    EXPECT_EQ(currentKeyframe, nullptr);
+}
+
+TEST_F(ProjectFileTest, SavingFewerLayersLeavesAFileExactlyAsLongAsTheNewContents) {
+    for (int i = 0; i < 3; ++i) appendLayer(SOURCE_COLOUR, 0, 10);
+    ASSERT_EQ(saveProjectFile(), 0);
+    ASSERT_EQ(readFile(projectPath()).size(), 316u + 3 * (2544u + 120u));
+    Layer* last = static_cast<Layer*>(lstGetLast(&project.layers));
+    lstRemove(&project.layers, last);
+    freeLayer(last);
+    ASSERT_EQ(saveProjectFile(), 0);
+    EXPECT_EQ(readFile(projectPath()).size(), 316u + 2 * (2544u + 120u));
+}
+
+TEST_F(ProjectFileTest, SaveSetsTheVersionAndStoresTheEffectLength) {
+    project.version = 7;
+    effectLength = 1234;
+    ASSERT_EQ(saveProjectFile(), 0);
+    EXPECT_EQ(project.version, 41u);
+    std::string bytes = readFile(projectPath());
+    ASSERT_EQ(bytes.size(), 316u);
+    EXPECT_EQ(uint8_t(bytes[0]), 41);
+    EXPECT_EQ(uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8, 1234);
+}
+
+TEST_F(ProjectFileTest, MissingFileGivesTheDefaultProjectSilently) {
+    activeTab = TAB_MOTION;
+    effectLength = 40;
+    appendLayer(SOURCE_COLOUR, 0, 10);
+    EXPECT_EQ(loadProjectFile(), 0);
+    EXPECT_EQ(lstCount(&project.layers), 0);
+    EXPECT_EQ(project.version, 41u);
+    EXPECT_EQ(storedEffectLength, 40u);
+    EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
+    EXPECT_EQ(project.backgroundClipId, 0x1234u);
+    EXPECT_EQ(project.backgroundColour, vgRGB2YUV(255));
+    EXPECT_EQ(project.positionGrid[0], 10);
+    EXPECT_EQ(project.rotationStep, 10u);
+    EXPECT_EQ(project.outlineWhileScrubbing, 1u);
+    EXPECT_EQ(activeTab, uint32_t(TAB_MOTION));
+    EXPECT_EQ(currentLayer, nullptr);
+    EXPECT_EQ(hsLogRecords().size(), 0u);
+}
+
+TEST_F(ProjectFileTest, LongEffectWithoutAHostKeptNameLoadsDefaultsAndCannotSave) {
+    isLongEffect = 1;
+    operatorId = 7;
+    buildProjectFileName();
+    EXPECT_STREQ(projectFileName, "");
+    loadProjectFile();
+    EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_STORYBOARD));
+    EXPECT_EQ(project.backgroundClipId, 0u);
+    EXPECT_EQ(saveProjectFile(), -1);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+}
+
+TEST_F(ProjectFileTest, LongEffectUsesTheHostKeptName) {
+    hostJson["effectNames"] = {{"7", "effect_seven"}};
+    loadHost();
+    isLongEffect = 1;
+    operatorId = 7;
+    buildProjectFileName();
+    EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/effect_seven.vo4");
+    appendLayer(SOURCE_TEXT, 0, 5);
+    ASSERT_EQ(saveProjectFile(), 0);
+    EXPECT_TRUE(fileExists(homePath("/programs/vornimate4/prefs/effect_seven.vo4")));
+    loadProjectFile();
+    EXPECT_EQ(lstCount(&project.layers), 1);
+}
