@@ -427,6 +427,42 @@ TEST_F(CanvasOverlay, TurnedArrowThatCannotBeMadeIsLeftOut) {
     EXPECT_EQ(hsLivePictures(), 1);         // the canvas only
 }
 
+TEST_F(CanvasOverlay, BuiltMotionPathIsDrawnAlongItsPolylines) {
+    frameWidth = 720;
+    frameHeight = 576;
+    frameAspect = 1067;
+    Layer* layer = newDefaultLayer(SOURCE_COLOUR, 720, 576, 21);
+    layers.push_back(layer);
+    layer->startFrame = 0;
+    layer->endFrame = 20;
+    Keyframe* first = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
+    first->frame = 0;
+    first->x = 100;
+    first->y = 100;
+    Keyframe* last = allocRecordOf<Keyframe>();
+    initNewKeyframe(last, 720, 576, 20);
+    last->x = 600;
+    last->y = 400;
+    lstAddTail(&layer->keyframes, last);
+    ASSERT_EQ(rebuildLayerPath(layer), 0);
+    const auto* line = static_cast<const PathSegment*>(lstGetFirst(&layer->motionPath->segments));
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->count, 3);
+
+    Picture canvas = colourPicture(int(line->maxX) + 40, int(line->maxY) + 40, GREY);
+    drawMotionPath(layer->motionPath, canvas.get());
+    EXPECT_EQ(word(canvas, int(line->xs[0]), int(line->ys[0])), white);
+    for (int i = 0; i < line->count; ++i)
+        ASSERT_NE(word(canvas, int(line->xs[i]), int(line->ys[i])), GREY) << "sample " << i;
+    // The arrow sits on the middle line of the polyline.
+    const int mid = line->count / 2;
+    const int cx = int((line->xs[mid] + line->xs[mid + 1]) / 2), cy = int((line->ys[mid] + line->ys[mid + 1]) / 2);
+    ArrowSpread s = arrowSpread(canvas, cx, cy);
+    EXPECT_GT(s.total, 10);
+    EXPECT_GT(s.left, s.right);  // pointing right and down, the way the path goes
+    EXPECT_GT(s.up, s.down);
+}
+
 TEST_F(CanvasOverlay, KeyframeMarkersInTimeMode) {
     Layer* layer = newLayer();
     Keyframe* first = addKeyframe(layer, KEYFRAME_TIMED, 100, 100);

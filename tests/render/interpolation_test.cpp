@@ -23,7 +23,7 @@ struct KeyframeSpec {
 class InterpolationTest : public HostTest {
 protected:
     void TearDown() override {
-        for (Layer* layer : layers) freeLayerWithFieldPath(layer);
+        for (Layer* layer : layers) freeLayer(layer);
         HostTest::TearDown();
     }
 

@@ -51,7 +51,7 @@ protected:
         black = vgRGB2YUV(OVERLAY_BLACK_RGB);
     }
     void TearDown() override {
-        for (Layer* layer : layers) freeLayerWithFieldPath(layer);
+        for (Layer* layer : layers) freeLayer(layer);
         HostTest::TearDown();
     }
 

@@ -1,5 +1,5 @@
 // Layers for render tests: a motion path made by hand, holding only the
-// per-field positions, and freeing such a layer.
+// per-field positions (freeLayer frees it with the layer).
 #pragma once
 
 #include <functional>
@@ -13,23 +13,10 @@
 // position(i), without spline nodes or display polylines.
 inline void attachFieldPath(Layer* layer, int32_t fieldCount,
                             const std::function<std::pair<double, double>(int)>& position) {
-    MotionPath* path = allocRecordOf<MotionPath>();
-    lstInit(&path->nodes);
-    lstInit(&path->segments);
+    MotionPath* path = createMotionPath();
     path->fieldCount = fieldCount;
     path->fieldX = static_cast<double*>(allocRecord(sizeof(double) * size_t(fieldCount)));
     path->fieldY = static_cast<double*>(allocRecord(sizeof(double) * size_t(fieldCount)));
     for (int i = 0; i < fieldCount; ++i) std::tie(path->fieldX[i], path->fieldY[i]) = position(i);
     layer->motionPath = path;
-}
-
-// Frees a layer whose motion path attachFieldPath made.
-inline void freeLayerWithFieldPath(Layer* layer) {
-    if (MotionPath* path = layer->motionPath) {
-        freeRecord(path->fieldX);
-        freeRecord(path->fieldY);
-        freeRecord(path);
-        layer->motionPath = nullptr;
-    }
-    freeLayer(layer);
 }
