@@ -321,7 +321,7 @@ void blitGuiBuffer(const uint8_t* buffer, int bufferRowBytes, uint32_t* pixels, 
     const int endColumn = std::min(width, canvasWidth - x), endRow = std::min(height, canvasHeight - y);
     if (firstColumn >= endColumn || firstRow >= endRow) return;
     const bool rgb565 = vgGetDefaultMonitor() == 1;
-    // A label has few colours: convert each distinct run once.
+    // A label has few colours: a colour is converted again only when it changes.
     uint32_t lastValue = 0, lastWord = 0;
     bool haveLast = false;
     for (int row = firstRow; row < endRow; ++row) {
