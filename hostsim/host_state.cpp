@@ -64,6 +64,7 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
         return false;
     }
     if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
+    if (!readField(root, "monitor", &p.defaultMonitor, error, "host project")) return false;
     if (!readField(root, "hardwareStatus", &p.hardwareStatus, error, "host project")) return false;
     if (!readField(root, "firstFieldStatus", &p.firstFieldStatus, error, "host project")) return false;
     if (auto it = root.find("clips"); it != root.end()) {

@@ -1,5 +1,7 @@
 #include "editor/editor_state.h"
 
+#include "render/canvas_overlay.h"
+
 uint32_t editorMode = MODE_LAYERS;
 uint32_t activeTab = TAB_BACKGROUND;
 Layer* currentLayer = nullptr;
@@ -24,6 +26,7 @@ void resetEditorState() {
     savedKeyframe = nullptr;
     lstInit(&undoList);
     lstInit(&redoList);
+    resetCanvasOverlay();
 }
 
 void forgetKeyframe(const Keyframe* keyframe) {

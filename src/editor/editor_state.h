@@ -24,7 +24,8 @@ extern Keyframe* savedKeyframe;
 extern ListHead undoList;
 extern ListHead redoList;
 
-// Puts the editor state back to its state when the module loads.
+// Puts the editor state (and the canvas overlay's) back to its state when
+// the module loads.
 void resetEditorState();
 // Clears the editor pointers kept aside (savedKeyframe) that refer to a
 // keyframe about to be freed, so that none can match a later keyframe that
