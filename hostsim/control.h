@@ -69,6 +69,25 @@ int hsLastVideoReadMode();
 // Answers of the host's abort check from now on.
 void hsSetAbort(bool abort);
 
+// The crop requester (vreqImageRequest). Each request takes the oldest
+// queued answer; without one the user closes it (not accepted, result 0).
+struct HsCropAnswer {
+    int result = 0;         // nonzero: the requester fails with this result
+    bool accepted = true;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// What a crop request was asked: the record's values on entry and the size
+// of its picture (-1, -1 without one).
+struct HsCropQuestion {
+    uint16_t setting1[2] = {0, 0};
+    uint16_t setting2[2] = {0, 0};
+    int x = 0, y = 0, width = 0, height = 0;
+    int pictureWidth = -1, pictureHeight = -1;
+    int pictureAspect = 0, displayAspect = 0;
+};
+void hsQueueCropAnswer(const HsCropAnswer& answer);
+std::vector<HsCropQuestion> hsCropQuestions();
+
 // A kind-1 picture as an 8-bit BGR(A) image (colour words converted to RGB
 // with the host's conversion), or a kind-3 picture as grey; empty for other
 // kinds. For writing pictures out and for checking them in tests.

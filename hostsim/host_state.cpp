@@ -64,6 +64,7 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
         return false;
     }
     if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
+    if (!readField(root, "monitor", &p.defaultMonitor, error, "host project")) return false;
     if (!readField(root, "hardwareStatus", &p.hardwareStatus, error, "host project")) return false;
     if (!readField(root, "firstFieldStatus", &p.firstFieldStatus, error, "host project")) return false;
     if (auto it = root.find("clips"); it != root.end()) {
@@ -184,6 +185,7 @@ void hsReset() {
     resetPictureLibrary();
     resetLogger();
     resetSceneList();
+    resetRequesters();
     resetVideoStore();
     resetTitleLibrary();
     resetImageFiles();

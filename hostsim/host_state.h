@@ -38,6 +38,7 @@ struct HostProject {
     int screenWidth = 1920;
     int screenHeight = 1080;
     int screenAspect = 1000;
+    int defaultMonitor = 2;  // 1 RGB565 screen, 2 UYVY screen
     uint32_t currentClip = 0;
     std::vector<HostClip> clips;
     std::vector<HostScene> storyboard;
@@ -68,6 +69,7 @@ std::string resolveHostPath(const std::string& baseDir, const std::string& path)
 void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
+void resetRequesters();
 void resetVideoStore();
 void resetTitleLibrary();
 void resetImageFiles();

@@ -1,5 +1,7 @@
 // The host's catalog library: a catalog is a folder below the catalog root
 // holding strings.txt (number, tab, UTF-8 text per line) and images/NNN.png.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -8,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "host/res.h"
+#include "host/vg.h"
 #include "hostsim/host_state.h"
 #include "hostsim/text16.h"
 
@@ -19,10 +22,17 @@ struct ResStrings {
     std::map<int, std::u16string> texts;
 };
 
+// A picture scaled for the GUI, kept with its pixels.
+struct ScaledResPicture {
+    GuiResPicture record;
+    std::vector<uint32_t> pixels;
+};
+
 struct ResImages {
     std::string folder;
     std::map<int, std::unique_ptr<CatalogPicture>> pictures;
     std::map<int, std::vector<uint32_t>> pixels;
+    std::map<std::pair<int, int>, std::unique_ptr<ScaledResPicture>> scaled;  // by number and size
 };
 
 namespace {
@@ -36,6 +46,80 @@ bool safeCatalogName(const char* name) {
 std::string catalogFolder(const char* name) {
     const char* root = std::getenv("HOSTSIM_CATALOG_DIR");
     return std::string(root && *root ? root : HOSTSIM_DEFAULT_CATALOG_DIR) + "/" + name;
+}
+
+// Picture `number` of the catalog, read on first use and kept.
+CatalogPicture* catalogPicture(ResImages* images, int number) {
+    if (!images || number < 0) return nullptr;
+    auto found = images->pictures.find(number);
+    if (found != images->pictures.end()) return found->second.get();
+    char name[32];
+    std::snprintf(name, sizeof name, "/%03d.png", number);
+    std::string path = images->folder + name;
+    if (!std::ifstream(path)) return nullptr;
+    cv::Mat file = cv::imread(path, cv::IMREAD_UNCHANGED);
+    if (file.empty() || file.cols > 32767 || file.rows > 32767) return nullptr;
+    cv::Mat rgba;
+    if (file.channels() == 1) cv::cvtColor(file, rgba, cv::COLOR_GRAY2RGBA);
+    else if (file.channels() == 3) cv::cvtColor(file, rgba, cv::COLOR_BGR2RGBA);
+    else cv::cvtColor(file, rgba, cv::COLOR_BGRA2RGBA);
+    if (rgba.depth() != CV_8U) rgba.convertTo(rgba, CV_8U, 1.0 / 257.0);
+    std::vector<uint32_t>& words = images->pixels[number];
+    words.resize(size_t(rgba.cols) * size_t(rgba.rows));
+    for (int y = 0; y < rgba.rows; ++y) {
+        const uint8_t* p = rgba.ptr<uint8_t>(y);
+        for (int x = 0; x < rgba.cols; ++x, p += 4)
+            words[size_t(y) * size_t(rgba.cols) + size_t(x)] =
+                uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    }
+    auto picture = std::make_unique<CatalogPicture>();
+    picture->width = int16_t(rgba.cols);
+    picture->height = int16_t(rgba.rows);
+    picture->pixels = words.data();
+    CatalogPicture* result = picture.get();
+    images->pictures[number] = std::move(picture);
+    return result;
+}
+
+// The catalog picture scaled so that its larger side is `size` pixels, in
+// GUI resource words 0xAARRGGBB. Scaled with premultiplied alpha, so that the
+// transparent surroundings do not darken the edges.
+std::unique_ptr<ScaledResPicture> scaledPicture(const CatalogPicture* picture, int size) {
+    const int w = picture->width, h = picture->height;
+    if (w <= 0 || h <= 0) return nullptr;
+    const int longer = std::max(w, h);
+    const int outW = std::max(1, int(std::lround(double(w) * size / longer)));
+    const int outH = std::max(1, int(std::lround(double(h) * size / longer)));
+    cv::Mat premultiplied(h, w, CV_32FC4);
+    for (int y = 0; y < h; ++y) {
+        cv::Vec4f* row = premultiplied.ptr<cv::Vec4f>(y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = picture->pixels[size_t(y) * size_t(w) + size_t(x)];
+            const float a = float(v & 0xFF) / 255.0f;
+            row[x] = cv::Vec4f(float(v >> 24) * a, float((v >> 16) & 0xFF) * a, float((v >> 8) & 0xFF) * a,
+                               float(v & 0xFF));
+        }
+    }
+    cv::Mat resized;
+    const bool shrinking = outW < w && outH < h;
+    cv::resize(premultiplied, resized, cv::Size(outW, outH), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    auto out = std::make_unique<ScaledResPicture>();
+    out->pixels.resize(size_t(outW) * size_t(outH));
+    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 255.0f))); };
+    for (int y = 0; y < outH; ++y) {
+        const cv::Vec4f* row = resized.ptr<cv::Vec4f>(y);
+        for (int x = 0; x < outW; ++x) {
+            const float alpha = row[x][3];
+            const float unmultiply = alpha > 0.0f ? 255.0f / alpha : 0.0f;
+            out->pixels[size_t(y) * size_t(outW) + size_t(x)] =
+                byte(alpha) << 24 | byte(row[x][0] * unmultiply) << 16 | byte(row[x][1] * unmultiply) << 8 |
+                byte(row[x][2] * unmultiply);
+        }
+    }
+    out->record.width = uint16_t(outW);
+    out->record.height = uint16_t(outH);
+    out->record.pixels = out->pixels.data();
+    return out;
 }
 
 }  // namespace
@@ -84,35 +168,24 @@ ResImages* resLoadImages(const char* catalog) {
 void resFreeImages(ResImages* images) { delete images; }
 
 CatalogPicture* resGetImage(ResImages* images, int number) {
-    if (hostCallFails("resGetImage") || !images || number < 0) return nullptr;
-    auto found = images->pictures.find(number);
-    if (found != images->pictures.end()) return found->second.get();
-    char name[32];
-    std::snprintf(name, sizeof name, "/%03d.png", number);
-    std::string path = images->folder + name;
-    if (!std::ifstream(path)) return nullptr;
-    cv::Mat file = cv::imread(path, cv::IMREAD_UNCHANGED);
-    if (file.empty() || file.cols > 32767 || file.rows > 32767) return nullptr;
-    cv::Mat rgba;
-    if (file.channels() == 1) cv::cvtColor(file, rgba, cv::COLOR_GRAY2RGBA);
-    else if (file.channels() == 3) cv::cvtColor(file, rgba, cv::COLOR_BGR2RGBA);
-    else cv::cvtColor(file, rgba, cv::COLOR_BGRA2RGBA);
-    if (rgba.depth() != CV_8U) rgba.convertTo(rgba, CV_8U, 1.0 / 257.0);
-    std::vector<uint32_t>& words = images->pixels[number];
-    words.resize(size_t(rgba.cols) * size_t(rgba.rows));
-    for (int y = 0; y < rgba.rows; ++y) {
-        const uint8_t* p = rgba.ptr<uint8_t>(y);
-        for (int x = 0; x < rgba.cols; ++x, p += 4)
-            words[size_t(y) * size_t(rgba.cols) + size_t(x)] =
-                uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    if (hostCallFails("resGetImage")) return nullptr;
+    return catalogPicture(images, number);
+}
+
+GuiResPicture* vgGetScaledResImage2(ResImages* images, int number, int size, int, int) {
+    if (hostCallFails("vgGetScaledResImage2") || size <= 0 || size > 4096) return nullptr;
+    auto key = std::make_pair(number, size);
+    if (images) {
+        auto found = images->scaled.find(key);
+        if (found != images->scaled.end()) return &found->second->record;
     }
-    auto picture = std::make_unique<CatalogPicture>();
-    picture->width = int16_t(rgba.cols);
-    picture->height = int16_t(rgba.rows);
-    picture->pixels = words.data();
-    CatalogPicture* result = picture.get();
-    images->pictures[number] = std::move(picture);
-    return result;
+    CatalogPicture* picture = catalogPicture(images, number);
+    if (!picture) return nullptr;
+    std::unique_ptr<ScaledResPicture> scaled = scaledPicture(picture, size);
+    if (!scaled) return nullptr;
+    GuiResPicture* record = &scaled->record;
+    images->scaled[key] = std::move(scaled);
+    return record;
 }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 // The GUI library's screen metrics, from the host project's "screen" values,
-// and the busy pointer.
+// its monitor, and the busy pointer.
 #include "host/vg.h"
 #include "hostsim/host_state.h"
 
@@ -17,6 +17,11 @@ int16_t vgGetScreenWidth(void) {
 int16_t vgGetScreenHeight(void) {
     std::lock_guard<std::mutex> lock(hostMutex());
     return int16_t(hostProject().screenHeight);
+}
+
+int vgGetDefaultMonitor(void) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    return hostProject().defaultMonitor;
 }
 
 int vgGetPixelAspect(int) {

@@ -76,13 +76,20 @@ def square_handle(n, symbol):
 
 
 def arrow(n):
+    """A triangle pointing right: yellow inside a dark rim."""
     img = canvas(n)
+    c, left, right = n / 2, 1.0, n - 1.0
     for y in range(n):
         for x in range(n):
-            # A triangle pointing right.
-            half = (x + 1) * 0.5
-            if abs(y + 0.5 - n / 2) <= half * 0.9 and x < n - 1:
-                img[y][x] = (255, 255, 255, 255)
+            px, py = x + 0.5, y + 0.5
+            # Distances to the base and to the slanted sides (slope 1/2).
+            to_base = px - left
+            to_side = (0.5 * (right - px) - abs(py - c)) / math.sqrt(1.25)
+            inner = min(to_base, to_side)
+            if inner >= 1.8:
+                img[y][x] = (255, 210, 0, 255)
+            elif inner >= 0.0:
+                img[y][x] = (30, 30, 30, 255)
     return img
 
 

@@ -1,5 +1,7 @@
 #include "editor/editor_state.h"
 
+#include "render/canvas_overlay.h"
+
 uint32_t editorMode = MODE_LAYERS;
 uint32_t activeTab = TAB_BACKGROUND;
 Layer* currentLayer = nullptr;
@@ -28,4 +30,9 @@ void resetEditorState() {
     lstInit(&redoList);
     dragSourcePicture = nullptr;
     for (int16_t& value : zoomOutOrigin) value = 0;
+    resetCanvasOverlay();
+}
+
+void forgetKeyframe(const Keyframe* keyframe) {
+    if (savedKeyframe == keyframe) savedKeyframe = nullptr;
 }

@@ -30,5 +30,10 @@ extern OpImage* dragSourcePicture;
 // that picture's width and height.
 extern int16_t zoomOutOrigin[4];
 
-// Puts the editor state back to its state when the module loads.
+// Puts the editor state (and the canvas overlay's) back to its state when
+// the module loads.
 void resetEditorState();
+// Clears the editor pointers kept aside (savedKeyframe) that refer to a
+// keyframe about to be freed, so that none can match a later keyframe that
+// happens to get the same address.
+void forgetKeyframe(const Keyframe* keyframe);

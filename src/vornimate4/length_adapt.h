@@ -3,7 +3,20 @@
 
 #include <cstdint>
 
+#include "vornimate4/project.h"
+
 enum LengthAdaptMode { ADAPT_AT_START = 1, ADAPT_AT_END = 2, ADAPT_SCALE = 3 };
 
+// A longer effect (newLength > oldLength, frames): mode 1 moves everything
+// later, mode 2 changes nothing, any other mode scales.
 void growProject(uint32_t oldLength, uint32_t newLength, int mode);
+// A shorter effect: mode 1 cuts frames away at the start, mode 2 at the end,
+// any other mode scales. A layer cut between two keyframes gets a keyframe
+// exactly at the cut.
 void shrinkProject(uint32_t oldLength, uint32_t newLength, int mode);
+// A new timed keyframe at frame f between the consecutive timed keyframes
+// `previous` and `next` of the layer (previous->frame < f < next->frame),
+// linked into the list, with the look the layer has at f; the layer's motion
+// path is built. The turn from previous to next is split between the two
+// halves. Null when out of memory.
+Keyframe* interpolateKeyframeAt(Layer* layer, Keyframe* previous, Keyframe* next, int32_t f);

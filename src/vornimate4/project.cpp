@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/editor_state.h"
 #include "host/kdtl.h"
 #include "host/vg.h"
 #include "splpath/motion_path.h"
@@ -24,8 +25,10 @@ void freeLayer(Layer* layer) {
     if (!layer) return;
     while (Keyframe* keyframe = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes))) {
         lstRemove(&layer->keyframes, keyframe);
+        forgetKeyframe(keyframe);
         freeRecord(keyframe);
     }
+    forgetKeyframe(&layer->trackingAnchor);
     while (TrackingResult* result = static_cast<TrackingResult*>(lstGetFirst(&layer->trackingResults))) {
         lstRemove(&layer->trackingResults, result);
         freeRecord(result);

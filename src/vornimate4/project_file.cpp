@@ -469,6 +469,13 @@ ProjectFileStatus readProjectFile(const char* path) {
     project.backgroundAnimationChosen = in.u32();
     project.backgroundColour = in.u32();
     clampGrids();
+    // An effect is at least two frames long: a shorter stored length comes
+    // only from a damaged file, and length adaptation divides by it.
+    if (!in.failed() && storedEffectLength < 2) {
+        LOG_ERROR();
+        std::fclose(file);
+        return PROJECT_FILE_DAMAGED;
+    }
 
     ProjectFileStatus status = readLayers(in);
     std::fclose(file);

@@ -41,6 +41,50 @@ TEST_F(HostServices, CatalogStringsAndBrushPicture) {
     resFreeImages(images);
 }
 
+TEST_F(HostServices, ScaledCatalogPicturesForTheGui) {
+    ResImages* images = resLoadImages("vornimate4");
+    ASSERT_NE(images, nullptr);
+    CatalogPicture* original = resGetImage(images, 86);
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(original->width, 32);
+    // At its own size the picture keeps its pixels, as 0xAARRGGBB words.
+    GuiResPicture* same = vgGetScaledResImage2(images, 86, 32, 0, 4);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->width, 32);
+    EXPECT_EQ(same->height, 32);
+    for (int i = 0; i < 32 * 32; ++i) {
+        const uint32_t rgba = original->pixels[i];
+        if ((rgba & 0xFF) != 255) continue;
+        ASSERT_EQ(same->pixels[i], (rgba >> 8) | 0xFF000000u) << i;
+    }
+    EXPECT_EQ(vgGetScaledResImage2(images, 86, 32, 0, 4), same);  // kept by the catalog
+    // Smaller: the larger side becomes the size; an opaque middle stays opaque.
+    GuiResPicture* small = vgGetScaledResImage2(images, 98, 12, 0, 4);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->width, 12);
+    EXPECT_EQ(small->height, 12);
+    EXPECT_EQ(small->pixels[6 * 12 + 5] >> 24, 255u);
+    EXPECT_EQ(small->pixels[11] >> 24, 0u);  // the top-right corner, beside the tip
+
+    EXPECT_EQ(vgGetScaledResImage2(images, 9999, 20, 0, 4), nullptr);
+    EXPECT_EQ(vgGetScaledResImage2(images, 86, 0, 0, 4), nullptr);
+    EXPECT_EQ(vgGetScaledResImage2(nullptr, 86, 20, 0, 4), nullptr);
+    hsFailCall("vgGetScaledResImage2", 1);
+    EXPECT_EQ(vgGetScaledResImage2(images, 86, 32, 0, 4), nullptr);
+    resFreeImages(images);
+}
+
+TEST_F(HostServices, DefaultMonitorComesFromTheHostProject) {
+    EXPECT_EQ(vgGetDefaultMonitor(), 2);
+    hostJson["monitor"] = 1;
+    loadHost();
+    EXPECT_EQ(vgGetDefaultMonitor(), 1);
+    hostJson["monitor"] = "rgb";
+    std::string error;
+    EXPECT_FALSE(hsLoadHostProjectText(hostJson.dump(), home, &error));
+    EXPECT_NE(error.find("monitor"), std::string::npos) << error;
+}
+
 TEST_F(HostServices, CatalogRefusesUnknownAndUnsafeNames) {
     EXPECT_EQ(resLoadStrings("nothing-here"), nullptr);
     EXPECT_EQ(resLoadImages("../vornimate4"), nullptr);

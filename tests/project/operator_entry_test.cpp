@@ -7,11 +7,30 @@
 #include "vornimate4/entry.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/render_startup.h"
+#include "vornimate4/project_file.h"
 #include "vornimate4/state.h"
+#include "common/test_media.h"
 
 namespace {
 
-class OperatorEntry : public HostTest {};
+class OperatorEntry : public HostTest {
+protected:
+    // A saved project of the current clip whose background is an animation
+    // that exists.
+    void writeAnimationBackgroundProject() {
+        makeFolders(homePath("/programs/vornimate4/prefs"));
+        makeFolders(homePath("/anim"));
+        writePngSequence(homePath("/anim/f"), 3, 0, {cv::Scalar(0, 0, 255), cv::Scalar(0, 255, 0)}, 8, 8);
+        effectLength = 25;
+        isLongEffect = 0;
+        makeDefaultProject();
+        project.backgroundKind = 3;
+        project.backgroundAnimation = prefsNaming("/anim/f000.png");
+        project.backgroundAnimationChosen = 1;
+        ASSERT_EQ(writeProjectFile(homePath("/programs/vornimate4/prefs/00001234_gl.vo4").c_str()), 0);
+        resetModuleState();
+    }
+};
 
 TEST_F(OperatorEntry, TagListInOrder) {
     const OperatorTag* tags = GetOperatorInfo();
@@ -245,6 +264,7 @@ TEST_F(OperatorEntry, RenderStartUpFailuresInOrder) {
         {"fewer than 4 fields", nullptr, 0, 0},
         {"no render-size field picture", "opAllocImage", 2, 1},
         {"a table not allocated", nullptr, 0, 1},
+        {"background animation not opened", "txOpenAnim", 1, 1},
         {"catalog image 109 missing", "resGetImage", 1, 1},
         {"brush picture not allocated", "opAllocImage", 3, 1},
     };
@@ -265,6 +285,7 @@ TEST_F(OperatorEntry, RenderStartUpFailuresInOrder) {
         if (what == "fewer than 4 fields") host["effect"]["fields"] = 3;
         std::string error;
         ASSERT_TRUE(hsLoadHostProjectText(host.dump(), home, &error)) << error;
+        if (what == "background animation not opened") writeAnimationBackgroundProject();
         if (c.failFunction) hsFailCall(c.failFunction, c.nth);
         if (what == "a table not allocated") failNthRecordAllocation(1);
 

@@ -2,6 +2,8 @@
 // walk, the preview modes and how each failing background ends.
 #include <opencv2/imgcodecs.hpp>
 
+#include "host/vg.h"
+#include "render/canvas_overlay.h"
 #include "render/compositor.h"
 #include "render/render_fixture.h"
 
@@ -323,24 +325,37 @@ TEST_F(Compositor, OutputLayersUseTheirOwnAnimationSlots) {
 TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
     makeFolders(homePath("/media"));
     writePngSequence(homePath("/media/anim"), 3, 1, {STRIPES[0]}, 8, 8);
-    Layer* head = addColourLayer(RED, 20, 30, 16, 16);
+    addColourLayer(RED, 20, 30, 16, 16);  // the head
     Layer* current = addLayer(SOURCE_ANIMATION, 60, 30, 16, 16);
     current->animation = prefsNaming("/media/anim001.png");
     finishLayers();
     currentLayer = current;
+    // Outlines alternate white with blue (highlighted) or black dashes.
+    const uint32_t blue = vgRGB2YUV(OVERLAY_BLUE_RGB), black = vgRGB2YUV(OVERLAY_BLACK_RGB);
+    auto dashes = [](const Picture& p, int cx, int cy, uint32_t colour) {
+        int count = 0;
+        for (int y = cy - 11; y <= cy + 11; ++y)
+            for (int x = cx - 11; x <= cx + 11; ++x) count += word(p, x, y) == colour;
+        return count;
+    };
     struct Case {
         uint32_t mode;
-        bool headDrawn, currentDrawn;
+        bool currentDrawn;
+        uint32_t headOutline, currentOutline;  // dash colour, 0 for no outline
         int slot;  // the animation slot the current layer used
-    } cases[] = {{1, false, true, 1}, {2, false, false, -1}, {3, false, true, 0}, {4, false, true, 0},
-                 {0, false, false, -1}, {5, false, false, -1}};
+    } cases[] = {{1, true, blue, 0, 1}, {2, false, black, blue, -1}, {3, true, 0, 0, 0}, {4, true, 0, 0, 0},
+                 {0, false, 0, 0, -1}, {5, false, 0, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         finishLayers();
         previewMode = c.mode;
         Picture p = preview();
-        EXPECT_EQ(word(p, 20, 30) == RED, c.headDrawn);
+        EXPECT_NE(word(p, 20, 30), RED);  // the head is never drawn in full
         EXPECT_EQ(shows(p, 60, 30, STRIPES[0]), c.currentDrawn);
+        for (uint32_t colour : {blue, black}) {
+            EXPECT_EQ(dashes(p, 20, 30, colour) > 0, colour == c.headOutline);
+            EXPECT_EQ(dashes(p, 60, 30, colour) > 0, colour == c.currentOutline);
+        }
         for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(layerAnimationHandles[slot] != nullptr, slot == c.slot);
     }
     // Modes 3 and 4 draw nothing when the current layer is not active.
@@ -349,7 +364,6 @@ TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
     finishLayers();
     previewMode = 3;
     EXPECT_TRUE(allOf(preview(), GREY));
-    (void)head;
 }
 
 TEST_F(Compositor, NoCanvasNoPicture) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/fixture.h"
+#include "render/test_layers.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/memory.h"
 
@@ -22,15 +23,7 @@ struct KeyframeSpec {
 class InterpolationTest : public HostTest {
 protected:
     void TearDown() override {
-        for (Layer* layer : layers) {
-            if (MotionPath* path = layer->motionPath) {
-                freeRecord(path->fieldX);
-                freeRecord(path->fieldY);
-                freeRecord(path);
-                layer->motionPath = nullptr;
-            }
-            freeLayer(layer);
-        }
+        for (Layer* layer : layers) freeLayer(layer);
         HostTest::TearDown();
     }
 
@@ -58,17 +51,7 @@ protected:
             x = int16_t(x + 10);
             lstAddTail(&layer->keyframes, k);
         }
-        MotionPath* path = allocRecordOf<MotionPath>();
-        lstInit(&path->nodes);
-        lstInit(&path->segments);
-        path->fieldCount = 2 * (end - start + 1);
-        path->fieldX = static_cast<double*>(allocRecord(sizeof(double) * size_t(path->fieldCount)));
-        path->fieldY = static_cast<double*>(allocRecord(sizeof(double) * size_t(path->fieldCount)));
-        for (int i = 0; i < path->fieldCount; ++i) {
-            path->fieldX[i] = 1000 + i;
-            path->fieldY[i] = 2000 - i;
-        }
-        layer->motionPath = path;
+        attachFieldPath(layer, 2 * (end - start + 1), [](int i) { return std::make_pair(1000.0 + i, 2000.0 - i); });
         layers.push_back(layer);
         return layer;
     }

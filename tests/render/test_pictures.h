@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "host/op.h"
@@ -36,6 +38,18 @@ inline Picture maskPicture(int width, int height, uint8_t fill = 0) {
 inline uint32_t& word(OpImage* p, int x, int y) { return static_cast<uint32_t*>(p->data)[y * p->width + x]; }
 inline uint8_t& byte(OpImage* p, int x, int y) { return static_cast<uint8_t*>(p->data)[y * p->width + x]; }
 inline uint32_t word(const Picture& p, int x, int y) { return word(p.get(), x, y); }
+
+// Pixel positions (x, y).
+using Points = std::set<std::pair<int, int>>;
+
+// Every pixel of a colour picture that differs from `background`.
+inline Points changedPixels(const Picture& picture, uint32_t background) {
+    Points changed;
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x)
+            if (word(picture, x, y) != background) changed.insert({x, y});
+    return changed;
+}
 
 inline uint32_t yuva(uint32_t y, uint32_t cb, uint32_t cr, uint32_t a) { return y << 24 | cb << 16 | cr << 8 | a; }
 inline uint32_t alphaOfWord(uint32_t w) { return w & 0xFF; }

@@ -1,0 +1,321 @@
+// The undo and redo history: snapshot depth, independence from later edits,
+// the current layer and keyframe, the view carried between the lists and
+// allocation failures in the middle of a push or a restore.
+#include <cstring>
+
+#include "common/fixture.h"
+#include "common/layer_builder.h"
+#include "editor/editor_state.h"
+#include "splpath/motion_path.h"
+#include "vornimate4/memory.h"
+#include "vornimate4/state.h"
+#include "vornimate4/undo_history.h"
+
+namespace {
+
+class UndoHistory : public PalFrameTest {
+protected:
+    void TearDown() override {
+        clearUndoHistory();
+        HostTest::TearDown();
+    }
+
+    UndoSnapshot* newestUndo() { return static_cast<UndoSnapshot*>(lstGetLast(&undoList)); }
+
+    // Two layers of three and two keyframes, with tracking results on the
+    // second; the second layer's middle keyframe is current.
+    void buildProject() {
+        project.version = 41;
+        project.uniqueId = 0xABCD;
+        project.backgroundKind = BACKGROUND_COLOUR;
+        project.backgroundColour = 0x11223344;
+        project.backgroundPan[0] = 7;
+        addProjectLayer(0, 20, {0, 20});
+        Layer* second = addProjectLayer(2, 24, {2, 10, 24});
+        for (int i = 0; i < 3; ++i) {
+            TrackingResult* result = allocRecordOf<TrackingResult>();
+            result->x = 10.0 * i;
+            result->width = 5.0 + i;
+            lstAddTail(&second->trackingResults, result);
+        }
+        currentLayer = second;
+        currentKeyframe = keyframeAt(second, 1);
+        currentFrame = 10;
+    }
+};
+
+TEST_F(UndoHistory, FiftyOnePushesKeepTheNewestFifty) {
+    addProjectLayer(0, 24, {0, 24});
+    for (uint32_t i = 1; i <= 51; ++i) {
+        project.uniqueId = i;
+        pushUndoSnapshot();
+        project.uniqueId = 100 + i;
+        pushRedoSnapshot();
+    }
+    ASSERT_EQ(lstCount(&undoList), 50);
+    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&undoList))->project.uniqueId, 2u);
+    EXPECT_EQ(newestUndo()->project.uniqueId, 51u);
+    ASSERT_EQ(lstCount(&redoList), 50);
+    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&redoList))->project.uniqueId, 102u);
+}
+
+TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
+    buildProject();
+    Layer* first = projectLayerAt(0);
+    first->text[0] = u'A';
+    first->markA = keyframeAt(first, 0);
+    rebuildAllPaths();
+    pushUndoSnapshot();
+    const Layer* copy = static_cast<const Layer*>(lstGetFirst(&newestUndo()->project.layers));
+    EXPECT_EQ(copy->motionPath, nullptr);
+    EXPECT_EQ(copy->markA, nullptr);
+
+    // Edits after the push must not reach the snapshot.
+    first->text[0] = u'B';
+    keyframeAt(first, 1)->width = 12;
+    insertTestKeyframe(first, keyframeAt(first, 0), KEYFRAME_PATH, 0);
+    Layer* second = projectLayerAt(1);
+    TrackingResult* result = static_cast<TrackingResult*>(lstGetFirst(&second->trackingResults));
+    lstRemove(&second->trackingResults, result);
+    freeRecord(result);
+    project.backgroundColour = 0;
+    project.uniqueId = 1;
+    project.snapPosition = 1;  // not carried by a snapshot
+
+    restoreUndoSnapshot();
+    EXPECT_EQ(lstCount(&undoList), 0);
+    EXPECT_EQ(project.uniqueId, 0xABCDu);
+    EXPECT_EQ(project.backgroundColour, 0x11223344u);
+    EXPECT_EQ(project.backgroundPan[0], 7);
+    EXPECT_EQ(project.snapPosition, 1u);
+    ASSERT_EQ(lstCount(&project.layers), 2);
+    first = projectLayerAt(0);
+    EXPECT_EQ(first->text[0], u'A');
+    EXPECT_EQ(keyframeFrames(first), (std::vector<int32_t>{0, 20}));
+    EXPECT_EQ(keyframeAt(first, 1)->width, 240);
+    EXPECT_EQ(first->markA, nullptr);
+    EXPECT_NE(first->motionPath, nullptr);  // rebuilt by the restore
+    second = projectLayerAt(1);
+    EXPECT_EQ(keyframeFrames(second), (std::vector<int32_t>{2, 10, 24}));
+    ASSERT_EQ(lstCount(&second->trackingResults), 3);
+    const TrackingResult* last = static_cast<const TrackingResult*>(lstGetLast(&second->trackingResults));
+    EXPECT_EQ(last->x, 20.0);
+    EXPECT_EQ(last->width, 7.0);
+}
+
+TEST_F(UndoHistory, CurrentLayerAndKeyframeAreRestoredByPosition) {
+    buildProject();
+    pushUndoSnapshot();
+    currentLayer = projectLayerAt(0);
+    currentKeyframe = nullptr;
+    currentFrame = 3;
+
+    restoreUndoSnapshot();
+    EXPECT_EQ(currentLayer, projectLayerAt(1));
+    EXPECT_EQ(currentKeyframe, keyframeAt(projectLayerAt(1), 1));
+    EXPECT_EQ(currentFrame, 10);
+}
+
+TEST_F(UndoHistory, CurrentPathKeyframeTakesItsFrameFromThePath) {
+    Layer* layer = addProjectLayer(10, 30, {10, 30});
+    keyframeAt(layer, 0)->x = 100;
+    keyframeAt(layer, 1)->x = 500;
+    Keyframe* path = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_PATH, 0);
+    path->x = 300;  // half way along a straight stretch
+    currentLayer = layer;
+    currentKeyframe = path;
+    editorMode = MODE_TIME;
+    pushUndoSnapshot();
+    restoreUndoSnapshot();
+    ASSERT_EQ(currentKeyframe, keyframeAt(projectLayerAt(0), 1));
+    EXPECT_NE(currentLayer->motionPath, nullptr);
+    EXPECT_EQ(currentFrame, findNearestPathFrame(currentLayer, currentKeyframe));
+    EXPECT_NEAR(currentFrame, 20, 1);
+}
+
+TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
+    for (uint32_t mode : {MODE_TRACKING, MODE_LAYERS}) {
+        SCOPED_TRACE(mode);
+        buildProject();
+        editorMode = mode;
+        currentKeyframe = &currentLayer->trackingAnchor;
+        currentFrame = 9;
+        pushUndoSnapshot();
+        EXPECT_EQ(newestUndo()->currentKeyframeCopy, nullptr);
+        EXPECT_NE(newestUndo()->currentLayerCopy, nullptr);
+
+        restoreUndoSnapshot();
+        ASSERT_EQ(currentLayer, projectLayerAt(1));
+        EXPECT_EQ(currentKeyframe, mode == MODE_TRACKING ? &currentLayer->trackingAnchor : nullptr);
+        EXPECT_EQ(currentFrame, 0);
+        freeProjectLayers(&project);
+    }
+}
+
+TEST_F(UndoHistory, ViewIsCarriedFromTheOtherList) {
+    buildProject();
+    editorMode = MODE_TIME;
+    activeTab = TAB_MOTION;
+    zoomOutView = 1;
+    pushUndoSnapshot();  // no redo snapshot: the editor's own view
+    EXPECT_EQ(newestUndo()->editorMode, uint32_t(MODE_TIME));
+    EXPECT_EQ(newestUndo()->activeTab, uint32_t(TAB_MOTION));
+    EXPECT_EQ(newestUndo()->zoomOutView, 1u);
+
+    // The undo command in another view: the redo snapshot shows the view of
+    // the undo snapshot it is paired with.
+    editorMode = MODE_LAYERS;
+    activeTab = TAB_BORDER;
+    zoomOutView = 0;
+    pushRedoSnapshot();
+    restoreUndoSnapshot();
+    EXPECT_EQ(editorMode, uint32_t(MODE_TIME));
+    EXPECT_EQ(activeTab, uint32_t(TAB_MOTION));
+    EXPECT_EQ(zoomOutView, 1u);
+    const UndoSnapshot* redo = static_cast<const UndoSnapshot*>(lstGetLast(&redoList));
+    EXPECT_EQ(redo->editorMode, uint32_t(MODE_TIME));
+    EXPECT_EQ(redo->activeTab, uint32_t(TAB_MOTION));
+
+    // A new edit after the undo carries the newest redo snapshot's view, and
+    // undoing it shows that view.
+    editorMode = MODE_LAYERS;
+    activeTab = TAB_EXTRAS;
+    zoomOutView = 0;
+    pushUndoSnapshot();
+    EXPECT_EQ(newestUndo()->activeTab, uint32_t(TAB_MOTION));
+    restoreUndoSnapshot();
+    EXPECT_EQ(activeTab, uint32_t(TAB_MOTION));
+    EXPECT_EQ(editorMode, uint32_t(MODE_TIME));
+}
+
+TEST_F(UndoHistory, UndoWithAnEmptyListOnlyPushesARedoSnapshot) {
+    buildProject();
+    Layer* layer = currentLayer;
+    Keyframe* keyframe = currentKeyframe;
+    pushRedoSnapshot();
+    restoreUndoSnapshot();
+    EXPECT_EQ(lstCount(&redoList), 1);
+    EXPECT_EQ(currentLayer, layer);
+    EXPECT_EQ(currentKeyframe, keyframe);
+    EXPECT_EQ(projectLayerAt(1), layer);
+    EXPECT_EQ(currentFrame, 10);
+
+    dropUndoSnapshot();  // empty: nothing happens
+    EXPECT_EQ(lstCount(&undoList), 0);
+}
+
+TEST_F(UndoHistory, DropRemovesOnlyTheNewestUndoSnapshot) {
+    buildProject();
+    project.uniqueId = 1;
+    pushUndoSnapshot();
+    project.uniqueId = 2;
+    pushUndoSnapshot();
+    pushRedoSnapshot();
+    dropUndoSnapshot();
+    ASSERT_EQ(lstCount(&undoList), 1);
+    EXPECT_EQ(newestUndo()->project.uniqueId, 1u);
+    EXPECT_EQ(lstCount(&redoList), 1);
+    EXPECT_EQ(projectLayerAt(1), currentLayer);  // the project is untouched
+}
+
+TEST_F(UndoHistory, TextsAreCopiedAsWholeBuffers) {
+    Layer* layer = addProjectLayer(0, 24, {0, 24});
+    // A text without a terminator, and a font name with characters after it.
+    for (char16_t& c : layer->text) c = u'x';
+    std::memset(layer->fontName, 0, sizeof layer->fontName);
+    layer->fontName[0] = u'F';
+    layer->fontName[5] = u'z';
+    layer->captionPosition = 3;
+    const Layer original = *layer;
+    pushUndoSnapshot();
+    restoreUndoSnapshot();
+    layer = projectLayerAt(0);
+    EXPECT_EQ(std::memcmp(layer->text, original.text, sizeof original.text), 0);
+    EXPECT_EQ(std::memcmp(layer->fontName, original.fontName, sizeof original.fontName), 0);
+    EXPECT_EQ(layer->captionPosition, 3);
+    EXPECT_EQ(std::memcmp(&layer->titleStyle, &original.titleStyle, sizeof original.titleStyle), 0);
+}
+
+TEST_F(UndoHistory, SavedKeyframeIsForgottenWhenItsLayerIsReplaced) {
+    buildProject();
+    savedKeyframe = currentKeyframe;
+    pushUndoSnapshot();
+    restoreUndoSnapshot();
+    // The old keyframe is freed; a new one at its address must not match.
+    EXPECT_EQ(savedKeyframe, nullptr);
+}
+
+TEST_F(UndoHistory, FailedPushLeavesBothListsAsTheyWere) {
+    buildProject();
+    // One snapshot is the snapshot record, two layers, five keyframes and
+    // three tracking results: every one of the eleven allocations may fail.
+    for (int nth = 1; nth <= 11; ++nth) {
+        SCOPED_TRACE(nth);
+        project.uniqueId = 1;
+        pushUndoSnapshot();
+        pushRedoSnapshot();
+        hsClearLog();
+        project.uniqueId = 2;
+        failNthRecordAllocation(nth);
+        pushUndoSnapshot();
+        failNthRecordAllocation(0);
+        EXPECT_EQ(lstCount(&undoList), 1);
+        EXPECT_EQ(newestUndo()->project.uniqueId, 1u);
+        EXPECT_EQ(lstCount(&redoList), 1);
+        EXPECT_EQ(hsLogCount(4), 1);
+        EXPECT_EQ(lstCount(&project.layers), 2);
+        clearUndoHistory();
+    }
+    failNthRecordAllocation(12);
+    pushUndoSnapshot();
+    failNthRecordAllocation(0);
+    EXPECT_EQ(lstCount(&undoList), 1);
+}
+
+TEST_F(UndoHistory, FailedPushAtTheLimitKeepsTheOldestSnapshot) {
+    addProjectLayer(0, 24, {0, 24});
+    for (uint32_t i = 1; i <= 50; ++i) {
+        project.uniqueId = i;
+        pushUndoSnapshot();
+    }
+    failNthRecordAllocation(2);
+    pushUndoSnapshot();
+    failNthRecordAllocation(0);
+    ASSERT_EQ(lstCount(&undoList), 50);
+    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&undoList))->project.uniqueId, 1u);
+}
+
+TEST_F(UndoHistory, FailedRestoreLeavesTheProjectAndTheSnapshot) {
+    buildProject();
+    pushUndoSnapshot();
+    Layer* first = projectLayerAt(0);
+    Layer* second = projectLayerAt(1);
+    Keyframe* keyframe = currentKeyframe;
+    second->startFrame = 4;
+    project.backgroundColour = 5;
+    editorMode = MODE_TIME;
+    // Ten allocations: two layers, five keyframes, three results.
+    for (int nth = 1; nth <= 10; ++nth) {
+        SCOPED_TRACE(nth);
+        hsClearLog();
+        failNthRecordAllocation(nth);
+        restoreUndoSnapshot();
+        failNthRecordAllocation(0);
+        EXPECT_EQ(hsLogCount(4), 1);
+        ASSERT_EQ(lstCount(&undoList), 1);
+        ASSERT_EQ(lstCount(&project.layers), 2);
+        EXPECT_EQ(projectLayerAt(0), first);
+        EXPECT_EQ(projectLayerAt(1), second);
+        EXPECT_EQ(currentLayer, second);
+        EXPECT_EQ(currentKeyframe, keyframe);
+        EXPECT_EQ(project.backgroundColour, 5u);
+        EXPECT_EQ(editorMode, uint32_t(MODE_TIME));
+    }
+    restoreUndoSnapshot();
+    EXPECT_EQ(lstCount(&undoList), 0);
+    EXPECT_EQ(projectLayerAt(1)->startFrame, 2);
+    EXPECT_EQ(project.backgroundColour, 0x11223344u);
+    EXPECT_EQ(editorMode, uint32_t(MODE_LAYERS));
+}
+
+}  // namespace
