@@ -5,10 +5,21 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 bash scripts/install-deps.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVOR_TESTS=OFF
 cmake --build build -j "$jobs"
+
+# The example's media are drawn when missing; its project file is made from
+# the committed description every time.
+if [ ! -f examples/home/media/.complete ]; then
+  ./build/make_example_media examples/home
+  touch examples/home/media/.complete
+fi
+mkdir -p examples/home/programs/vornimate4/prefs
+./build/vorproject from-json examples/project.json examples/home/programs/vornimate4/prefs/00005001_gl.vo4
+
 mkdir -p out
+rm -f out/frame_*.png out/contact.png
 ./build/vorhost info
-./build/vorhost render examples/host.json --out out || echo "run.sh: the compositors are not built yet, so no frame was written"
-echo "rendered into $(pwd)/out"
+./build/vorhost render examples/host.json --out out
+echo "rendered into $(pwd)/out; contact.png shows evenly spaced frames"

@@ -188,6 +188,7 @@ void hsReset() {
     resetRequesters();
     resetVideoStore();
     resetTitleLibrary();
+    resetImageFiles();
     resetScreen();
 }
 

@@ -72,4 +72,5 @@ void resetSceneList();
 void resetRequesters();
 void resetVideoStore();
 void resetTitleLibrary();
+void resetImageFiles();
 void resetScreen();

@@ -2,10 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "host/vg.h"
+#include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 
 bool isRegularFile(const std::string& path) {
@@ -13,11 +19,64 @@ bool isRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+namespace {
+
+// The last pictures read, kept as the host keeps its textures: a file is
+// decoded again only when it changed (its size, inode or time stamp).
+struct CachedPicture {
+    std::string path;
+    int kind;
+    struct stat stamp;
+    int width, height;
+    std::vector<uint8_t> pixels;  // dense rows
+};
+constexpr size_t CACHED_PICTURES = 64;
+constexpr size_t LARGEST_CACHED_BYTES = size_t(8) << 20;
+constexpr size_t ALL_CACHED_BYTES = size_t(128) << 20;
+std::mutex cacheMutex;
+std::deque<CachedPicture> cache;  // newest first
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+size_t bytesOf(const OpImage* picture) { return size_t(picture->rowStep) * size_t(picture->height); }
+
+}  // namespace
+
 OpImage* readImageFile(const std::string& path, int kind) {
     if (kind != OP_KIND_COLOUR && kind != OP_KIND_MASK) return nullptr;
-    if (!isRegularFile(path)) return nullptr;
+    struct stat stamp;
+    if (stat(path.c_str(), &stamp) != 0 || !S_ISREG(stamp.st_mode)) return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        for (const CachedPicture& entry : cache) {
+            if (entry.kind != kind || entry.path != path || !sameFile(entry.stamp, stamp)) continue;
+            OpImage* copy = newPicture(entry.width, entry.height, kind, 1000);
+            if (copy) std::memcpy(copy->data, entry.pixels.data(), entry.pixels.size());
+            return copy;
+        }
+    }
     cv::Mat file = cv::imread(path, kind == OP_KIND_MASK ? cv::IMREAD_GRAYSCALE : cv::IMREAD_UNCHANGED);
-    return pictureFromImage(file, kind);
+    OpImage* picture = pictureFromImage(file, kind);
+    if (!picture || bytesOf(picture) > LARGEST_CACHED_BYTES) return picture;
+    const uint8_t* pixels = static_cast<const uint8_t*>(picture->data);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache.push_front(CachedPicture{path, kind, stamp, picture->width, picture->height,
+                                   std::vector<uint8_t>(pixels, pixels + bytesOf(picture))});
+    size_t bytes = 0;
+    for (const CachedPicture& entry : cache) bytes += entry.pixels.size();
+    while (cache.size() > CACHED_PICTURES || bytes > ALL_CACHED_BYTES) {
+        bytes -= cache.back().pixels.size();
+        cache.pop_back();
+    }
+    return picture;
+}
+
+void resetImageFiles() {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache.clear();
 }
 
 void writeColourRow(const uint8_t* pixels, int channels, int width, uint32_t* out) {
@@ -34,6 +93,7 @@ void writeColourRow(const uint8_t* pixels, int channels, int width, uint32_t* ou
         out[x] = vgRGB2YUV(r << 24 | g << 16 | b << 8 | a);
     }
 }
+
 
 OpImage* pictureFromImage(const cv::Mat& image, int kind) {
     if (kind != OP_KIND_COLOUR && kind != OP_KIND_MASK) return nullptr;

@@ -179,11 +179,32 @@ OpImage* opMakeFrame(const OpImage* firstField, const OpImage* secondField, int,
 OpImage* opMakeField(const OpImage* frame, int, int parity) {
     if (hostCallFails("opMakeField")) return nullptr;
     if (!frame || !frame->data || frame->height < 2) return nullptr;
+    // Fields are made in the project's video format: a frame of another pixel
+    // aspect (one shown with square pixels) is resampled to the project frame.
+    OpImage* resampled = nullptr;
+    if (frame->kind == OP_KIND_COLOUR || frame->kind == OP_KIND_MASK) {
+        int width, height, aspect;
+        {
+            std::lock_guard<std::mutex> lock(hostMutex());
+            width = hostProject().frameWidth;
+            height = hostProject().frameHeight;
+            aspect = hostProject().frameAspect;
+        }
+        if (frame->aspect != aspect) {
+            resampled = newPicture(width, height, int(frame->kind), aspect);
+            if (!resampled) return nullptr;
+            cv::Mat to = pictureMat(resampled);
+            bool shrinking = width < frame->width && height < frame->height;
+            cv::resize(pictureMat(frame), to, to.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+            frame = resampled;
+        }
+    }
     parity = parity ? 1 : 0;
     int rows = (frame->height + 1 - parity) / 2;
     OpImage* field = newPicture(frame->width, rows, int(frame->kind), frame->aspect);
-    if (!field) return nullptr;
-    for (int y = 0; y < rows; ++y) copyRow(frame, 2 * y + parity, field, y);
+    if (field)
+        for (int y = 0; y < rows; ++y) copyRow(frame, 2 * y + parity, field, y);
+    if (resampled) opFreeImage(resampled);
     return field;
 }
 

@@ -92,6 +92,27 @@ uint32_t nslSBLongFXGetAbsolutePos(uint32_t longEffect) {
     return scene ? scene->longEffectPosition : 0;
 }
 
+// The finished storyboard is its scenes' clips laid end to end, each for its
+// trimmed length; a scene whose clip is missing or empty shows nothing.
+int32_t nslSBGetFinalFrame(uint32_t absoluteFrame, int32_t) {
+    if (hostCallFails("nslSBGetFinalFrame")) return -1;
+    std::lock_guard<std::mutex> lock(hostMutex());
+    const HostProject& host = hostProject();
+    int64_t remaining = absoluteFrame;
+    for (const HostScene& scene : host.storyboard) {
+        for (const HostClip& clip : host.clips) {
+            if (clip.id != scene.clipId || clip.trimmedLength <= 0) continue;
+            if (remaining < clip.trimmedLength) {
+                int64_t field = 2 * (int64_t(clip.videoFrameOffset) + remaining);
+                return field < 0 || field > INT32_MAX - 1 ? -1 : int32_t(field);
+            }
+            remaining -= clip.trimmedLength;
+            break;
+        }
+    }
+    return -1;
+}
+
 uint32_t kdtlGetUniqueID(void) {
     std::lock_guard<std::mutex> lock(hostMutex());
     return nextUniqueId++;

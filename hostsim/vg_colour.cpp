@@ -12,7 +12,9 @@ uint32_t vgRGB2YUV(uint32_t rgba) {
     double y = 16.0 + 219.0 * (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
     double cb = 128.0 + 224.0 * (-0.168736 * r - 0.331264 * g + 0.5 * b) / 255.0;
     double cr = 128.0 + 224.0 * (0.5 * r - 0.418688 * g - 0.081312 * b) / 255.0;
-    auto byte = [](double v, double lo, double hi) { return uint32_t(std::lround(std::clamp(v, lo, hi))); };
+    // Rounded half up, as lround does for these positive values, without a
+    // call per channel: every picture read converts each of its pixels.
+    auto byte = [](double v, double lo, double hi) { return uint32_t(std::clamp(v, lo, hi) + 0.5); };
     return byte(y, 16, 235) << 24 | byte(cb, 16, 240) << 16 | byte(cr, 16, 240) << 8 | (rgba & 0xFF);
 }
 

@@ -3,7 +3,9 @@
 // trimmedLength - 1; position videoFrameOffset + k shows frame k of the
 // clip's media, and is fields 2p and 2p + 1 (p the position). Field 2p holds
 // the frame's even rows and 2p + 1 its odd rows, swapped when the host
-// project's "firstFieldStatus" is nonzero.
+// project's "firstFieldStatus" is nonzero. The finished storyboard shows its
+// scenes' clips end to end, so its pictures are served from the same
+// positions (nslSBGetFinalFrame answers the field 2p).
 //
 // A clip's "media" object in the host project:
 //   {"kind": "video", "path": "clips/a.avi"}

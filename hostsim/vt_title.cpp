@@ -34,6 +34,7 @@ constexpr size_t MAX_TEXT_LENGTH = 4096;   // read no further without a NUL
 std::mutex titleMutex;  // FreeType and the font cache are not thread-safe
 FT_Library freetype = nullptr;
 std::map<std::string, FT_Face> facesByFile;
+std::map<std::string, std::string> fileByFamily;  // fontconfig's answers, asked once a family
 std::vector<HsTitleRequest> requests;
 int boxWidthAt100 = 0, boxHeightAt100 = 0;
 int liveStyles = 0;
@@ -102,7 +103,7 @@ bool sameFamily(const std::string& a, const std::string& b) {
 }
 
 // The font file of a family, or empty when fontconfig has no face of it.
-std::string fontFileOf(const std::string& family) {
+std::string matchFontFile(const std::string& family) {
     if (family.empty() || !FcInit()) return std::string();
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return std::string();
@@ -124,6 +125,12 @@ std::string fontFileOf(const std::string& family) {
         FcPatternDestroy(match);
     }
     return file;
+}
+
+std::string fontFileOf(const std::string& family) {
+    auto it = fileByFamily.find(family);
+    if (it == fileByFamily.end()) it = fileByFamily.emplace(family, matchFontFile(family)).first;
+    return it->second;
 }
 
 FT_Face openFace(const std::string& file) {

@@ -13,6 +13,8 @@ uint32_t scrubbing = 0;
 Keyframe* savedKeyframe = nullptr;
 ListHead undoList = {nullptr, nullptr, 0};
 ListHead redoList = {nullptr, nullptr, 0};
+OpImage* dragSourcePicture = nullptr;
+int16_t zoomOutOrigin[4] = {0, 0, 0, 0};
 
 void resetEditorState() {
     editorMode = MODE_LAYERS;
@@ -26,6 +28,8 @@ void resetEditorState() {
     savedKeyframe = nullptr;
     lstInit(&undoList);
     lstInit(&redoList);
+    dragSourcePicture = nullptr;
+    for (int16_t& value : zoomOutOrigin) value = 0;
     resetCanvasOverlay();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/lst.h"
+#include "host/op.h"
 #include "vornimate4/project.h"
 
 enum EditorMode : uint32_t { MODE_LAYERS = 1, MODE_TIME = 2, MODE_TRACKING = 3 };
@@ -23,6 +24,11 @@ extern uint32_t scrubbing;
 extern Keyframe* savedKeyframe;
 extern ListHead undoList;
 extern ListHead redoList;
+// The dragged layer's source picture, kept for the length of a drag.
+extern OpImage* dragSourcePicture;
+// The frame origin x, y inside the last screen-fitted editor picture, and
+// that picture's width and height.
+extern int16_t zoomOutOrigin[4];
 
 // Puts the editor state (and the canvas overlay's) back to its state when
 // the module loads.

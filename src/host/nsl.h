@@ -25,6 +25,10 @@ HOST_API int nslSBGetSceneInfo(SBScene *cursor, SceneInfo *info);
 HOST_API uint32_t nslSBLongFXGetOperator(uint32_t longEffect);
 /* Absolute storyboard position of a long effect, in frames. */
 HOST_API uint32_t nslSBLongFXGetAbsolutePos(uint32_t longEffect);
+/* The video-store field at which the finished storyboard picture of an
+ * absolute storyboard frame starts (that field and the next one make the
+ * frame); -1 when the storyboard has no picture there. */
+HOST_API int32_t nslSBGetFinalFrame(uint32_t absoluteFrame, int32_t flags);
 
 /* The project's clips in the host's order; NULL at the end. */
 HOST_API AVRecord *nslGetFirstScene(void);

@@ -64,6 +64,8 @@ HOST_API void opCalcDims(int16_t *width, int16_t *height, int sourceAspect,
                          int maxWidth, int maxHeight, int destAspect, int flags);
 HOST_API OpImage *opMakeFrame(const OpImage *firstField, const OpImage *secondField,
                               int flags, int reserved);
+/* A field (rows of parity 0 or 1) of a frame in the project's video format:
+ * a frame of another pixel aspect is resampled to the project frame first. */
 HOST_API OpImage *opMakeField(const OpImage *frame, int flags, int parity);
 HOST_API int opDeInterlace(OpImage *frame, int flags, int reserved);
 /* Hands a finished field (or preview picture) to the host, which takes it over. */

@@ -156,6 +156,19 @@ OpImage* finishGrownBlur(OpImage* input, OpImage* grown, const int (&offsets)[C]
     return grown;
 }
 
+// True when every pixel of the picture whose alpha is not 0 has the
+// colour's Cb and Cr.
+bool chromaEverywhere(const OpImage* picture, uint32_t colour) {
+    const uint32_t chroma = colour & 0x00FFFF00u;
+    for (int y = 0; y < picture->height; ++y) {
+        const uint32_t* row = colourRow(picture, y);
+        bool same = true;
+        for (int x = 0; x < picture->width; ++x) same &= (row[x] & 0xFF) == 0 || (row[x] & 0x00FFFF00u) == chroma;
+        if (!same) return false;
+    }
+    return true;
+}
+
 int limitRadius(int radius) { return radius > MAX_RADIUS ? MAX_RADIUS : radius; }
 
 }  // namespace
@@ -181,6 +194,12 @@ OpImage* boxBlurColourAlpha(OpImage* picture, int radius, uint32_t colour) {
     OpImage* grown = newGrownPicture(picture, 2 * r, colour & 0xFFFFFF00u);
     if (!grown) return picture;
     blitKeyed(picture, grown, int16_t(2 * r), int16_t(2 * r));
+    // When every visible pixel has the colour's chroma (a shadow always has)
+    // the grown picture's chroma is one value, which a blur leaves as it is.
+    if (chromaEverywhere(picture, colour)) {
+        static const int alphaOnly[1] = {ALPHA_BYTE};
+        return finishGrownBlur(picture, grown, alphaOnly, r);
+    }
     static const int offsets[3] = {ALPHA_BYTE, CR_BYTE, CB_BYTE};
     return finishGrownBlur(picture, grown, offsets, r);
 }

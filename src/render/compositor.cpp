@@ -1,27 +1,308 @@
 #include "render/compositor.h"
 
+#include <climits>
 #include <cstdint>
 
+#include "editor/editor_state.h"
+#include "host/fx.h"
+#include "host/gx.h"
+#include "host/main.h"
+#include "host/nsl.h"
+#include "host/tx.h"
+#include "render/blits.h"
+#include "render/layer_outlines.h"
+#include "render/layer_renderer.h"
+#include "render/layer_sources.h"
+#include "render/picture_access.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
-// Until the layer renderer exists, both compositors give a picture of the
-// project's background colour, so that every request yields a picture.
 namespace {
-OpImage* backgroundColourPicture(int width, int height) {
-    OpImage* picture = opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+
+// What a canvas shows where its background could not be drawn.
+constexpr uint32_t OPAQUE_BLACK = 0x108080FFu;
+constexpr double FULL_OPACITY = 255.0;
+constexpr int COMPOSE_BY_ALPHA = 1;
+constexpr int CALC_DIMS_FIT = 4;
+constexpr int SQUARE_PIXELS = 1000;
+constexpr uint32_t UNZOOMED = 100;
+
+// How the background step ended.
+enum class Background {
+    Drawn,  // the layers follow
+    Alone,  // the canvas is returned at once, without layers
+    Failed  // no picture: the canvas is freed
+};
+
+struct Canvas {
+    OpImage* picture;
+    double sx, sy;  // project pixels per canvas pixel
+};
+
+void fillCanvas(OpImage* canvas, uint32_t colour) {
+    if (gxSetImage(canvas, colour, 0) == 0) return;
+    LOG_ERROR();
+    fillRect(canvas, 0, 0, canvas->width, canvas->height, colour);
+}
+
+// A canvas whose background failed is still shown: cleared, never unfilled.
+void clearCanvas(OpImage* canvas) { fillRect(canvas, 0, 0, canvas->width, canvas->height, OPAQUE_BLACK); }
+
+// The clip or storyboard frame starting at the video-store field, copied
+// over the whole canvas; Alone (logged, the canvas cleared) when it cannot
+// be fetched.
+Background drawVideoFrame(OpImage* canvas, int64_t firstField) {
+    OpImage* frame = firstField >= 0 && firstField < INT32_MAX
+                         ? fetchClipFrame(int32_t(firstField), canvas->width, canvas->height, 0)
+                         : nullptr;
+    if (!frame) {
+        LOG_ERROR();
+        clearCanvas(canvas);
+        return Background::Alone;
+    }
+    blitImage(frame, canvas, 0, 0);
+    opFreeImage(frame);
+    return Background::Drawn;
+}
+
+Background drawClipBackground(OpImage* canvas, uint32_t field) {
+    AVRecord* clip = mainGetAVRecordFromId(project.backgroundClipId, mainGetActiveProjectNumber(1));
+    if (!clip) {
+        // Not a failure: the layers are drawn over a cleared canvas.
+        clearCanvas(canvas);
+        return Background::Drawn;
+    }
+    // The clip plays in a loop of 2L fields; an empty clip is not wrapped.
+    int64_t f = field;
+    const int64_t length = nslGetTrimmedAVRecordLength(clip);
+    if (length > 0 && f > 2 * length - 1) f %= 2 * length;
+    const int32_t position = nslGetVideoFrameOffset(clip, int32_t(f / 2));
+    if (position == -1) {
+        LOG_ERROR();
+        return Background::Failed;
+    }
+    return drawVideoFrame(canvas, 2 * int64_t(position));
+}
+
+Background drawStoryboardBackground(OpImage* canvas, uint32_t field) {
+    const int32_t firstField = nslSBGetFinalFrame(field / 2 + longEffectPosition, 1);
+    if (firstField == -1) {
+        LOG_ERROR();
+        clearCanvas(canvas);
+        return Background::Alone;
+    }
+    return drawVideoFrame(canvas, firstField);
+}
+
+// A new kind-1 picture of width x height holding the picture resampled, with
+// the given pixel aspect; the picture is freed either way. Null (logged) when
+// it cannot be allocated.
+OpImage* resampledCopy(OpImage* picture, int width, int height, uint16_t aspect) {
+    OpImage* copy = width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr;
+    if (!copy) {
+        LOG_ERROR();
+        opFreeImage(picture);
+        return nullptr;
+    }
+    copy->aspect = aspect;
+    opScaleImage(picture, copy, 0);
+    opFreeImage(picture);
+    return copy;
+}
+
+// Draws the covering picture and frees it.
+void composeAndFree(OpImage* picture, OpImage* canvas, double x, double y) {
+    fxComposeSP(picture, canvas, x, y, FULL_OPACITY, COMPOSE_BY_ALPHA);
+    opFreeImage(picture);
+}
+
+// The pan along one axis held inside the covering picture's excess; a pan
+// that no longer fits is corrected in the project.
+int16_t heldPan(int16_t* pan, double scale, int16_t excess) {
+    int16_t shift = truncToEvenInt16(*pan / scale);
+    if (shift < 0) {
+        *pan = 0;
+        shift = 0;
+    } else if (shift > excess) {
+        *pan = truncToEvenInt16(excess * scale);
+        shift = excess;
+    }
+    return shift;
+}
+
+// Cover and pan: the picture keeps its shape and covers the canvas.
+bool coverFit(const Canvas& c, OpImage* picture) {
+    OpImage* canvas = c.picture;
+    int16_t w = truncToEvenInt16(picture->width / c.sx), h = truncToEvenInt16(picture->height / c.sy);
+    opCalcDims(&w, &h, picture->aspect, canvas->width, canvas->height, frameAspect, CALC_DIMS_FIT);
+    double g = 1.0;
+    if (w < canvas->width)
+        g = double(canvas->width) / w;
+    else if (h < canvas->height)
+        g = double(canvas->height) / h;
+    const int16_t coverW = truncToEvenInt16(w * g), coverH = truncToEvenInt16(h * g);
+    OpImage* cover = resampledCopy(picture, coverW, coverH, frameAspect);
+    if (!cover) return false;
+    const int16_t px = heldPan(&project.backgroundPan[0], c.sx, int16_t(coverW - canvas->width));
+    const int16_t py = heldPan(&project.backgroundPan[1], c.sy, int16_t(coverH - canvas->height));
+    composeAndFree(cover, canvas, -px, -py);
+    return true;
+}
+
+bool stretchFit(const Canvas& c, OpImage* picture) {
+    OpImage* stretched = resampledCopy(picture, c.picture->width, c.picture->height, picture->aspect);
+    if (!stretched) return false;
+    composeAndFree(stretched, c.picture, 0.0, 0.0);
+    return true;
+}
+
+// Zoom with tiles: the picture at its zoom repeated over the canvas (which
+// already holds the background colour), centred and shifted by the pan.
+bool zoomFit(const Canvas& c, OpImage* picture) {
+    OpImage* canvas = c.picture;
+    const double zoom = double(project.backgroundZoom);
+    if (project.backgroundZoom != UNZOOMED) {
+        const int16_t zw = truncToEvenInt16(picture->width * zoom / 100);
+        const int16_t zh = int16_t(truncToEvenInt16(picture->height * zoom / 100 * 2.0) / 2);
+        if (zw <= 0 || zh <= 0) {
+            opFreeImage(picture);  // smaller than a pixel: the colour alone
+            return true;
+        }
+        picture = resampledCopy(picture, zw, zh, picture->aspect);
+        if (!picture) return false;
+    }
+    const int16_t tw = truncToEvenInt16(picture->width / c.sx), th = truncToEvenInt16(picture->height / c.sy);
+    if (tw <= 0 || th <= 0) {
+        opFreeImage(picture);  // a tile of no size is not tiled
+        return true;
+    }
+    OpImage* tile = resampledCopy(picture, tw, th, picture->aspect);
+    if (!tile) return false;
+    int16_t x0 = int16_t((canvas->width - tw) / 2 - truncToInt16(project.backgroundPan[0] / c.sx));
+    int16_t y0 = int16_t((canvas->height - th) / 2 - truncToInt16(project.backgroundPan[1] / c.sy));
+    if (x0 & 1) ++x0;
+    if (y0 & 1) ++y0;
+    int x = x0, y = y0;
+    while (x > 0) x -= tw;
+    while (y > 0) y -= th;
+    for (int ty = y; ty < canvas->height - 1; ty += th)
+        for (int tx = x; tx < canvas->width - 1; tx += tw)
+            fxComposeSP(tile, canvas, tx, ty, FULL_OPACITY, COMPOSE_BY_ALPHA);
+    opFreeImage(tile);
+    return true;
+}
+
+// A still or an animation picture over the background colour, fitted.
+Background drawPictureBackground(const Canvas& c, OpImage* picture) {
     if (!picture) {
+        LOG_ERROR();
+        return Background::Failed;
+    }
+    bool drawn;
+    switch (project.backgroundFit) {
+    case FIT_COVER: drawn = coverFit(c, picture); break;
+    case FIT_STRETCH: drawn = stretchFit(c, picture); break;
+    default: drawn = zoomFit(c, picture); break;
+    }
+    return drawn ? Background::Drawn : Background::Failed;
+}
+
+Background drawBackground(const Canvas& c, uint32_t field) {
+    switch (project.backgroundKind) {
+    case BACKGROUND_CLIP:
+        return drawClipBackground(c.picture, field);
+    case BACKGROUND_COLOUR:
+        fillCanvas(c.picture, project.backgroundColour);
+        return Background::Drawn;
+    case BACKGROUND_STILL:
+        fillCanvas(c.picture, project.backgroundColour);
+        return drawPictureBackground(c, txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0));
+    case BACKGROUND_ANIMATION:
+        fillCanvas(c.picture, project.backgroundColour);
+        return drawPictureBackground(c, txGetAnimImage(backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4));
+    default:
+        return drawStoryboardBackground(c.picture, field);
+    }
+}
+
+bool isActive(const Layer* layer, uint32_t field) {
+    const int32_t frame = int32_t(field / 2);
+    return layer->startFrame <= frame && frame <= layer->endFrame;
+}
+
+Layer* lastLayer() { return static_cast<Layer*>(lstGetLast(&project.layers)); }
+Layer* layerBefore(const Layer* layer) { return static_cast<Layer*>(lstGetPrev(layer)); }
+
+// The preview's layers by the preview mode, bottom of the stack first.
+void drawPreviewLayers(const Canvas& c, uint32_t field) {
+    if (previewMode == 3 || previewMode == 4) {
+        if (currentLayer && isActive(currentLayer, field))
+            renderLayerForPreview(c.picture, currentLayer, field, 0, c.sx, c.sy);
+        return;
+    }
+    if (previewMode != 1 && previewMode != 2) return;
+    int position = lstCount(&project.layers) - 1;
+    for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer), --position) {
+        if (!isActive(layer, field)) continue;
+        const bool current = layer == currentLayer;
+        if (previewMode == 1 && current)
+            renderLayerForPreview(c.picture, layer, field, position, c.sx, c.sy);
+        else
+            drawLayerOutline(c.picture, layer, field, previewMode == 1 || current ? 1 : 0, c.sx, c.sy);
+    }
+}
+
+void drawOutputLayers(const Canvas& c, uint32_t field) {
+    int position = lstCount(&project.layers) - 1;
+    for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer), --position)
+        if (isActive(layer, field)) renderLayerForOutput(c.picture, layer, field, position, c.sx, c.sy);
+}
+
+// A canvas of width x height with its background; null when there is no
+// picture. *withLayers tells whether the layers are to be drawn.
+OpImage* composeBackground(int16_t width, int16_t height, uint32_t field, Canvas* c, bool* withLayers) {
+    c->picture = width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr;
+    if (!c->picture) {
         LOG_ERROR();
         return nullptr;
     }
-    for (int y = 0; y < picture->height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + y * picture->rowStep);
-        for (int x = 0; x < picture->width; ++x) row[x] = project.backgroundColour;
+    c->sx = double(frameWidth) / width;
+    c->sy = double(frameHeight) / height;
+    const Background result = drawBackground(*c, field);
+    if (result == Background::Failed) {
+        opFreeImage(c->picture);
+        return nullptr;
     }
-    return picture;
+    *withLayers = result == Background::Drawn;
+    return c->picture;
 }
+
 }  // namespace
 
-OpImage* composeOutputFrame(const OperatorCall*) { return backgroundColourPicture(frameWidth, frameHeight); }
+OpImage* composeOutputFrame(const OperatorCall* call) {
+    if (!call) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    // The frame shown with square pixels within the project frame size.
+    int16_t width = frameWidth, height = frameHeight;
+    opCalcDims(&width, &height, frameAspect, frameWidth, frameHeight, SQUARE_PIXELS, CALC_DIMS_FIT);
+    Canvas c;
+    bool withLayers = false;
+    if (!composeBackground(width, height, call->fieldNumber, &c, &withLayers)) return nullptr;
+    c.picture->aspect = SQUARE_PIXELS;
+    if (withLayers) drawOutputLayers(c, call->fieldNumber);
+    return c.picture;
+}
 
-OpImage* composePreviewField(const OperatorCall*) { return backgroundColourPicture(renderWidth, renderHeight); }
+OpImage* composePreviewField(const OperatorCall* call) {
+    if (!call) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    Canvas c;
+    bool withLayers = false;
+    if (!composeBackground(renderWidth, renderHeight, call->fieldNumber, &c, &withLayers)) return nullptr;
+    if (withLayers) drawPreviewLayers(c, call->fieldNumber);
+    return c.picture;
+}

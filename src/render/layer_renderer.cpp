@@ -1,6 +1,552 @@
 #include "render/layer_renderer.h"
 
-// The layer pipeline is not built yet: layers are left out.
-void renderLayerForPreview(OpImage*, const Layer*, uint32_t, int, double, double) {}
-void renderLayerForOutput(OpImage*, const Layer*, uint32_t, int, double, double) {}
-void renderLayerForEditor(OpImage*, const Layer*, int, int16_t, int16_t, int32_t, double, double) {}
+#include <algorithm>
+
+#include "editor/editor_state.h"
+#include "host/gx.h"
+#include "host/tx.h"
+#include "render/blits.h"
+#include "render/box_blur.h"
+#include "render/composite.h"
+#include "render/layer_sources.h"
+#include "render/masks.h"
+#include "render/picture_access.h"
+#include "render/region_filters.h"
+#include "render/rotation.h"
+#include "render/text_picture.h"
+#include "render/video_levels.h"
+#include "splpath/motion_path.h"
+#include "vornimate4/log.h"
+#include "vornimate4/state.h"
+
+namespace {
+
+constexpr int16_t NO_CROP = -1;
+constexpr uint32_t FULL_OPACITY = 255;
+constexpr int CAPTION_POSITION_BASE = 1000;
+constexpr uint64_t MAX_BORDER = 16384;
+enum CaptionPosition { CAPTION_ABOVE = 2, CAPTION_RIGHT = 3, CAPTION_BELOW = 4, CAPTION_LEFT = 5 };
+
+// The working pictures of one layer, freed together whichever step ends.
+struct LayerPictures {
+    OpImage* picture = nullptr;     // P, the layer picture
+    OpImage* mask = nullptr;        // M, its alpha mask
+    OpImage* ring = nullptr;        // O, the border ring
+    OpImage* shadowShape = nullptr; // the mask copy the shadow is made of
+    OpImage* shape = nullptr;       // F, a filter layer's shape before its border
+    OpImage* borderOnly = nullptr;  // G, a filter layer's border ring picture
+    bool maskIsOwnAlpha = false;    // M holds exactly P's alpha
+    LayerPictures() = default;
+    LayerPictures(const LayerPictures&) = delete;
+    LayerPictures& operator=(const LayerPictures&) = delete;
+    ~LayerPictures() {
+        for (OpImage* p : {picture, mask, ring, shadowShape, shape, borderOnly})
+            if (p) opFreeImage(p);
+    }
+};
+
+void freePicture(OpImage*& slot) {
+    if (slot) opFreeImage(slot);
+    slot = nullptr;
+}
+
+// The slot takes the new picture; the old one is freed unless it is the same.
+void replacePicture(OpImage*& slot, OpImage* next) {
+    if (slot && slot != next) opFreeImage(slot);
+    slot = next;
+}
+
+// The host's abort check of the preview and output renderers; its answer
+// changes nothing, the layer is drawn to the end.
+void abortCheck(const LayerDrawing& d) {
+    if (d.renderer != LayerRenderer::Editor) opChkAbort();
+}
+
+// A drawn size: truncated to 16 bits, even, and 2 where it would be 0 or less.
+int16_t drawnSize(double value) {
+    const int16_t size = truncToEvenInt16(value);
+    return size <= 0 ? int16_t(2) : size;
+}
+
+// The top-left at which a picture of that size is drawn centred on (cx, cy).
+int16_t cornerFor(int centre, int size, int16_t origin) { return int16_t(centre - size / 2 + origin); }
+
+const Keyframe* firstKeyframe(const Layer* layer) {
+    return static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes));
+}
+
+// True when the look can be read at the position index: a layer that moves
+// (more than one timed keyframe) needs a current motion path holding that
+// index; one that stays takes its first keyframe's own position.
+bool lookReadable(const Layer* layer, int64_t index) {
+    const Keyframe* first = firstKeyframe(layer);
+    if (!first) return false;
+    bool moves = false;
+    for (auto* k = static_cast<const Keyframe*>(lstGetNext(first)); k && !moves;
+         k = static_cast<const Keyframe*>(lstGetNext(k)))
+        moves = k->kind == KEYFRAME_TIMED;
+    if (!moves) return true;
+    const MotionPath* path = layer->motionPath;
+    return path && path->fieldX && path->fieldY && index >= 0 && index < path->fieldCount;
+}
+
+// Every alpha becomes trunc(alpha x o / 255).
+void scaleAlpha(OpImage* picture, uint32_t opacity) {
+    if (opacity > FULL_OPACITY) opacity = FULL_OPACITY;
+    for (int y = 0; y < picture->height; ++y) {
+        uint32_t* row = colourRow(picture, y);
+        for (int x = 0; x < picture->width; ++x) row[x] = withAlpha(row[x], div255(alphaOf(row[x]) * opacity));
+    }
+}
+
+// A kind-1 picture of width x height in one colour; null (logged) on failure.
+OpImage* colourSource(int width, int height, uint32_t colour) {
+    OpImage* picture = opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+    if (!picture) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    if (gxSetImage(picture, colour, 0) != 0) {
+        LOG_ERROR();
+        opFreeImage(picture);
+        return nullptr;
+    }
+    return picture;
+}
+
+// The source cut to the crop, or the source itself when the crop does not
+// lie inside it (the layer is then drawn uncropped); null (logged, the
+// source freed) when the cut picture cannot be made.
+OpImage* cropSource(OpImage* source, const int16_t crop[4]) {
+    if (crop[0] == NO_CROP) return source;
+    const int sw = source->width, sh = source->height;
+    int edges[4] = {crop[0], crop[1], crop[2], crop[3]};
+    // A crop made on a larger source is scaled down to this one.
+    if (edges[2] > sw - 1) {
+        const double f = double(edges[2]) / sw;
+        for (int& e : edges) e = int(e / f);
+    }
+    if (edges[3] > sh - 1) {
+        const double f = double(edges[3]) / sh;
+        for (int& e : edges) e = int(e / f);
+    }
+    const int l = edges[0], t = edges[1], r = std::min(edges[2], sw - 1), b = std::min(edges[3], sh - 1);
+    if (l < 0 || l > r || t < 0 || t > b) return source;
+    OpImage* cut = opAllocImage(r - l + 1, b - t + 1, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+    if (!cut) {
+        LOG_ERROR();
+        opFreeImage(source);
+        return nullptr;
+    }
+    copyPixelRect(static_cast<const uint32_t*>(source->data), source->rowStep / 4, static_cast<uint32_t*>(cut->data),
+                  cut->rowStep / 4, l, t, 0, 0, cut->width, cut->height);
+    opFreeImage(source);
+    return cut;
+}
+
+// M: a new mask holding the picture's alpha; null (logged) on failure.
+OpImage* maskOfAlpha(const OpImage* picture) {
+    OpImage* mask = opAllocImage(picture->width, picture->height, OP_KIND_MASK, OP_ALLOC_PLAIN);
+    if (!mask) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    for (int y = 0; y < picture->height; ++y) {
+        const uint32_t* in = colourRow(picture, y);
+        uint8_t* out = maskRow(mask, y);
+        for (int x = 0; x < picture->width; ++x) out[x] = uint8_t(alphaOf(in[x]));
+    }
+    return mask;
+}
+
+// A shape mask's fully inside bytes take the picture's alpha (same size).
+void takeAlphaWhereInside(OpImage* mask, const OpImage* picture) {
+    for (int y = 0; y < mask->height; ++y) {
+        const uint32_t* in = colourRow(picture, y);
+        uint8_t* row = maskRow(mask, y);
+        for (int x = 0; x < mask->width; ++x)
+            if (row[x] == 255) row[x] = uint8_t(alphaOf(in[x]));
+    }
+}
+
+// R10: the border around the picture's shape. B is 0 when the border is too
+// thin to draw. False (logged) when a picture of the border cannot be made.
+bool addBorder(const LayerDrawing& d, LayerPictures& w, int* borderOut) {
+    const Layer* layer = d.layer;
+    const int dw = w.picture->width, dh = w.picture->height;
+    uint64_t bx = uint64_t(dw) * layer->borderWidth / 100, by = uint64_t(dh) * layer->borderWidth / 100;
+    if (bx & 1) --bx;
+    if (by & 1) --by;
+    // A damaged width gives a border too wide for any picture, which then
+    // fails to be made, rather than one of a wrapped size.
+    const int b = int(std::min<uint64_t>({bx, by, MAX_BORDER}));
+    *borderOut = b;
+    if (b == 0) return true;
+    const int bw = dw + 2 * b, bh = dh + 2 * b;
+    w.ring = outlineMask(w.mask, bw, bh, b);
+    if (!w.ring) return false;
+    abortCheck(d);
+    cutMask(w.ring, w.mask);
+    OpImage* united = opCloneImage(w.ring, 0);
+    if (!united) {
+        LOG_ERROR();
+        return false;
+    }
+    uniteMask(united, w.mask);
+    abortCheck(d);
+    OpImage* border = nullptr;
+    if (layer->borderFill == BORDER_COLOUR) {
+        border = colourSource(bw, bh, layer->borderColour);
+    } else {
+        OpImage* texture = txGetOpImage(&layer->borderTexture, OP_KIND_COLOUR, 4);
+        if (!texture) LOG_ERROR();
+        border = scaleIntoNewPicture(texture, bw, bh);
+        if (texture && !border) LOG_ERROR();
+    }
+    if (!border) {
+        opFreeImage(united);
+        return false;
+    }
+    abortCheck(d);
+    clearAlphaByMask(border, w.ring);
+    if (w.shape) {
+        w.borderOnly = opCloneImage(border, 0);
+        // Without the ring alone the filter layer is drawn as one without a border.
+        if (!w.borderOnly) freePicture(w.shape);
+    }
+    copyCentredThroughMask(border, w.picture, w.mask);
+    replacePicture(w.picture, border);
+    replacePicture(w.mask, united);
+    abortCheck(d);
+    return true;
+}
+
+bool hasShadow(const Layer* layer) { return layer->shadowOn == 1 && layer->shadowDistance != 0; }
+
+// R11: the soft edge. Returns the soft edge drawn (0 for none); false
+// (logged) when a picture of it cannot be made.
+bool softenEdge(const LayerDrawing& d, LayerPictures& w, int* softOut) {
+    int s = int(std::min<uint32_t>(d.layer->softEdge, 32767));
+    *softOut = 0;
+    if (s > 0) {
+        // A signed limit: a picture too small for any soft edge gets none.
+        const int limit = std::min(w.picture->width, w.picture->height) / 2 - 2;
+        if (s > limit) s = limit;
+        if (s < 0) s = 0;
+    }
+    if (s > 0) {
+        OpImage* shrunk = opAllocImage(w.picture->width - 2 * s, w.picture->height - 2 * s, OP_KIND_MASK, OP_ALLOC_PLAIN);
+        if (!shrunk || opScaleImage(w.mask, shrunk, 0) != 0) {
+            LOG_ERROR();
+            if (shrunk) opFreeImage(shrunk);
+            return false;
+        }
+        replacePicture(w.mask, shrunk);
+        abortCheck(d);
+    }
+    if (hasShadow(d.layer)) {
+        w.shadowShape = opCloneImage(w.mask, 0);
+        if (!w.shadowShape) {
+            LOG_ERROR();
+            return false;
+        }
+    }
+    if (s == 0 && w.maskIsOwnAlpha) return true;  // limiting P's alpha by itself changes nothing
+    if (s > 0) {
+        OpImage* feathered = featherMask(w.mask, s);
+        if (feathered == w.mask) return false;  // logged by the blur
+        w.mask = feathered;
+        abortCheck(d);
+    }
+    OpImage* limited = limitAlphaByMask(w.picture, w.mask);
+    if (limited == w.picture) return false;  // logged by the mask operation
+    w.picture = limited;
+    *softOut = s;
+    abortCheck(d);
+    return true;
+}
+
+// The shadow's offset for its direction (1 up, then clockwise; any other
+// value up and left).
+void shadowOffset(int32_t direction, int dx, int dy, int* ox, int* oy) {
+    static const int8_t signs[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    const int i = direction >= 1 && direction <= 7 ? direction - 1 : 7;
+    *ox = signs[i][0] * dx;
+    *oy = signs[i][1] * dy;
+}
+
+// R12: the shadow drawn under the layer. False when it cannot be made
+// (logged, except for a failed rotation).
+bool drawShadow(const LayerDrawing& d, LayerPictures& w, const LayerLook& look) {
+    const Layer* layer = d.layer;
+    if (!hasShadow(layer)) return true;
+    const uint32_t level = layer->shadowUsesOpacity == 1 ? look.opacity : FULL_OPACITY;
+    OpImage* shadow = layer->screenBlend == 1 ? lumaShadowMask(w.picture, w.ring, w.shadowShape, level)
+                                               : scaleMask(w.shadowShape, level);
+    freePicture(w.shadowShape);
+    if (!shadow) return false;  // logged by the mask operation
+    abortCheck(d);
+    const int dx = truncToEvenInt16(4.0 * layer->shadowDistance / d.sx);
+    const int dy = truncToEvenInt16(4.0 * layer->shadowDistance / d.sy);
+    int ox, oy;
+    shadowOffset(layer->shadowDirection, dx, dy, &ox, &oy);
+
+    OpImage* turned =
+        look.rotation != 0.0 ? rotateImage(shadow, look.rotation, shadow->width * 0.5, shadow->height * 0.5) : shadow;
+    if (!turned) {
+        opFreeImage(shadow);
+        return false;
+    }
+    abortCheck(d);
+    OpImage* coloured = colouriseMask(turned, layer->shadowColour);
+    if (turned != shadow) opFreeImage(turned);
+    opFreeImage(shadow);
+    if (!coloured) return false;  // logged by the mask operation
+    abortCheck(d);
+    OpImage* soft = boxBlurColourAlpha(coloured, int(std::min<uint32_t>(layer->shadowSoftness, 32767)),
+                                       layer->shadowColour);
+    if (soft == coloured && layer->shadowSoftness >= 1) {
+        opFreeImage(coloured);
+        return false;  // logged by the blur
+    }
+    abortCheck(d);
+    const int cx = truncToInt16(look.x / d.sx), cy = truncToInt16(look.y / d.sy);
+    compositeLayer(soft, d.target, int16_t(cornerFor(cx, soft->width, d.x0) + ox),
+                   int16_t(cornerFor(cy, soft->height, d.y0) + oy));
+    opFreeImage(soft);
+    abortCheck(d);
+    return true;
+}
+
+// R13: the layer picture, and a filter layer's shape and ring with it,
+// turned by the angle. False when a rotation yields no picture.
+bool rotateAboutCentre(const LayerDrawing& d, OpImage*& slot, double angle) {
+    OpImage* turned = rotateImage(slot, angle, slot->width * 0.5, slot->height * 0.5);
+    if (!turned) return false;
+    replacePicture(slot, turned);
+    abortCheck(d);
+    return true;
+}
+
+bool rotateLayer(const LayerDrawing& d, LayerPictures& w, double angle) {
+    if (angle == 0.0) return true;
+    if (!rotateAboutCentre(d, w.picture, angle)) return false;
+    if (w.shape && w.borderOnly)
+        return rotateAboutCentre(d, w.shape, angle) && rotateAboutCentre(d, w.borderOnly, angle);
+    return true;
+}
+
+// R15, a filter layer: the canvas under (or outside) the layer's shape filtered.
+void drawFilterLayer(const LayerDrawing& d, LayerPictures& w, int cx, int cy, int soft) {
+    const Layer* layer = d.layer;
+    const double strength = double(d.target->width) / 720.0 * double(uint32_t(layer->filterStrength));
+    const uint32_t limit = uint32_t(std::min(w.picture->width / 2, w.picture->height / 2));
+    const uint32_t n = strength > double(limit) ? limit : uint32_t(strength);
+    if (!(w.shape && w.borderOnly)) {
+        filterRegionByLayer(layer->filterKind, n, layer->tintColour, layer->filterOutside, w.picture, d.target,
+                            cornerFor(cx, w.picture->width, d.x0), cornerFor(cy, w.picture->height, d.y0));
+        return;
+    }
+    filterRegionByMask(layer->filterKind, n, layer->tintColour, layer->filterOutside, w.shape, d.target,
+                       cornerFor(cx, w.shape->width, d.x0), cornerFor(cy, w.shape->height, d.y0));
+    abortCheck(d);
+    if (soft != 0) {
+        w.borderOnly = boxBlurWithBackdrop(w.borderOnly, soft, d.target, cornerFor(cx, w.borderOnly->width, d.x0),
+                                           cornerFor(cy, w.borderOnly->height, d.y0));
+        abortCheck(d);
+    }
+    compositeLayer(w.borderOnly, d.target, cornerFor(cx, w.borderOnly->width, d.x0),
+                   cornerFor(cy, w.borderOnly->height, d.y0));
+}
+
+// The width that text sizes refer to: the preview picture's, the project
+// frame's, or the editor picture's as the editor composers last recorded it.
+int textReferenceWidth(const LayerDrawing& d) {
+    switch (d.renderer) {
+    case LayerRenderer::Preview: return d.target->width;
+    case LayerRenderer::Output: return frameWidth;
+    default: return zoomOutOrigin[2];
+    }
+}
+
+// R17: the caption beside or on the layer, in a box of boxW x boxH.
+void drawCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, int boxW, int boxH) {
+    const uint32_t divisor = d.renderer == LayerRenderer::Editor ? std::max<uint32_t>(d.zoom, 1) : 1;
+    OpImage* text = renderLayerText(d.layer, nullptr, nullptr, nullptr, nullptr, divisor, boxW, textReferenceWidth(d));
+    if (!text) return;
+    int16_t tx = int16_t(cx - text->width / 2), ty = int16_t(cy - text->height / 2);
+    const int gx = frameWidth / 32 / int(divisor), gy = frameHeight / 32 / int(divisor);
+    int position = d.layer->captionPosition;
+    if (position > CAPTION_POSITION_BASE) position -= CAPTION_POSITION_BASE;
+    switch (position) {
+    case CAPTION_ABOVE: ty = int16_t(ty - (gy + boxH / 2 + text->height / 2)); break;
+    case CAPTION_BELOW: ty = int16_t(ty + boxH / 2 + gy + text->height / 2); break;
+    case CAPTION_LEFT: tx = int16_t(tx - (gx + boxW / 2 + text->width / 2)); break;
+    case CAPTION_RIGHT: tx = int16_t(tx + boxW / 2 + gx + text->width / 2); break;
+    default: break;
+    }
+    if (look.opacity != FULL_OPACITY) scaleAlpha(text, look.opacity);
+    compositeLayer(text, d.target, int16_t(tx + d.x0), int16_t(ty + d.y0));
+    opFreeImage(text);
+}
+
+// R3: the layer's source picture at the moment; null when the layer is left
+// out (logged, but for a clip that no longer exists).
+OpImage* fetchSource(const LayerDrawing& d, int64_t field, int position, const LayerLook& size) {
+    const Layer* layer = d.layer;
+    const bool editor = d.renderer == LayerRenderer::Editor;
+    if (editor && dragSourcePicture) {
+        OpImage* copy = opCloneImage(dragSourcePicture, 0);
+        if (!copy) LOG_ERROR();
+        return copy;
+    }
+    OpImage* source = nullptr;
+    switch (layer->sourceKind) {
+    case SOURCE_CLIP:
+        return fetchLayerClipFrame(layer, field, editor ? 1 : 0);
+    case SOURCE_STILL:
+        source = txGetOpImage(&layer->still, OP_KIND_COLOUR, 0);
+        break;
+    case SOURCE_ANIMATION:
+        if (editor) {
+            bool opened;
+            source = firstAnimationPicture(&layer->animation, &opened);
+            if (!opened) return nullptr;  // logged
+            break;
+        }
+        if (!layerAnimationHandles || position < 0 || position >= layerAnimationCount) break;
+        if (!layerAnimationHandles[position]) layerAnimationHandles[position] = txOpenAnim(&layer->animation, 0);
+        if (layerAnimationHandles[position])
+            source = txGetAnimImage(layerAnimationHandles[position], OP_KIND_COLOUR, 0, 0);
+        break;
+    case SOURCE_COLOUR:
+    case SOURCE_FILTER:
+        return colourSource(size.width, size.height, layer->colour);
+    case SOURCE_TEXT:
+        if (d.renderer == LayerRenderer::Output && layerTextPercents)
+            source = renderLayerTextForOutput(layer, nullptr, nullptr, nullptr, nullptr, position);
+        else
+            source = renderLayerText(layer, nullptr, nullptr, nullptr, nullptr, 1, size.width, textReferenceWidth(d));
+        break;
+    default:
+        break;
+    }
+    if (!source) LOG_ERROR();
+    return source;
+}
+
+// R1 to R4, then the drawing: the look at frame f with its position at the
+// index, the source fetched for the field.
+void renderLayer(const LayerDrawing& d, int32_t frame, int64_t field, int64_t index, int position) {
+    abortCheck(d);
+    if (!d.target || !d.layer) {
+        LOG_ERROR();
+        return;
+    }
+    if (!lookReadable(d.layer, index)) {
+        LOG_ERROR();
+        return;
+    }
+    const int32_t positionIndex = int32_t(index);
+    const LayerLook size = interpolateLayerLook(d.layer, frame, positionIndex, 0, 0);
+    abortCheck(d);
+    OpImage* source = fetchSource(d, field, position, size);
+    if (!source) return;
+    abortCheck(d);
+    const LayerLook look = interpolateLayerLook(d.layer, frame, positionIndex, source->width, source->height);
+    abortCheck(d);
+    drawLayerLook(d, look, source);
+}
+
+}  // namespace
+
+void drawLayerLook(const LayerDrawing& d, const LayerLook& look, OpImage* source) {
+    if (!source) return;
+    const Layer* layer = d.layer;
+    LayerPictures w;
+    // R5, R6, R7: cropped and scaled to the drawn size.
+    const int16_t dw = drawnSize(look.width / d.sx), dh = drawnSize(look.height / d.sy);
+    source = cropSource(source, look.crop);
+    if (!source) return;
+    abortCheck(d);
+    // A source of the drawn size already is the layer picture.
+    w.picture = source->width == dw && source->height == dh ? source : scaleIntoNewPicture(source, dw, dh);
+    if (!w.picture) {
+        LOG_ERROR();
+        return;
+    }
+    dropFaintAlpha(w.picture);
+    abortCheck(d);
+
+    // R8: the alpha mask, from the shape mask or the picture's own alpha.
+    if (layer->shapeMaskOn == 1) {
+        w.mask = loadMaskTexture(&layer->shapeMask, dw, dh);
+        if (!w.mask) return;  // logged
+        takeAlphaWhereInside(w.mask, w.picture);
+    } else {
+        w.mask = maskOfAlpha(w.picture);
+        if (!w.mask) return;
+        w.maskIsOwnAlpha = true;
+    }
+    abortCheck(d);
+
+    // R9, R10: a filter layer keeps its shape before the border is added.
+    const bool filter = layer->sourceKind == SOURCE_FILTER;
+    if (filter && layer->borderOn == 1) w.shape = opCloneImage(w.mask, 0);
+    int border = 0;
+    if (layer->borderOn == 1) {
+        if (!addBorder(d, w, &border)) return;
+        if (border == 0) freePicture(w.shape);
+        if (border != 0) w.maskIsOwnAlpha = false;
+    }
+    abortCheck(d);
+
+    // R11 to R14.
+    int soft = 0;
+    if (!softenEdge(d, w, &soft)) return;
+    if (!drawShadow(d, w, look)) return;
+    if (!rotateLayer(d, w, look.rotation)) return;
+    if (look.opacity != FULL_OPACITY) scaleAlpha(w.picture, look.opacity);
+    abortCheck(d);
+
+    // R15: drawn centred on the layer's position.
+    const int cx = truncToInt16(look.x / d.sx), cy = truncToInt16(look.y / d.sy);
+    const int16_t px = cornerFor(cx, w.picture->width, d.x0), py = cornerFor(cy, w.picture->height, d.y0);
+    if (layer->screenBlend == 1)
+        composeScreen(w.picture, d.target, px, py);
+    else if (filter)
+        drawFilterLayer(d, w, cx, cy, soft);
+    else
+        compositeLayer(w.picture, d.target, px, py);
+    abortCheck(d);
+
+    // R16, R17: the working pictures go before the caption is drawn.
+    freePicture(w.picture);
+    freePicture(w.mask);
+    freePicture(w.ring);
+    freePicture(w.shape);
+    freePicture(w.borderOnly);
+    if (layer->captionOn == 1) {
+        drawCaption(d, look, cx, cy, dw + border, dh + border);
+        abortCheck(d);
+    }
+}
+
+void renderLayerForPreview(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy) {
+    const LayerDrawing d{LayerRenderer::Preview, target, layer, sx, sy, 1, 0, 0};
+    const int64_t index = layer ? int64_t(field) - 2 * int64_t(layer->startFrame) : 0;
+    renderLayer(d, int32_t(field / 2), field, index, position);
+}
+
+void renderLayerForOutput(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy) {
+    const LayerDrawing d{LayerRenderer::Output, target, layer, sx, sy, 1, 0, 0};
+    const int64_t index = layer ? int64_t(field) - 2 * int64_t(layer->startFrame) : 0;
+    renderLayer(d, int32_t(field / 2), field, index, position);
+}
+
+void renderLayerForEditor(OpImage* target, const Layer* layer, int zoom, int16_t x0, int16_t y0, int32_t frame,
+                          double sx, double sy) {
+    const LayerDrawing d{LayerRenderer::Editor, target, layer, sx, sy, uint32_t(zoom < 1 ? 1 : zoom), x0, y0};
+    const int64_t index = layer ? 2 * (int64_t(frame) - layer->startFrame) : 0;
+    renderLayer(d, frame, 2 * int64_t(frame), index, -1);
+}

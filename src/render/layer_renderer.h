@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "host/op.h"
+#include "render/interpolation.h"
 #include "vornimate4/project.h"
 
 // Draws the layer at a field into the preview composer's picture; position
@@ -16,3 +17,19 @@ void renderLayerForOutput(OpImage* target, const Layer* layer, uint32_t field, i
 // (x0, y0); zoom is 1, or 3 in the zoom-out view.
 void renderLayerForEditor(OpImage* target, const Layer* layer, int zoom, int16_t x0, int16_t y0, int32_t frame,
                           double sx, double sy);
+
+// Who draws a layer, and where.
+enum class LayerRenderer { Preview, Output, Editor };
+struct LayerDrawing {
+    LayerRenderer renderer;
+    OpImage* target;
+    const Layer* layer;
+    double sx, sy;     // project pixels per target pixel
+    uint32_t zoom;     // caption size divisor: 1, or 3 in the editor's zoom-out view
+    int16_t x0, y0;    // the frame's origin in the target (0, 0 but in the editor)
+};
+// Draws a layer whose look and source picture are known: sizes, crop, mask,
+// border, soft edge, shadow, rotation, opacity, drawing and caption. Takes
+// over the source picture. The three renderers above end here, and so does
+// the editor's drawing of a layer at a keyframe.
+void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, OpImage* source);

@@ -117,8 +117,8 @@ OpImage* fetchClipFrameAtIndex(AVRecord* clip, int64_t index, int deinterlace) {
     return fetchFramePosition(position, frameWidth, frameHeight, deinterlace, false);
 }
 
-// The animation's first picture, the animation closed again; null (logged
-// when it does not open, which *opened tells).
+}  // namespace
+
 OpImage* firstAnimationPicture(const TexturePrefs* animation, bool* opened) {
     TxAnim* anim = txOpenAnim(animation, 0);
     *opened = anim != nullptr;
@@ -130,6 +130,8 @@ OpImage* firstAnimationPicture(const TexturePrefs* animation, bool* opened) {
     txCloseAnim(anim, 0);
     return picture;
 }
+
+namespace {
 
 int takeSize(OpImage* picture, int16_t* width, int16_t* height) {
     if (!picture) {

@@ -33,6 +33,9 @@ int countKeyframesBetween(const Keyframe* keyframe, const Keyframe* later);
 // caller; null for layers drawn as outlines, colour, text and filter layers
 // and on failure.
 OpImage* fetchLayerSourcePicture(const Layer* layer);
+// An animation's first picture, the animation closed again; null (logged
+// when it does not open, which *opened tells) on failure.
+OpImage* firstAnimationPicture(const TexturePrefs* animation, bool* opened);
 // 0 with the size of the layer's source in *width and *height; -1 (outputs
 // untouched) when it has none or it cannot be read.
 int getLayerSourceSize(const Layer* layer, int16_t* width, int16_t* height);

@@ -61,3 +61,10 @@ inline int16_t truncToInt16(double v) {
     if (v < -32768.0) return -32768;
     return int16_t(v);
 }
+
+// A double truncated into a signed 16-bit value as above, raised by 1 when
+// odd: the sizes and offsets derived for drawing are even.
+inline int16_t truncToEvenInt16(double v) {
+    const int16_t t = truncToInt16(v);
+    return (t & 1) ? int16_t(t + 1) : t;
+}

@@ -161,6 +161,34 @@ TEST_F(OperatorEntry, RenderStartsRendersAndEnds) {
     EXPECT_EQ(hsLivePictures(), 0);
 }
 
+// An output field over a test-pattern clip: the frame's field number picks
+// the clip frame, and flag bit 1 the rows the host's field maker takes.
+TEST_F(OperatorEntry, RenderedFieldsTakeTheRowsOfTheirParity) {
+    hostJson["frame"] = {{"width", 72}, {"height", 58}, {"aspect", 1000}};
+    hostJson["renderField"] = {{"width", 72}, {"height", 29}, {"aspect", 1000}};
+    hostJson["clips"] =
+        nlohmann::json::array({{{"id", 0x1234}, {"trimmedLength", 10}, {"media", {{"kind", "pattern"}}}}});
+    loadHost();
+    OperatorCall init = call(1);
+    ASSERT_EQ(OperatorAction(&init), 0);
+    for (uint32_t field : {4u, 5u}) {
+        for (uint32_t parity : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << "field " << field << " parity " << parity);
+            OperatorCall render = call(3, field);
+            render.flags = parity ? 2 : 0;
+            ASSERT_EQ(OperatorAction(&render), 0);
+            auto put = hsTakePutFields();
+            ASSERT_EQ(put.size(), 1u);
+            EXPECT_EQ(put[0]->width, 72);
+            EXPECT_EQ(put[0]->height, 29);
+            // Clip frame 2 (fields 4 and 5): Y by the row parity, Cb the frame.
+            const uint32_t* row = static_cast<const uint32_t*>(put[0]->data);
+            EXPECT_EQ(row[1], (parity ? 0xC0u : 0x40u) << 24 | 2u << 16 | 0xFFu);
+            opFreeImage(put[0]);
+        }
+    }
+}
+
 TEST_F(OperatorEntry, PreviewFlagAtStartUpComputesNoTextSizes) {
     OperatorCall init = call(1);
     init.flags = 1;

@@ -95,6 +95,29 @@ TEST_F(BoxBlurTest, ColourAlphaBlurGrowsByFourRadiiAndKeepsLuma) {
     }
 }
 
+// A shadow: every visible pixel has the colour's chroma, so only the alpha
+// changes; the result matches the naive blur of every channel.
+TEST_F(BoxBlurTest, ColourAlphaBlurOfOneChroma) {
+    const int r = 3;
+    const uint32_t colour = yuva(40, 100, 150, 200);
+    OpImage* input = colourPicture(6, 5, 0x10808000u).release();
+    for (int y = 1; y < 4; ++y)
+        for (int x = 1; x < 5; ++x) word(input, x, y) = yuva(40, 100, 150, uint32_t(40 * x + y));
+    Picture grown = colourPicture(6 + 4 * r, 5 + 4 * r, colour & 0xFFFFFF00u);
+    for (int y = 1; y < 4; ++y)
+        for (int x = 1; x < 5; ++x) word(grown.get(), 2 * r + x, 2 * r + y) = word(input, x, y);
+    const int w = grown->width, h = grown->height;
+    std::vector<int> planes[4];
+    for (int c = 0; c < 4; ++c) planes[c] = naiveBoxBlur(channelPlane(grown.get(), 8 * c), w, h, r);
+    Picture out(boxBlurColourAlpha(input, r, colour));
+    ASSERT_EQ(out->width, w);
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t want = 0;
+        for (int c = 0; c < 4; ++c) want |= uint32_t(planes[c][size_t(i)]) << (8 * c);
+        ASSERT_EQ(static_cast<uint32_t*>(out->data)[i], want) << "pixel " << i;
+    }
+}
+
 TEST_F(BoxBlurTest, BackdropBlurStartsFromTheBackdropAtAlphaZero) {
     const int r = 1;
     Picture backdrop = noisyPicture(10, 8);
