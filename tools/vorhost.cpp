@@ -2,6 +2,7 @@
 // drives it the way the video-editing host does.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -79,6 +80,18 @@ int printInfo(const Module& module) {
     return 0;
 }
 
+// One progress line, rewritten in place on a terminal; elsewhere a line at
+// every tenth of the way.
+void showProgress(long done, long total) {
+    static const bool terminal = isatty(STDERR_FILENO);
+    if (terminal) {
+        std::fprintf(stderr, "\rvorhost: field %ld of %ld", done, total);
+        if (done == total) std::fprintf(stderr, "\n");
+    } else if (done == total || (done * 10 / total) != ((done - 1) * 10 / total)) {
+        std::fprintf(stderr, "vorhost: field %ld of %ld\n", done, total);
+    }
+}
+
 bool parseFieldRange(const char* text, long* first, long* last) {
     char* end = nullptr;
     *first = std::strtol(text, &end, 10);
@@ -142,14 +155,13 @@ int render(const Module& module, int argc, char** argv) {
         // The host asks for the rows of a field by its parity.
         call.flags = (call.flags & ~2u) | (field & 1 ? 2u : 0u);
         if (module.action(&call) != 0) {
-            std::fprintf(stderr, "\nvorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
+            std::fprintf(stderr, "vorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
             ++failed;
         }
         for (OpImage* picture : hsTakePutFields())
             if (!takeRenderedPicture(&writer, picture, field)) writeFailed = true;
-        std::fprintf(stderr, "\rvorhost: field %ld of %ld", field - first + 1, last - first + 1);
+        showProgress(field - first + 1, last - first + 1);
     }
-    std::fprintf(stderr, "\n");
     if (!finishFrames(&writer)) writeFailed = true;
     OperatorCall exitCall = hsMakeCall(2);
     module.action(&exitCall);
