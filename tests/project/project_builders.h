@@ -7,19 +7,17 @@
 #include "editor/editor_state.h"
 #include "host/logger.h"
 #include "vornimate4/memory.h"
+#include "common/layer_builder.h"
 #include "vornimate4/project.h"
 #include "vornimate4/project_file.h"
 #include "vornimate4/state.h"
 
 // A host test with the module's frame size and effect length taken and the
 // project file name built, its folder made.
-class ProjectFileTest : public HostTest {
+class ProjectFileTest : public PalFrameTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        frameWidth = 720;
-        frameHeight = 576;
-        frameAspect = 1067;
+        PalFrameTest::SetUp();
         effectLength = 25;
         buildProjectFileName();
         makeFolders(homePath(PREFS_FOLDER));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fixture.h"
+#include "common/layer_builder.h"
 #include "host/logger.h"
 #include "splpath/motion_path.h"
 #include "splpath/spline_curve.h"
@@ -65,15 +66,7 @@ inline double distanceBetween(double x0, double y0, double x1, double y1) { retu
 
 // A PAL frame of 720 x 576 (the legal area runs from -720 to 1439 and from
 // -576 to 1151).
-class MotionPathTest : public HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        frameWidth = 720;
-        frameHeight = 576;
-        frameAspect = 1067;
-    }
-};
+class MotionPathTest : public PalFrameTest {};
 
 struct KeySpec {
     int32_t kind;
