@@ -89,7 +89,9 @@ OpImage* opAllocImage(int width, int height, int kind, int flags) {
         std::lock_guard<std::mutex> lock(hostMutex());
         const HostProject& host = hostProject();
         bool field = (flags & OP_ALLOC_FIELD) && flags != OP_ALLOC_GUI_HEADER;
-        aspect = field ? host.fieldAspect : host.frameAspect;
+        // GUI resource pixels are shown on the editor screen, so they carry
+        // the screen's pixel aspect.
+        aspect = flags == OP_ALLOC_GUI_HEADER ? host.screenAspect : field ? host.fieldAspect : host.frameAspect;
         if (width == -1 && height == -1) {
             width = field ? host.fieldWidth : host.frameWidth;
             height = field ? host.fieldHeight : host.frameHeight;

@@ -26,7 +26,7 @@ TEST_F(PictureLibrary, AllocationFormats) {
         {33, 7, 3, 0, 33, 7, 1067, 1, true},
         {10, 10, 8, 0, 10, 10, 1067, 2, true},
         {64, 32, 1, 8, 64, 32, 1067, 4, false},    // header only
-        {16, 16, 0x62, 0x108, 16, 16, 1067, 4, false},
+        {16, 16, 0x62, 0x108, 16, 16, 1000, 4, false},  // the screen aspect
     };
     for (const Case& c : cases) {
         OpImage* p = opAllocImage(c.width, c.height, c.kind, c.flags);
