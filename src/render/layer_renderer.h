@@ -6,6 +6,7 @@
 
 #include "host/op.h"
 #include "render/interpolation.h"
+#include "render/picture.h"
 #include "vornimate4/project.h"
 
 // Draws the layer at a field into the preview composer's picture; position
@@ -32,4 +33,4 @@ struct LayerDrawing {
 // border, soft edge, shadow, rotation, opacity, drawing and caption. Takes
 // over the source picture. The three renderers above end here, and so does
 // the editor's drawing of a layer at a keyframe.
-void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, OpImage* source);
+void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, Picture source);

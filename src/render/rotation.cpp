@@ -1,6 +1,7 @@
 #include "render/rotation.h"
 
 #include <cmath>
+#include <utility>
 
 #include "render/picture_access.h"
 
@@ -118,9 +119,8 @@ void rotatedBox(int16_t* width, int16_t* height, double angle, int16_t corners[8
     *height = int16_t(holdingSize(e.minY, e.maxY));
 }
 
-OpImage* rotateImage(OpImage* picture, double angle, double centreX, double centreY) {
+Picture rotatedPicture(const OpImage* picture, double angle, double centreX, double centreY) {
     if (!picture) return nullptr;
-    if (angle == 0.0) return picture;
     const int w = picture->width, h = picture->height;
     const double inAspect = aspectFactor(picture->aspect);
     const double r = toRadians(angle);
@@ -129,9 +129,10 @@ OpImage* rotateImage(OpImage* picture, double angle, double centreX, double cent
     Extents e = rotateCorners(truncToInt16(std::trunc(w / inAspect)) * 0.5, h * 0.5, co, si, nullptr);
     const int outWidth = holdingSize(e.minX, e.maxX);
     const int outHeight = holdingSize(e.minY, e.maxY);
-    OpImage* out = opAllocImage(outWidth, outHeight, int(picture->kind), OP_ALLOC_FIELD);
+    Picture rotated(opAllocImage(outWidth, outHeight, int(picture->kind), OP_ALLOC_FIELD));
+    OpImage* out = rotated.get();
     if (!out) return nullptr;
-    if (!picture->data || !out->data) return out;
+    if (!picture->data || !out->data) return rotated;
     const double outAspect = aspectFactor(out->aspect);
 
     // Source coordinates move by a fixed step along an output row.
@@ -173,5 +174,14 @@ OpImage* rotateImage(OpImage* picture, double angle, double centreX, double cent
             }
         }
     }
-    return out;
+    return rotated;
+}
+
+bool rotateImage(Picture& slot, double angle, double centreX, double centreY) {
+    if (!slot) return false;
+    if (angle == 0.0) return true;
+    Picture turned = rotatedPicture(slot.get(), angle, centreX, centreY);
+    if (!turned) return false;
+    slot = std::move(turned);
+    return true;
 }

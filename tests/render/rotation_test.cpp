@@ -52,10 +52,19 @@ TEST_F(RotationTest, RotatedBoxCornersInTheirOrder) {
     EXPECT_LT(corners[5], 0);
 }
 
-TEST_F(RotationTest, AngleZeroReturnsTheVeryPicture) {
-    Picture picture = colourPicture(4, 4, 0xFFu);
-    EXPECT_EQ(rotateImage(picture.get(), 0.0, 2, 2), picture.get());
-    EXPECT_EQ(rotateImage(nullptr, 30.0, 2, 2), nullptr);
+TEST_F(RotationTest, RotatingInPlaceReplacesThePictureButAtAngleZero) {
+    Picture picture = colourPicture(6, 4, 0xFFu);
+    const OpImage* kept = picture.get();
+    const int live = hsLivePictures();
+    EXPECT_TRUE(rotateImage(picture, 0.0, 3, 2));
+    EXPECT_EQ(picture.get(), kept) << "angle 0 keeps the very picture";
+    EXPECT_TRUE(rotateImage(picture, 90.0, 3, 2));
+    EXPECT_EQ(picture->width, 8);
+    EXPECT_EQ(picture->height, 8);
+    EXPECT_EQ(hsLivePictures(), live) << "the unrotated picture is freed";
+    Picture empty;
+    EXPECT_FALSE(rotateImage(empty, 30.0, 2, 2));
+    EXPECT_EQ(rotatedPicture(nullptr, 30.0, 2, 2), nullptr);
 }
 
 TEST_F(RotationTest, QuarterTurnOfAnAsymmetricPicture) {
@@ -64,7 +73,7 @@ TEST_F(RotationTest, QuarterTurnOfAnAsymmetricPicture) {
     Picture picture = colourPicture(6, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) word(picture.get(), x, y) = yuva(uint32_t(20 + 30 * x), uint32_t(40 + 20 * y), 128, 255);
-    Picture out(rotateImage(picture.get(), 90.0, 3.0, 2.0));
+    Picture out = rotatedPicture(picture.get(), 90.0, 3.0, 2.0);
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->width, 8);
     ASSERT_EQ(out->height, 8);
@@ -92,7 +101,7 @@ TEST_F(RotationTest, TransparentNeighboursDoNotTintTheColour) {
     Picture picture = colourPicture(8, 8, yuva(81, 90, 240, 255));
     for (int y = 0; y < 8; ++y)
         for (int x = 4; x < 8; ++x) word(picture.get(), x, y) = yuva(235, 128, 128, 0);
-    Picture out(rotateImage(picture.get(), 45.0, 4.0, 4.0));
+    Picture out = rotatedPicture(picture.get(), 45.0, 4.0, 4.0);
     ASSERT_NE(out, nullptr);
     int softPixels = 0;
     for (int i = 0; i < out->height; ++i)
@@ -117,7 +126,7 @@ TEST_F(RotationTest, MasksAreSampledNearestIncludingTheFirstRowAndColumn) {
         byte(mask.get(), 3, i) = uint8_t(90 + i);  // last column
     }
     byte(mask.get(), 0, 0) = 99;
-    Picture out(rotateImage(mask.get(), 180.0, 1.25, 1.25));
+    Picture out = rotatedPicture(mask.get(), 180.0, 1.25, 1.25);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->kind, uint32_t(OP_KIND_MASK));
     ASSERT_EQ(out->width, 8);
@@ -135,8 +144,8 @@ TEST_F(RotationTest, APixelAspectOfZeroCountsAsSquare) {
     Picture zero = colourPicture(6, 4, yuva(100, 128, 128, 255));
     square->aspect = 1000;
     zero->aspect = 0;
-    Picture a(rotateImage(square.get(), 30.0, 3.0, 2.0));
-    Picture b(rotateImage(zero.get(), 30.0, 3.0, 2.0));
+    Picture a = rotatedPicture(square.get(), 30.0, 3.0, 2.0);
+    Picture b = rotatedPicture(zero.get(), 30.0, 3.0, 2.0);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(a->width, b->width);
@@ -148,16 +157,22 @@ TEST_F(RotationTest, WiderPixelsGiveANarrowerOutput) {
     // Pixels twice as wide: the 8 x 2 picture is 4 square pixels across.
     Picture picture = colourPicture(8, 2, 0xFFu);
     picture->aspect = 2000;
-    Picture out(rotateImage(picture.get(), 90.0, 4.0, 1.0));
+    Picture out = rotatedPicture(picture.get(), 90.0, 4.0, 1.0);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->width, 4);   // ceil(2 + a hair + 3) = 6, rounded down to 4
     EXPECT_EQ(out->height, 8);  // ceil(4 + a hair + 3) = 8
 }
 
-TEST_F(RotationTest, AFailedAllocationGivesNull) {
+TEST_F(RotationTest, AFailedAllocationLeavesThePictureAsItWas) {
     Picture picture = colourPicture(4, 4, 0xFFu);
+    const OpImage* kept = picture.get();
     hsFailCall("opAllocImage", 1);
-    EXPECT_EQ(rotateImage(picture.get(), 10.0, 2.0, 2.0), nullptr);
+    EXPECT_EQ(rotatedPicture(picture.get(), 10.0, 2.0, 2.0), nullptr);
+    hsFailCall("opAllocImage", 1);
+    EXPECT_FALSE(rotateImage(picture, 10.0, 2.0, 2.0));
+    EXPECT_EQ(picture.get(), kept);
+    EXPECT_EQ(picture->width, 4);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0) << "a failed rotation is left to the caller";
 }
 
 TEST_F(RotationTest, SelectionFrameCornersAroundTheScaledCentre) {
