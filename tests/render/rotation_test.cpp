@@ -83,12 +83,8 @@ TEST_F(RotationTest, QuarterTurnOfAnAsymmetricPicture) {
             int x = i - 1, y = 6 - j;
             uint32_t got = word(out, j, i);
             if (x >= 1 && x <= 4 && y >= 1 && y <= 2) {
-                // Inside: the pixel itself, give or take one for truncation.
-                uint32_t want = word(picture, x, y);
-                EXPECT_NEAR(int(lumaOfWord(got)), int(lumaOfWord(want)), 1) << j << "," << i;
-                EXPECT_NEAR(int((got >> 16) & 0xFF), int((want >> 16) & 0xFF), 1) << j << "," << i;
-                EXPECT_EQ((got >> 8) & 0xFF, 128u);
-                EXPECT_GE(alphaOfWord(got), 254u) << j << "," << i;
+                // Inside: the pixel itself.
+                EXPECT_EQ(got, word(picture, x, y)) << j << "," << i;
             } else if (x <= -2 || x >= 7 || y <= -2 || y >= 5) {
                 EXPECT_EQ(got, 0x10808000u) << "far outside " << j << "," << i;
             }
@@ -108,12 +104,49 @@ TEST_F(RotationTest, TransparentNeighboursDoNotTintTheColour) {
         for (int j = 0; j < out->width; ++j) {
             uint32_t p = word(out, j, i);
             if (alphaOfWord(p) == 0) continue;
-            EXPECT_NEAR(int(lumaOfWord(p)), 81, 1) << j << "," << i;
-            EXPECT_NEAR(int((p >> 16) & 0xFF), 90, 1) << j << "," << i;
-            EXPECT_NEAR(int((p >> 8) & 0xFF), 240, 1) << j << "," << i;
+            EXPECT_EQ(p & 0xFFFFFF00u, yuva(81, 90, 240, 0)) << j << "," << i;
             if (alphaOfWord(p) < 250) ++softPixels;
         }
     EXPECT_GT(softPixels, 0);
+}
+
+// A flat picture keeps its colour and alpha exactly wherever it is sampled
+// from inside; its rim is the colour at alpha 0 and beyond lies transparent
+// black. Weights that add up to one must not lose a step to truncation.
+TEST_F(RotationTest, FlatPicturesKeepTheirColourExactlyAtEveryAngle) {
+    const uint32_t colours[] = {
+        yuva(81, 90, 240, 255),   // red: chroma on both sides of 128
+        yuva(235, 128, 128, 255), // white
+        yuva(16, 128, 128, 255),  // black
+        yuva(145, 54, 34, 255),   // green: both chroma bytes below 128
+        yuva(41, 240, 110, 200),  // blue, partly transparent
+        yuva(170, 166, 16, 1),    // the faintest alpha
+        yuva(255, 0, 255, 128),   // the byte extremes
+        yuva(0, 255, 0, 77),
+    };
+    const double angles[] = {90.0, 180.0, 270.0, -90.0, 30.0, 45.0, -60.0, 12.5, 137.0, 359.0};
+    const int w = 23, h = 15;
+    for (uint32_t colour : colours) {
+        Picture picture = colourPicture(w, h, colour);
+        for (double angle : angles) {
+            SCOPED_TRACE(::testing::Message() << std::hex << colour << std::dec << " at " << angle);
+            Picture out = rotatedPicture(picture.get(), angle, w * 0.5, h * 0.5);
+            ASSERT_NE(out, nullptr);
+            int exact = 0, other = 0;
+            for (int i = 0; i < out->height; ++i)
+                for (int j = 0; j < out->width; ++j) {
+                    const uint32_t p = word(out, j, i);
+                    if (p == colour)
+                        ++exact;
+                    else if (p != (colour & 0xFFFFFF00u) && p != 0x10808000u)
+                        ++other;
+                }
+            EXPECT_EQ(other, 0);
+            // Turning keeps the area: all but a ring about the edge is inside.
+            EXPECT_GE(exact, (w - 4) * (h - 4));
+            EXPECT_EQ(word(out, out->width / 2, out->height / 2), colour);
+        }
+    }
 }
 
 TEST_F(RotationTest, MasksAreSampledNearestIncludingTheFirstRowAndColumn) {
