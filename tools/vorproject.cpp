@@ -17,6 +17,12 @@
 // current format. A description made by to-json gives back the same file,
 // except that what a 16-bit text buffer holds after the text's end is
 // written as zeros.
+//
+// The keys, their types and their ranges come from the plug-in's own
+// record descriptions. A description is refused (one line, exit 1, no file
+// written) when a value has the wrong type, lies outside the range the
+// plug-in's reader would hold it to, or would make a file that the reader
+// sets aside as damaged.
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>

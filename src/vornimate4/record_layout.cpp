@@ -206,15 +206,6 @@ int64_t heldValue(const FieldHold& hold, int64_t value) {
 
 bool valueInHold(const FieldHold& hold, int64_t value) { return heldValue(hold, value) == value; }
 
-void holdRecordFields(const RecordDescription& description, void* record) {
-    for (size_t i = 0; i < description.fieldCount; ++i) {
-        const FieldDescription& field = description.fields[i];
-        if (field.hold.rule == HoldRule::NONE || !isNumber(field.type)) continue;
-        for (int e = 0; e < field.count; ++e)
-            setFieldNumber(field, record, e, heldValue(field.hold, fieldNumber(field, record, e)));
-    }
-}
-
 RecordReadResult readRecord(ByteReader& in, const RecordDescription& description, void* record,
                             const ReadContext& context) {
     uint8_t raw[LARGEST_RAW_FIELD];

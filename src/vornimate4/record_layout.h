@@ -108,8 +108,6 @@ inline bool fieldStoredIn(const FieldDescription& field, uint32_t version) { ret
 int64_t heldValue(const FieldHold& hold, int64_t value);
 // True when `value` is what the hold keeps as it is.
 bool valueInHold(const FieldHold& hold, int64_t value);
-// Holds every number field of the record that has a rule.
-void holdRecordFields(const RecordDescription& description, void* record);
 
 enum class RecordReadResult { READ, SHORT, NO_MEMORY, DAMAGED };
 
