@@ -156,7 +156,7 @@ ProjectFileStatus readProjectFile(const char* path) {
     // whole keeps what it held.
     ProjectFileHeader header = headerWithoutPositions(storedEffectLength);
     ReadContext context{UINT32_MAX, 0};
-    // Every field up to the version exists in every format.
+    // The header is the same in every format.
     RecordReadResult result = readRecord(in, PROJECT_HEADER_RECORD, &header, context);
     applyProjectFileHeader(header);
     if (result == RecordReadResult::READ) {
