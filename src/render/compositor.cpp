@@ -105,7 +105,9 @@ OpImage* resampledCopy(OpImage* picture, int width, int height, uint16_t aspect)
         return nullptr;
     }
     copy->aspect = aspect;
-    opScaleImage(picture, copy, 0);
+    // The scaling's answer is not acted on; a picture the host could not
+    // scale into is made transparent, as new pictures are not cleared.
+    if (opScaleImage(picture, copy, 0) != 0) fillRect(copy, 0, 0, width, height, TRANSPARENT_BLACK);
     opFreeImage(picture);
     return copy;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/fixture.h"
 #include "host/logger.h"
 #include "render/blits.h"
@@ -18,6 +20,15 @@ protected:
         return p;
     }
 };
+
+TEST_F(BlitsTest, PicturesHaveTheRowPaddingTheRunAsksFor) {
+    // The padded run of this suite must really step over padded rows.
+    const char* padding = std::getenv("HOSTSIM_ROW_PADDING");
+    Picture picture = colourPicture(5, 2);
+    Picture mask = maskPicture(5, 2);
+    EXPECT_EQ(picture->rowStep, 20 + (padding ? std::atoi(padding) : 0));
+    EXPECT_EQ(mask->rowStep, 5 + (padding ? std::atoi(padding) : 0));
+}
 
 TEST_F(BlitsTest, FillRectFillsOnlyTheRectangle) {
     Picture p = colourPicture(5, 4, 1);

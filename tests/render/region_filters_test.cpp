@@ -236,4 +236,25 @@ TEST_F(RegionFiltersTest, AFailedRegionPictureLeavesTheCanvasAlone) {
     EXPECT_EQ(filterRegionByMask(2, 4, 0, 0, mask.get(), mask.get(), 0, 0), -1) << "a mask is no canvas";
 }
 
+TEST_F(RegionFiltersTest, AShapeWithRowsOfAnotherLengthIsCopiedOrTheCanvasLeftAlone) {
+    // With padded rows a mask's row step (bytes) is no longer the region's
+    // row length (words), so the mask is copied into rows of that length.
+    ASSERT_TRUE(hsSetRowPadding(64));
+    Picture canvas = placedPicture(12, 8);
+    Picture original = placedPicture(12, 8);
+    Picture mask = maskPicture(8, 5, 255);
+    failNthRecordAllocation(1);
+    EXPECT_EQ(filterRegionByMask(3, 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), -1);
+    EXPECT_EQ(allWords(canvas.get()), allWords(original.get()));
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+    EXPECT_EQ(hsLivePictures(), 3) << "the region picture is freed";
+    // With the copy made, the tint covers exactly the mask's place.
+    EXPECT_EQ(filterRegionByMask(3, 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 1 && x < 9 && y >= 1 && y < 6;
+            EXPECT_EQ(word(canvas.get(), x, y), inside ? 0xEB8080FFu : word(original.get(), x, y)) << x << "," << y;
+        }
+}
+
 }  // namespace
