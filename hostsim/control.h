@@ -53,6 +53,23 @@ void hsClearLog();
 // Pictures allocated through the host and not yet freed.
 int hsLivePictures();
 
+// Pads every row of every picture the stand-in allocates with pixels of its
+// own (in every library) by `bytes` past its last pixel, so that code which
+// must step from row to row by the row step is tested; 0, the default, gives
+// dense rows (row step = width x pixel size). A multiple of 4 from 0 to 1024,
+// else false and nothing changes. A row is padded less where its row step
+// would pass 32767 bytes; headers without pixels (flags 8) keep dense rows,
+// as their pixels are the caller's. Kept through hsReset.
+bool hsSetRowPadding(int bytes);
+int hsRowPadding();
+
+// New pictures are not cleared. In the test build (sanitizers on) every byte
+// of a new picture's pixel memory, padding included, starts as
+// hsNewPictureByte(), so that code reading pixels it never wrote fails its
+// tests; otherwise the memory is left as the allocator gives it.
+bool hsFillsNewPictures();
+uint8_t hsNewPictureByte();
+
 // Takes over the pictures the plug-in handed over with opPutField, oldest
 // first. The caller frees them with opFreeImage.
 std::vector<OpImage*> hsTakePutFields();

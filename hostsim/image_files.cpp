@@ -41,7 +41,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-size_t bytesOf(const OpImage* picture) { return size_t(picture->rowStep) * size_t(picture->height); }
+size_t rowBytesOf(const OpImage* picture) { return size_t(picture->width) * size_t(picture->pixelStep); }
+size_t bytesOf(const OpImage* picture) { return rowBytesOf(picture) * size_t(picture->height); }
 
 }  // namespace
 
@@ -54,17 +55,25 @@ OpImage* readImageFile(const std::string& path, int kind) {
         for (const CachedPicture& entry : cache) {
             if (entry.kind != kind || entry.path != path || !sameFile(entry.stamp, stamp)) continue;
             OpImage* copy = newPicture(entry.width, entry.height, kind, 1000);
-            if (copy) std::memcpy(copy->data, entry.pixels.data(), entry.pixels.size());
+            if (copy) {
+                const size_t rowBytes = rowBytesOf(copy);
+                for (int y = 0; y < copy->height; ++y)
+                    std::memcpy(static_cast<uint8_t*>(copy->data) + size_t(y) * size_t(copy->rowStep),
+                                entry.pixels.data() + size_t(y) * rowBytes, rowBytes);
+            }
             return copy;
         }
     }
     cv::Mat file = cv::imread(path, kind == OP_KIND_MASK ? cv::IMREAD_GRAYSCALE : cv::IMREAD_UNCHANGED);
     OpImage* picture = pictureFromImage(file, kind);
     if (!picture || bytesOf(picture) > LARGEST_CACHED_BYTES) return picture;
-    const uint8_t* pixels = static_cast<const uint8_t*>(picture->data);
+    std::vector<uint8_t> dense(bytesOf(picture));
+    const size_t rowBytes = rowBytesOf(picture);
+    for (int y = 0; y < picture->height; ++y)
+        std::memcpy(dense.data() + size_t(y) * rowBytes,
+                    static_cast<const uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep), rowBytes);
     std::lock_guard<std::mutex> lock(cacheMutex);
-    cache.push_front(CachedPicture{path, kind, stamp, picture->width, picture->height,
-                                   std::vector<uint8_t>(pixels, pixels + bytesOf(picture))});
+    cache.push_front(CachedPicture{path, kind, stamp, picture->width, picture->height, std::move(dense)});
     size_t bytes = 0;
     for (const CachedPicture& entry : cache) bytes += entry.pixels.size();
     while (cache.size() > CACHED_PICTURES || bytes > ALL_CACHED_BYTES) {

@@ -1,6 +1,7 @@
 // The host's picture library: allocation, copies, scaling, conversion,
 // frames and fields, and the finished-field hand-over.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,25 @@ constexpr uint16_t OWNS_PIXELS = 1;
 std::vector<OpImage*> putFields;
 bool abortRequested = false;
 std::string customNameBuffer;
+std::atomic<int> rowPadding{0};
+
+// The byte every new picture's pixel memory starts as in the test build, so
+// that code reading a picture it never wrote shows up in the tests.
+constexpr uint8_t NEW_PICTURE_BYTE = 0xCD;
+#ifdef HOSTSIM_FILL_NEW_PICTURES
+constexpr bool FILL_NEW_PICTURES = true;
+#else
+constexpr bool FILL_NEW_PICTURES = false;
+#endif
+constexpr int LARGEST_ROW_PADDING = 1024;
+
+// The row step of a picture with pixel memory of ours: the dense row plus
+// the padding asked for, less where the row step would not fit its 16 bits.
+int paddedRowStep(int width, int pixelSize) {
+    int dense = width * pixelSize;
+    int padding = std::min(rowPadding.load(), (32767 - dense) & ~3);
+    return dense + padding;
+}
 
 OpImage* newHeader(int width, int height, int kind, int aspect) {
     OpImage* picture = static_cast<OpImage*>(std::calloc(1, sizeof(OpImage)));
@@ -65,7 +85,11 @@ OpImage* newPicture(int width, int height, int kind, int aspect) {
     if (!validSize(width, height, kind)) return nullptr;
     OpImage* picture = newHeader(width, height, kind, aspect);
     if (!picture) return nullptr;
-    picture->data = std::calloc(size_t(width) * size_t(height), size_t(picture->pixelStep));
+    // New pixels are not cleared: every caller writes the pixels it reads.
+    picture->rowStep = int16_t(paddedRowStep(width, picture->pixelStep));
+    const size_t bytes = size_t(picture->rowStep) * size_t(height);
+    picture->data = std::malloc(bytes);
+    if (picture->data && FILL_NEW_PICTURES) std::memset(picture->data, NEW_PICTURE_BYTE, bytes);
     if (!picture->data) {
         std::free(picture);
         notePictureFreed();
@@ -261,6 +285,18 @@ void hsSetAbort(bool abort) {
     std::lock_guard<std::mutex> lock(hostMutex());
     abortRequested = abort;
 }
+
+bool hsSetRowPadding(int bytes) {
+    if (bytes < 0 || bytes > LARGEST_ROW_PADDING || bytes % 4 != 0) return false;
+    rowPadding = bytes;
+    return true;
+}
+
+int hsRowPadding() { return rowPadding; }
+
+bool hsFillsNewPictures() { return FILL_NEW_PICTURES; }
+
+uint8_t hsNewPictureByte() { return NEW_PICTURE_BYTE; }
 
 void resetPictureLibrary() {
     std::lock_guard<std::mutex> lock(hostMutex());

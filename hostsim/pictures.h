@@ -8,7 +8,8 @@
 
 // Bytes per pixel of a pixel kind, 0 for an unknown kind.
 int pixelSizeOfKind(int kind);
-// A picture with zeroed pixels of the given size, kind and aspect, or null.
+// A picture of the given size, kind and aspect, or null. Its pixels are not
+// cleared, and its rows are padded as hsSetRowPadding asks.
 OpImage* newPicture(int width, int height, int kind, int aspect);
 // A cv::Mat header over a picture's pixels (colour words as 4 bytes, masks as
 // 1, 16-bit words as one 16-bit channel). No copy.

@@ -172,8 +172,10 @@ OpImage* renderBox(VtTextRequest* request, const Style& style) {
     int h = int(int64_t(boxHeightAt100) * request->percent / 100);
     OpImage* picture = newPicture(w, h, OP_KIND_COLOUR, 1000);
     if (!picture) return nullptr;
-    uint32_t* pixels = static_cast<uint32_t*>(picture->data);
-    std::fill(pixels, pixels + size_t(w) * size_t(h), style.faceColour | 0xFF);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        std::fill(row, row + w, style.faceColour | 0xFF);
+    }
     request->baseline = h;
     request->ascent = h;
     request->descent = 0;
@@ -256,7 +258,7 @@ OpImage* renderText(VtTextRequest* request, const Style& style, const std::u32st
     for (int y = 0; y < height; ++y) {
         const uint8_t* f = faceCoverage.ptr<uint8_t>(y);
         const uint8_t* o = outline > 0 ? outlineCoverage.ptr<uint8_t>(y) : nullptr;
-        uint32_t* row = static_cast<uint32_t*>(picture->data) + size_t(y) * size_t(width);
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
         for (int x = 0; x < width; ++x) {
             double ta = f[x] / 255.0 * faceAlpha;
             double ba = o ? o[x] / 255.0 * outlineAlpha : 0.0;

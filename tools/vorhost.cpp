@@ -33,6 +33,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: vorhost [--module FILE] info\n"
                  "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview]\n"
+                 "                                      [--row-padding N]\n"
                  "       vorhost [--module FILE] delete HOSTPROJECT\n");
     return 2;
 }
@@ -92,6 +93,15 @@ void showProgress(long done, long total) {
     }
 }
 
+// A row padding: a multiple of 4 from 0 to 1024 bytes.
+bool parseRowPadding(const char* text, int* padding) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 0 || value > 1024 || value % 4 != 0) return false;
+    *padding = int(value);
+    return true;
+}
+
 bool parseFieldRange(const char* text, long* first, long* last) {
     char* end = nullptr;
     *first = std::strtol(text, &end, 10);
@@ -117,6 +127,12 @@ int render(const Module& module, int argc, char** argv) {
             outDir = argv[++i];
         } else if (std::strcmp(argv[i], "--preview") == 0) {
             preview = true;
+        } else if (std::strcmp(argv[i], "--row-padding") == 0 && i + 1 < argc) {
+            int padding = 0;
+            if (!parseRowPadding(argv[++i], &padding) || !hsSetRowPadding(padding)) {
+                std::fprintf(stderr, "vorhost: --row-padding takes a multiple of 4 from 0 to 1024\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "vorhost: unknown option %s\n", argv[i]);
             return usage();

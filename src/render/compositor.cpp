@@ -104,7 +104,9 @@ bool resamplePicture(Picture& slot, int width, int height, uint16_t aspect) {
         return false;
     }
     copy->aspect = aspect;
-    opScaleImage(slot.get(), copy.get(), 0);
+    // The scaling's answer is not acted on; a picture the host could not
+    // scale into is made transparent, as new pictures are not cleared.
+    if (opScaleImage(slot.get(), copy.get(), 0) != 0) fillRect(copy.get(), 0, 0, width, height, TRANSPARENT_BLACK);
     slot = std::move(copy);
     return true;
 }

@@ -96,10 +96,30 @@ void repeatEdges(OpImage* region, const VisiblePart& part) {
         std::memcpy(colourRow(region, y), colourRow(region, bottom - 1), rowBytes);
 }
 
-// The shared road of both region filters; `keyPixels` or `maskBytes` is the
-// shape, w x h, row length w.
-int filterRegion(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, int w, int h,
-                 const uint32_t* keyPixels, const uint8_t* maskBytes, OpImage* canvas, int x, int y) {
+// maskedCopyByKey and maskedCopyByMask read the shape and the filtered region
+// with one row length (in pixels): the one place where two pictures' rows
+// must agree. The region's rows are the host's; a shape whose rows have
+// another length (a mask has a row step in bytes, padded rows differ) is
+// copied here into rows of the region's length, held in `copy` for the
+// caller to free. Null when that copy cannot be allocated.
+const void* shapeAtRowLength(const OpImage* shape, int rowLength, void** copy) {
+    *copy = nullptr;
+    const size_t pixelSize = shape->kind == OP_KIND_COLOUR ? sizeof(uint32_t) : 1;
+    const size_t rowBytes = size_t(rowLength) * pixelSize;
+    if (size_t(shape->rowStep) == rowBytes) return shape->data;
+    uint8_t* rows = static_cast<uint8_t*>(allocRecord(rowBytes * size_t(shape->height)));
+    if (!rows) return nullptr;
+    for (int y = 0; y < shape->height; ++y)
+        std::memcpy(rows + size_t(y) * rowBytes, maskRow(shape, y), size_t(shape->width) * pixelSize);
+    *copy = rows;
+    return rows;
+}
+
+// The shared road of both region filters; the shape is the layer picture's
+// alpha (kind 1) or a mask (kind 3).
+int filterRegion(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* shape,
+                 OpImage* canvas, int x, int y) {
+    const int w = shape->width, h = shape->height;
     VisiblePart part;
     if (!visiblePart(w, h, canvas, x, y, &part)) return 0;
     OpImage* region = opAllocImage(w, h, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
@@ -107,24 +127,39 @@ int filterRegion(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_
         LOG_ERROR();
         return -1;
     }
+    const int rowLength = region->rowStep / int(sizeof(uint32_t));
+    void* shapeCopy = nullptr;
+    const void* shapeRows = shapeAtRowLength(shape, rowLength, &shapeCopy);
+    if (!shapeRows) {
+        LOG_ERROR();
+        opFreeImage(region);
+        return -1;
+    }
     uint32_t* regionPixels = static_cast<uint32_t*>(region->data);
     uint32_t* canvasPixels = static_cast<uint32_t*>(canvas->data);
-    copyPixelRect(canvasPixels, canvas->width, regionPixels, w, part.canvasX, part.canvasY, part.shapeX, part.shapeY,
-                  part.width, part.height);
+    const int canvasRowLength = canvas->rowStep / int(sizeof(uint32_t));
+    copyPixelRect(canvasPixels, canvasRowLength, regionPixels, rowLength, part.canvasX, part.canvasY, part.shapeX,
+                  part.shapeY, part.width, part.height);
     repeatEdges(region, part);
     applyFilter(filterKind, size, tintColour, outside ? canvas : region);
-    if (keyPixels)
-        maskedCopyByKey(keyPixels, regionPixels, w, canvasPixels, canvas->width, part.shapeX, part.shapeY,
-                        part.canvasX, part.canvasY, part.width, part.height);
+    if (shape->kind == OP_KIND_COLOUR)
+        maskedCopyByKey(static_cast<const uint32_t*>(shapeRows), regionPixels, rowLength, canvasPixels,
+                        canvasRowLength, part.shapeX, part.shapeY, part.canvasX, part.canvasY, part.width,
+                        part.height);
     else
-        maskedCopyByMask(maskBytes, regionPixels, w, canvasPixels, canvas->width, part.shapeX, part.shapeY,
-                         part.canvasX, part.canvasY, part.width, part.height);
+        maskedCopyByMask(static_cast<const uint8_t*>(shapeRows), regionPixels, rowLength, canvasPixels,
+                         canvasRowLength, part.shapeX, part.shapeY, part.canvasX, part.canvasY, part.width,
+                         part.height);
+    freeRecord(shapeCopy);
     opFreeImage(region);
     return 0;
 }
 
-bool denseColour(const OpImage* picture) {
-    return picture && picture->data && picture->kind == OP_KIND_COLOUR && picture->rowStep == 4 * picture->width;
+// A picture of the kind whose rows hold whole pixels.
+bool usablePicture(const OpImage* picture, uint32_t kind) {
+    if (!picture || !picture->data || picture->kind != kind) return false;
+    const int pixelSize = kind == OP_KIND_COLOUR ? 4 : 1;
+    return picture->rowStep >= pixelSize * picture->width && picture->rowStep % pixelSize == 0;
 }
 
 }  // namespace
@@ -167,20 +202,18 @@ void tintFilter(OpImage* picture, uint32_t colour) {
 
 int filterRegionByLayer(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside,
                         const OpImage* layerPicture, OpImage* canvas, int16_t x, int16_t y) {
-    if (!denseColour(layerPicture) || !denseColour(canvas)) {
+    if (!usablePicture(layerPicture, OP_KIND_COLOUR) || !usablePicture(canvas, OP_KIND_COLOUR)) {
         LOG_ERROR();
         return -1;
     }
-    return filterRegion(filterKind, size, tintColour, outside, layerPicture->width, layerPicture->height,
-                        static_cast<const uint32_t*>(layerPicture->data), nullptr, canvas, x, y);
+    return filterRegion(filterKind, size, tintColour, outside, layerPicture, canvas, x, y);
 }
 
 int filterRegionByMask(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* mask,
                        OpImage* canvas, int16_t x, int16_t y) {
-    if (!mask || !mask->data || mask->kind != OP_KIND_MASK || mask->rowStep != mask->width || !denseColour(canvas)) {
+    if (!usablePicture(mask, OP_KIND_MASK) || !usablePicture(canvas, OP_KIND_COLOUR)) {
         LOG_ERROR();
         return -1;
     }
-    return filterRegion(filterKind, size, tintColour, outside, mask->width, mask->height,
-                        nullptr, static_cast<const uint8_t*>(mask->data), canvas, x, y);
+    return filterRegion(filterKind, size, tintColour, outside, mask, canvas, x, y);
 }

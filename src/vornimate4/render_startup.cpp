@@ -159,9 +159,11 @@ int buildBrushMask() {
         LOG_ERROR();
         return -1;
     }
-    uint8_t* out = static_cast<uint8_t*>(brushMask->data);
-    const int count = int(picture->width) * int(picture->height);
-    for (int i = 0; i < count; ++i) out[i] = picture->pixels[i] == OPAQUE_BLACK_RGBA ? 0 : 255;
+    for (int y = 0; y < brushMask->height; ++y) {
+        uint8_t* out = static_cast<uint8_t*>(brushMask->data) + size_t(y) * size_t(brushMask->rowStep);
+        const uint32_t* in = picture->pixels + size_t(y) * size_t(picture->width);
+        for (int x = 0; x < brushMask->width; ++x) out[x] = in[x] == OPAQUE_BLACK_RGBA ? 0 : 255;
+    }
     return 0;
 }
 

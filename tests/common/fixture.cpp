@@ -19,6 +19,10 @@ void HostTest::SetUp() {
     ASSERT_NE(made, nullptr);
     home = made;
     hsReset();
+    // HOSTSIM_ROW_PADDING pads every picture row the stand-in allocates, so
+    // that a suite runs once with dense rows and once with padded ones.
+    const char* padding = std::getenv("HOSTSIM_ROW_PADDING");
+    ASSERT_TRUE(hsSetRowPadding(padding && *padding ? std::atoi(padding) : 0)) << "HOSTSIM_ROW_PADDING " << padding;
     failNthRecordAllocation(0);
     resetModuleState();
     resetEditorState();

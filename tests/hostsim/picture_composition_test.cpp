@@ -47,7 +47,7 @@ TEST_F(PictureCompositionTest, ScaleDrawsTheSourceScaledAtAnOffset) {
 TEST_F(PictureCompositionTest, SetImageFillsColourAndMasks) {
     Picture colour = colourPicture(3, 2, 0);
     EXPECT_EQ(gxSetImage(colour.get(), 0xEB8080FFu, 0), 0);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(static_cast<uint32_t*>(colour->data)[i], 0xEB8080FFu);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(word(colour.get(), i % 3, i / 3), 0xEB8080FFu);
     Picture mask = maskPicture(3, 2, 0);
     EXPECT_EQ(gxSetImage(mask.get(), 0x12345678u, 0), 0);
     EXPECT_EQ(byte(mask.get(), 2, 1), 0x78);
@@ -93,7 +93,7 @@ TEST_F(PictureCompositionTest, TexturesReadAsEightBitPictures) {
     EXPECT_EQ(mask->kind, uint32_t(OP_KIND_MASK));
     EXPECT_EQ(mask->width, 3);
     EXPECT_EQ(mask->height, 2);
-    EXPECT_EQ(mask->rowStep, 3);
+    EXPECT_EQ(mask->rowStep, 3 + hsRowPadding());
     EXPECT_EQ(byte(mask.get(), 2, 1), 240);
     EXPECT_EQ(byte(mask.get(), 1, 1), 0);
     Picture white(txGetOpImage(&whitePrefs, OP_KIND_MASK, 0));

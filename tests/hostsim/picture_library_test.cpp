@@ -36,7 +36,7 @@ TEST_F(PictureLibrary, AllocationFormats) {
         EXPECT_EQ(p->kind, uint32_t(c.kind));
         EXPECT_EQ(p->aspect, c.wantAspect);
         EXPECT_EQ(p->pixelStep, c.pixelStep);
-        EXPECT_EQ(p->rowStep, c.pixelStep * c.wantWidth);
+        EXPECT_EQ(p->rowStep, c.pixelStep * c.wantWidth + (c.pixels ? hsRowPadding() : 0));
         EXPECT_EQ(p->data != nullptr, c.pixels);
         opFreeImage(p);
     }
@@ -91,7 +91,7 @@ TEST_F(PictureLibrary, ScaleResamplesColourAndMasks) {
     EXPECT_EQ(wordAt(big, 7, 7), 0xEB8080FFu);
 
     OpImage* mask = opAllocImage(3, 3, 3, 0);
-    for (int i = 0; i < 9; ++i) static_cast<uint8_t*>(mask->data)[i] = 255;
+    for (int i = 0; i < 9; ++i) byteAt(mask, i % 3, i / 3) = 255;
     OpImage* mask6 = opAllocImage(6, 6, 3, 0);
     ASSERT_EQ(opScaleImage(mask, mask6, 0), 0);
     EXPECT_EQ(byteAt(mask6, 0, 0), 255);

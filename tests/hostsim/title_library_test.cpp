@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "common/fixture.h"
 #include "host/vt.h"
@@ -37,7 +38,17 @@ protected:
     void setStyle(int offset, uint32_t value) { writeRecordU32(style.bytes, offset, value); }
 };
 
-uint32_t pixel(const OpImage* p, int x, int y) { return static_cast<const uint32_t*>(p->data)[y * p->width + x]; }
+uint32_t pixel(const OpImage* p, int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p->data) + size_t(y) * size_t(p->rowStep))[x];
+}
+
+// Every pixel, row after row, without the rows' padding.
+std::vector<uint32_t> pixels(const OpImage* p) {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x) all.push_back(pixel(p, x, y));
+    return all;
+}
 
 TEST_F(TitleLibraryTest, TheInkOfAnIStandsOnTheBaselineInTheMiddle) {
     setStyle(TITLE_STYLE_OUTLINE_WIDTH, 0);
@@ -119,12 +130,9 @@ TEST_F(TitleLibraryTest, AnUnknownFontFallsBackToDejaVuSans) {
     ASSERT_NE(serif.picture, nullptr);
     ASSERT_EQ(known.picture->width, unknown.picture->width);
     ASSERT_EQ(known.picture->height, unknown.picture->height);
-    EXPECT_EQ(std::memcmp(known.picture->data, unknown.picture->data,
-                          size_t(known.picture->width) * size_t(known.picture->height) * 4),
-              0);
+    EXPECT_EQ(pixels(known.picture), pixels(unknown.picture));
     bool differs = serif.picture->width != known.picture->width || serif.picture->height != known.picture->height ||
-                   std::memcmp(known.picture->data, serif.picture->data,
-                               size_t(known.picture->width) * size_t(known.picture->height) * 4) != 0;
+                   pixels(known.picture) != pixels(serif.picture);
     EXPECT_TRUE(differs) << "another installed family is used when asked for";
 }
 
@@ -149,8 +157,7 @@ TEST_F(TitleLibraryTest, SpacesAloneGiveATransparentPicture) {
     render(&r, u"   ", nullptr, 100);
     ASSERT_NE(r.picture, nullptr);
     EXPECT_GT(r.picture->width, 4);
-    for (int i = 0; i < r.picture->width * r.picture->height; ++i)
-        ASSERT_EQ(static_cast<uint32_t*>(r.picture->data)[i], 0x10808000u);
+    for (uint32_t word : pixels(r.picture)) ASSERT_EQ(word, 0x10808000u);
     EXPECT_EQ(r.request.inkBox[2], 0);
 }
 

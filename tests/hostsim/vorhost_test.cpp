@@ -2,9 +2,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "common/fixture.h"
 
@@ -58,6 +60,67 @@ TEST_F(HostProgram, RendersEveryField) {
     ASSERT_EQ(frame.rows, 576);
 }
 
+// A small composition with every layer kind that has pixel loops of its own:
+// a clip, a text with a shadow, the three filters (the mosaic with a border
+// and a soft edge, so that its shape is a mask), a captioned tint and a
+// turned colour layer with a border, soft edge and shadow.
+const char* const SMALL_COMPOSITION = R"({
+  "effectLength": 3,
+  "frame": {"width": 180, "height": 144},
+  "backgroundKind": 4,
+  "backgroundColour": "0x2A5ACCFF",
+  "layers": [
+    {"sourceKind": 5, "text": "Row step", "startFrame": 0, "endFrame": 2,
+     "shadowOn": 1, "shadowDirection": 4, "shadowDistance": 2, "shadowSoftness": 2, "shadowColour": "0x1080806E",
+     "keyframes": [{"frame": 0, "x": 90, "y": 20, "width": 100, "height": 24}]},
+    {"sourceKind": 6, "filterKind": 3, "tintColour": "0x9C43BA6E", "startFrame": 0, "endFrame": 2,
+     "captionOn": 1, "captionPosition": 1, "text": "tint", "textSizeRelative": 1, "textRelativeSize": 40,
+     "keyframes": [{"frame": 0, "x": 90, "y": 132, "width": 180, "height": 20}]},
+    {"sourceKind": 6, "filterKind": 1, "filterStrength": 8, "startFrame": 0, "endFrame": 2,
+     "borderOn": 1, "borderFill": 2, "borderColour": "0xEB8080FF", "borderWidth": 3, "softEdge": 2,
+     "keyframes": [{"frame": 0, "x": 40, "y": 80, "width": 50, "height": 40}]},
+    {"sourceKind": 6, "filterKind": 2, "filterStrength": 10, "startFrame": 0, "endFrame": 2,
+     "keyframes": [{"frame": 0, "x": 150, "y": 60, "width": 50, "height": 40}]},
+    {"sourceKind": 4, "colour": "0x5DC161FF", "startFrame": 0, "endFrame": 2,
+     "borderOn": 1, "borderFill": 2, "borderColour": "0xC53599FF", "borderWidth": 4, "softEdge": 2,
+     "shadowOn": 1, "shadowDirection": 6, "shadowDistance": 3, "shadowSoftness": 3, "shadowColour": "0x1080806E",
+     "keyframes": [{"frame": 0, "x": 100, "y": 80, "width": 60, "height": 36, "opacity": 200, "rotation": 30.0},
+                   {"frame": 2, "x": 110, "y": 70, "width": 60, "height": 36, "opacity": 200, "rotation": 70.0}]},
+    {"sourceKind": 1, "clipId": "0x00001234", "startFrame": 0, "endFrame": 2,
+     "keyframes": [{"frame": 0, "x": 90, "y": 72, "width": 180, "height": 144}]}
+  ]
+})";
+
+TEST_F(HostProgram, PaddedPictureRowsRenderTheSameFrames) {
+    hostJson["frame"] = {{"width", 180}, {"height", 144}, {"aspect", 1000}};
+    hostJson["renderField"] = {{"width", 180}, {"height", 72}, {"aspect", 1000}};
+    hostJson["clips"] = nlohmann::json::array({{{"id", 0x1234}, {"trimmedLength", 10}, {"media", {{"kind", "pattern"}}}}});
+    hostJson["effect"]["fields"] = 6;
+    writeFile(home + "/project.json", SMALL_COMPOSITION);
+    makeFolders(home + "/programs/vornimate4/prefs");
+    const std::string projectFile = home + "/programs/vornimate4/prefs/00001234_gl.vo4";
+    std::string command = std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string hostProject = writeHostProject();
+    ProgramRun dense = runVorhost("render " + hostProject + " --out " + home + "/dense");
+    ASSERT_EQ(dense.status, 0) << dense.output;
+    ProgramRun padded = runVorhost("render " + hostProject + " --out " + home + "/padded --row-padding 64");
+    ASSERT_EQ(padded.status, 0) << padded.output;
+    for (const char* name : {"/frame_00000.png", "/frame_00001.png", "/frame_00002.png"}) {
+        const std::string densePng = readFile(home + "/dense" + name);
+        ASSERT_FALSE(densePng.empty()) << name;
+        EXPECT_TRUE(densePng == readFile(home + "/padded" + name)) << name << " differs with padded rows";
+    }
+    // Every layer shows: the frame is far from one flat colour.
+    cv::Mat frame = cv::imread(home + "/dense/frame_00001.png");
+    ASSERT_EQ(frame.cols, 180);
+    cv::Mat grey;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    double low = 0, high = 0;
+    cv::minMaxLoc(grey, &low, &high);
+    EXPECT_GT(high - low, 100);
+}
+
 TEST_F(HostProgram, RefusalsAreOneClearLine) {
     struct Case {
         std::string arguments;
@@ -69,6 +132,9 @@ TEST_F(HostProgram, RefusalsAreOneClearLine) {
         {"render " + home + "/none.json", "cannot read the host project"},
         {"render " + writeHostProject() + " --fields 5", "--fields takes A:B"},
         {"render " + writeHostProject() + " --bogus", "unknown option"},
+        {"render " + writeHostProject() + " --row-padding 6", "--row-padding takes a multiple of 4"},
+        {"render " + writeHostProject() + " --row-padding -4", "--row-padding takes a multiple of 4"},
+        {"render " + writeHostProject() + " --row-padding 2000", "--row-padding takes a multiple of 4"},
         {"--module " + home + "/none.so info", "cannot load the plug-in"},
     };
     for (const Case& c : cases) {

@@ -27,11 +27,13 @@ TEST_F(ProjectModel, BrushBytesFollowTheCatalogPicture) {
     ASSERT_EQ(brushMask->width, picture->width);
     ASSERT_EQ(brushMask->height, picture->height);
     EXPECT_EQ(brushMask->kind, 3u);
-    const uint8_t* bytes = static_cast<const uint8_t*>(brushMask->data);
     int marked = 0;
     for (int i = 0; i < picture->width * picture->height; ++i) {
-        EXPECT_EQ(bytes[i], picture->pixels[i] == 255u ? 0 : 255) << i;
-        marked += bytes[i] == 255;
+        const uint8_t byte = static_cast<const uint8_t*>(brushMask->data)[size_t(i / picture->width) *
+                                                                              size_t(brushMask->rowStep) +
+                                                                          size_t(i % picture->width)];
+        EXPECT_EQ(byte, picture->pixels[i] == 255u ? 0 : 255) << i;
+        marked += byte == 255;
     }
     EXPECT_GT(marked, 0);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/fixture.h"
 #include "host/logger.h"
 #include "render/blits.h"
@@ -18,6 +20,15 @@ protected:
         return p;
     }
 };
+
+TEST_F(BlitsTest, PicturesHaveTheRowPaddingTheRunAsksFor) {
+    // The padded run of this suite must really step over padded rows.
+    const char* padding = std::getenv("HOSTSIM_ROW_PADDING");
+    Picture picture = colourPicture(5, 2);
+    Picture mask = maskPicture(5, 2);
+    EXPECT_EQ(picture->rowStep, 20 + (padding ? std::atoi(padding) : 0));
+    EXPECT_EQ(mask->rowStep, 5 + (padding ? std::atoi(padding) : 0));
+}
 
 TEST_F(BlitsTest, FillRectFillsOnlyTheRectangle) {
     Picture p = colourPicture(5, 4, 1);
@@ -77,8 +88,8 @@ TEST_F(BlitsTest, BlitClearKeyTakesTheSourceFromXYClipped) {
 TEST_F(BlitsTest, PixelRectCopiesAndMaskedCopiesFrom252) {
     Picture source = placedPicture(4, 3);
     Picture destination = colourPicture(5, 5, 7);
-    copyPixelRect(static_cast<uint32_t*>(source->data), 4, static_cast<uint32_t*>(destination->data), 5, 1, 1, 0, 2,
-                  2, 2);
+    copyPixelRect(static_cast<uint32_t*>(source->data), source->rowStep / 4, static_cast<uint32_t*>(destination->data),
+                  destination->rowStep / 4, 1, 1, 0, 2, 2, 2);
     EXPECT_EQ(word(destination, 0, 2), word(source, 1, 1));
     EXPECT_EQ(word(destination, 1, 3), word(source, 2, 2));
     EXPECT_EQ(word(destination, 2, 2), 7u);
@@ -89,17 +100,20 @@ TEST_F(BlitsTest, PixelRectCopiesAndMaskedCopiesFrom252) {
     word(key.get(), 0, 0) = yuva(16, 128, 128, 251);
     word(key.get(), 1, 0) = yuva(16, 128, 128, 252);
     Picture keyed = colourPicture(2, 1, 7);
-    maskedCopyByKey(static_cast<uint32_t*>(key->data), static_cast<uint32_t*>(source->data), 4,
-                    static_cast<uint32_t*>(keyed->data), 2, 0, 0, 0, 0, 2, 1);
+    ASSERT_EQ(key->rowStep, source->rowStep);
+    maskedCopyByKey(static_cast<uint32_t*>(key->data), static_cast<uint32_t*>(source->data), source->rowStep / 4,
+                    static_cast<uint32_t*>(keyed->data), keyed->rowStep / 4, 0, 0, 0, 0, 2, 1);
     EXPECT_EQ(word(keyed, 0, 0), 7u);
     EXPECT_EQ(word(keyed, 1, 0), word(source, 1, 0));
 
-    Picture mask = maskPicture(4, 3, 0);
-    byte(mask.get(), 2, 1) = 251;
-    byte(mask.get(), 3, 1) = 255;
+    // Mask bytes and source words in rows of one length (4).
+    std::vector<uint8_t> mask(12, 0);
+    mask[4 + 2] = 251;
+    mask[4 + 3] = 255;
+    std::vector<uint32_t> sourceWords = allWords(source.get());
     Picture masked = colourPicture(2, 1, 7);
-    maskedCopyByMask(static_cast<uint8_t*>(mask->data), static_cast<uint32_t*>(source->data), 4,
-                     static_cast<uint32_t*>(masked->data), 2, 2, 1, 0, 0, 2, 1);
+    maskedCopyByMask(mask.data(), sourceWords.data(), 4, static_cast<uint32_t*>(masked->data), masked->rowStep / 4, 2,
+                     1, 0, 0, 2, 1);
     EXPECT_EQ(word(masked, 0, 0), 7u);
     EXPECT_EQ(word(masked, 1, 0), word(source, 3, 1));
 }

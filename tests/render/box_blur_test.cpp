@@ -33,7 +33,7 @@ TEST_F(BoxBlurTest, FilterMatchesANaiveBlurAndKeepsAlpha) {
         std::vector<int> alpha = channelPlane(picture.get(), 0);
         boxBlurFilter(picture.get(), r);
         for (int i = 0; i < w * h; ++i) {
-            uint32_t got = static_cast<uint32_t*>(picture->data)[i];
+            uint32_t got = word(picture.get(), i % picture->width, i / picture->width);
             uint32_t want = uint32_t(expected[0][size_t(i)]) << 24 | uint32_t(expected[1][size_t(i)]) << 16 |
                             uint32_t(expected[2][size_t(i)]) << 8 | uint32_t(alpha[size_t(i)]);
             ASSERT_EQ(got, want) << w << "x" << h << " r " << r << " pixel " << i;
@@ -97,7 +97,7 @@ TEST_F(BoxBlurTest, ColourAlphaBlurGrowsByFourRadiiAndKeepsLuma) {
     for (int i = 0; i < w * h; ++i) {
         uint32_t want = uint32_t(luma[size_t(i)]) << 24 | uint32_t(cb[size_t(i)]) << 16 | uint32_t(cr[size_t(i)]) << 8 |
                         uint32_t(alpha[size_t(i)]);
-        ASSERT_EQ(static_cast<uint32_t*>(out->data)[i], want) << "pixel " << i;
+        ASSERT_EQ(word(out.get(), i % out->width, i / out->width), want) << "pixel " << i;
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(BoxBlurTest, ColourAlphaBlurOfOneChroma) {
     for (int i = 0; i < w * h; ++i) {
         uint32_t want = 0;
         for (int c = 0; c < 4; ++c) want |= uint32_t(planes[c][size_t(i)]) << (8 * c);
-        ASSERT_EQ(static_cast<uint32_t*>(out->data)[i], want) << "pixel " << i;
+        ASSERT_EQ(word(out.get(), i % out->width, i / out->width), want) << "pixel " << i;
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(BoxBlurTest, BackdropBlurStartsFromTheBackdropAtAlphaZero) {
     for (int i = 0; i < 36; ++i) {
         uint32_t want = 0;
         for (int c = 0; c < 4; ++c) want |= uint32_t(planes[c][size_t(i)]) << (8 * c);
-        ASSERT_EQ(static_cast<uint32_t*>(out->data)[i], want) << "pixel " << i;
+        ASSERT_EQ(word(out.get(), i % out->width, i / out->width), want) << "pixel " << i;
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(BoxBlurTest, FeatherMaskGrowsByTwoRadiiAndMatchesANaiveBlur) {
     ASSERT_TRUE(featherMask(out, r));
     ASSERT_EQ(out->width, 12);
     ASSERT_EQ(out->height, 12);
-    for (int i = 0; i < 144; ++i) ASSERT_EQ(static_cast<uint8_t*>(out->data)[i], expected[size_t(i)]) << i;
+    for (int i = 0; i < 144; ++i) ASSERT_EQ(byte(out.get(), i % out->width, i / out->width), expected[size_t(i)]) << i;
 }
 
 TEST_F(BoxBlurTest, FailedAllocationsLeaveTheInputAsItWas) {

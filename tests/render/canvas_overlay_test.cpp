@@ -183,7 +183,7 @@ TEST_F(CanvasOverlay, IconsComeFromTheCatalogAtTheRequestedSize) {
     ASSERT_NE(picture, nullptr);
     for (int i = 0; i < 32 * 32; ++i) {
         const uint32_t rgba = picture->pixels[i];
-        const uint32_t got = static_cast<uint32_t*>(icon->data)[i];
+        const uint32_t got = word(icon, i % 32, i / 32);
         if ((rgba & 0xFF) == 255) {
             ASSERT_EQ(got, vgRGB2YUV(rgba)) << i;
         } else if ((rgba & 0xFF) == 0) {

@@ -273,6 +273,31 @@ TEST_F(Compositor, PictureBackgroundFailuresGiveNoPicture) {
     }
 }
 
+TEST_F(Compositor, AStillTheHostCannotScaleLeavesTheBackgroundColour) {
+    // The scaling's answer is not acted on, so the picture it should have
+    // filled must show nothing: new host pictures are not cleared.
+    struct Case {
+        const char* what;
+        uint32_t fit;
+        int nth;
+    } cases[] = {
+        {"cover", FIT_COVER, 1},
+        {"stretch", FIT_STRETCH, 1},
+        {"zoom", 0, 1},
+        {"tile", 0, 2},
+    };
+    useStill(stripes(), FIT_COVER);
+    project.backgroundZoom = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.backgroundFit = c.fit;
+        hsFailCall("opScaleImage", c.nth);
+        Picture p = output();
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(allOf(p, GREY));
+    }
+}
+
 TEST_F(Compositor, LayersFromTheTailUpSoTheHeadIsOnTop) {
     addColourLayer(RED, 30, 30, 30, 30);   // head: on top
     addColourLayer(BLUE, 50, 30, 30, 30);

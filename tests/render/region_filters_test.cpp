@@ -110,8 +110,7 @@ TEST_F(RegionFiltersTest, TintMixesByTheColoursAlpha) {
 std::vector<uint32_t> naiveBlurRegion(OpImage* canvas, const std::vector<uint8_t>& shape, int w, int h, int x, int y,
                                       int radius, bool outside) {
     const int cw = canvas->width, chh = canvas->height;
-    std::vector<uint32_t> original(static_cast<uint32_t*>(canvas->data),
-                                   static_cast<uint32_t*>(canvas->data) + size_t(cw) * size_t(chh));
+    std::vector<uint32_t> original = allWords(canvas);
     auto clampTo = [](int v, int lo, int hi) { return std::min(std::max(v, lo), hi); };
     // Visible canvas columns and rows of the shape.
     const int firstX = std::max(x, 0), lastX = std::min(x + w, cw) - 1;
@@ -164,7 +163,7 @@ TEST_F(RegionFiltersTest, BlurRegionByLayerRepeatsTheVisibleEdge) {
         std::vector<uint32_t> expected = naiveBlurRegion(canvas.get(), shape, w, h, c.x, c.y, 2, c.outside != 0);
         EXPECT_EQ(filterRegionByLayer(2, 5, 0, c.outside, layer.get(), canvas.get(), c.x, c.y), 0);
         for (int i = 0; i < 12 * 8; ++i)
-            ASSERT_EQ(static_cast<uint32_t*>(canvas->data)[i], expected[size_t(i)])
+            ASSERT_EQ(word(canvas.get(), i % 12, i / 12), expected[size_t(i)])
                 << "layer at " << c.x << "," << c.y << " outside " << c.outside << " pixel " << i % 12 << ","
                 << i / 12;
     }
@@ -183,7 +182,7 @@ TEST_F(RegionFiltersTest, RegionByMaskFiltersUnderTheMask) {
         std::vector<uint32_t> expected = naiveBlurRegion(canvas.get(), shape, 8, 5, c.x, c.y, 1, c.outside != 0);
         EXPECT_EQ(filterRegionByMask(2, 3, 0, c.outside, mask.get(), canvas.get(), c.x, c.y), 0);
         for (int i = 0; i < 12 * 8; ++i)
-            ASSERT_EQ(static_cast<uint32_t*>(canvas->data)[i], expected[size_t(i)])
+            ASSERT_EQ(word(canvas.get(), i % 12, i / 12), expected[size_t(i)])
                 << "mask at " << c.x << "," << c.y << " outside " << c.outside << " pixel " << i;
     }
 }
@@ -220,7 +219,7 @@ TEST_F(RegionFiltersTest, ALayerEntirelyOffTheCanvasChangesNothing) {
         Picture original = placedPicture(12, 8);
         Picture layer = colourPicture(8, 5, 0xFFu);
         EXPECT_EQ(filterRegionByLayer(2, 4, 0, c.outside, layer.get(), canvas.get(), c.x, c.y), 0);
-        EXPECT_EQ(std::memcmp(canvas->data, original->data, 12 * 8 * 4), 0) << c.x << "," << c.y;
+        EXPECT_EQ(allWords(canvas.get()), allWords(original.get())) << c.x << "," << c.y;
     }
     EXPECT_EQ(hsCallCount("opAllocImage"), 4 * 3);
 }
@@ -231,10 +230,31 @@ TEST_F(RegionFiltersTest, AFailedRegionPictureLeavesTheCanvasAlone) {
     Picture layer = colourPicture(8, 5, 0xFFu);
     hsFailCall("opAllocImage", 1);
     EXPECT_EQ(filterRegionByLayer(3, 4, 0xEB8080FFu, 1, layer.get(), canvas.get(), 1, 1), -1);
-    EXPECT_EQ(std::memcmp(canvas->data, original->data, 12 * 8 * 4), 0);
+    EXPECT_EQ(allWords(canvas.get()), allWords(original.get()));
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
     Picture mask = maskPicture(8, 5, 255);
     EXPECT_EQ(filterRegionByMask(2, 4, 0, 0, mask.get(), mask.get(), 0, 0), -1) << "a mask is no canvas";
+}
+
+TEST_F(RegionFiltersTest, AShapeWithRowsOfAnotherLengthIsCopiedOrTheCanvasLeftAlone) {
+    // With padded rows a mask's row step (bytes) is no longer the region's
+    // row length (words), so the mask is copied into rows of that length.
+    ASSERT_TRUE(hsSetRowPadding(64));
+    Picture canvas = placedPicture(12, 8);
+    Picture original = placedPicture(12, 8);
+    Picture mask = maskPicture(8, 5, 255);
+    failNthRecordAllocation(1);
+    EXPECT_EQ(filterRegionByMask(3, 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), -1);
+    EXPECT_EQ(allWords(canvas.get()), allWords(original.get()));
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+    EXPECT_EQ(hsLivePictures(), 3) << "the region picture is freed";
+    // With the copy made, the tint covers exactly the mask's place.
+    EXPECT_EQ(filterRegionByMask(3, 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool inside = x >= 1 && x < 9 && y >= 1 && y < 6;
+            EXPECT_EQ(word(canvas.get(), x, y), inside ? 0xEB8080FFu : word(original.get(), x, y)) << x << "," << y;
+        }
 }
 
 }  // namespace

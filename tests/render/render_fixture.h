@@ -45,7 +45,7 @@ protected:
         if (!brushMask) {
             // A square brush: a border of width B covers B pixels on each side.
             brushMask = opAllocImage(8, 8, OP_KIND_MASK, OP_ALLOC_PLAIN);
-            std::memset(brushMask->data, 255, 64);
+            fillBytes(brushMask, 255);
         }
     }
 

@@ -183,7 +183,7 @@ TEST_F(RotationTest, APixelAspectOfZeroCountsAsSquare) {
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(a->width, b->width);
     ASSERT_EQ(a->height, b->height);
-    EXPECT_EQ(std::memcmp(a->data, b->data, size_t(a->width) * size_t(a->height) * 4), 0);
+    EXPECT_EQ(allWords(a.get()), allWords(b.get()));
 }
 
 TEST_F(RotationTest, WiderPixelsGiveANarrowerOutput) {

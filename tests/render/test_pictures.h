@@ -14,23 +14,48 @@
 #include "host/op.h"
 #include "render/picture.h"
 
+// Pixel access through the row step: the stand-in may pad rows.
+inline uint32_t* wordRow(OpImage* p, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(p->data) + size_t(y) * size_t(p->rowStep));
+}
+inline const uint32_t* wordRow(const OpImage* p, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(p->data) + size_t(y) * size_t(p->rowStep));
+}
+inline uint8_t* byteRow(OpImage* p, int y) { return static_cast<uint8_t*>(p->data) + size_t(y) * size_t(p->rowStep); }
+inline uint32_t& word(OpImage* p, int x, int y) { return wordRow(p, y)[x]; }
+inline uint8_t& byte(OpImage* p, int x, int y) { return byteRow(p, y)[x]; }
+
+// Every pixel of a picture set to one value.
+inline void fillWords(OpImage* p, uint32_t fill) {
+    for (int y = 0; y < p->height; ++y) std::fill_n(wordRow(p, y), p->width, fill);
+}
+inline void fillBytes(OpImage* p, uint8_t fill) {
+    for (int y = 0; y < p->height; ++y) std::fill_n(byteRow(p, y), p->width, fill);
+}
+
 inline Picture colourPicture(int width, int height, uint32_t fill = 0x10808000u) {
     OpImage* p = opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
     EXPECT_NE(p, nullptr);
-    if (p) std::fill_n(static_cast<uint32_t*>(p->data), size_t(width) * size_t(height), fill);
+    if (p) fillWords(p, fill);
     return Picture(p);
 }
 
 inline Picture maskPicture(int width, int height, uint8_t fill = 0) {
     OpImage* p = opAllocImage(width, height, OP_KIND_MASK, OP_ALLOC_PLAIN);
     EXPECT_NE(p, nullptr);
-    if (p) std::fill_n(static_cast<uint8_t*>(p->data), size_t(width) * size_t(height), fill);
+    if (p) fillBytes(p, fill);
     return Picture(p);
 }
 
-inline uint32_t& word(OpImage* p, int x, int y) { return static_cast<uint32_t*>(p->data)[y * p->width + x]; }
-inline uint8_t& byte(OpImage* p, int x, int y) { return static_cast<uint8_t*>(p->data)[y * p->width + x]; }
 inline uint32_t word(const Picture& p, int x, int y) { return word(p.get(), x, y); }
+
+// Every pixel of a colour picture, row after row without the rows' padding.
+inline std::vector<uint32_t> allWords(const OpImage* p) {
+    std::vector<uint32_t> words;
+    words.reserve(size_t(p->width) * size_t(p->height));
+    for (int y = 0; y < p->height; ++y) words.insert(words.end(), wordRow(p, y), wordRow(p, y) + p->width);
+    return words;
+}
 
 // Pixel positions (x, y).
 using Points = std::set<std::pair<int, int>>;
@@ -71,8 +96,9 @@ inline std::vector<int> naiveBoxBlur(const std::vector<int>& plane, int w, int h
 // One byte channel (shift 24 Y, 16 Cb, 8 Cr, 0 alpha) of a colour picture as
 // a plane.
 inline std::vector<int> channelPlane(const OpImage* p, int shift) {
-    std::vector<int> plane(size_t(p->width) * size_t(p->height));
-    const uint32_t* words = static_cast<const uint32_t*>(p->data);
-    for (size_t i = 0; i < plane.size(); ++i) plane[i] = int((words[i] >> shift) & 0xFF);
+    std::vector<int> plane;
+    plane.reserve(size_t(p->width) * size_t(p->height));
+    for (int y = 0; y < p->height; ++y)
+        for (int x = 0; x < p->width; ++x) plane.push_back(int((wordRow(p, y)[x] >> shift) & 0xFF));
     return plane;
 }
