@@ -187,6 +187,8 @@ TEST_F(LengthAdapt, KeyframeAtACutTakesTheLookOfThatFrame) {
     EXPECT_EQ(cut->keepAspect, 0u);
     EXPECT_EQ(cut->rotationDirection, ROTATE_DECREASING);
     EXPECT_EQ(cut->crop[0], -1);
+    effectLength = 60;
+    expectProjectReadsBackAsSaved(home + "/cut.vo4");
 }
 
 TEST_F(LengthAdapt, CutSplitsTheTurnOfTheReportedCase) {
@@ -203,6 +205,8 @@ TEST_F(LengthAdapt, CutSplitsTheTurnOfTheReportedCase) {
     EXPECT_DOUBLE_EQ(cut->rotation, 180.0);
     EXPECT_EQ(before->extraTurns, 0u);
     EXPECT_EQ(cut->extraTurns, 0u);
+    effectLength = 60;
+    expectProjectReadsBackAsSaved(home + "/cut.vo4");
 }
 
 TEST_F(LengthAdapt, CropAtACutNeedsTheSourceOnlyWhenOneSideIsUncropped) {
@@ -237,6 +241,8 @@ TEST_F(LengthAdapt, CropAtACutNeedsTheSourceOnlyWhenOneSideIsUncropped) {
     EXPECT_EQ(keyframeAt(missing, 0)->width, 240);
     // Only the layer that needed it asked for its still.
     EXPECT_EQ(hsCallCount("txGetOpImage"), 1);
+    effectLength = 60;
+    expectProjectReadsBackAsSaved(home + "/cut.vo4");
 }
 
 TEST_F(LengthAdapt, NewKeyframeGoesAfterThePathKeyframesPassedByTheCut) {
@@ -251,6 +257,8 @@ TEST_F(LengthAdapt, NewKeyframeGoesAfterThePathKeyframesPassedByTheCut) {
         path->x = nearFirst ? 140 : 460;
         shrinkProject(100, 60, ADAPT_AT_START);
         EXPECT_EQ(keyframeFrames(layer), nearFirst ? (std::vector<int32_t>{0, 40}) : (std::vector<int32_t>{0, -1, 40}));
+        effectLength = 60;
+        expectProjectReadsBackAsSaved(home + "/cut.vo4");
         freeProjectLayers(&project);
     }
 }
@@ -271,6 +279,8 @@ TEST_F(LengthAdapt, OutOfMemoryAtACutKeepsTheLayer) {
         EXPECT_EQ(frames.front(), 0);
         EXPECT_EQ(frames.back(), 59);
         for (size_t i = 1; i < frames.size(); ++i) EXPECT_LT(frames[i - 1], frames[i]);
+        effectLength = 60;
+        expectProjectReadsBackAsSaved(home + "/cut.vo4");
         freeProjectLayers(&project);
     }
 }
