@@ -2,10 +2,15 @@
 
 #include "hostsim/media_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <type_traits>
+
+#include "hostsim/pictures.h"
 
 namespace {
 std::map<std::string, int> callCounts;
@@ -19,6 +24,24 @@ bool readField(const nlohmann::json& object, const char* key, T* out, std::strin
                const std::string& where) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return true;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // Converting a fraction or a number out of range would be undefined.
+        if (it->is_number_float()) {
+            *error = where + ": field \"" + key + "\" must be a whole number";
+            return false;
+        }
+        bool inRange = true;  // a value that is no number is refused by its type below
+        if (it->is_number_unsigned())
+            inRange = it->template get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max());
+        else if (it->is_number_integer())
+            inRange = it->template get<int64_t>() >= int64_t(std::numeric_limits<T>::min()) &&
+                      it->template get<int64_t>() <= int64_t(std::numeric_limits<T>::max());
+        if (!inRange) {
+            *error = where + ": field \"" + key + "\" is out of range (" + std::to_string(std::numeric_limits<T>::min()) +
+                     " to " + std::to_string(std::numeric_limits<T>::max()) + ")";
+            return false;
+        }
+    }
     try {
         *out = it->template get<T>();
         return true;
@@ -26,6 +49,31 @@ bool readField(const nlohmann::json& object, const char* key, T* out, std::strin
         *error = where + ": field \"" + key + "\" has the wrong type";
         return false;
     }
+}
+
+// Deeper documents are refused before they are parsed or copied: copying
+// a JSON value recurses once per level.
+constexpr int MAX_HOST_PROJECT_DEPTH = 64;
+
+// The deepest nesting of arrays and objects in a JSON text (brackets inside
+// strings do not count). Malformed text is left to the parser.
+int jsonNestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 bool readSize(const nlohmann::json& root, const char* key, int* width, int* height, int* aspect,
@@ -56,11 +104,13 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
     p.fieldAspect = p.frameAspect;
     if (!readSize(root, "renderField", &p.fieldWidth, &p.fieldHeight, &p.fieldAspect, error)) return false;
     if (!readSize(root, "screen", &p.screenWidth, &p.screenHeight, &p.screenAspect, error)) return false;
-    if (p.frameWidth <= 0 || p.frameHeight <= 1 || p.frameWidth > 8192 || p.frameHeight > 8192 ||
-        p.fieldWidth <= 0 || p.fieldHeight <= 0 || p.fieldWidth > 8192 || p.fieldHeight > 8192 ||
-        p.screenWidth <= 0 || p.screenHeight <= 0 || p.screenWidth > 8192 || p.screenHeight > 8192 ||
+    constexpr int side = MAX_PICTURE_SIDE;
+    if (p.frameWidth <= 0 || p.frameHeight <= 1 || p.frameWidth > side || p.frameHeight > side ||
+        p.fieldWidth <= 0 || p.fieldHeight <= 0 || p.fieldWidth > side || p.fieldHeight > side ||
+        p.screenWidth <= 0 || p.screenHeight <= 0 || p.screenWidth > side || p.screenHeight > side ||
         p.frameAspect <= 0 || p.fieldAspect <= 0 || p.screenAspect <= 0) {
-        *error = "frame, render field, screen and aspect values must be positive and at most 8192";
+        *error = "frame, render field and screen sizes must be 1 to " + std::to_string(side) +
+                 " pixels, their aspects positive";
         return false;
     }
     if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
@@ -196,6 +246,10 @@ bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, 
     std::string ignored;
     if (!error) error = &ignored;
     error->clear();
+    if (jsonNestingDepth(json) > MAX_HOST_PROJECT_DEPTH) {
+        *error = "the host project is nested deeper than " + std::to_string(MAX_HOST_PROJECT_DEPTH) + " levels";
+        return false;
+    }
     nlohmann::json root = nlohmann::json::parse(json, nullptr, false);
     if (root.is_discarded()) {
         *error = "the host project is not valid JSON";

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "hostsim/host_state.h"
+#include "hostsim/pictures.h"
 
 std::string NumberedName::withNumber(long number) const {
     if (!hasNumber) return prefix + suffix;
@@ -160,8 +161,8 @@ bool readClipMedia(const nlohmann::json& media, const std::string& baseDir, nloh
         checked["pattern"] = resolveHostPath(baseDir, pattern);
     } else if (kind == "pattern") {
         if (!number("width", 1) || !number("height", 2)) return false;
-        if (checked.value("width", 0) > 8192 || checked.value("height", 0) > 8192) {
-            *error = "clip media \"pattern\": width and height are at most 8192";
+        if (checked.value("width", 0) > MAX_PICTURE_SIDE || checked.value("height", 0) > MAX_PICTURE_SIDE) {
+            *error = "clip media \"pattern\": width and height are at most " + std::to_string(MAX_PICTURE_SIDE);
             return false;
         }
     } else {

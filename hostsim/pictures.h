@@ -6,6 +6,10 @@
 
 #include "host/op.h"
 
+// The widest (and highest) picture the library makes: a colour row of 8191
+// pixels is the longest whose byte step fits a 16-bit row step.
+constexpr int MAX_PICTURE_SIDE = 8191;
+
 // Bytes per pixel of a pixel kind, 0 for an unknown kind.
 int pixelSizeOfKind(int kind);
 // A picture of the given size, kind and aspect, or null. Its pixels are not

@@ -205,7 +205,11 @@ int deleteProject(const Module& module, int argc, char** argv) {
         return 1;
     }
     OperatorCall call = hsMakeCall(6);
-    return module.action(&call) == 0 ? 0 : 1;
+    if (module.action(&call) != 0) {
+        std::fprintf(stderr, "vorhost: the plug-in refused to delete the project file (action 6 answered -1)\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace

@@ -225,16 +225,9 @@ int insertKeyframe(Layer* layer, Keyframe* keyframe, int before) {
     added->y = int16_t(frameHeight / 2);
     added->frame = frame;
 
+    // A fresh keyframe made from the template: its rotation, direction and
+    // extra turns are the template's, and no other keyframe changes.
     pushUndoSnapshot();
-    if (previous && next) {
-        // The new keyframe splits the turn from previous to next.
-        const RotationSplit split =
-            splitRotation(*previous, *next, double(frame - previous->frame), double(next->frame - previous->frame));
-        added->rotation = split.angle;
-        added->rotationDirection = previous->rotationDirection;
-        added->extraTurns = split.turnsAfter;
-        previous->extraTurns = split.turnsBefore;
-    }
     lstInsert(&layer->keyframes, before == 1 ? preceding(keyframe) : keyframe, added);
     if (moved) moved->frame = movedFrame;
 

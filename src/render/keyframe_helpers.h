@@ -40,7 +40,9 @@ void getPathMoveRange(const Layer* layer, int16_t px, int16_t py, int16_t* lowX,
 enum InsertKeyframeResult { INSERT_DONE = 0, INSERT_NO_MEMORY = 1, INSERT_REFUSED = 2 };
 // Inserts a new timed keyframe before `keyframe` (before = 1, only for the
 // layer's first keyframe) or after it, half way to its timed neighbour, and
-// makes it current. Pushes an undo snapshot only when it inserts.
+// makes it current. The new keyframe is a copy of the template (the keyframe,
+// or the timed one before a path keyframe) centred in the frame; no other
+// keyframe's look changes. Pushes an undo snapshot only when it inserts.
 int insertKeyframe(Layer* layer, Keyframe* keyframe, int before);
 // Makes the saved keyframe current again when it is still one of the current
 // layer's keyframes, else the layer's first keyframe (leaving tracking mode).

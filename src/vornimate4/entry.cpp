@@ -70,12 +70,15 @@ int editProject(OperatorCall* call) {
     return result;
 }
 
-void deleteHostKeptProjectFile(const OperatorCall* call) {
+// -1 when the host-kept name would lead out of the project folder.
+int deleteHostKeptProjectFile(const OperatorCall* call) {
     const char* name = opGetCustomPrefsName(call->operatorId, PREFS_FOLDER, PROJECT_FILE_EXTENSION, 0);
-    if (!name) return;
+    if (!name) return 0;
+    if (!isPlainNameInFolder(name, PREFS_FOLDER)) return -1;
     char path[MODULE_PATH_SIZE];
-    if (!makeHomePath(path, sizeof path, name)) return;
+    if (!makeHomePath(path, sizeof path, name)) return 0;
     std::remove(path);
+    return 0;
 }
 
 }  // namespace
@@ -103,8 +106,7 @@ int32_t OperatorAction(OperatorCall* call) {
     case ACTION_EDIT:
         return editProject(call);
     case ACTION_DELETE_PROJECT:
-        deleteHostKeptProjectFile(call);
-        return 0;
+        return deleteHostKeptProjectFile(call);
     case ACTION_EDITOR_CLOSED:
         editorOpen = 0;
         return 0;

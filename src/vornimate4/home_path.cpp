@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "vornimate4/log.h"
 
@@ -20,4 +21,12 @@ bool makeHomePath(char* out, size_t size, const char* relative) {
         return false;
     }
     return true;
+}
+
+bool isPlainNameInFolder(const char* name, const char* folder) {
+    const size_t folderLength = std::strlen(folder);
+    const bool plain = name && std::strncmp(name, folder, folderLength) == 0 && name[folderLength] &&
+                       !std::strchr(name + folderLength, '/') && !std::strstr(name, "..");
+    if (!plain) LOG_ERROR();
+    return plain;
 }

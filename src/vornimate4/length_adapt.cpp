@@ -58,6 +58,18 @@ void dropMotionPath(Layer* layer) {
     layer->motionPath = nullptr;
 }
 
+// A layer always spans at least two frames (the file refuses a layer whose
+// first frame is its last). A cut or a scaling that leaves it one frame
+// extends its end when the effect has room, else moves its start back, and
+// pins its keyframes to the new range. True when the range was changed.
+bool keepTwoFrames(Layer* layer, uint32_t length) {
+    if (layer->endFrame > layer->startFrame) return false;
+    if (layer->startFrame + 1 <= int32_t(length) - 1) layer->endFrame = layer->startFrame + 1;
+    else layer->startFrame = layer->endFrame - 1;
+    normaliseKeyframes(layer);
+    return true;
+}
+
 int32_t scaleFrame(int32_t frame, double factor) { return int32_t(std::trunc(double(frame) * factor)); }
 
 // Scales the layer's frames by `factor` and restores its keyframe order.
@@ -65,14 +77,9 @@ void scaleLayer(Layer* layer, double factor, uint32_t oldLength, uint32_t newLen
     const bool endsLast = layer->endFrame == int32_t(oldLength) - 1;
     layer->startFrame = scaleFrame(layer->startFrame, factor);
     layer->endFrame = endsLast ? int32_t(newLength) - 1 : scaleFrame(layer->endFrame, factor);
-    // A short layer scaled far down keeps at least two frames.
-    if (layer->endFrame <= layer->startFrame) {
-        if (layer->startFrame + 1 <= int32_t(newLength) - 1) layer->endFrame = layer->startFrame + 1;
-        else layer->startFrame = layer->endFrame - 1;
-    }
     for (Keyframe* k = firstKeyframe(layer); k; k = following(k))
         if (k->kind == KEYFRAME_TIMED) k->frame = scaleFrame(k->frame, factor);
-    normaliseKeyframes(layer);
+    if (!keepTwoFrames(layer, newLength)) normaliseKeyframes(layer);
 }
 
 void scaleProject(uint32_t oldLength, uint32_t newLength) {
@@ -119,7 +126,7 @@ void cutLayerEnd(Layer* layer, int32_t last) {
     layer->startFrame = firstKeyframe(layer)->frame;
 }
 
-void shrinkAtStart(int32_t cut) {
+void shrinkAtStart(int32_t cut, uint32_t newLength) {
     Layer* layer = firstLayer();
     while (layer) {
         Layer* next = nextLayer(layer);
@@ -133,8 +140,10 @@ void shrinkAtStart(int32_t cut) {
             layer->startFrame = 0;
             layer->endFrame -= cut;
             firstKeyframe(layer)->frame = 0;
+            keepTwoFrames(layer, newLength);
         } else {
             cutLayerStart(layer, cut);
+            keepTwoFrames(layer, newLength);
         }
         layer = next;
     }
@@ -198,6 +207,7 @@ void keepSelectionValid() {
 }  // namespace
 
 Keyframe* interpolateKeyframeAt(Layer* layer, Keyframe* previous, Keyframe* next, int32_t f) {
+    projectModified = 1;
     const int64_t offset = int64_t(f) - previous->frame;
     const int64_t span = int64_t(next->frame) - previous->frame;
     if (offset <= 0 || offset >= span) {
@@ -270,7 +280,7 @@ void growProject(uint32_t oldLength, uint32_t newLength, int mode) {
 void shrinkProject(uint32_t oldLength, uint32_t newLength, int mode) {
     projectModified = 1;
     if (!lengthsUsable(oldLength, newLength)) return;
-    if (mode == ADAPT_AT_START) shrinkAtStart(int32_t(oldLength - newLength));
+    if (mode == ADAPT_AT_START) shrinkAtStart(int32_t(oldLength - newLength), newLength);
     else if (mode == ADAPT_AT_END) shrinkAtEnd(int32_t(newLength) - 1);
     else scaleProject(oldLength, newLength);
     keepSelectionValid();

@@ -19,22 +19,26 @@
 #include "vornimate4/memory.h"
 #include "vornimate4/project_records.h"
 #include "vornimate4/record_layout.h"
+#include "vornimate4/save_temporaries.h"
 #include "vornimate4/state.h"
 
-void buildProjectFileName() {
+int buildProjectFileName() {
     projectFileName[0] = 0;
     if (isLongEffect) {
         const char* name = opGetCustomPrefsName(operatorId, PREFS_FOLDER, PROJECT_FILE_EXTENSION, 0);
-        if (!name) return;
+        if (!name) return 0;
+        // A name that leads out of the project folder is never used.
+        if (!isPlainNameInFolder(name, PREFS_FOLDER)) return -1;
         if (std::strlen(name) >= sizeof projectFileName) {
             LOG_ERROR();
-            return;
+            return 0;
         }
         std::strcpy(projectFileName, name);
-        return;
+        return 0;
     }
     std::snprintf(projectFileName, sizeof projectFileName, "%s%08lx_gl.vo4", PREFS_FOLDER,
                   static_cast<unsigned long>(mainGetActSceneID()));
+    return 0;
 }
 
 void makeDefaultProject() {
@@ -178,7 +182,10 @@ int loadProjectFile() {
     freeProjectLayers(&project);
     char path[MODULE_PATH_SIZE] = "";
     ProjectFileStatus status = PROJECT_FILE_MISSING;
-    if (projectFileName[0] && makeHomePath(path, sizeof path, projectFileName)) status = readProjectFile(path);
+    if (projectFileName[0] && makeHomePath(path, sizeof path, projectFileName)) {
+        removeStaleSaveTemporaries(path);
+        status = readProjectFile(path);
+    }
     if (status == PROJECT_FILE_DAMAGED) {
         // Keep the user's only copy out of the way of the next save.
         char kept[MODULE_PATH_SIZE + 16];
@@ -198,6 +205,7 @@ int writeProjectFile(const char* path) {
         LOG_ERROR();
         return -1;
     }
+    removeStaleSaveTemporaries(path);
     char temporary[MODULE_PATH_SIZE + 16];
     int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
     if (length < 0 || size_t(length) >= sizeof temporary) {

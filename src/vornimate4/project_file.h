@@ -22,8 +22,9 @@ enum {
 
 // Builds projectFileName for the current effect (isLongEffect and operatorId
 // are known): the host-kept name of a long effect, else the name made from
-// the unique id of the host's current clip.
-void buildProjectFileName();
+// the unique id of the host's current clip. -1 (logged, the name left empty)
+// when the host-kept name would lead out of the project folder.
+int buildProjectFileName();
 // Replaces the project (and the stored editor settings) by the file's, or by
 // the default project when there is no readable file. A damaged file is kept
 // beside the project under its name followed by DAMAGED_FILE_SUFFIX. Always 0.

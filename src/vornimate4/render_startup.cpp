@@ -186,7 +186,7 @@ int startRender(const OperatorCall* call) {
         isLongEffect = 1;
         if (findLongEffectPosition() != 0) return -1;
     }
-    buildProjectFileName();
+    if (buildProjectFileName() != 0) return -1;
     if (takeFrameSize(call) != 0) return -1;
 
     loadProjectFile();

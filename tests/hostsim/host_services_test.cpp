@@ -210,6 +210,59 @@ TEST_F(HostServices, HostProjectErrorsAreClear) {
     EXPECT_EQ(mainGetInfo()->frameWidth, 720);
 }
 
+// Numbers that do not fit their field, fractions where whole numbers belong,
+// sizes the picture library cannot make and documents nested too deep are
+// each refused with a message naming the fault, and the host project loaded
+// before stays.
+TEST_F(HostServices, HostProjectRefusesNumbersSizesAndNestingItCannotHold) {
+    auto nested = [](int levels) {
+        std::string text = "{\"script\": ";
+        for (int i = 0; i < levels; ++i) text += "[";
+        for (int i = 0; i < levels; ++i) text += "]";
+        return text + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"fields too large", R"({"effect": {"fields": 1e12}})", "\"fields\" must be a whole number"},
+        {"fields beyond 32 bits", R"({"effect": {"fields": 4294967296}})", "\"fields\" is out of range"},
+        {"fields negative", R"({"effect": {"fields": -1}})", "\"fields\" is out of range"},
+        {"offset too large", R"({"clips": [{"id": 1, "videoFrameOffset": 1e15}]})", "\"videoFrameOffset\" must be"},
+        {"offset beyond int", R"({"clips": [{"id": 1, "videoFrameOffset": 3000000000}]})", "out of range"},
+        {"fraction of a frame", R"({"clips": [{"id": 1, "trimmedLength": 2.5}]})", "whole number"},
+        {"fractional width", R"({"frame": {"width": 720.5, "height": 576}})", "\"width\" must be a whole number"},
+        {"operator id negative", R"({"effect": {"operatorId": -7}})", "out of range"},
+        {"clip id too large", R"({"currentClip": 1e300})", "whole number"},
+        {"frame 8192 wide", R"({"frame": {"width": 8192, "height": 576}})", "1 to 8191 pixels"},
+        {"field 8192 high", R"({"renderField": {"width": 720, "height": 8192}})", "1 to 8191 pixels"},
+        {"screen 8192 wide", R"({"screen": {"width": 8192, "height": 1080}})", "1 to 8191 pixels"},
+        {"pattern 8192 wide",
+         R"({"clips": [{"id": 1, "media": {"kind": "pattern", "width": 8192, "height": 576}}]})", "at most 8191"},
+        {"script nested 5000 deep", nested(5000), "nested deeper than 64"},
+        {"script nested 65 deep", nested(64), "nested deeper than 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(hsLoadHostProjectText(c.text, home, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(mainGetInfo()->frameWidth, 720);
+    }
+    // The largest values that fit are taken.
+    std::string error;
+    EXPECT_TRUE(hsLoadHostProjectText(nested(63), home, &error)) << error;
+    EXPECT_TRUE(hsLoadHostProjectText(R"({"frame": {"width": 8191, "height": 8191}, "effect": {"fields": 4294967295},
+                                          "clips": [{"id": 1, "videoFrameOffset": -2147483648}],
+                                          "script": "[[[[ not nesting ]]]]"})",
+                                      home, &error))
+        << error;
+    EXPECT_EQ(mainGetInfo()->frameWidth, 8191);
+    EXPECT_EQ(hsEffect().fields, 4294967295u);
+}
+
 TEST_F(HostServices, HostProjectSetsHomeAndEffect) {
     hostJson["home"] = "sub";
     hostJson["effect"] = {{"operatorId", 11}, {"fields", 9}, {"long", true}, {"flags", 2}};

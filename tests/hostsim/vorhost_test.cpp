@@ -155,4 +155,45 @@ TEST_F(HostProgram, RefusedStartUpIsReported) {
     EXPECT_NE(run.output.find("action 1 answered -1"), std::string::npos) << run.output;
 }
 
+// Host projects the host program cannot use: each is one clear line and a
+// non-zero exit, and nothing outside the home directory is touched.
+TEST_F(HostProgram, RefusesHostProjectsItCannotUse) {
+    std::string deep = "{\"script\": ";
+    for (int i = 0; i < 5000; ++i) deep += "[";
+    for (int i = 0; i < 5000; ++i) deep += "]";
+    deep += "}";
+    writeFile(home + "/deep.json", deep);
+    ProgramRun run = runVorhost("render " + home + "/deep.json");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("nested deeper than 64 levels"), std::string::npos) << run.output;
+
+    hostJson["effect"]["fields"] = 1e12;
+    run = runVorhost("render " + writeHostProject());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("\"fields\" must be a whole number"), std::string::npos) << run.output;
+    hostJson["effect"]["fields"] = 6;
+
+    hostJson["frame"] = {{"width", 8192}, {"height", 576}};
+    run = runVorhost("render " + writeHostProject());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("1 to 8191 pixels"), std::string::npos) << run.output;
+    hostJson.erase("frame");
+
+    // A host-kept name leading out of the home directory.
+    hostJson["home"] = "zo";
+    hostJson["storyboard"] = {{{"clip", 2}, {"longEffect", {{"operatorId", 7}, {"position", 0}}}}};
+    hostJson["effect"]["long"] = true;
+    hostJson["effectNames"] = {{"7", "../../../../victim"}};
+    const std::string victim = home + "/victim.vo4";
+    writeFile(victim, "kept");
+    run = runVorhost("delete " + writeHostProject());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("action 6 answered -1"), std::string::npos) << run.output;
+    run = runVorhost("render " + writeHostProject());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("action 1 answered -1"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(victim), "kept");
+    EXPECT_FALSE(fileExists(victim + ".damaged"));
+}
+
 }  // namespace

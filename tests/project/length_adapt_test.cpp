@@ -6,6 +6,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "common/project_round_trip.h"
 #include "editor/editor_state.h"
 #include "render/interpolation.h"
 #include "splpath/motion_path.h"
@@ -44,7 +45,7 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
         {"grow, any other mode scales", 100, 150, 7, {{10, 99, {10, 33, 99}}}, {{15, 149, {15, 49, 149}}}},
         {"shrink at start", 100, 60, ADAPT_AT_START,
          {{0, 39, {0, 39}}, {40, 99, {40, 99}}, {20, 80, {20, 50, 80}}, {20, 40, {20}}, {20, 40, {20, 40}}},
-         {{0, 59, {0, 59}}, {0, 40, {0, 10, 40}}, {0, 0, {0}}, {0, 0, {0}}}},
+         {{0, 59, {0, 59}}, {0, 40, {0, 10, 40}}, {0, 1, {0}}, {0, 1, {0}}}},
         {"shrink at end", 100, 60, ADAPT_AT_END,
          {{59, 99, {59, 99}}, {10, 80, {10, 80}}, {40, 90, {40}}, {0, 59, {0, 59}}, {0, 90, {0, 59, 90}}},
          {{10, 59, {10, 59}}, {40, 59, {40}}, {0, 59, {0, 59}}, {0, 59, {0, 59}}}},
@@ -69,7 +70,68 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
             EXPECT_EQ(keyframeFrames(layer), c.expected[i].frames);
             EXPECT_EQ(layer->motionPath, nullptr);
         }
+        effectLength = c.to;
+        expectProjectReadsBackAsSaved(home + "/adapted.vo4");
         freeProjectLayers(&project);
+    }
+}
+
+// Whatever the length change, the adapted project is one the plug-in reads
+// back as it saved it: no layer is left on a single frame, no keyframe
+// outside its layer or out of order.
+TEST_F(LengthAdapt, AdaptedProjectsReadBackAsSaved) {
+    struct PropertyLayer {
+        int32_t start, end;
+        std::vector<int32_t> frames;
+        bool pathAfterFirst;
+    };
+    struct Project {
+        const char* name;
+        uint32_t length;
+        std::vector<PropertyLayer> layers;
+    };
+    const Project projects[] = {
+        {"mixed layers of 100 frames",
+         100,
+         {{0, 39, {0, 39}, false},
+          {40, 99, {40, 99}, true},
+          {20, 80, {20, 50, 80}, true},
+          {20, 40, {20}, false},
+          {20, 40, {20, 40}, false},
+          {0, 99, {0, 1, 2, 97, 98, 99}, false},
+          {98, 99, {98, 99}, false},
+          {0, 1, {0, 1}, false},
+          {49, 50, {49, 50}, true},
+          {60, 99, {60}, false}}},
+        {"two-frame effect", 2, {{0, 1, {0, 1}, true}, {0, 1, {0}, false}}},
+        {"short layers of 7 frames", 7, {{0, 1, {0, 1}, false}, {5, 6, {5, 6}, false}, {2, 4, {2, 3, 4}, true}}},
+    };
+    const uint32_t lengths[] = {2, 3, 5, 7, 10, 50, 60, 99, 100, 101, 150, 10000};
+    const int modes[] = {ADAPT_AT_START, ADAPT_AT_END, ADAPT_SCALE};
+    for (const Project& p : projects) {
+        for (uint32_t length : lengths) {
+            if (length == p.length) continue;
+            for (int mode : modes) {
+                SCOPED_TRACE(::testing::Message() << p.name << ", " << p.length << " -> " << length << " frames, mode "
+                                                  << mode);
+                for (const PropertyLayer& spec : p.layers) {
+                    Layer* layer = addProjectLayer(spec.start, spec.end, spec.frames);
+                    if (spec.pathAfterFirst) {
+                        Keyframe* path = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_PATH, 0);
+                        path->x = 600;
+                        path->y = 100;
+                    }
+                }
+                if (length > p.length) growProject(p.length, length, mode);
+                else shrinkProject(p.length, length, mode);
+                for (int i = 0; i < lstCount(&project.layers); ++i)
+                    EXPECT_LT(projectLayerAt(i)->startFrame, projectLayerAt(i)->endFrame) << "layer " << i;
+                effectLength = length;
+                expectProjectReadsBackAsSaved(home + "/adapted.vo4");
+                freeProjectLayers(&project);
+                project.version = 0;
+            }
+        }
     }
 }
 
@@ -79,6 +141,19 @@ TEST_F(LengthAdapt, EmptyProjectIsMarkedModified) {
     projectModified = 0;
     shrinkProject(100, 60, ADAPT_AT_START);
     EXPECT_EQ(projectModified, 1u);
+}
+
+// The editor makes keyframes at a frame too, without adapting the length:
+// the interpolation marks the project modified itself.
+TEST_F(LengthAdapt, KeyframeMadeAtAFrameMarksTheProjectModified) {
+    Layer* layer = addProjectLayer(0, 80, {0, 80});
+    rebuildLayerPath(layer);
+    projectModified = 0;
+    ASSERT_NE(interpolateKeyframeAt(layer, keyframeAt(layer, 0), keyframeAt(layer, 1), 30), nullptr);
+    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, 30, 80}));
+    effectLength = 81;
+    expectProjectReadsBackAsSaved(home + "/interpolated.vo4");
 }
 
 TEST_F(LengthAdapt, KeyframeAtACutTakesTheLookOfThatFrame) {
@@ -112,6 +187,8 @@ TEST_F(LengthAdapt, KeyframeAtACutTakesTheLookOfThatFrame) {
     EXPECT_EQ(cut->keepAspect, 0u);
     EXPECT_EQ(cut->rotationDirection, ROTATE_DECREASING);
     EXPECT_EQ(cut->crop[0], -1);
+    effectLength = 60;
+    expectProjectReadsBackAsSaved(home + "/cut.vo4");
 }
 
 TEST_F(LengthAdapt, CutSplitsTheTurnOfTheReportedCase) {
@@ -128,6 +205,8 @@ TEST_F(LengthAdapt, CutSplitsTheTurnOfTheReportedCase) {
     EXPECT_DOUBLE_EQ(cut->rotation, 180.0);
     EXPECT_EQ(before->extraTurns, 0u);
     EXPECT_EQ(cut->extraTurns, 0u);
+    effectLength = 60;
+    expectProjectReadsBackAsSaved(home + "/cut.vo4");
 }
 
 TEST_F(LengthAdapt, CropAtACutNeedsTheSourceOnlyWhenOneSideIsUncropped) {
@@ -162,6 +241,8 @@ TEST_F(LengthAdapt, CropAtACutNeedsTheSourceOnlyWhenOneSideIsUncropped) {
     EXPECT_EQ(keyframeAt(missing, 0)->width, 240);
     // Only the layer that needed it asked for its still.
     EXPECT_EQ(hsCallCount("txGetOpImage"), 1);
+    effectLength = 60;
+    expectProjectReadsBackAsSaved(home + "/cut.vo4");
 }
 
 TEST_F(LengthAdapt, NewKeyframeGoesAfterThePathKeyframesPassedByTheCut) {
@@ -176,6 +257,8 @@ TEST_F(LengthAdapt, NewKeyframeGoesAfterThePathKeyframesPassedByTheCut) {
         path->x = nearFirst ? 140 : 460;
         shrinkProject(100, 60, ADAPT_AT_START);
         EXPECT_EQ(keyframeFrames(layer), nearFirst ? (std::vector<int32_t>{0, 40}) : (std::vector<int32_t>{0, -1, 40}));
+        effectLength = 60;
+        expectProjectReadsBackAsSaved(home + "/cut.vo4");
         freeProjectLayers(&project);
     }
 }
@@ -196,6 +279,8 @@ TEST_F(LengthAdapt, OutOfMemoryAtACutKeepsTheLayer) {
         EXPECT_EQ(frames.front(), 0);
         EXPECT_EQ(frames.back(), 59);
         for (size_t i = 1; i < frames.size(); ++i) EXPECT_LT(frames[i - 1], frames[i]);
+        effectLength = 60;
+        expectProjectReadsBackAsSaved(home + "/cut.vo4");
         freeProjectLayers(&project);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "common/fixture.h"
 #include "editor/editor_state.h"
+#include "host/logger.h"
 #include "vornimate4/entry.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/render_startup.h"
@@ -244,6 +245,39 @@ TEST_F(OperatorEntry, LongEffectThenOrdinaryEffectNames) {
     EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/00001234_gl.vo4");
     EXPECT_EQ(project.backgroundKind, 1u);
     EXPECT_EQ(project.backgroundClipId, 0x1234u);
+}
+
+// A host-kept name that leads out of the project folder is never used: render
+// start-up and the delete action answer -1 with one error record, and the
+// file it points at is neither moved aside nor removed.
+TEST_F(OperatorEntry, EffectNamesLeadingOutOfTheProjectFolderAreRefused) {
+    hostJson["home"] = "zo";
+    hostJson["storyboard"] = {{{"clip", 2}, {"longEffect", {{"operatorId", 7}, {"position", 0}}}}};
+    hostJson["effect"]["long"] = true;
+    const std::string victim = home + "/victim.vo4";  // beside the home directory, not in it
+    const char* names[] = {"../../../../victim", "../victim", "sub/name", "/victim", "name..", ".."};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        hostJson["effectNames"] = {{"7", name}};
+        loadHost();
+        writeFile(victim, "not a project file");
+        hsClearLog();
+        OperatorCall init = call(1);
+        EXPECT_EQ(OperatorAction(&init), -1);
+        EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+        EXPECT_STREQ(projectFileName, "");
+        endRender();
+        OperatorCall remove = call(6);
+        EXPECT_EQ(OperatorAction(&remove), -1);
+        EXPECT_EQ(readFile(victim), "not a project file");
+        EXPECT_FALSE(fileExists(victim + ".damaged"));
+    }
+    // A plain name is used.
+    hostJson["effectNames"] = {{"7", "plain.name"}};
+    loadHost();
+    OperatorCall init = call(1);
+    EXPECT_EQ(OperatorAction(&init), 0);
+    EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/plain.name.vo4");
 }
 
 // Every failure of render start-up, in its order: each answers -1 with

@@ -2,10 +2,13 @@
 // one error record and are kept aside; failed allocations while reading and
 // failed saves lose nothing.
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <functional>
@@ -255,4 +258,50 @@ TEST_F(DamagedFile, ANewFileIsForTheOwnerOnly) {
     struct stat info;
     ASSERT_EQ(stat(projectPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A save killed midway leaves its temporary file behind; the next save, and
+// the next start-up of the effect, remove it, and only temporaries of the
+// effect's own file.
+TEST_F(DamagedFile, TemporariesOfAKilledSaveAreRemovedByTheNextSaveOrStartUp) {
+    writeFile(projectPath(), good);
+    loadProjectFile();
+    for (int i = 0; i < 4; ++i) appendLayer(SOURCE_COLOUR, 0, 10);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed by the file size limit in the middle of writing.
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        saveProjectFile();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left = filesIn(homePath(PREFS_FOLDER));
+    ASSERT_EQ(left.size(), 2u) << "the file and the killed save's temporary";
+    EXPECT_EQ(readFile(projectPath()), good);
+
+    const std::string folder = homePath(PREFS_FOLDER);
+    const std::vector<std::string> notOurs = {
+        "00001234_gl.vo4.damaged", "00001234_gl.vo4.abc",   "00001234_gl.vo4.abcdefg", "00001234_gl.vo4.ab-d_f",
+        "00001233_gl.vo4.a1B2c3",  "x00001234_gl.vo4.a1B2c3", "00001234_gl.vo4a1B2c3"};
+    for (const std::string& name : notOurs) writeFile(folder + name, "other");
+    writeFile(folder + "00001234_gl.vo4.Zz9yY8", "stale");
+    ASSERT_EQ(saveProjectFile(), 0);
+    std::vector<std::string> expected = notOurs;
+    expected.push_back("00001234_gl.vo4");
+    std::vector<std::string> now = filesIn(folder);
+    std::sort(now.begin(), now.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(now, expected);
+
+    writeFile(folder + "00001234_gl.vo4.q0Q0q0", "stale");
+    loadProjectFile();
+    EXPECT_EQ(lstCount(&project.layers), 7);
+    now = filesIn(folder);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, expected);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "project_builders.h"
+#include "common/project_round_trip.h"
 #include "host/vg.h"
 
 namespace {
@@ -92,106 +93,6 @@ void fillKeyframe(Keyframe* k, int seed) {
     k->rotation = 359.5 - seed;
     k->rotationDirection = 1 + seed % 2;
     k->extraTurns = uint32_t(seed % 11);
-}
-
-void expectKeyframesEqual(const Keyframe& a, const Keyframe& b) {
-    EXPECT_EQ(a.kind, b.kind);
-    EXPECT_EQ(a.x, b.x);
-    EXPECT_EQ(a.y, b.y);
-    EXPECT_EQ(a.frame, b.frame);
-    EXPECT_EQ(a.segmentShape, b.segmentShape);
-    EXPECT_EQ(a.easeOut, b.easeOut);
-    EXPECT_EQ(a.easeIn, b.easeIn);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(a.crop[i], b.crop[i]);
-    EXPECT_EQ(a.width, b.width);
-    EXPECT_EQ(a.height, b.height);
-    EXPECT_EQ(a.keepAspect, b.keepAspect);
-    EXPECT_EQ(a.opacity, b.opacity);
-    EXPECT_EQ(a.rotation, b.rotation);
-    EXPECT_EQ(a.rotationDirection, b.rotationDirection);
-    EXPECT_EQ(a.extraTurns, b.extraTurns);
-}
-
-#define EXPECT_FIELD(field) EXPECT_EQ(a.field, b.field) << #field
-#define EXPECT_BYTES(field) EXPECT_EQ(0, std::memcmp(&a.field, &b.field, sizeof a.field)) << #field
-
-void expectLayersEqual(const Layer& a, const Layer& b) {
-    EXPECT_FIELD(uniqueId);
-    EXPECT_FIELD(sourceKind);
-    EXPECT_FIELD(clipId);
-    EXPECT_BYTES(still);
-    EXPECT_FIELD(stillChosen);
-    EXPECT_BYTES(animation);
-    EXPECT_FIELD(animationChosen);
-    EXPECT_FIELD(colour);
-    EXPECT_FIELD(filterKind);
-    EXPECT_FIELD(filterStrength);
-    EXPECT_FIELD(tintColour);
-    EXPECT_FIELD(filterOutside);
-    EXPECT_FIELD(captionOn);
-    EXPECT_FIELD(textSizeRelative);
-    EXPECT_BYTES(text);
-    EXPECT_FIELD(captionPosition);
-    EXPECT_BYTES(fontName);
-    EXPECT_FIELD(textAbsoluteSize);
-    EXPECT_FIELD(textRelativeSize);
-    EXPECT_BYTES(titleStyle);
-    EXPECT_FIELD(borderOn);
-    EXPECT_FIELD(borderFill);
-    EXPECT_FIELD(borderColour);
-    EXPECT_BYTES(borderTexture);
-    EXPECT_FIELD(borderTextureChosen);
-    EXPECT_FIELD(borderWidth);
-    EXPECT_FIELD(softEdge);
-    EXPECT_FIELD(shadowSoftness);
-    EXPECT_FIELD(reservedSetting);
-    EXPECT_FIELD(showPictureOnCanvas);
-    EXPECT_FIELD(shadowOn);
-    EXPECT_FIELD(shadowColour);
-    EXPECT_FIELD(shadowDirection);
-    EXPECT_FIELD(shadowDistance);
-    EXPECT_FIELD(shadowUsesOpacity);
-    EXPECT_FIELD(shapeMaskOn);
-    EXPECT_BYTES(shapeMask);
-    EXPECT_FIELD(shapeMaskChosen);
-    EXPECT_FIELD(screenBlend);
-    EXPECT_FIELD(startFrame);
-    EXPECT_FIELD(endFrame);
-    EXPECT_BYTES(trackingRegion);
-    EXPECT_FIELD(trackingFirstFrame);
-    EXPECT_FIELD(trackingLastFrame);
-    EXPECT_FIELD(trackerKind);
-    EXPECT_FIELD(trackingSmoothing);
-    EXPECT_FIELD(trackingInterval);
-    expectKeyframesEqual(a.trackingAnchor, b.trackingAnchor);
-    EXPECT_EQ(b.motionPath, nullptr);
-    EXPECT_EQ(b.selectionValid, 0u);
-    ASSERT_EQ(lstCount(&a.keyframes), lstCount(&b.keyframes));
-    for (int i = 0; i < lstCount(&a.keyframes); ++i)
-        expectKeyframesEqual(*nthOf<Keyframe>(&a.keyframes, i), *nthOf<Keyframe>(&b.keyframes, i));
-    ASSERT_EQ(lstCount(&a.trackingResults), lstCount(&b.trackingResults));
-    for (int i = 0; i < lstCount(&a.trackingResults); ++i) {
-        const TrackingResult* ra = nthOf<TrackingResult>(&a.trackingResults, i);
-        const TrackingResult* rb = nthOf<TrackingResult>(&b.trackingResults, i);
-        EXPECT_EQ(ra->x, rb->x);
-        EXPECT_EQ(ra->y, rb->y);
-        EXPECT_EQ(ra->width, rb->width);
-        EXPECT_EQ(ra->height, rb->height);
-    }
-}
-
-void moveLayers(ListHead* from, ListHead* to) {
-    while (void* layer = lstGetFirst(from)) {
-        lstRemove(from, layer);
-        lstAddTail(to, layer);
-    }
-}
-
-void freeLayers(ListHead* list) {
-    ProjectState holder{};
-    lstInit(&holder.layers);
-    moveLayers(list, &holder.layers);
-    freeProjectLayers(&holder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "common/project_round_trip.h"
 #include "editor/editor_state.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/memory.h"
@@ -101,6 +102,13 @@ TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
     const TrackingResult* last = static_cast<const TrackingResult*>(lstGetLast(&second->trackingResults));
     EXPECT_EQ(last->x, 20.0);
     EXPECT_EQ(last->width, 7.0);
+    // The restored project saves and reads back whole (with the grid steps
+    // start-up would have given the header).
+    project.positionGrid[0] = project.positionGrid[1] = 10;
+    project.sizeGrid[0] = project.sizeGrid[1] = 10;
+    project.rotationStep = 10;
+    effectLength = 25;
+    expectProjectReadsBackAsSaved(home + "/restored.vo4");
 }
 
 TEST_F(UndoHistory, CurrentLayerAndKeyframeAreRestoredByPosition) {

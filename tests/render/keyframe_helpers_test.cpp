@@ -5,6 +5,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "common/project_round_trip.h"
 #include "editor/editor_state.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
@@ -210,19 +211,63 @@ TEST_F(KeyframeHelpers, RefusedInsertionKeepsAFullUndoHistory) {
     EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&undoList))->project.uniqueId, 1u);
 }
 
-TEST_F(KeyframeHelpers, InsertionSplitsTheTurnInsteadOfAddingOne) {
-    Layer* layer = addProjectLayer(0, 20, {0, 20});
-    Keyframe* first = keyframeAt(layer, 0);
-    first->rotation = 350.0;
-    first->extraTurns = 1;
-    keyframeAt(layer, 1)->rotation = 10.0;
-    ASSERT_EQ(insertKeyframe(layer, first, 0), INSERT_DONE);
-    Keyframe* added = keyframeAt(layer, 1);
-    EXPECT_EQ(added->frame, 10);
-    EXPECT_DOUBLE_EQ(added->rotation, 180.0);  // 350 + 380 / 2, less a turn
-    EXPECT_EQ(added->rotationDirection, ROTATE_INCREASING);
-    EXPECT_EQ(first->extraTurns, 0u);  // 350 -> 180 sweeps 190
-    EXPECT_EQ(added->extraTurns, 0u);  // 180 -> 10 sweeps 190
+TEST_F(KeyframeHelpers, InsertionCopiesTheTemplatesRotationAndChangesNoOtherKeyframe) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> frames;
+        bool pathAfterFirst;  // a path keyframe follows the first keyframe
+        int at;               // the template
+        int before;
+        int added;  // where the new keyframe lands
+    };
+    const Case cases[] = {
+        {"between two", {0, 20}, false, 0, 0, 1},
+        {"after the last", {0, 20}, false, 1, 0, 2},
+        {"before the first", {0, 10, 20}, false, 0, 1, 0},
+        {"after a path keyframe", {0, 20}, true, 1, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer* layer = addProjectLayer(0, 20, c.frames);
+        if (c.pathAfterFirst) insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_PATH, 0);
+        int turns = 1;
+        for (Keyframe* k = keyframeAt(layer, 0); k; k = static_cast<Keyframe*>(lstGetNext(k))) {
+            k->rotation = 350.0 - 40.0 * turns;
+            k->rotationDirection = turns % 2 ? ROTATE_INCREASING : ROTATE_DECREASING;
+            k->extraTurns = uint32_t(turns++);
+        }
+        Keyframe* templateKeyframe = keyframeAt(layer, c.at);
+        const Keyframe* model =
+            templateKeyframe->kind == KEYFRAME_TIMED ? templateKeyframe : previousTimedKeyframe(templateKeyframe);
+        const Keyframe want = *model;
+        std::vector<Keyframe> before;
+        for (Keyframe* k = keyframeAt(layer, 0); k; k = static_cast<Keyframe*>(lstGetNext(k))) before.push_back(*k);
+
+        ASSERT_EQ(insertKeyframe(layer, templateKeyframe, c.before), INSERT_DONE);
+        Keyframe* added = keyframeAt(layer, c.added);
+        ASSERT_EQ(added, currentKeyframe);
+        EXPECT_EQ(added->rotation, want.rotation);
+        EXPECT_EQ(added->rotationDirection, want.rotationDirection);
+        EXPECT_EQ(added->extraTurns, want.extraTurns);
+        EXPECT_EQ(added->opacity, want.opacity);
+        EXPECT_EQ(added->x, frameWidth / 2);
+        EXPECT_EQ(added->y, frameHeight / 2);
+        // Every other keyframe keeps its look (only a neighbour's frame may move).
+        size_t i = 0;
+        for (Keyframe* k = keyframeAt(layer, 0); k; k = static_cast<Keyframe*>(lstGetNext(k))) {
+            if (k == added) continue;
+            ASSERT_LT(i, before.size());
+            EXPECT_EQ(k->rotation, before[i].rotation) << "keyframe " << i;
+            EXPECT_EQ(k->rotationDirection, before[i].rotationDirection) << "keyframe " << i;
+            EXPECT_EQ(k->extraTurns, before[i].extraTurns) << "keyframe " << i;
+            EXPECT_EQ(k->x, before[i].x) << "keyframe " << i;
+            ++i;
+        }
+        effectLength = 21;
+        expectProjectReadsBackAsSaved(home + "/inserted.vo4");
+        clearUndoHistory();
+        freeProjectLayers(&project);
+    }
 }
 
 TEST_F(KeyframeHelpers, ReselectionFindsTheSavedKeyframeOrTheFirst) {
@@ -314,11 +359,6 @@ TEST_F(KeyframeHelpers, SplittingARotationKeepsTheAngleAtEveryFrame) {
         rebuildLayerPath(cut);
         expectSameMotion(unsplit, cut);
 
-        Layer* inserted = build();
-        if (c.span >= 2) {
-            ASSERT_EQ(insertKeyframe(inserted, keyframeAt(inserted, 0), 0), INSERT_DONE);
-            expectSameMotion(unsplit, inserted);
-        }
         clearUndoHistory();
         freeProjectLayers(&project);
     }
