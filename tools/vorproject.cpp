@@ -453,8 +453,8 @@ void projectFromJson(const Json& j) {
         const Json& frame = j["frame"];
         if (!frame.is_object() || !frame.contains("width") || !frame.contains("height"))
             throw Failure("\"frame\" must be {\"width\": W, \"height\": H}");
-        frameWidth = int16_t(integerOf(frame["width"], 2, 8192, "frame.width"));
-        frameHeight = int16_t(integerOf(frame["height"], 2, 8192, "frame.height"));
+        frameWidth = int16_t(integerOf(frame["width"], 2, 8191, "frame.width"));
+        frameHeight = int16_t(integerOf(frame["height"], 2, 8191, "frame.height"));
     }
     effectLength = 100;
     makeDefaultProject();

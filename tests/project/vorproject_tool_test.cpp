@@ -178,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "opacity must be within 0..255"},
         BadInput{"OddSizeGrid", R"({"sizeGrid": [10, 11]})", "sizeGrid must be an even number within 2..100"},
         BadInput{"ActiveTabThatDoesNotExist", R"({"activeTab": 9})", "activeTab must be within 1..7"},
+        BadInput{"FrameWiderThanThePictureLibraryTakes", R"({"frame": {"width": 8192, "height": 576}})",
+                 "frame.width is out of range"},
         // Files the plug-in would set aside as damaged.
         BadInput{"EffectLengthZero", R"({"effectLength": 0})", "effectLength: the effect is shorter than two frames"},
         BadInput{"EffectLengthOne", R"({"effectLength": 1, "layers": []})", "shorter than two frames"},
