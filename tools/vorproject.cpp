@@ -28,8 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/editor_state.h"
 #include "hostsim/text16.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/project.h"
 #include "vornimate4/project_file.h"
@@ -443,17 +443,17 @@ Json projectToJson() {
     Json j;
     j["version"] = project.version;
     j["effectLength"] = storedEffectLength;
-    j["activeTab"] = activeTab;
+    j["activeTab"] = editorState.activeTab;
     int position = 0;
     Json layerIndex = nullptr, keyframeIndex = nullptr;
     for (const Layer* l = static_cast<const Layer*>(lstGetFirst(&project.layers)); l;
          l = static_cast<const Layer*>(lstGetNext(l)), ++position)
-        if (l == currentLayer) layerIndex = position;
-    if (currentLayer) {
+        if (l == editorState.currentLayer) layerIndex = position;
+    if (editorState.currentLayer) {
         position = 0;
-        for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&currentLayer->keyframes)); k;
+        for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&editorState.currentLayer->keyframes)); k;
              k = static_cast<const Keyframe*>(lstGetNext(k)), ++position)
-            if (k == currentKeyframe) keyframeIndex = position;
+            if (k == editorState.currentKeyframe) keyframeIndex = position;
     }
     j["currentLayer"] = layerIndex;
     j["currentKeyframe"] = keyframeIndex;
@@ -481,8 +481,8 @@ void projectFromJson(const Json& j) {
     effectLength = 100;
     if (j.contains("effectLength")) effectLength = uint32_t(integerOf(j["effectLength"], 0, UINT32_MAX, "effectLength"));
     makeDefaultProject();
-    activeTab = TAB_BACKGROUND;
-    if (j.contains("activeTab")) activeTab = uint32_t(integerOf(j["activeTab"], 0, UINT32_MAX, "activeTab"));
+    editorState.activeTab = TAB_BACKGROUND;
+    if (j.contains("activeTab")) editorState.activeTab = uint32_t(integerOf(j["activeTab"], 0, UINT32_MAX, "activeTab"));
     fieldsFromJson(j, &project, PROJECT_FIELDS, countOf(PROJECT_FIELDS), "project",
                    {"version", "frame", "effectLength", "activeTab", "currentLayer", "currentKeyframe", "layers"});
     if (j.contains("layers")) {
@@ -491,13 +491,13 @@ void projectFromJson(const Json& j) {
         for (size_t i = 0; i < layers.size(); ++i) appendLayerFromJson(layers[i], "layers[" + std::to_string(i) + "]");
     }
     // Positions beyond the lists are stored as the list's count.
-    currentLayer = nullptr;
-    currentKeyframe = nullptr;
+    editorState.currentLayer = nullptr;
+    editorState.currentKeyframe = nullptr;
     if (j.contains("currentLayer") && !j["currentLayer"].is_null())
-        currentLayer = nth<Layer>(&project.layers, integerOf(j["currentLayer"], -1, INT32_MAX, "currentLayer"));
-    if (currentLayer && j.contains("currentKeyframe") && !j["currentKeyframe"].is_null())
-        currentKeyframe =
-            nth<Keyframe>(&currentLayer->keyframes, integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
+        editorState.currentLayer = nth<Layer>(&project.layers, integerOf(j["currentLayer"], -1, INT32_MAX, "currentLayer"));
+    if (editorState.currentLayer && j.contains("currentKeyframe") && !j["currentKeyframe"].is_null())
+        editorState.currentKeyframe =
+            nth<Keyframe>(&editorState.currentLayer->keyframes, integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
 }
 
 int usage() {
@@ -544,7 +544,7 @@ int fromJson(const char* jsonPath, const char* projectPath) {
 
 int main(int argc, char** argv) {
     resetModuleState();
-    resetEditorState();
+    editorState = EditorState{};
     try {
         if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "to-json") == 0) return toJson(argv[2], argc == 4 ? argv[3] : nullptr);
         if (argc == 4 && std::strcmp(argv[1], "from-json") == 0) return fromJson(argv[2], argv[3]);

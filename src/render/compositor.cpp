@@ -3,7 +3,6 @@
 #include <climits>
 #include <cstdint>
 
-#include "editor/editor_state.h"
 #include "host/fx.h"
 #include "host/gx.h"
 #include "host/main.h"
@@ -14,6 +13,7 @@
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
 #include "render/picture_access.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -219,7 +219,7 @@ Background drawBackground(const Canvas& c, uint32_t field) {
         return drawPictureBackground(c, txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0));
     case BACKGROUND_ANIMATION:
         fillCanvas(c.picture, project.backgroundColour);
-        return drawPictureBackground(c, txGetAnimImage(backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4));
+        return drawPictureBackground(c, txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4));
     default:
         return drawStoryboardBackground(c.picture, field);
     }
@@ -236,15 +236,15 @@ Layer* layerBefore(const Layer* layer) { return static_cast<Layer*>(lstGetPrev(l
 // The preview's layers by the preview mode, bottom of the stack first.
 void drawPreviewLayers(const Canvas& c, uint32_t field) {
     if (previewMode == 3 || previewMode == 4) {
-        if (currentLayer && isActive(currentLayer, field))
-            renderLayerForPreview(c.picture, currentLayer, field, 0, c.sx, c.sy);
+        if (editorState.currentLayer && isActive(editorState.currentLayer, field))
+            renderLayerForPreview(c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
         return;
     }
     if (previewMode != 1 && previewMode != 2) return;
     int position = lstCount(&project.layers) - 1;
     for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer), --position) {
         if (!isActive(layer, field)) continue;
-        const bool current = layer == currentLayer;
+        const bool current = layer == editorState.currentLayer;
         if (previewMode == 1 && current)
             renderLayerForPreview(c.picture, layer, field, position, c.sx, c.sy);
         else

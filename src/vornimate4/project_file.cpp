@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor/editor_state.h"
 #include "host/kdtl.h"
 #include "host/main.h"
 #include "host/op.h"
 #include "host/vg.h"
 #include "vornimate4/byte_io.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/home_path.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
@@ -59,9 +59,9 @@ void makeDefaultProject() {
     project.backgroundStillChosen = 0;
     project.backgroundAnimationChosen = 0;
     project.backgroundColour = vgRGB2YUV(255);
-    currentLayer = nullptr;
-    currentKeyframe = nullptr;
-    currentFrame = 0;
+    editorState.currentLayer = nullptr;
+    editorState.currentKeyframe = nullptr;
+    editorState.currentFrame = 0;
 }
 
 namespace {
@@ -282,13 +282,13 @@ void* elementAt(const ListHead* list, uint32_t position) {
 }
 
 void selectStoredPositions(uint32_t layerPosition, uint32_t keyframePosition) {
-    currentLayer = static_cast<Layer*>(elementAt(&project.layers, layerPosition));
-    currentKeyframe = nullptr;
-    currentFrame = 0;
-    if (!currentLayer) return;
-    currentKeyframe = static_cast<Keyframe*>(elementAt(&currentLayer->keyframes, keyframePosition));
-    if (!currentKeyframe) currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&currentLayer->keyframes));
-    if (currentKeyframe) currentFrame = currentKeyframe->frame;
+    editorState.currentLayer = static_cast<Layer*>(elementAt(&project.layers, layerPosition));
+    editorState.currentKeyframe = nullptr;
+    editorState.currentFrame = 0;
+    if (!editorState.currentLayer) return;
+    editorState.currentKeyframe = static_cast<Keyframe*>(elementAt(&editorState.currentLayer->keyframes, keyframePosition));
+    if (!editorState.currentKeyframe) editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&editorState.currentLayer->keyframes));
+    if (editorState.currentKeyframe) editorState.currentFrame = editorState.currentKeyframe->frame;
 }
 
 ProjectFileStatus readLayers(ByteReader& in) {
@@ -351,9 +351,9 @@ void writeHeader(ByteWriter& out) {
     out.i16(project.sizeGrid[0]);
     out.i16(project.sizeGrid[1]);
     out.u32(project.rotationStep);
-    out.u32(activeTab);
-    out.u32(positionInList(&project.layers, currentLayer));
-    out.u32(currentLayer ? positionInList(&currentLayer->keyframes, currentKeyframe) : 0);
+    out.u32(editorState.activeTab);
+    out.u32(positionInList(&project.layers, editorState.currentLayer));
+    out.u32(editorState.currentLayer ? positionInList(&editorState.currentLayer->keyframes, editorState.currentKeyframe) : 0);
     out.u32(project.uniqueId);
     out.u32(project.backgroundKind);
     out.u32(project.backgroundFit);
@@ -453,7 +453,7 @@ ProjectFileStatus readProjectFile(const char* path) {
     project.rotationStep = in.u32();
     uint32_t tab = in.u32();
     // The editor builds its tab from this value: keep it to a tab that exists.
-    if (!in.failed()) activeTab = tab >= TAB_BACKGROUND && tab <= TAB_EXTRAS ? tab : TAB_BACKGROUND;
+    if (!in.failed()) editorState.activeTab = tab >= TAB_BACKGROUND && tab <= TAB_EXTRAS ? tab : TAB_BACKGROUND;
     uint32_t layerPosition = in.u32();
     uint32_t keyframePosition = in.u32();
     project.uniqueId = in.u32();

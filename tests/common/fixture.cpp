@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/editor_state.h"
+#include "render/canvas_overlay.h"
+#include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/render_startup.h"
 #include "vornimate4/state.h"
@@ -21,7 +23,9 @@ void HostTest::SetUp() {
     hsReset();
     failNthRecordAllocation(0);
     resetModuleState();
-    resetEditorState();
+    editorState = EditorState{};
+    editorCallbacks = EditorCallbacks{};
+    canvasOverlay = CanvasOverlayState{};
     hostJson = {
         {"home", home},
         {"frame", {{"width", 720}, {"height", 576}, {"aspect", 1067}}},

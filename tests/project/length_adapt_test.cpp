@@ -6,9 +6,9 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
-#include "editor/editor_state.h"
 #include "render/interpolation.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/length_adapt.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/project_file.h"
@@ -56,10 +56,10 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
     for (const AdaptCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const LayerSpec& spec : c.layers) addProjectLayer(spec.start, spec.end, spec.frames);
-        projectModified = 0;
+        editorState.projectModified = 0;
         if (c.to > c.from) growProject(c.from, c.to, c.mode);
         else shrinkProject(c.from, c.to, c.mode);
-        EXPECT_EQ(projectModified, 1u);
+        EXPECT_EQ(editorState.projectModified, 1u);
         ASSERT_EQ(lstCount(&project.layers), int(c.expected.size()));
         for (size_t i = 0; i < c.expected.size(); ++i) {
             SCOPED_TRACE(i);
@@ -75,10 +75,10 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
 
 TEST_F(LengthAdapt, EmptyProjectIsMarkedModified) {
     growProject(100, 150, ADAPT_AT_END);
-    EXPECT_EQ(projectModified, 1u);
-    projectModified = 0;
+    EXPECT_EQ(editorState.projectModified, 1u);
+    editorState.projectModified = 0;
     shrinkProject(100, 60, ADAPT_AT_START);
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
 }
 
 TEST_F(LengthAdapt, KeyframeAtACutTakesTheLookOfThatFrame) {
@@ -217,19 +217,19 @@ TEST_F(LengthAdapt, LengthsBelowTwoAreNeverDivisors) {
 
 TEST_F(LengthAdapt, CurrentKeyframeFreedByTheAdaptationIsReplaced) {
     Layer* layer = addProjectLayer(10, 99, {10, 20, 21, 99});
-    currentLayer = layer;
-    currentKeyframe = keyframeAt(layer, 2);  // 21 lands on 10 with 20 and goes
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = keyframeAt(layer, 2);  // 21 lands on 10 with 20 and goes
     shrinkProject(100, 50, ADAPT_SCALE);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{5, 10, 49}));
-    EXPECT_EQ(currentLayer, layer);
-    EXPECT_EQ(currentKeyframe, keyframeAt(layer, 0));
+    EXPECT_EQ(editorState.currentLayer, layer);
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
 
     // A current layer that the adaptation deletes leaves no selection.
-    currentKeyframe = keyframeAt(layer, 1);
+    editorState.currentKeyframe = keyframeAt(layer, 1);
     shrinkProject(50, 5, ADAPT_AT_END);
     EXPECT_EQ(lstCount(&project.layers), 0);
-    EXPECT_EQ(currentLayer, nullptr);
-    EXPECT_EQ(currentKeyframe, nullptr);
+    EXPECT_EQ(editorState.currentLayer, nullptr);
+    EXPECT_EQ(editorState.currentKeyframe, nullptr);
 }
 
 // Render start-up on an effect of `fields` fields.

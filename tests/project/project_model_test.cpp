@@ -21,13 +21,13 @@ uint32_t u32At(const uint8_t* bytes, int offset) {
 }
 
 TEST_F(ProjectModel, BrushBytesFollowTheCatalogPicture) {
-    catalogImages = resLoadImages("vornimate4");
+    renderTables.catalogImages = resLoadImages("vornimate4");
     ASSERT_EQ(buildBrushMask(), 0);
-    CatalogPicture* picture = resGetImage(catalogImages, 109);
-    ASSERT_EQ(brushMask->width, picture->width);
-    ASSERT_EQ(brushMask->height, picture->height);
-    EXPECT_EQ(brushMask->kind, 3u);
-    const uint8_t* bytes = static_cast<const uint8_t*>(brushMask->data);
+    CatalogPicture* picture = resGetImage(renderTables.catalogImages, 109);
+    ASSERT_EQ(renderTables.brushMask->width, picture->width);
+    ASSERT_EQ(renderTables.brushMask->height, picture->height);
+    EXPECT_EQ(renderTables.brushMask->kind, 3u);
+    const uint8_t* bytes = static_cast<const uint8_t*>(renderTables.brushMask->data);
     int marked = 0;
     for (int i = 0; i < picture->width * picture->height; ++i) {
         EXPECT_EQ(bytes[i], picture->pixels[i] == 255u ? 0 : 255) << i;
