@@ -482,7 +482,8 @@ void projectFromJson(const Json& j) {
     if (j.contains("effectLength")) effectLength = uint32_t(integerOf(j["effectLength"], 0, UINT32_MAX, "effectLength"));
     makeDefaultProject();
     editorState.activeTab = TAB_BACKGROUND;
-    if (j.contains("activeTab")) editorState.activeTab = uint32_t(integerOf(j["activeTab"], 0, UINT32_MAX, "activeTab"));
+    if (j.contains("activeTab"))
+        editorState.activeTab = uint32_t(integerOf(j["activeTab"], 0, UINT32_MAX, "activeTab"));
     fieldsFromJson(j, &project, PROJECT_FIELDS, countOf(PROJECT_FIELDS), "project",
                    {"version", "frame", "effectLength", "activeTab", "currentLayer", "currentKeyframe", "layers"});
     if (j.contains("layers")) {
@@ -494,10 +495,11 @@ void projectFromJson(const Json& j) {
     editorState.currentLayer = nullptr;
     editorState.currentKeyframe = nullptr;
     if (j.contains("currentLayer") && !j["currentLayer"].is_null())
-        editorState.currentLayer = nth<Layer>(&project.layers, integerOf(j["currentLayer"], -1, INT32_MAX, "currentLayer"));
+        editorState.currentLayer =
+            nth<Layer>(&project.layers, integerOf(j["currentLayer"], -1, INT32_MAX, "currentLayer"));
     if (editorState.currentLayer && j.contains("currentKeyframe") && !j["currentKeyframe"].is_null())
-        editorState.currentKeyframe =
-            nth<Keyframe>(&editorState.currentLayer->keyframes, integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
+        editorState.currentKeyframe = nth<Keyframe>(&editorState.currentLayer->keyframes,
+                                                    integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
 }
 
 int usage() {

@@ -198,7 +198,9 @@ OpImage* fetchLayerSourcePicture(const Layer* layer) {
         LOG_ERROR();
         return nullptr;
     }
-    if ((editorState.editorMode == MODE_LAYERS || editorState.editorMode == MODE_TRACKING) && layer->showPictureOnCanvas == 0) return nullptr;
+    if ((editorState.editorMode == MODE_LAYERS || editorState.editorMode == MODE_TRACKING) &&
+        layer->showPictureOnCanvas == 0)
+        return nullptr;
     switch (layer->sourceKind) {
     case SOURCE_CLIP: {
         AVRecord* clip = findClipById(layer->clipId);

@@ -286,8 +286,10 @@ void selectStoredPositions(uint32_t layerPosition, uint32_t keyframePosition) {
     editorState.currentKeyframe = nullptr;
     editorState.currentFrame = 0;
     if (!editorState.currentLayer) return;
-    editorState.currentKeyframe = static_cast<Keyframe*>(elementAt(&editorState.currentLayer->keyframes, keyframePosition));
-    if (!editorState.currentKeyframe) editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&editorState.currentLayer->keyframes));
+    editorState.currentKeyframe =
+        static_cast<Keyframe*>(elementAt(&editorState.currentLayer->keyframes, keyframePosition));
+    if (!editorState.currentKeyframe)
+        editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&editorState.currentLayer->keyframes));
     if (editorState.currentKeyframe) editorState.currentFrame = editorState.currentKeyframe->frame;
 }
 
@@ -353,7 +355,8 @@ void writeHeader(ByteWriter& out) {
     out.u32(project.rotationStep);
     out.u32(editorState.activeTab);
     out.u32(positionInList(&project.layers, editorState.currentLayer));
-    out.u32(editorState.currentLayer ? positionInList(&editorState.currentLayer->keyframes, editorState.currentKeyframe) : 0);
+    out.u32(editorState.currentLayer ? positionInList(&editorState.currentLayer->keyframes, editorState.currentKeyframe)
+                                     : 0);
     out.u32(project.uniqueId);
     out.u32(project.backgroundKind);
     out.u32(project.backgroundFit);

@@ -137,8 +137,9 @@ void restoreSnapshot(ListHead* list) {
     if (editorState.editorMode == MODE_TRACKING) {
         editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
     } else if (editorState.currentKeyframe) {
-        editorState.currentFrame = editorState.currentKeyframe->kind == KEYFRAME_TIMED ? editorState.currentKeyframe->frame
-                                                              : findNearestPathFrame(editorState.currentLayer, editorState.currentKeyframe);
+        editorState.currentFrame = editorState.currentKeyframe->kind == KEYFRAME_TIMED
+                                       ? editorState.currentKeyframe->frame
+                                       : findNearestPathFrame(editorState.currentLayer, editorState.currentKeyframe);
     }
 }
 

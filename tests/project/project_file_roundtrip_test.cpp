@@ -317,8 +317,10 @@ TEST_P(StoredSelection, IsRestoredByTheDocumentedRules) {
     }
     editorState.currentLayer = c.currentLayer >= 0 ? nthOf<Layer>(&project.layers, c.currentLayer) : nullptr;
     editorState.currentKeyframe = nullptr;
-    if (editorState.currentLayer && c.currentKeyframe >= 0) editorState.currentKeyframe = nthOf<Keyframe>(&editorState.currentLayer->keyframes, c.currentKeyframe);
-    if (editorState.currentLayer && c.currentKeyframe == -2) editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
+    if (editorState.currentLayer && c.currentKeyframe >= 0)
+        editorState.currentKeyframe = nthOf<Keyframe>(&editorState.currentLayer->keyframes, c.currentKeyframe);
+    if (editorState.currentLayer && c.currentKeyframe == -2)
+        editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
     ASSERT_EQ(saveProjectFile(), 0);
 
     editorState.currentLayer = nullptr;

@@ -146,7 +146,8 @@ TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
 
         restoreUndoSnapshot();
         ASSERT_EQ(editorState.currentLayer, projectLayerAt(1));
-        EXPECT_EQ(editorState.currentKeyframe, mode == MODE_TRACKING ? &editorState.currentLayer->trackingAnchor : nullptr);
+        EXPECT_EQ(editorState.currentKeyframe,
+                  mode == MODE_TRACKING ? &editorState.currentLayer->trackingAnchor : nullptr);
         EXPECT_EQ(editorState.currentFrame, 0);
         freeProjectLayers(&project);
     }

@@ -68,7 +68,8 @@ protected:
         EXPECT_EQ(canvasOverlay.handleBoxes[box][3], y1) << "box " << box;
     }
     static bool hidden(int box) {
-        return canvasOverlay.handleBoxes[box][0] == HANDLE_BOX_HIDDEN && canvasOverlay.handleBoxes[box][1] == HANDLE_BOX_HIDDEN;
+        return canvasOverlay.handleBoxes[box][0] == HANDLE_BOX_HIDDEN &&
+               canvasOverlay.handleBoxes[box][1] == HANDLE_BOX_HIDDEN;
     }
 
     uint32_t white = 0, blue = 0, black = 0;
@@ -471,7 +472,8 @@ TEST_F(CanvasOverlay, KeyframeMarkersInTimeMode) {
     editorState.currentLayer = layer;
     editorState.currentKeyframe = first;
     editorState.editorMode = MODE_TIME;
-    for (int box = 0; box < HANDLE_BOX_COUNT; ++box) canvasOverlay.handleBoxes[box][0] = canvasOverlay.handleBoxes[box][1] = 1;
+    for (int box = 0; box < HANDLE_BOX_COUNT; ++box)
+        canvasOverlay.handleBoxes[box][0] = canvasOverlay.handleBoxes[box][1] = 1;
 
     Picture canvas = colourPicture(200, 100, GREY);
     drawKeyframeMarkers(layer, canvas.get(), 5, 7, 2.0, 2.0, 1);

@@ -356,7 +356,8 @@ TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
             EXPECT_EQ(dashes(p, 20, 30, colour) > 0, colour == c.headOutline);
             EXPECT_EQ(dashes(p, 60, 30, colour) > 0, colour == c.currentOutline);
         }
-        for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(renderTables.layerAnimationHandles[slot] != nullptr, slot == c.slot);
+        for (int slot = 0; slot < 2; ++slot)
+            EXPECT_EQ(renderTables.layerAnimationHandles[slot] != nullptr, slot == c.slot);
     }
     // Modes 3 and 4 draw nothing when the current layer is not active.
     current->startFrame = 5;

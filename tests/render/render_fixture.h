@@ -87,7 +87,8 @@ protected:
             if (renderTables.layerAnimationHandles[i]) txCloseAnim(renderTables.layerAnimationHandles[i], 0);
         if (renderTables.layerAnimationHandles) freeRecord(renderTables.layerAnimationHandles);
         renderTables.layerAnimationCount = lstCount(&project.layers);
-        renderTables.layerAnimationHandles = static_cast<TxAnim**>(allocRecord(sizeof(TxAnim*) * size_t(renderTables.layerAnimationCount + 1)));
+        renderTables.layerAnimationHandles =
+            static_cast<TxAnim**>(allocRecord(sizeof(TxAnim*) * size_t(renderTables.layerAnimationCount + 1)));
     }
 
     // A still or mask file below the home directory, named for a layer.
