@@ -22,9 +22,10 @@
 #include <sstream>
 #include <string>
 
-#include "editor/editor_state.h"
 #include "hostsim/control.h"
 #include "render/compositor.h"
+#include "render/canvas_overlay.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/entry.h"
 #include "vornimate4/state.h"
 
@@ -93,7 +94,8 @@ bool prepare(const FrameSize& size) {
 bool startUp(const FrameSize& size) {
     hsReset();
     resetModuleState();
-    resetEditorState();
+    editorState = EditorState{};
+    canvasOverlay = CanvasOverlayState{};
     if (!hsLoadHostProjectFile(folderFor(size) + "/host.json", nullptr)) return false;
     OperatorCall init = hsMakeCall(1);
     return OperatorAction(&init) == 0;
@@ -115,7 +117,7 @@ void renderFields(benchmark::State& state, bool preview) {
     }
     // The preview as the editor plays it: the clip layer current, the others
     // as outlines.
-    if (preview) currentLayer = static_cast<Layer*>(lstGetNth(&project.layers, 5));
+    if (preview) editorState.currentLayer = static_cast<Layer*>(lstGetNth(&project.layers, 5));
     const uint32_t fields = hsEffect().fields;
     uint32_t field = 0;
     const auto start = std::chrono::steady_clock::now();

@@ -35,8 +35,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/editor_state.h"
 #include "hostsim/text16.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/project.h"
 #include "vornimate4/project_file.h"
@@ -425,9 +425,9 @@ Json projectToJson() {
     Json j = recordToJson(PROJECT_HEADER_RECORD, &header);
     // Shown as positions in the lists, null when there is none.
     Json layerIndex = nullptr, keyframeIndex = nullptr;
-    if (currentLayer) {
+    if (editorState.currentLayer) {
         layerIndex = header.currentLayer;
-        if (header.currentKeyframe < uint32_t(lstCount(&currentLayer->keyframes))) keyframeIndex = header.currentKeyframe;
+        if (header.currentKeyframe < uint32_t(lstCount(&editorState.currentLayer->keyframes))) keyframeIndex = header.currentKeyframe;
     }
     j["currentLayer"] = layerIndex;
     j["currentKeyframe"] = keyframeIndex;
@@ -469,13 +469,14 @@ void projectFromJson(const Json& j) {
         for (size_t i = 0; i < layers.size(); ++i) appendLayerFromJson(layers[i], "layers[" + std::to_string(i) + "]");
     }
     // Positions beyond the lists are stored as the list's count.
-    currentLayer = nullptr;
-    currentKeyframe = nullptr;
+    editorState.currentLayer = nullptr;
+    editorState.currentKeyframe = nullptr;
     if (j.contains("currentLayer") && !j["currentLayer"].is_null())
-        currentLayer = nth<Layer>(&project.layers, integerOf(j["currentLayer"], -1, INT32_MAX, "currentLayer"));
-    if (currentLayer && j.contains("currentKeyframe") && !j["currentKeyframe"].is_null())
-        currentKeyframe =
-            nth<Keyframe>(&currentLayer->keyframes, integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
+        editorState.currentLayer =
+            nth<Layer>(&project.layers, integerOf(j["currentLayer"], -1, INT32_MAX, "currentLayer"));
+    if (editorState.currentLayer && j.contains("currentKeyframe") && !j["currentKeyframe"].is_null())
+        editorState.currentKeyframe = nth<Keyframe>(&editorState.currentLayer->keyframes,
+                                                    integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
     // Never write a file that the plug-in would set aside as damaged.
     int layerIndex = -1;
     if (const char* reason = projectDamage(effectLength, &project.layers, &layerIndex))
@@ -527,7 +528,7 @@ int fromJson(const char* jsonPath, const char* projectPath) {
 
 int main(int argc, char** argv) {
     resetModuleState();
-    resetEditorState();
+    editorState = EditorState{};
     try {
         if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "to-json") == 0) return toJson(argv[2], argc == 4 ? argv[3] : nullptr);
         if (argc == 4 && std::strcmp(argv[1], "from-json") == 0) return fromJson(argv[2], argv[3]);

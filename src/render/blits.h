@@ -4,6 +4,9 @@
 // builds). Row lengths are in pixels.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

@@ -3,6 +3,9 @@
 // radius. A radius below 1 leaves the input untouched.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

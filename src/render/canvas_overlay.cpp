@@ -5,29 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor/editor_state.h"
 #include "host/vg.h"
 #include "render/picture_access.h"
 #include "render/rotation.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
-int16_t overlaySizeClass = 2;
-uint32_t dashLength = 20;
-uint32_t dashCounter = 0;
-uint32_t dashColour = 0;
-uint32_t dashNextColour = 0;
-int16_t handleBoxes[HANDLE_BOX_COUNT][4] = {
-    {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
-    {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
-    {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
-    {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
-    {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
-};
-int16_t markerOffset[2] = {0, 0};
-double markerScale[2] = {1.0, 1.0};
-int16_t markerIconSize[2] = {0, 0};
+CanvasOverlayState canvasOverlay;
 
 namespace {
 
@@ -60,10 +46,10 @@ private:
 
 // Sets a handle box of w x h around the frame-relative point (cx, cy).
 void setHandleBox(int box, int cx, int cy, int w, int h) {
-    handleBoxes[box][0] = int16_t(cx - w / 2);
-    handleBoxes[box][1] = int16_t(cy - h / 2);
-    handleBoxes[box][2] = int16_t(cx + w / 2);
-    handleBoxes[box][3] = int16_t(cy + h / 2);
+    canvasOverlay.handleBoxes[box][0] = int16_t(cx - w / 2);
+    canvasOverlay.handleBoxes[box][1] = int16_t(cy - h / 2);
+    canvasOverlay.handleBoxes[box][2] = int16_t(cx + w / 2);
+    canvasOverlay.handleBoxes[box][3] = int16_t(cy + h / 2);
 }
 
 // The icon centred on the frame-relative point (cx, cy), and its hit box.
@@ -74,15 +60,15 @@ void drawHandle(OpImage* canvas, const ScopedIcon& icon, int box, int cx, int cy
 
 // One pixel of a dashed figure: the dash colours swap after every dash.
 inline void drawDashPixel(OpImage* canvas, int x, int y, int p) {
-    if (dashCounter < dashLength) {
-        ++dashCounter;
+    if (canvasOverlay.dashCounter < canvasOverlay.dashLength) {
+        ++canvasOverlay.dashCounter;
     } else {
-        const uint32_t colour = dashColour;
-        dashColour = dashNextColour;
-        dashNextColour = colour;
-        dashCounter = 0;
+        const uint32_t colour = canvasOverlay.dashColour;
+        canvasOverlay.dashColour = canvasOverlay.dashNextColour;
+        canvasOverlay.dashNextColour = colour;
+        canvasOverlay.dashCounter = 0;
     }
-    drawPenDot(canvas, x, y, p, dashColour);
+    drawPenDot(canvas, x, y, p, canvasOverlay.dashColour);
 }
 
 // The arrow icon turned to point along the line from (ax, ay) to (bx, by),
@@ -105,23 +91,10 @@ void drawPathArrow(OpImage* canvas, OpImage* arrow, int ax, int ay, int bx, int 
 
 }  // namespace
 
-void resetCanvasOverlay() {
-    overlaySizeClass = 2;
-    dashLength = 20;
-    dashCounter = 0;
-    dashColour = 0;
-    dashNextColour = 0;
-    for (int box = 0; box < HANDLE_BOX_COUNT; ++box)
-        for (int16_t& edge : handleBoxes[box]) edge = HANDLE_BOX_HIDDEN;
-    markerOffset[0] = markerOffset[1] = 0;
-    markerScale[0] = markerScale[1] = 1.0;
-    markerIconSize[0] = markerIconSize[1] = 0;
-}
-
 void startDashedFigure(uint32_t otherColour) {
-    dashCounter = 0;
-    dashColour = vgRGB2YUV(OVERLAY_WHITE_RGB);
-    dashNextColour = otherColour;
+    canvasOverlay.dashCounter = 0;
+    canvasOverlay.dashColour = vgRGB2YUV(OVERLAY_WHITE_RGB);
+    canvasOverlay.dashNextColour = otherColour;
 }
 
 void drawPenDot(OpImage* canvas, int x, int y, int p, uint32_t colour) {
@@ -185,15 +158,15 @@ void blitIcon(const OpImage* icon, OpImage* canvas, int x, int y) {
 
 void hideHandleBox(int box) {
     if (box < 0 || box >= HANDLE_BOX_COUNT) return;
-    handleBoxes[box][0] = HANDLE_BOX_HIDDEN;
-    handleBoxes[box][1] = HANDLE_BOX_HIDDEN;
+    canvasOverlay.handleBoxes[box][0] = HANDLE_BOX_HIDDEN;
+    canvasOverlay.handleBoxes[box][1] = HANDLE_BOX_HIDDEN;
 }
 
-int overlayIconSize() { return overlaySizeClass * 6 + 8; }
-int overlayArrowSize() { return overlaySizeClass * 6; }
+int overlayIconSize() { return canvasOverlay.overlaySizeClass * 6 + 8; }
+int overlayArrowSize() { return canvasOverlay.overlaySizeClass * 6; }
 
 OpImage* loadOverlayIcon(int number, int size) {
-    GuiResPicture* resource = vgGetScaledResImage2(catalogImages, number, size, 0, 4);
+    GuiResPicture* resource = vgGetScaledResImage2(renderTables.catalogImages, number, size, 0, 4);
     if (!resource || !resource->pixels) {
         LOG_ERROR();
         return nullptr;
@@ -222,24 +195,24 @@ void drawSelectionFrame(OpImage* canvas, const Layer* layer, int16_t x0, int16_t
     const int16_t* f = layer->selectionFrame;
     const int corners[4][2] = {{f[2] + x0, f[3] + y0}, {f[4] + x0, f[5] + y0}, {f[6] + x0, f[7] + y0},
                                {f[8] + x0, f[9] + y0}};
-    drawDashedQuad(canvas, corners, overlaySizeClass);
+    drawDashedQuad(canvas, corners, canvasOverlay.overlaySizeClass);
     drawHandle(canvas, move, BOX_MOVE, f[0], f[1], x0, y0);
     drawHandle(canvas, size, BOX_SIZE, f[6], f[7], x0, y0);
     drawHandle(canvas, rotate, BOX_ROTATE, f[4], f[5], x0, y0);
 }
 
 void drawTrackingRegion(OpImage* canvas, int16_t x0, int16_t y0, double sx, double sy) {
-    if (!canvas || !currentLayer) {
+    if (!canvas || !editorState.currentLayer) {
         LOG_ERROR();
         return;
     }
     const ScopedIcon move(ICON_MOVE, overlayIconSize()), size(ICON_SIZE, overlayIconSize());
     startDashedFigure(vgRGB2YUV(OVERLAY_BLACK_RGB));
-    const int16_t x = currentLayer->trackingRegion[0], y = currentLayer->trackingRegion[1];
-    const int16_t w = currentLayer->trackingRegion[2], h = currentLayer->trackingRegion[3];
+    const int16_t x = editorState.currentLayer->trackingRegion[0], y = editorState.currentLayer->trackingRegion[1];
+    const int16_t w = editorState.currentLayer->trackingRegion[2], h = editorState.currentLayer->trackingRegion[3];
     const int left = truncToInt16(x / sx), right = truncToInt16(int16_t(x - 1 + w) / sx);
     const int top = truncToInt16(y / sy), bottom = truncToInt16(int16_t(y - 1 + h) / sy);
-    const int p = overlaySizeClass;
+    const int p = canvasOverlay.overlaySizeClass;
     const int box[4][2] = {{left + x0, top + y0}, {right + x0, top + y0}, {right + x0, bottom + y0},
                            {left + x0, bottom + y0}};
     drawDashedQuad(canvas, box, p);
@@ -262,7 +235,7 @@ void drawMotionPath(const MotionPath* path, OpImage* canvas) {
         for (int i = 0; i < n - 1; ++i) {
             const int ax = truncToInt16(segment->xs[i]), ay = truncToInt16(segment->ys[i]);
             const int bx = truncToInt16(segment->xs[i + 1]), by = truncToInt16(segment->ys[i + 1]);
-            drawDashedLine(canvas, ax, ay, bx, by, overlaySizeClass);
+            drawDashedLine(canvas, ax, ay, bx, by, canvasOverlay.overlaySizeClass);
             if (i == middle && arrow.picture()) drawPathArrow(canvas, arrow.picture(), ax, ay, bx, by);
         }
     }
@@ -271,16 +244,16 @@ void drawMotionPath(const MotionPath* path, OpImage* canvas) {
 void drawKeyframeMarkers(const Layer* layer, OpImage* canvas, int16_t x0, int16_t y0, double sx, double sy,
                          int drawCurrent) {
     if (!canvas) return;
-    markerOffset[0] = x0;
-    markerOffset[1] = y0;
-    markerScale[0] = sx;
-    markerScale[1] = sy;
+    canvasOverlay.markerOffset[0] = x0;
+    canvasOverlay.markerOffset[1] = y0;
+    canvasOverlay.markerScale[0] = sx;
+    canvasOverlay.markerScale[1] = sy;
     const int iconSize = overlayIconSize();
     const ScopedIcon currentTimed(ICON_CURRENT_TIMED_KEYFRAME, iconSize), timed(ICON_TIMED_KEYFRAME, iconSize),
         pathMarker(ICON_PATH_KEYFRAME, iconSize), currentPath(ICON_CURRENT_PATH_KEYFRAME, iconSize);
-    markerIconSize[0] = int16_t(timed.width());
-    markerIconSize[1] = int16_t(timed.height());
-    if (editorMode == MODE_TIME) {
+    canvasOverlay.markerIconSize[0] = int16_t(timed.width());
+    canvasOverlay.markerIconSize[1] = int16_t(timed.height());
+    if (editorState.editorMode == MODE_TIME) {
         hideHandleBox(BOX_SIZE);
         hideHandleBox(BOX_ROTATE);
     }
@@ -291,9 +264,9 @@ void drawKeyframeMarkers(const Layer* layer, OpImage* canvas, int16_t x0, int16_
          k = static_cast<const Keyframe*>(lstGetNext(k))) {
         const int fx = truncToInt16(k->x / sx), fy = truncToInt16(k->y / sy);  // frame-relative
         const int px = fx + x0, py = fy + y0;
-        const bool current = k == currentKeyframe;
+        const bool current = k == editorState.currentKeyframe;
         if (k->kind == KEYFRAME_TIMED) {
-            if (editorMode == MODE_LAYERS) {
+            if (editorState.editorMode == MODE_LAYERS) {
                 if (current && drawCurrent != 1) continue;
                 blitIcon(timed.picture(), canvas, px - timed.width() / 2, py - timed.height() / 2);
                 continue;

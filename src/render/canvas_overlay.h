@@ -4,18 +4,15 @@
 // hit boxes their handles leave for the pointer handling.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"
 #include "vornimate4/project.h"
 
 struct MotionPath;
-
-extern int16_t overlaySizeClass;  // pen size of the overlay lines, scale of the icons
-extern uint32_t dashLength;       // pixels of one dash
-extern uint32_t dashCounter;      // pixels drawn in the current dash colour
-extern uint32_t dashColour;
-extern uint32_t dashNextColour;
 
 // Dash colours as RGB words for vgRGB2YUV.
 constexpr uint32_t OVERLAY_WHITE_RGB = 0xFFFFFFFFu;
@@ -28,13 +25,31 @@ constexpr uint32_t OVERLAY_BLACK_RGB = 0x000000FFu;
 enum HandleBox { BOX_MOVE = 0, BOX_TRACKING_MOVE = 1, BOX_SIZE = 2, BOX_TRACKING_SIZE = 3, BOX_ROTATE = 4 };
 constexpr int HANDLE_BOX_COUNT = 5;
 constexpr int16_t HANDLE_BOX_HIDDEN = 0x7FFF;
-extern int16_t handleBoxes[HANDLE_BOX_COUNT][4];
 
-// Where the keyframe markers were last drawn: the frame origin, the scale
-// and the size of the timed keyframe marker.
-extern int16_t markerOffset[2];
-extern double markerScale[2];
-extern int16_t markerIconSize[2];
+// The overlay's module-wide state; reset by assigning a fresh record.
+struct CanvasOverlayState {
+    int16_t overlaySizeClass = 2;  // pen size of the overlay lines, scale of the icons
+    uint32_t dashLength = 20;      // pixels of one dash
+    uint32_t dashCounter = 0;      // pixels drawn in the current dash colour
+    uint32_t dashColour = 0;
+    uint32_t dashNextColour = 0;
+    int16_t handleBoxes[HANDLE_BOX_COUNT][4] = {
+        {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
+        {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
+        {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
+        {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
+        {HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN, HANDLE_BOX_HIDDEN},
+    };
+    // Where the keyframe markers were last drawn: the frame origin, the scale
+    // and the size of the timed keyframe marker.
+    int16_t markerOffset[2] = {0, 0};
+    double markerScale[2] = {1.0, 1.0};
+    int16_t markerIconSize[2] = {0, 0};
+    // The frame origin x, y inside the last screen-fitted editor picture, and
+    // that picture's width and height, as the editor composers record them.
+    int16_t zoomOutOrigin[4] = {0, 0, 0, 0};
+};
+extern CanvasOverlayState canvasOverlay;
 
 // Overlay icons of the module's image catalog, by number.
 enum OverlayIcon {
@@ -47,9 +62,6 @@ enum OverlayIcon {
     ICON_PATH_ARROW = 98,
     ICON_CURRENT_TIMED_KEYFRAME = 105
 };
-
-// Puts the overlay state back to its state when the module loads.
-void resetCanvasOverlay();
 
 // Starts a new dashed figure: counter 0, white first, then `otherColour`
 // (a colour pixel word).

@@ -1,6 +1,9 @@
 // Drawing a layer picture onto the canvas by its alpha.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

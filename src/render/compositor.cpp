@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "editor/editor_state.h"
 #include "host/fx.h"
 #include "host/gx.h"
 #include "host/main.h"
@@ -15,6 +14,7 @@
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
 #include "render/picture_access.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -208,7 +208,7 @@ Background drawBackground(const Canvas& c, uint32_t field) {
         return drawPictureBackground(c, Picture(txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0)));
     case BACKGROUND_ANIMATION:
         fillCanvas(c.picture, project.backgroundColour);
-        return drawPictureBackground(c, Picture(txGetAnimImage(backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4)));
+        return drawPictureBackground(c, Picture(txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4)));
     default:
         return drawStoryboardBackground(c.picture, field);
     }
@@ -225,15 +225,15 @@ Layer* layerBefore(const Layer* layer) { return static_cast<Layer*>(lstGetPrev(l
 // The preview's layers by the preview mode, bottom of the stack first.
 void drawPreviewLayers(const Canvas& c, uint32_t field) {
     if (previewMode == 3 || previewMode == 4) {
-        if (currentLayer && isActive(currentLayer, field))
-            renderLayerForPreview(c.picture, currentLayer, field, 0, c.sx, c.sy);
+        if (editorState.currentLayer && isActive(editorState.currentLayer, field))
+            renderLayerForPreview(c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
         return;
     }
     if (previewMode != 1 && previewMode != 2) return;
     int position = lstCount(&project.layers) - 1;
     for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer), --position) {
         if (!isActive(layer, field)) continue;
-        const bool current = layer == currentLayer;
+        const bool current = layer == editorState.currentLayer;
         if (previewMode == 1 && current)
             renderLayerForPreview(c.picture, layer, field, position, c.sx, c.sy);
         else

@@ -1,6 +1,9 @@
 // The frame compositors that answer a render request.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include "host/op.h"
 #include "render/picture.h"
 

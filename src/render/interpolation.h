@@ -1,6 +1,9 @@
 // How a layer looks at a frame between its timed keyframes.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "vornimate4/project.h"

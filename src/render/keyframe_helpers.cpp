@@ -3,10 +3,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "editor/editor_state.h"
-#include "editor/screen.h"
-#include "gui/refresh.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
@@ -105,9 +104,9 @@ void clampKeyframesToLayer(Layer* layer) {
     while (k) {
         Keyframe* next = following(k);
         if (k->kind == KEYFRAME_TIMED && (k->frame < layer->startFrame || k->frame > layer->endFrame)) {
-            if (k == currentKeyframe) {
-                currentKeyframe = preceding(k);
-                if (currentKeyframe) currentFrame = currentKeyframe->frame;
+            if (k == editorState.currentKeyframe) {
+                editorState.currentKeyframe = preceding(k);
+                if (editorState.currentKeyframe) editorState.currentFrame = editorState.currentKeyframe->frame;
             }
             freeLayerKeyframe(layer, k);
         }
@@ -231,21 +230,21 @@ int insertKeyframe(Layer* layer, Keyframe* keyframe, int before) {
     lstInsert(&layer->keyframes, before == 1 ? preceding(keyframe) : keyframe, added);
     if (moved) moved->frame = movedFrame;
 
-    projectModified = 1;
-    currentKeyframe = added;
-    currentFrame = added->frame;
+    editorState.projectModified = 1;
+    editorState.currentKeyframe = added;
+    editorState.currentFrame = added->frame;
     rebuildLayerPath(layer);
-    refreshToolBar();
-    refreshMotionTab();
-    redrawEditorScreen();
+    callRefreshToolBar();
+    callRefreshMotionTab();
+    callRedrawEditorScreen();
     return INSERT_DONE;
 }
 
 void reselectSavedKeyframe() {
-    if (!currentLayer) return;
-    Keyframe* chosen = firstKeyframe(currentLayer);
+    if (!editorState.currentLayer) return;
+    Keyframe* chosen = firstKeyframe(editorState.currentLayer);
     for (Keyframe* k = chosen; k; k = following(k))
-        if (k == savedKeyframe) chosen = k;
-    currentKeyframe = chosen;
-    if (chosen) currentFrame = chosen->frame;
+        if (k == editorState.savedKeyframe) chosen = k;
+    editorState.currentKeyframe = chosen;
+    if (chosen) editorState.currentFrame = chosen->frame;
 }

@@ -2,6 +2,9 @@
 // loaders, the length adaptation and the editor's keyframe drawing.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "vornimate4/project.h"

@@ -72,7 +72,7 @@ void drawOutline(OpImage* target, const Layer* layer, int32_t frame, int32_t pos
     }
 
     startDashedFigure(vgRGB2YUV(highlight == 1 ? OVERLAY_BLUE_RGB : OVERLAY_BLACK_RGB));
-    drawDashedQuad(target, corners, overlaySizeClass);
+    drawDashedQuad(target, corners, canvasOverlay.overlaySizeClass);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Dashed outlines of layers: where a layer is, without drawing it.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "editor/editor_state.h"
 #include "host/gx.h"
 #include "host/tx.h"
 #include "render/blits.h"
 #include "render/box_blur.h"
+#include "render/canvas_overlay.h"
 #include "render/composite.h"
 #include "render/layer_sources.h"
 #include "render/masks.h"
@@ -17,6 +17,7 @@
 #include "render/text_picture.h"
 #include "render/video_levels.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -329,7 +330,7 @@ int textReferenceWidth(const LayerDrawing& d) {
     switch (d.renderer) {
     case LayerRenderer::Preview: return d.target->width;
     case LayerRenderer::Output: return frameWidth;
-    default: return zoomOutOrigin[2];
+    default: return canvasOverlay.zoomOutOrigin[2];
     }
 }
 
@@ -359,8 +360,8 @@ void drawCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, i
 Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const LayerLook& size) {
     const Layer* layer = d.layer;
     const bool editor = d.renderer == LayerRenderer::Editor;
-    if (editor && dragSourcePicture) {
-        Picture copy(opCloneImage(dragSourcePicture, 0));
+    if (editor && d.dragSource) {
+        Picture copy(opCloneImage(d.dragSource, 0));
         if (!copy) LOG_ERROR();
         return copy;
     }
@@ -378,16 +379,16 @@ Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const La
             if (!opened) return nullptr;  // logged
             break;
         }
-        if (!layerAnimationHandles || position < 0 || position >= layerAnimationCount) break;
-        if (!layerAnimationHandles[position]) layerAnimationHandles[position] = txOpenAnim(&layer->animation, 0);
-        if (layerAnimationHandles[position])
-            source = txGetAnimImage(layerAnimationHandles[position], OP_KIND_COLOUR, 0, 0);
+        if (!renderTables.layerAnimationHandles || position < 0 || position >= renderTables.layerAnimationCount) break;
+        if (!renderTables.layerAnimationHandles[position]) renderTables.layerAnimationHandles[position] = txOpenAnim(&layer->animation, 0);
+        if (renderTables.layerAnimationHandles[position])
+            source = txGetAnimImage(renderTables.layerAnimationHandles[position], OP_KIND_COLOUR, 0, 0);
         break;
     case SOURCE_COLOUR:
     case SOURCE_FILTER:
         return colourSource(size.width, size.height, layer->colour);
     case SOURCE_TEXT:
-        if (d.renderer == LayerRenderer::Output && layerTextPercents)
+        if (d.renderer == LayerRenderer::Output && renderTables.layerTextPercents)
             source = renderLayerTextForOutput(layer, nullptr, nullptr, nullptr, nullptr, position);
         else
             source = renderLayerText(layer, nullptr, nullptr, nullptr, nullptr, 1, size.width, textReferenceWidth(d));
@@ -504,8 +505,9 @@ void renderLayerForOutput(OpImage* target, const Layer* layer, uint32_t field, i
 }
 
 void renderLayerForEditor(OpImage* target, const Layer* layer, int zoom, int16_t x0, int16_t y0, int32_t frame,
-                          double sx, double sy) {
-    const LayerDrawing d{LayerRenderer::Editor, target, layer, sx, sy, uint32_t(zoom < 1 ? 1 : zoom), x0, y0};
+                          double sx, double sy, const OpImage* dragSource) {
+    const LayerDrawing d{LayerRenderer::Editor, target, layer, sx, sy, uint32_t(zoom < 1 ? 1 : zoom), x0, y0,
+                         dragSource};
     const int64_t index = layer ? 2 * (int64_t(frame) - layer->startFrame) : 0;
     renderLayer(d, frame, 2 * int64_t(frame), index, -1);
 }

@@ -2,6 +2,9 @@
 // compositor is building.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"
@@ -15,9 +18,10 @@ void renderLayerForPreview(OpImage* target, const Layer* layer, uint32_t field, 
 // Draws the layer at a field into the output frame.
 void renderLayerForOutput(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy);
 // Draws the layer at a frame into an editor picture whose frame starts at
-// (x0, y0); zoom is 1, or 3 in the zoom-out view.
+// (x0, y0); zoom is 1, or 3 in the zoom-out view. While the editor drags
+// the layer, `dragSource` is the picture drawn in place of its source.
 void renderLayerForEditor(OpImage* target, const Layer* layer, int zoom, int16_t x0, int16_t y0, int32_t frame,
-                          double sx, double sy);
+                          double sx, double sy, const OpImage* dragSource = nullptr);
 
 // Who draws a layer, and where.
 enum class LayerRenderer { Preview, Output, Editor };
@@ -28,6 +32,7 @@ struct LayerDrawing {
     double sx, sy;     // project pixels per target pixel
     uint32_t zoom;     // caption size divisor: 1, or 3 in the editor's zoom-out view
     int16_t x0, y0;    // the frame's origin in the target (0, 0 but in the editor)
+    const OpImage* dragSource = nullptr;  // the editor's dragged picture, or none
 };
 // Draws a layer whose look and source picture are known: sizes, crop, mask,
 // border, soft edge, shadow, rotation, opacity, drawing and caption. Takes

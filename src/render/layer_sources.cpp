@@ -3,11 +3,11 @@
 #include <climits>
 #include <utility>
 
-#include "editor/editor_state.h"
 #include "host/kdtl.h"
 #include "host/tx.h"
 #include "host/vm.h"
 #include "render/picture.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -199,7 +199,9 @@ OpImage* fetchLayerSourcePicture(const Layer* layer) {
         LOG_ERROR();
         return nullptr;
     }
-    if ((editorMode == MODE_LAYERS || editorMode == MODE_TRACKING) && layer->showPictureOnCanvas == 0) return nullptr;
+    if ((editorState.editorMode == MODE_LAYERS || editorState.editorMode == MODE_TRACKING) &&
+        layer->showPictureOnCanvas == 0)
+        return nullptr;
     switch (layer->sourceKind) {
     case SOURCE_CLIP: {
         AVRecord* clip = findClipById(layer->clipId);

@@ -3,6 +3,9 @@
 // picture and size, and two keyframe counts for drawing path keyframes.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/nsl.h"

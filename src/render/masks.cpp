@@ -141,7 +141,7 @@ uint8_t getMaskPixel(const OpImage* mask, int x, int y) {
 }
 
 OpImage* outlineMask(const OpImage* mask, int width, int height, int halfBrush) {
-    if (!isKind(mask, OP_KIND_MASK) || !isKind(brushMask, OP_KIND_MASK)) {
+    if (!isKind(mask, OP_KIND_MASK) || !isKind(renderTables.brushMask, OP_KIND_MASK)) {
         LOG_ERROR();
         return nullptr;
     }
@@ -158,7 +158,7 @@ OpImage* outlineMask(const OpImage* mask, int width, int height, int halfBrush) 
         return nullptr;
     }
     BrushRun* runs = nullptr;
-    if (opScaleImage(brushMask, brush, 0) != 0 ||
+    if (opScaleImage(renderTables.brushMask, brush, 0) != 0 ||
         !(runs = static_cast<BrushRun*>(allocRecord(sizeof(BrushRun) * size_t(2 * b) * size_t(b + 1))))) {
         LOG_ERROR();
         opFreeImage(brush);

@@ -5,6 +5,9 @@
 // sizes each one names (checked by assertions in debug builds).
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

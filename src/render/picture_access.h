@@ -2,6 +2,9 @@
 // colour pixel word and the exact integer division by 255 of the blends.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -2,6 +2,9 @@
 // that apply one to the canvas under a layer's shape, or outside it.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

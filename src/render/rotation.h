@@ -3,6 +3,9 @@
 // system's geometry uses.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

@@ -2,6 +2,9 @@
 // corners, which the editor hit-tests.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include "vornimate4/project.h"
 
 // Stores the layer's frame for the keyframe's position (project pixels,

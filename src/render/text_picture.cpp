@@ -112,11 +112,11 @@ OpImage* renderLayerTextForOutput(const Layer* layer, int32_t* value1, int32_t* 
                                   int16_t textBox[4], int position) {
     clearTextBox(textBox);
     if (!layer) return nullptr;
-    if (!layerTextPercents || position < 0 || position >= layerTextPercentCount) {
+    if (!renderTables.layerTextPercents || position < 0 || position >= renderTables.layerTextPercentCount) {
         LOG_ERROR();
         return nullptr;
     }
-    const uint32_t percent = layerTextPercents[position];
+    const uint32_t percent = renderTables.layerTextPercents[position];
     if (percent == 0) return nullptr;
     const TextOutputs outputs{value1, value2, value3, textBox};
     return renderAt(layer, percent, &outputs);

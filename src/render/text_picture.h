@@ -3,6 +3,9 @@
 // library renders them; these decide the size it is asked for.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

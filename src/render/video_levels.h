@@ -3,6 +3,9 @@
 // pixel words and RGB built on them, and the screen blend that works in RGB.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <cstdint>
 
 #include "host/op.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "editor/editor_state.h"
 #include "host/op.h"
 #include "host/vg.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -43,7 +43,7 @@ CanvasScale editorCanvasScale() {
     int16_t w = frameWidth, h = frameHeight;
     opCalcDims(&w, &h, frameAspect, vgGetScreenWidth(), vgGetScreenHeight(), vgGetPixelAspect(4), 4);
     CanvasScale scale = {0, 0, double(frameWidth) / w, double(frameHeight) / h};
-    if (zoomOutView == 1) {
+    if (editorState.zoomOutView == 1) {
         scale.xOffset = int16_t((w - w / 3) / 2);
         scale.yOffset = int16_t((h - h / 3) / 2);
         scale.xScale *= 3;

@@ -3,6 +3,9 @@
 // points where they meet a straight stretch.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include "splpath/motion_path.h"
 
 struct PathPoint {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/editor_loop.h"
-#include "editor/editor_state.h"
 #include "host/main.h"
 #include "host/parser.h"
 #include "render/compositor.h"
+#include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_session.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/home_path.h"
 #include "vornimate4/log.h"
 #include "vornimate4/project_file.h"
@@ -39,7 +39,7 @@ int initWithEditorOpen() {
 
 int renderField(OperatorCall* call) {
     // Without a completed render start-up there is nothing to compose with.
-    if (!editorOpen && (!layerAnimationHandles || !brushMask)) {
+    if (!editorOpen && (!renderTables.layerAnimationHandles || !renderTables.brushMask)) {
         LOG_ERROR();
         return -1;
     }
@@ -122,14 +122,14 @@ int runEditorSession(const OperatorCall* call) {
         return -1;
     }
     editorOpen = 1;
-    if (runEditorLoop() != 0) {
+    if (callRunEditorLoop() != 0) {
         LOG_ERROR();
         editorOpen = 0;
         endEditorSession();
         return -1;
     }
     editorOpen = 0;
-    if (projectModified == 0) mainDontInvalidateOperatorAfterOpactionGadgetupWithButton();
+    if (editorState.projectModified == 0) mainDontInvalidateOperatorAfterOpactionGadgetupWithButton();
     saveProjectFile();
     endEditorSession();
     return 0;

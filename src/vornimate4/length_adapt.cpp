@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "editor/editor_state.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
@@ -192,22 +192,22 @@ Keyframe* placeAfter(const Layer* layer, Keyframe* previous, const Keyframe* nex
 // layer leaves no selection, a freed keyframe passes to the layer's first.
 void keepSelectionValid() {
     bool layerLive = false;
-    for (Layer* layer = firstLayer(); layer; layer = nextLayer(layer)) layerLive |= layer == currentLayer;
+    for (Layer* layer = firstLayer(); layer; layer = nextLayer(layer)) layerLive |= layer == editorState.currentLayer;
     if (!layerLive) {
-        currentLayer = nullptr;
-        currentKeyframe = nullptr;
+        editorState.currentLayer = nullptr;
+        editorState.currentKeyframe = nullptr;
         return;
     }
-    if (currentKeyframe == &currentLayer->trackingAnchor) return;
-    for (Keyframe* k = firstKeyframe(currentLayer); k; k = following(k))
-        if (k == currentKeyframe) return;
-    currentKeyframe = firstKeyframe(currentLayer);
+    if (editorState.currentKeyframe == &editorState.currentLayer->trackingAnchor) return;
+    for (Keyframe* k = firstKeyframe(editorState.currentLayer); k; k = following(k))
+        if (k == editorState.currentKeyframe) return;
+    editorState.currentKeyframe = firstKeyframe(editorState.currentLayer);
 }
 
 }  // namespace
 
 Keyframe* interpolateKeyframeAt(Layer* layer, Keyframe* previous, Keyframe* next, int32_t f) {
-    projectModified = 1;
+    editorState.projectModified = 1;
     const int64_t offset = int64_t(f) - previous->frame;
     const int64_t span = int64_t(next->frame) - previous->frame;
     if (offset <= 0 || offset >= span) {
@@ -262,7 +262,7 @@ Keyframe* interpolateKeyframeAt(Layer* layer, Keyframe* previous, Keyframe* next
 }
 
 void growProject(uint32_t oldLength, uint32_t newLength, int mode) {
-    projectModified = 1;
+    editorState.projectModified = 1;
     if (!lengthsUsable(oldLength, newLength)) return;
     if (mode == ADAPT_AT_START) {
         const int32_t by = int32_t(newLength - oldLength);
@@ -278,7 +278,7 @@ void growProject(uint32_t oldLength, uint32_t newLength, int mode) {
 }
 
 void shrinkProject(uint32_t oldLength, uint32_t newLength, int mode) {
-    projectModified = 1;
+    editorState.projectModified = 1;
     if (!lengthsUsable(oldLength, newLength)) return;
     if (mode == ADAPT_AT_START) shrinkAtStart(int32_t(oldLength - newLength), newLength);
     else if (mode == ADAPT_AT_END) shrinkAtEnd(int32_t(newLength) - 1);

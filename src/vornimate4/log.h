@@ -2,8 +2,11 @@
 // module id and the text " ".
 #pragma once
 
+#include <cstdint>
+
 #include "host/logger.h"
-#include "vornimate4/state.h"
+
+constexpr uint32_t LOG_MODULE_ID = 0x3780000;
 
 #define LOG_ERROR() loggerMessage(LOG_LEVEL_ERROR, __LINE__, __FILE__, LOG_MODULE_ID, " ")
 #define LOG_WARNING() loggerMessage(LOG_LEVEL_WARNING, __LINE__, __FILE__, LOG_MODULE_ID, " ")

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "editor/editor_state.h"
 #include "host/kdtl.h"
 #include "host/vg.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor/editor_state.h"
 #include "host/kdtl.h"
 #include "host/main.h"
 #include "host/op.h"
 #include "host/vg.h"
 #include "vornimate4/byte_io.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/home_path.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
@@ -65,9 +65,9 @@ void makeDefaultProject() {
     project.backgroundStillChosen = 0;
     project.backgroundAnimationChosen = 0;
     project.backgroundColour = vgRGB2YUV(255);
-    currentLayer = nullptr;
-    currentKeyframe = nullptr;
-    currentFrame = 0;
+    editorState.currentLayer = nullptr;
+    editorState.currentKeyframe = nullptr;
+    editorState.currentFrame = 0;
 }
 
 namespace {
@@ -80,13 +80,15 @@ void* elementAt(const ListHead* list, uint32_t position) {
 }
 
 void selectStoredPositions(uint32_t layerPosition, uint32_t keyframePosition) {
-    currentLayer = static_cast<Layer*>(elementAt(&project.layers, layerPosition));
-    currentKeyframe = nullptr;
-    currentFrame = 0;
-    if (!currentLayer) return;
-    currentKeyframe = static_cast<Keyframe*>(elementAt(&currentLayer->keyframes, keyframePosition));
-    if (!currentKeyframe) currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&currentLayer->keyframes));
-    if (currentKeyframe) currentFrame = currentKeyframe->frame;
+    editorState.currentLayer = static_cast<Layer*>(elementAt(&project.layers, layerPosition));
+    editorState.currentKeyframe = nullptr;
+    editorState.currentFrame = 0;
+    if (!editorState.currentLayer) return;
+    editorState.currentKeyframe =
+        static_cast<Keyframe*>(elementAt(&editorState.currentLayer->keyframes, keyframePosition));
+    if (!editorState.currentKeyframe)
+        editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&editorState.currentLayer->keyframes));
+    if (editorState.currentKeyframe) editorState.currentFrame = editorState.currentKeyframe->frame;
 }
 
 // The number of elements before `element`, or the list's count when it is
@@ -115,7 +117,7 @@ ProjectFileHeader headerWithoutPositions(uint32_t lengthToStore) {
     header.project = project;
     lstInit(&header.project.layers);  // the header never holds the layers
     header.effectLength = lengthToStore;
-    header.activeTab = activeTab;
+    header.activeTab = editorState.activeTab;
     header.currentLayer = header.currentKeyframe = 0;
     return header;
 }
@@ -124,8 +126,8 @@ ProjectFileHeader headerWithoutPositions(uint32_t lengthToStore) {
 
 ProjectFileHeader projectFileHeader(uint32_t lengthToStore) {
     ProjectFileHeader header = headerWithoutPositions(lengthToStore);
-    header.currentLayer = positionInList(&project.layers, currentLayer);
-    header.currentKeyframe = currentLayer ? positionInList(&currentLayer->keyframes, currentKeyframe) : 0;
+    header.currentLayer = positionInList(&project.layers, editorState.currentLayer);
+    header.currentKeyframe = editorState.currentLayer ? positionInList(&editorState.currentLayer->keyframes, editorState.currentKeyframe) : 0;
     return header;
 }
 
@@ -134,7 +136,7 @@ void applyProjectFileHeader(const ProjectFileHeader& header) {
     project = header.project;
     project.layers = layers;
     storedEffectLength = header.effectLength;
-    activeTab = header.activeTab;
+    editorState.activeTab = header.activeTab;
 }
 
 const char* projectDamage(uint32_t storedLength, const ListHead* layers, int* layerIndex) {

@@ -1,6 +1,6 @@
 #include "vornimate4/project_records.h"
 
-#include "editor/editor_state.h"
+#include "vornimate4/editor_state.h"
 #include "host/vg.h"
 
 namespace {

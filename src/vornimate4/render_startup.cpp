@@ -21,25 +21,25 @@ constexpr int BRUSH_PICTURE = 109;
 constexpr uint32_t OPAQUE_BLACK_RGBA = 255;
 
 void closeLayerAnimations() {
-    if (!layerAnimationHandles) return;
-    for (int i = 0; i < layerAnimationCount; ++i)
-        if (layerAnimationHandles[i]) txCloseAnim(layerAnimationHandles[i], 0);
-    freeRecord(layerAnimationHandles);
-    layerAnimationHandles = nullptr;
-    layerAnimationCount = 0;
+    if (!renderTables.layerAnimationHandles) return;
+    for (int i = 0; i < renderTables.layerAnimationCount; ++i)
+        if (renderTables.layerAnimationHandles[i]) txCloseAnim(renderTables.layerAnimationHandles[i], 0);
+    freeRecord(renderTables.layerAnimationHandles);
+    renderTables.layerAnimationHandles = nullptr;
+    renderTables.layerAnimationCount = 0;
 }
 
 void freeTextPercents() {
-    freeRecord(layerTextPercents);
-    layerTextPercents = nullptr;
-    layerTextPercentCount = 0;
+    freeRecord(renderTables.layerTextPercents);
+    renderTables.layerTextPercents = nullptr;
+    renderTables.layerTextPercentCount = 0;
 }
 
 void freeBrushAndCatalog() {
-    if (brushMask) opFreeImage(brushMask);
-    brushMask = nullptr;
-    if (catalogImages) resFreeImages(catalogImages);
-    catalogImages = nullptr;
+    if (renderTables.brushMask) opFreeImage(renderTables.brushMask);
+    renderTables.brushMask = nullptr;
+    if (renderTables.catalogImages) resFreeImages(renderTables.catalogImages);
+    renderTables.catalogImages = nullptr;
 }
 
 // What a previous render start-up left open is released before a new one,
@@ -54,16 +54,16 @@ void releaseRenderTables() {
 int makeTextPercents(const OperatorCall* call) {
     if (call->flags & 1) return 0;
     int count = lstCount(&project.layers);
-    layerTextPercents = static_cast<uint32_t*>(allocRecord(sizeof(uint32_t) * size_t(count)));
-    if (!layerTextPercents) {
+    renderTables.layerTextPercents = static_cast<uint32_t*>(allocRecord(sizeof(uint32_t) * size_t(count)));
+    if (!renderTables.layerTextPercents) {
         LOG_ERROR();
         return -1;
     }
-    layerTextPercentCount = count;
+    renderTables.layerTextPercentCount = count;
     int position = 0;
     for (Layer* layer = static_cast<Layer*>(lstGetFirst(&project.layers)); layer;
          layer = static_cast<Layer*>(lstGetNext(layer)), ++position) {
-        if (layer->sourceKind == SOURCE_TEXT) layerTextPercents[position] = computeTextFitPercent(layer);
+        if (layer->sourceKind == SOURCE_TEXT) renderTables.layerTextPercents[position] = computeTextFitPercent(layer);
     }
     return 0;
 }
@@ -98,11 +98,11 @@ int findLongEffectPosition() {
     }
 }
 
-int takeFrameSize(const OperatorCall* call) {
+FrameSizeResult takeFrameSize(const OperatorCall* call) {
     OpImage* picture = opAllocImage(-1, -1, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
     if (!picture) {
         LOG_ERROR();
-        return -1;
+        return FrameSizeResult::Failed;
     }
     const HostInfo* info = mainGetInfo();
     frameWidth = int16_t(info->frameWidth);
@@ -111,11 +111,11 @@ int takeFrameSize(const OperatorCall* call) {
     effectLength = call->effectFields / 2;
     if (effectLength < 2) {
         opFreeImage(picture);
-        return 1;
+        return FrameSizeResult::TooShort;
     }
     noDeinterlace = (call->flags >> 8) & 1;
     opFreeImage(picture);
-    return 0;
+    return FrameSizeResult::Taken;
 }
 
 int takeRenderSize() {
@@ -133,8 +133,8 @@ int takeRenderSize() {
 int openBackgroundAnimation() {
     closeBackgroundAnimation();
     if (project.backgroundKind != BACKGROUND_ANIMATION) return 0;
-    backgroundAnimationHandle = txOpenAnim(&project.backgroundAnimation, 0);
-    if (!backgroundAnimationHandle) {
+    renderTables.backgroundAnimationHandle = txOpenAnim(&project.backgroundAnimation, 0);
+    if (!renderTables.backgroundAnimationHandle) {
         LOG_ERROR();
         return -1;
     }
@@ -142,27 +142,28 @@ int openBackgroundAnimation() {
 }
 
 void closeBackgroundAnimation() {
-    if (backgroundAnimationHandle) txCloseAnim(backgroundAnimationHandle, 0);
-    backgroundAnimationHandle = nullptr;
+    if (renderTables.backgroundAnimationHandle) txCloseAnim(renderTables.backgroundAnimationHandle, 0);
+    renderTables.backgroundAnimationHandle = nullptr;
 }
 
 int buildBrushMask() {
-    if (brushMask) opFreeImage(brushMask);
-    brushMask = nullptr;
-    CatalogPicture* picture = resGetImage(catalogImages, BRUSH_PICTURE);
+    if (renderTables.brushMask) opFreeImage(renderTables.brushMask);
+    renderTables.brushMask = nullptr;
+    CatalogPicture* picture = resGetImage(renderTables.catalogImages, BRUSH_PICTURE);
     if (!picture) {
         LOG_ERROR();
         return -1;
     }
-    brushMask = opAllocImage(picture->width, picture->height, OP_KIND_MASK, OP_ALLOC_PLAIN);
-    if (!brushMask) {
+    renderTables.brushMask = opAllocImage(picture->width, picture->height, OP_KIND_MASK, OP_ALLOC_PLAIN);
+    if (!renderTables.brushMask) {
         LOG_ERROR();
         return -1;
     }
-    for (int y = 0; y < brushMask->height; ++y) {
-        uint8_t* out = static_cast<uint8_t*>(brushMask->data) + size_t(y) * size_t(brushMask->rowStep);
+    OpImage* brush = renderTables.brushMask;
+    for (int y = 0; y < brush->height; ++y) {
+        uint8_t* out = static_cast<uint8_t*>(brush->data) + size_t(y) * size_t(brush->rowStep);
         const uint32_t* in = picture->pixels + size_t(y) * size_t(picture->width);
-        for (int x = 0; x < brushMask->width; ++x) out[x] = in[x] == OPAQUE_BLACK_RGBA ? 0 : 255;
+        for (int x = 0; x < brush->width; ++x) out[x] = in[x] == OPAQUE_BLACK_RGBA ? 0 : 255;
     }
     return 0;
 }
@@ -171,8 +172,8 @@ int startRender(const OperatorCall* call) {
     releaseRenderTables();
     projectFileName[0] = 0;
 
-    catalogImages = resLoadImages("vornimate4");
-    if (!catalogImages) {
+    renderTables.catalogImages = resLoadImages("vornimate4");
+    if (!renderTables.catalogImages) {
         LOG_ERROR();
         return -1;
     }
@@ -187,7 +188,7 @@ int startRender(const OperatorCall* call) {
         if (findLongEffectPosition() != 0) return -1;
     }
     if (buildProjectFileName() != 0) return -1;
-    if (takeFrameSize(call) != 0) return -1;
+    if (takeFrameSize(call) != FrameSizeResult::Taken) return -1;
 
     loadProjectFile();
     validateProjectReferences();
@@ -201,12 +202,12 @@ int startRender(const OperatorCall* call) {
     previewMode = 1;
 
     int count = lstCount(&project.layers);
-    layerAnimationHandles = static_cast<TxAnim**>(allocRecord(sizeof(TxAnim*) * size_t(count)));
-    if (!layerAnimationHandles) {
+    renderTables.layerAnimationHandles = static_cast<TxAnim**>(allocRecord(sizeof(TxAnim*) * size_t(count)));
+    if (!renderTables.layerAnimationHandles) {
         LOG_ERROR();
         return -1;
     }
-    layerAnimationCount = count;
+    renderTables.layerAnimationCount = count;
     if (makeTextPercents(call) != 0) return -1;
     if (openBackgroundAnimation() != 0) return -1;
     return buildBrushMask();

@@ -12,9 +12,10 @@ int endRender();
 // longEffectPosition: 0, or -1 with an error record.
 int findLongEffectPosition();
 // Takes frameWidth, frameHeight, frameAspect, effectLength and noDeinterlace
-// from the host: 0; -1 with an error record when no project picture comes;
-// 1 (no record) when the effect is shorter than 2 frames.
-int takeFrameSize(const OperatorCall* call);
+// from the host: Taken; Failed with an error record when no project picture
+// comes; TooShort (no record) when the effect is shorter than 2 frames.
+enum class FrameSizeResult { Taken, Failed, TooShort };
+FrameSizeResult takeFrameSize(const OperatorCall* call);
 // Builds brushMask from catalog picture 109: 0, or -1 with an error record.
 int buildBrushMask();
 // Takes renderWidth and renderHeight from a render-size field picture: 0 or -1.

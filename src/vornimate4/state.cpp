@@ -16,15 +16,8 @@ uint32_t noDeinterlace = 0;
 int16_t renderWidth = 0;
 int16_t renderHeight = 0;
 uint32_t previewMode = 1;
-TxAnim** layerAnimationHandles = nullptr;
-int layerAnimationCount = 0;
-uint32_t* layerTextPercents = nullptr;
-int layerTextPercentCount = 0;
-TxAnim* backgroundAnimationHandle = nullptr;
-OpImage* brushMask = nullptr;
-ResImages* catalogImages = nullptr;
-ResStrings* stringCatalog = nullptr;
 uint32_t editorOpen = 0;
+RenderTables renderTables;
 
 void resetModuleState() {
     std::memset(&project, 0, sizeof project);
@@ -40,13 +33,6 @@ void resetModuleState() {
     noDeinterlace = 0;
     renderWidth = renderHeight = 0;
     previewMode = 1;
-    layerAnimationHandles = nullptr;
-    layerAnimationCount = 0;
-    layerTextPercents = nullptr;
-    layerTextPercentCount = 0;
-    backgroundAnimationHandle = nullptr;
-    brushMask = nullptr;
-    catalogImages = nullptr;
-    stringCatalog = nullptr;
     editorOpen = 0;
+    renderTables = RenderTables{};
 }

@@ -10,7 +10,6 @@
 #include "vornimate4/project.h"
 
 enum { PROJECT_FILE_NAME_SIZE = 3000, MODULE_PATH_SIZE = 2000 };
-constexpr uint32_t LOG_MODULE_ID = 0x3780000;
 
 extern ProjectState project;
 extern uint32_t operatorId;
@@ -26,17 +25,22 @@ extern uint32_t noDeinterlace;
 extern int16_t renderWidth;
 extern int16_t renderHeight;
 extern uint32_t previewMode;
-// Open animations by layer position (head = 0), and their count.
-extern TxAnim** layerAnimationHandles;
-extern int layerAnimationCount;
-// Text fit percents by layer position, or none.
-extern uint32_t* layerTextPercents;
-extern int layerTextPercentCount;
-extern TxAnim* backgroundAnimationHandle;
-extern OpImage* brushMask;
-extern ResImages* catalogImages;
-extern ResStrings* stringCatalog;
 extern uint32_t editorOpen;
+
+// What render start-up opens for the renderer and clean-up releases.
+struct RenderTables {
+    // Open animations by layer position (head = 0), and their count.
+    TxAnim** layerAnimationHandles = nullptr;
+    int layerAnimationCount = 0;
+    // Text fit percents by layer position, or none.
+    uint32_t* layerTextPercents = nullptr;
+    int layerTextPercentCount = 0;
+    TxAnim* backgroundAnimationHandle = nullptr;
+    OpImage* brushMask = nullptr;
+    ResImages* catalogImages = nullptr;
+    ResStrings* stringCatalog = nullptr;
+};
+extern RenderTables renderTables;
 
 // Puts every value above back to its state when the module loads, freeing
 // nothing (tests free what they made first).

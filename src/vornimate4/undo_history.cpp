@@ -1,8 +1,8 @@
 #include "vornimate4/undo_history.h"
 
-#include "editor/editor_state.h"
-#include "gui/refresh.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
@@ -82,13 +82,13 @@ bool pushSnapshot(ListHead* target, const ListHead* other) {
         snapshot->activeTab = newest->activeTab;
         snapshot->zoomOutView = newest->zoomOutView;
     } else {
-        snapshot->editorMode = editorMode;
-        snapshot->activeTab = activeTab;
-        snapshot->zoomOutView = zoomOutView;
+        snapshot->editorMode = editorState.editorMode;
+        snapshot->activeTab = editorState.activeTab;
+        snapshot->zoomOutView = editorState.zoomOutView;
     }
     copyProjectIdentity(&snapshot->project, project);
     lstInit(&snapshot->project.layers);
-    if (!copyLayers(&snapshot->project, project.layers, currentLayer, currentKeyframe,
+    if (!copyLayers(&snapshot->project, project.layers, editorState.currentLayer, editorState.currentKeyframe,
                     &snapshot->currentLayerCopy, &snapshot->currentKeyframeCopy)) {
         freeSnapshot(snapshot);
         return false;
@@ -122,23 +122,24 @@ void restoreSnapshot(ListHead* list) {
         lstAddTail(&project.layers, layer);
     }
     copyProjectIdentity(&project, snapshot->project);
-    editorMode = snapshot->editorMode;
-    activeTab = snapshot->activeTab;
-    zoomOutView = snapshot->zoomOutView;
-    currentLayer = restoredLayer;
-    currentKeyframe = restoredKeyframe;
-    currentFrame = restoredKeyframe ? restoredKeyframe->frame : 0;
+    editorState.editorMode = snapshot->editorMode;
+    editorState.activeTab = snapshot->activeTab;
+    editorState.zoomOutView = snapshot->zoomOutView;
+    editorState.currentLayer = restoredLayer;
+    editorState.currentKeyframe = restoredKeyframe;
+    editorState.currentFrame = restoredKeyframe ? restoredKeyframe->frame : 0;
 
     lstRemove(list, snapshot);
     freeSnapshot(snapshot);
     rebuildAllPaths();
 
-    if (!currentLayer) return;
-    if (editorMode == MODE_TRACKING) {
-        currentKeyframe = &currentLayer->trackingAnchor;
-    } else if (currentKeyframe) {
-        currentFrame = currentKeyframe->kind == KEYFRAME_TIMED ? currentKeyframe->frame
-                                                              : findNearestPathFrame(currentLayer, currentKeyframe);
+    if (!editorState.currentLayer) return;
+    if (editorState.editorMode == MODE_TRACKING) {
+        editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
+    } else if (editorState.currentKeyframe) {
+        editorState.currentFrame = editorState.currentKeyframe->kind == KEYFRAME_TIMED
+                                       ? editorState.currentKeyframe->frame
+                                       : findNearestPathFrame(editorState.currentLayer, editorState.currentKeyframe);
     }
 }
 
@@ -186,24 +187,24 @@ Layer* copyLayerDeep(const Layer* layer, const Keyframe* find, Keyframe** found)
 }
 
 void pushUndoSnapshot() {
-    if (pushSnapshot(&undoList, &redoList)) refreshToolBar();
+    if (pushSnapshot(&editorState.undoList, &editorState.redoList)) callRefreshToolBar();
 }
 
-void pushRedoSnapshot() { pushSnapshot(&redoList, &undoList); }
+void pushRedoSnapshot() { pushSnapshot(&editorState.redoList, &editorState.undoList); }
 
-void restoreUndoSnapshot() { restoreSnapshot(&undoList); }
+void restoreUndoSnapshot() { restoreSnapshot(&editorState.undoList); }
 
-void restoreRedoSnapshot() { restoreSnapshot(&redoList); }
+void restoreRedoSnapshot() { restoreSnapshot(&editorState.redoList); }
 
 void dropUndoSnapshot() {
-    if (UndoSnapshot* snapshot = static_cast<UndoSnapshot*>(lstGetLast(&undoList))) {
-        lstRemove(&undoList, snapshot);
+    if (UndoSnapshot* snapshot = static_cast<UndoSnapshot*>(lstGetLast(&editorState.undoList))) {
+        lstRemove(&editorState.undoList, snapshot);
         freeSnapshot(snapshot);
     }
-    refreshToolBar();
+    callRefreshToolBar();
 }
 
 void clearUndoHistory() {
-    clearList(&undoList);
-    clearList(&redoList);
+    clearList(&editorState.undoList);
+    clearList(&editorState.redoList);
 }

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/editor_state.h"
 #include "host/main.h"
 #include "host/vg.h"
 #include "render/layer_sources.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/home_path.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
@@ -63,7 +63,7 @@ bool checkLayer(Layer* layer, bool fromArchive) {
         }
         break;
     case SOURCE_ANIMATION:
-        if (animationFileExists(&layer->animation) == -1) {
+        if (!animationFileExists(&layer->animation)) {
             layer->animationChosen = 0;
             losesSource = true;
         }
@@ -101,7 +101,7 @@ bool checkBackground() {
         project.backgroundStillChosen = 0;
         break;
     case BACKGROUND_ANIMATION:
-        if (animationFileExists(&project.backgroundAnimation) == 0) return false;
+        if (animationFileExists(&project.backgroundAnimation)) return false;
         project.backgroundAnimationChosen = 0;
         break;
     default:
@@ -117,23 +117,23 @@ bool checkBackground() {
 
 }  // namespace
 
-int animationFileExists(const TexturePrefs* animation) {
-    if (!animation) return -1;
+bool animationFileExists(const TexturePrefs* animation) {
+    if (!animation) return false;
     const char* stored = reinterpret_cast<const char*>(animation->bytes + TEXTURE_PREFS_PATH);
     size_t room = TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH;
     size_t length = strnlen(stored, room);
-    if (length == room) return -1;  // a path not ended inside the record names nothing
+    if (length == room) return false;  // a path not ended inside the record names nothing
     char relative[TEXTURE_PREFS_SIZE];
     std::memcpy(relative, stored, length + 1);
     char path[MODULE_PATH_SIZE];
-    if (!makeHomePath(path, sizeof path, relative)) return -1;
+    if (!makeHomePath(path, sizeof path, relative)) return false;
     // Reading is all an animation needs: a read-only file is present.
     FILE* file = std::fopen(path, "rb");
-    if (!file) return -1;
+    if (!file) return false;
     struct stat info;
     bool isFolder = fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
     std::fclose(file);
-    return isFolder ? -1 : 0;
+    return !isFolder;
 }
 
 void validateProjectReferences() {
@@ -141,7 +141,7 @@ void validateProjectReferences() {
     for (Layer* layer = static_cast<Layer*>(lstGetFirst(&project.layers)); layer;
          layer = static_cast<Layer*>(lstGetNext(layer)))
         changed = checkLayer(layer, false) || changed;
-    if (changed) projectModified = 1;
+    if (changed) editorState.projectModified = 1;
 }
 
 void validateLayerReferences(Layer* layer) {

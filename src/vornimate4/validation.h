@@ -7,8 +7,8 @@
 #include "host/tx.h"
 #include "vornimate4/project.h"
 
-// 0 when the animation's file below the home directory can be read, else -1.
-int animationFileExists(const TexturePrefs* animation);
+// Whether the animation's file below the home directory can be read.
+bool animationFileExists(const TexturePrefs* animation);
 // Replaces every missing reference of the background and the layers by a
 // fallback that renders; sets projectModified when it changed anything.
 void validateProjectReferences();

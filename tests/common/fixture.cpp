@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/editor_state.h"
+#include "render/canvas_overlay.h"
+#include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/render_startup.h"
 #include "vornimate4/state.h"
@@ -25,7 +27,9 @@ void HostTest::SetUp() {
     ASSERT_TRUE(hsSetRowPadding(padding && *padding ? std::atoi(padding) : 0)) << "HOSTSIM_ROW_PADDING " << padding;
     failNthRecordAllocation(0);
     resetModuleState();
-    resetEditorState();
+    editorState = EditorState{};
+    editorCallbacks = EditorCallbacks{};
+    canvasOverlay = CanvasOverlayState{};
     hostJson = {
         {"home", home},
         {"frame", {{"width", 720}, {"height", 576}, {"aspect", 1067}}},

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "editor/editor_state.h"
+#include "vornimate4/editor_state.h"
 #include "host/logger.h"
 #include "host/lst.h"
 #include "hostsim/control.h"
@@ -167,7 +167,7 @@ void expectProjectReadsBackAsSaved(const std::string& path) {
     lstInit(&saved);
     moveLayers(&project.layers, &saved);
     const ProjectState header = project;
-    const uint32_t tab = activeTab;
+    const uint32_t tab = editorState.activeTab;
     std::memset(&project, 0, sizeof project);
     lstInit(&project.layers);
     storedEffectLength = 0;
@@ -176,7 +176,7 @@ void expectProjectReadsBackAsSaved(const std::string& path) {
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), errorsBefore);
     EXPECT_EQ(storedEffectLength, effectLength);
     EXPECT_EQ(project.version, uint32_t(PROJECT_FORMAT_VERSION));
-    EXPECT_EQ(activeTab, tab);
+    EXPECT_EQ(editorState.activeTab, tab);
     expectHeadersEqual(header, project);
     expectLayerListsEqual(&saved, &project.layers);
     freeLayers(&saved);

@@ -1,6 +1,9 @@
 // The stand-in host's smaller libraries: catalog, colour conversion, 16-bit
 // strings, storyboard, unique ids, logger and the host project file.
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/fixture.h"
 #include "host/kdtl.h"
@@ -11,6 +14,7 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "host/xcs.h"
+#include "splpath/motion_path.h"
 
 namespace {
 
@@ -194,6 +198,31 @@ TEST_F(HostServices, LoggerKeepsEveryRecord) {
     EXPECT_EQ(records[0].file, "entry.cpp");
     EXPECT_EQ(records[0].module, 0x3780000u);
     EXPECT_EQ(hsLogCount(3), 1);
+}
+
+// The printout names plug-in sources from the repository's top and says
+// when a record carries no text instead of ending the line in blanks.
+TEST_F(HostServices, LoggerPrintoutNamesSourcesAndBlankTexts) {
+    const std::string logFile = home + "/log.txt";
+    const char* before = std::getenv("HOSTSIM_LOG_FILE");
+    const std::string saved = before ? before : "";
+    setenv("HOSTSIM_LOG_FILE", logFile.c_str(), 1);
+    loggerMessage(4, 120, "entry.cpp", 0x3780000, " ");
+    loggerMessage(3, 7, "x.cpp", 0x3780000, "disk full");
+    EXPECT_EQ(freeMotionPath(nullptr), -1);  // logs an error of its own
+    if (before) setenv("HOSTSIM_LOG_FILE", saved.c_str(), 1); else unsetenv("HOSTSIM_LOG_FILE");
+
+    std::ifstream in(logFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "[error] entry.cpp:120 module 0x03780000 (no text)");
+    EXPECT_EQ(lines[1], "[warning] x.cpp:7 module 0x03780000 disk full");
+    EXPECT_EQ(lines[2].rfind("[error] src/splpath/motion_path.cpp:", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 9), "(no text)");
+    const auto records = hsLogRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].text, " ");  // the record itself keeps what was logged
 }
 
 TEST_F(HostServices, HostProjectErrorsAreClear) {

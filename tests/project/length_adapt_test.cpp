@@ -7,9 +7,10 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
-#include "editor/editor_state.h"
+#include "vornimate4/editor_state.h"
 #include "render/interpolation.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/length_adapt.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/project_file.h"
@@ -57,10 +58,10 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
     for (const AdaptCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const LayerSpec& spec : c.layers) addProjectLayer(spec.start, spec.end, spec.frames);
-        projectModified = 0;
+        editorState.projectModified = 0;
         if (c.to > c.from) growProject(c.from, c.to, c.mode);
         else shrinkProject(c.from, c.to, c.mode);
-        EXPECT_EQ(projectModified, 1u);
+        EXPECT_EQ(editorState.projectModified, 1u);
         ASSERT_EQ(lstCount(&project.layers), int(c.expected.size()));
         for (size_t i = 0; i < c.expected.size(); ++i) {
             SCOPED_TRACE(i);
@@ -137,10 +138,10 @@ TEST_F(LengthAdapt, AdaptedProjectsReadBackAsSaved) {
 
 TEST_F(LengthAdapt, EmptyProjectIsMarkedModified) {
     growProject(100, 150, ADAPT_AT_END);
-    EXPECT_EQ(projectModified, 1u);
-    projectModified = 0;
+    EXPECT_EQ(editorState.projectModified, 1u);
+    editorState.projectModified = 0;
     shrinkProject(100, 60, ADAPT_AT_START);
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
 }
 
 // The editor makes keyframes at a frame too, without adapting the length:
@@ -148,9 +149,9 @@ TEST_F(LengthAdapt, EmptyProjectIsMarkedModified) {
 TEST_F(LengthAdapt, KeyframeMadeAtAFrameMarksTheProjectModified) {
     Layer* layer = addProjectLayer(0, 80, {0, 80});
     rebuildLayerPath(layer);
-    projectModified = 0;
+    editorState.projectModified = 0;
     ASSERT_NE(interpolateKeyframeAt(layer, keyframeAt(layer, 0), keyframeAt(layer, 1), 30), nullptr);
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, 30, 80}));
     effectLength = 81;
     expectProjectReadsBackAsSaved(home + "/interpolated.vo4");
@@ -302,19 +303,19 @@ TEST_F(LengthAdapt, LengthsBelowTwoAreNeverDivisors) {
 
 TEST_F(LengthAdapt, CurrentKeyframeFreedByTheAdaptationIsReplaced) {
     Layer* layer = addProjectLayer(10, 99, {10, 20, 21, 99});
-    currentLayer = layer;
-    currentKeyframe = keyframeAt(layer, 2);  // 21 lands on 10 with 20 and goes
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = keyframeAt(layer, 2);  // 21 lands on 10 with 20 and goes
     shrinkProject(100, 50, ADAPT_SCALE);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{5, 10, 49}));
-    EXPECT_EQ(currentLayer, layer);
-    EXPECT_EQ(currentKeyframe, keyframeAt(layer, 0));
+    EXPECT_EQ(editorState.currentLayer, layer);
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
 
     // A current layer that the adaptation deletes leaves no selection.
-    currentKeyframe = keyframeAt(layer, 1);
+    editorState.currentKeyframe = keyframeAt(layer, 1);
     shrinkProject(50, 5, ADAPT_AT_END);
     EXPECT_EQ(lstCount(&project.layers), 0);
-    EXPECT_EQ(currentLayer, nullptr);
-    EXPECT_EQ(currentKeyframe, nullptr);
+    EXPECT_EQ(editorState.currentLayer, nullptr);
+    EXPECT_EQ(editorState.currentKeyframe, nullptr);
 }
 
 // Render start-up on an effect of `fields` fields.

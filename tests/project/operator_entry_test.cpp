@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "common/fixture.h"
-#include "editor/editor_state.h"
+#include "common/test_media.h"
+#include "vornimate4/editor_state.h"
 #include "host/logger.h"
 #include "vornimate4/entry.h"
 #include "vornimate4/memory.h"
-#include "vornimate4/render_startup.h"
 #include "vornimate4/project_file.h"
+#include "vornimate4/render_startup.h"
 #include "vornimate4/state.h"
-#include "common/test_media.h"
 
 namespace {
 
@@ -120,9 +120,9 @@ TEST_F(OperatorEntry, RenderStartsRendersAndEnds) {
     EXPECT_EQ(previewMode, 1u);
     EXPECT_EQ(isLongEffect, 0u);
     EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/00001234_gl.vo4");
-    ASSERT_NE(brushMask, nullptr);
-    ASSERT_NE(layerAnimationHandles, nullptr);
-    ASSERT_NE(layerTextPercents, nullptr);
+    ASSERT_NE(renderTables.brushMask, nullptr);
+    ASSERT_NE(renderTables.layerAnimationHandles, nullptr);
+    ASSERT_NE(renderTables.layerTextPercents, nullptr);
 
     // An output field: a project frame made into a field.
     OperatorCall render = call(3, 5);
@@ -155,10 +155,10 @@ TEST_F(OperatorEntry, RenderStartsRendersAndEnds) {
 
     OperatorCall exitCall = call(2);
     EXPECT_EQ(OperatorAction(&exitCall), 0);
-    EXPECT_EQ(brushMask, nullptr);
-    EXPECT_EQ(layerAnimationHandles, nullptr);
-    EXPECT_EQ(layerTextPercents, nullptr);
-    EXPECT_EQ(catalogImages, nullptr);
+    EXPECT_EQ(renderTables.brushMask, nullptr);
+    EXPECT_EQ(renderTables.layerAnimationHandles, nullptr);
+    EXPECT_EQ(renderTables.layerTextPercents, nullptr);
+    EXPECT_EQ(renderTables.catalogImages, nullptr);
     EXPECT_EQ(hsLivePictures(), 0);
 }
 
@@ -194,7 +194,7 @@ TEST_F(OperatorEntry, PreviewFlagAtStartUpComputesNoTextSizes) {
     OperatorCall init = call(1);
     init.flags = 1;
     ASSERT_EQ(OperatorAction(&init), 0);
-    EXPECT_EQ(layerTextPercents, nullptr);
+    EXPECT_EQ(renderTables.layerTextPercents, nullptr);
 }
 
 TEST_F(OperatorEntry, RepeatedStartUpLeaksNothing) {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "common/fixture.h"
-#include "editor/editor_state.h"
-#include "host/logger.h"
-#include "vornimate4/memory.h"
 #include "common/layer_builder.h"
+#include "host/logger.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/memory.h"
 #include "vornimate4/project.h"
 #include "vornimate4/project_file.h"
 #include "vornimate4/state.h"

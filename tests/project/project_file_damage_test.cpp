@@ -57,7 +57,7 @@ protected:
         EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
         EXPECT_EQ(project.positionGrid[0], 10);
         EXPECT_EQ(storedEffectLength, 30u);
-        EXPECT_EQ(currentLayer, nullptr);
+        EXPECT_EQ(editorState.currentLayer, nullptr);
         EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
         EXPECT_FALSE(fileExists(projectPath()));
         EXPECT_EQ(readFile(damagedPath()), bytes) << "the damaged file is kept as it was";
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& g) { return patch32(g, LAYER1 + 2452 + 60 + 8, 1000); }},
         DamageCase{"TimedFramesNotIncreasing",
                    [](const std::string& g) { return patch32(g, LAYER3 + 2452 + 60 + 8, 1); }}),
-    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DamageCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DamagedFile, PathKeyframeFramesAreNotChecked) {
     // The path keyframe of the second layer carries any frame.
@@ -148,7 +148,7 @@ TEST_F(DamagedFile, ActiveTabAndBackgroundPicturesKeepWhatWasReadBeforeTheDamage
     std::string bytes = patch32(good, 40, TAB_EXTRAS);
     bytes[76 + 48] = 'Q';
     expectDamaged(cut(bytes, LAYER2 + 10));
-    EXPECT_EQ(activeTab, uint32_t(TAB_EXTRAS));
+    EXPECT_EQ(editorState.activeTab, uint32_t(TAB_EXTRAS));
     EXPECT_EQ(project.backgroundStill.bytes[48], 'Q');
 }
 

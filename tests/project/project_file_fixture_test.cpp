@@ -185,7 +185,7 @@ TEST_F(ProjectFixture, CurrentFormatLoadsEveryFieldFromItsOffset) {
     EXPECT_EQ(project.sizeGrid[0], 16);
     EXPECT_EQ(project.sizeGrid[1], 18);
     EXPECT_EQ(project.rotationStep, 15u);
-    EXPECT_EQ(activeTab, 3u);
+    EXPECT_EQ(editorState.activeTab, 3u);
     EXPECT_EQ(project.uniqueId, 0xABCDu);
     EXPECT_EQ(project.backgroundKind, 4u);
     EXPECT_EQ(project.backgroundFit, 2u);
@@ -264,9 +264,9 @@ TEST_F(ProjectFixture, CurrentFormatLoadsEveryFieldFromItsOffset) {
     EXPECT_EQ(l.motionPath, nullptr);
     EXPECT_EQ(l.markA, nullptr);
 
-    EXPECT_EQ(currentLayer, layer());
-    EXPECT_EQ(currentKeyframe, nthOf<Keyframe>(&layer()->keyframes, 1));
-    EXPECT_EQ(currentFrame, 60);
+    EXPECT_EQ(editorState.currentLayer, layer());
+    EXPECT_EQ(editorState.currentKeyframe, nthOf<Keyframe>(&layer()->keyframes, 1));
+    EXPECT_EQ(editorState.currentFrame, 60);
 }
 
 TEST_F(ProjectFixture, OlderFormatHasShorterBlocksAndDefaultTintAndFilterSide) {
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixUpCase{"ScreenBlendClearsTheBorderAfterItsWidthIsFixed", 1, 0, 1, 0, 0, 3, 0, 1, 0, 3},
                       FixUpCase{"ShadowDistanceZeroWithShadowOn", 0, 5, 0, 1, 0, 3, 0, 5, 1, 3},
                       FixUpCase{"TrackingIntervalZero", 0, 5, 0, 0, 0, 0, 0, 5, 0, 1}),
-    [](const ::testing::TestParamInfo<FixUpCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FixUpCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ProjectFixture, TextsAndPathsAlwaysEndInsideTheirBuffers) {
     Fixture f;
@@ -412,12 +412,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"TooLarge", {101, 32767}, {102, 500}, 0xFFFFFFFFu, {100, 100}, {100, 100}, 45},
                       GridCase{"OddSizeStepIsLowered", {3, 99}, {3, 99}, 45, {3, 99}, {2, 98}, 45},
                       GridCase{"InRange", {2, 100}, {2, 100}, 2, {2, 100}, {2, 100}, 2}),
-    [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<GridCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ProjectFixture, ActiveTabOutsideTheSevenTabsBecomesTheFirst) {
     Fixture f;
     f.patch = [](FileBytes& b, size_t, int) { b.u32(40, 0x7FFFFFFF); };
     load(f);
     EXPECT_EQ(lstCount(&project.layers), 1);
-    EXPECT_EQ(activeTab, uint32_t(TAB_BACKGROUND));
+    EXPECT_EQ(editorState.activeTab, uint32_t(TAB_BACKGROUND));
 }

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Layer& l) { return l.trackingAnchor.extraTurns; }},
         HoldCase{"ValuesInRangeStay", LAYER + stored::SHADOW_SOFTNESS, 20, 20,
                  [](const Layer& l) { return l.shadowSoftness; }}),
-    [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HoldCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(RangeHolds, ZeroBorderWidthAndShadowDistanceStayWhileTheyAreOff) {
     // 0 is what a layer without border or shadow may hold; the fix-ups
@@ -134,10 +134,10 @@ TEST_F(RangeHolds, AValueReadBeforeTheFileEndsIsHeldToo) {
     // The active tab is kept from a file that ends later; it is held still.
     std::string bytes = patched(stored::ACTIVE_TAB, 99);
     writeFile(projectPath(), bytes.substr(0, LAYER + 100));
-    activeTab = TAB_MOTION;
+    editorState.activeTab = TAB_MOTION;
     loadProjectFile();
     EXPECT_EQ(lstCount(&project.layers), 0);
-    EXPECT_EQ(activeTab, uint32_t(TAB_BACKGROUND));
+    EXPECT_EQ(editorState.activeTab, uint32_t(TAB_BACKGROUND));
 }
 
 TEST_F(RangeHolds, AProjectOfAbsurdValuesRendersAFieldWithTheValuesHeld) {

@@ -6,6 +6,7 @@
 #include "project_builders.h"
 #include "common/project_round_trip.h"
 #include "host/vg.h"
+#include "project_builders.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
     setPath(&project.backgroundAnimation, "/anims/sky_0001.png");
     project.backgroundAnimationChosen = 1;
     project.backgroundColour = 0x11223344;
-    activeTab = TAB_KEYFRAME;
+    editorState.activeTab = TAB_KEYFRAME;
 
     size_t expectedSize = PROJECT_HEADER_SIZE;
     for (int kind = SOURCE_CLIP; kind <= SOURCE_FILTER; ++kind) {
@@ -142,8 +143,8 @@ TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
         expectedSize += LAYER_BLOCK_SIZE + KEYFRAME_RECORD_SIZE * size_t(lstCount(&layer->keyframes)) +
                         TRACKING_RECORD_SIZE * size_t(lstCount(&layer->trackingResults));
     }
-    currentLayer = nthOf<Layer>(&project.layers, 3);
-    currentKeyframe = nthOf<Keyframe>(&currentLayer->keyframes, 2);
+    editorState.currentLayer = nthOf<Layer>(&project.layers, 3);
+    editorState.currentKeyframe = nthOf<Keyframe>(&editorState.currentLayer->keyframes, 2);
 
     ASSERT_EQ(saveProjectFile(), 0);
     EXPECT_EQ(readFile(projectPath()).size(), expectedSize);
@@ -155,14 +156,14 @@ TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
     const ProjectState header = project;
     std::memset(&project, 0, sizeof project);
     lstInit(&project.layers);
-    activeTab = TAB_BACKGROUND;
+    editorState.activeTab = TAB_BACKGROUND;
     effectLength = 99;  // the stored length must come from the file
 
     EXPECT_EQ(loadProjectFile(), 0);
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
     EXPECT_EQ(project.version, 41u);
     EXPECT_EQ(storedEffectLength, 25u);
-    EXPECT_EQ(activeTab, uint32_t(TAB_KEYFRAME));
+    EXPECT_EQ(editorState.activeTab, uint32_t(TAB_KEYFRAME));
     EXPECT_EQ(project.outlineWhileScrubbing, header.outlineWhileScrubbing);
     EXPECT_EQ(project.showLayerNumbers, header.showLayerNumbers);
     EXPECT_EQ(project.snapPosition, header.snapPosition);
@@ -188,9 +189,9 @@ TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
         SCOPED_TRACE("layer " + std::to_string(i));
         expectLayersEqual(*nthOf<Layer>(&saved, i), *nthOf<Layer>(&project.layers, i));
     }
-    EXPECT_EQ(currentLayer, nthOf<Layer>(&project.layers, 3));
-    EXPECT_EQ(currentKeyframe, nthOf<Keyframe>(&currentLayer->keyframes, 2));
-    EXPECT_EQ(currentFrame, currentKeyframe->frame);
+    EXPECT_EQ(editorState.currentLayer, nthOf<Layer>(&project.layers, 3));
+    EXPECT_EQ(editorState.currentKeyframe, nthOf<Keyframe>(&editorState.currentLayer->keyframes, 2));
+    EXPECT_EQ(editorState.currentFrame, editorState.currentKeyframe->frame);
     freeLayers(&saved);
 }
 
@@ -216,25 +217,27 @@ TEST_P(StoredSelection, IsRestoredByTheDocumentedRules) {
         lstRemove(&layer->keyframes, middle);
         lstInsert(&layer->keyframes, lstGetFirst(&layer->keyframes), middle);
     }
-    currentLayer = c.currentLayer >= 0 ? nthOf<Layer>(&project.layers, c.currentLayer) : nullptr;
-    currentKeyframe = nullptr;
-    if (currentLayer && c.currentKeyframe >= 0) currentKeyframe = nthOf<Keyframe>(&currentLayer->keyframes, c.currentKeyframe);
-    if (currentLayer && c.currentKeyframe == -2) currentKeyframe = &currentLayer->trackingAnchor;
+    editorState.currentLayer = c.currentLayer >= 0 ? nthOf<Layer>(&project.layers, c.currentLayer) : nullptr;
+    editorState.currentKeyframe = nullptr;
+    if (editorState.currentLayer && c.currentKeyframe >= 0)
+        editorState.currentKeyframe = nthOf<Keyframe>(&editorState.currentLayer->keyframes, c.currentKeyframe);
+    if (editorState.currentLayer && c.currentKeyframe == -2)
+        editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
     ASSERT_EQ(saveProjectFile(), 0);
 
-    currentLayer = nullptr;
-    currentKeyframe = nullptr;
-    currentFrame = 77;
+    editorState.currentLayer = nullptr;
+    editorState.currentKeyframe = nullptr;
+    editorState.currentFrame = 77;
     loadProjectFile();
     if (c.expectLayer < 0) {
-        EXPECT_EQ(currentLayer, nullptr);
-        EXPECT_EQ(currentKeyframe, nullptr);
-        EXPECT_EQ(currentFrame, 0);
+        EXPECT_EQ(editorState.currentLayer, nullptr);
+        EXPECT_EQ(editorState.currentKeyframe, nullptr);
+        EXPECT_EQ(editorState.currentFrame, 0);
         return;
     }
-    ASSERT_EQ(currentLayer, nthOf<Layer>(&project.layers, c.expectLayer));
-    ASSERT_EQ(currentKeyframe, nthOf<Keyframe>(&currentLayer->keyframes, c.expectKeyframe));
-    EXPECT_EQ(currentFrame, currentKeyframe->frame);
+    ASSERT_EQ(editorState.currentLayer, nthOf<Layer>(&project.layers, c.expectLayer));
+    ASSERT_EQ(editorState.currentKeyframe, nthOf<Keyframe>(&editorState.currentLayer->keyframes, c.expectKeyframe));
+    EXPECT_EQ(editorState.currentFrame, editorState.currentKeyframe->frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectionCase{"NoCurrentLayerStoresTheCount", 3, -1, -1, -1, -1},
                       SelectionCase{"NoCurrentKeyframeGivesTheFirst", 2, 1, -1, 1, 0},
                       SelectionCase{"AnchorGivesTheFirstKeyframe", 2, 0, -2, 0, 0}),
-    [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SelectionCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ProjectFileTest, StoredPositionsBeyondTheListsSelectNoLayerOrTheFirstKeyframe) {
     appendLayer(SOURCE_COLOUR, 0, 10);
@@ -258,16 +261,16 @@ TEST_F(ProjectFileTest, StoredPositionsBeyondTheListsSelectNoLayerOrTheFirstKeyf
     put32(48, 0xFFFFFFFFu);
     writeFile(projectPath(), bytes);
     loadProjectFile();
-    ASSERT_NE(currentLayer, nullptr);
-    EXPECT_EQ(currentKeyframe, lstGetFirst(&currentLayer->keyframes));
-    EXPECT_EQ(currentFrame, 0);
+    ASSERT_NE(editorState.currentLayer, nullptr);
+    EXPECT_EQ(editorState.currentKeyframe, lstGetFirst(&editorState.currentLayer->keyframes));
+    EXPECT_EQ(editorState.currentFrame, 0);
 
     put32(44, 0xFFFFFFFFu);
     writeFile(projectPath(), bytes);
     loadProjectFile();
     EXPECT_EQ(lstCount(&project.layers), 1);
-    EXPECT_EQ(currentLayer, nullptr);
-    EXPECT_EQ(currentKeyframe, nullptr);
+    EXPECT_EQ(editorState.currentLayer, nullptr);
+    EXPECT_EQ(editorState.currentKeyframe, nullptr);
 }
 
 TEST_F(ProjectFileTest, SavingFewerLayersLeavesAFileExactlyAsLongAsTheNewContents) {
@@ -293,7 +296,7 @@ TEST_F(ProjectFileTest, SaveSetsTheVersionAndStoresTheEffectLength) {
 }
 
 TEST_F(ProjectFileTest, MissingFileGivesTheDefaultProjectSilently) {
-    activeTab = TAB_MOTION;
+    editorState.activeTab = TAB_MOTION;
     effectLength = 40;
     appendLayer(SOURCE_COLOUR, 0, 10);
     EXPECT_EQ(loadProjectFile(), 0);
@@ -306,8 +309,8 @@ TEST_F(ProjectFileTest, MissingFileGivesTheDefaultProjectSilently) {
     EXPECT_EQ(project.positionGrid[0], 10);
     EXPECT_EQ(project.rotationStep, 10u);
     EXPECT_EQ(project.outlineWhileScrubbing, 1u);
-    EXPECT_EQ(activeTab, uint32_t(TAB_MOTION));
-    EXPECT_EQ(currentLayer, nullptr);
+    EXPECT_EQ(editorState.activeTab, uint32_t(TAB_MOTION));
+    EXPECT_EQ(editorState.currentLayer, nullptr);
     EXPECT_EQ(hsLogRecords().size(), 0u);
 }
 

@@ -21,17 +21,18 @@ uint32_t u32At(const uint8_t* bytes, int offset) {
 }
 
 TEST_F(ProjectModel, BrushBytesFollowTheCatalogPicture) {
-    catalogImages = resLoadImages("vornimate4");
+    renderTables.catalogImages = resLoadImages("vornimate4");
     ASSERT_EQ(buildBrushMask(), 0);
-    CatalogPicture* picture = resGetImage(catalogImages, 109);
-    ASSERT_EQ(brushMask->width, picture->width);
-    ASSERT_EQ(brushMask->height, picture->height);
-    EXPECT_EQ(brushMask->kind, 3u);
+    CatalogPicture* picture = resGetImage(renderTables.catalogImages, 109);
+    const OpImage* brush = renderTables.brushMask;
+    ASSERT_EQ(brush->width, picture->width);
+    ASSERT_EQ(brush->height, picture->height);
+    EXPECT_EQ(brush->kind, 3u);
     int marked = 0;
     for (int i = 0; i < picture->width * picture->height; ++i) {
-        const uint8_t byte = static_cast<const uint8_t*>(brushMask->data)[size_t(i / picture->width) *
-                                                                              size_t(brushMask->rowStep) +
-                                                                          size_t(i % picture->width)];
+        const uint8_t byte = static_cast<const uint8_t*>(brush->data)[size_t(i / picture->width) *
+                                                                          size_t(brush->rowStep) +
+                                                                      size_t(i % picture->width)];
         EXPECT_EQ(byte, picture->pixels[i] == 255u ? 0 : 255) << i;
         marked += byte == 255;
     }

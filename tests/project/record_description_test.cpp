@@ -43,7 +43,9 @@ TEST(RecordDescription, NamesEveryFieldOnceAndPlacesItInsideItsRecord) {
                               : f.type == FieldType::LIST ? sizeof(ListHead)
                                                           : storedFieldSize(f);
             EXPECT_LE(f.offset + inMemory, d->size);
-            if (f.hold.rule != HoldRule::NONE) EXPECT_LE(f.hold.min, f.hold.max);
+            if (f.hold.rule != HoldRule::NONE) {
+                EXPECT_LE(f.hold.min, f.hold.max);
+            }
         }
     }
 }

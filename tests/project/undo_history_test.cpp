@@ -6,8 +6,9 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
-#include "editor/editor_state.h"
+#include "vornimate4/editor_state.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
@@ -21,7 +22,7 @@ protected:
         HostTest::TearDown();
     }
 
-    UndoSnapshot* newestUndo() { return static_cast<UndoSnapshot*>(lstGetLast(&undoList)); }
+    UndoSnapshot* newestUndo() { return static_cast<UndoSnapshot*>(lstGetLast(&editorState.undoList)); }
 
     // Two layers of three and two keyframes, with tracking results on the
     // second; the second layer's middle keyframe is current.
@@ -39,9 +40,9 @@ protected:
             result->width = 5.0 + i;
             lstAddTail(&second->trackingResults, result);
         }
-        currentLayer = second;
-        currentKeyframe = keyframeAt(second, 1);
-        currentFrame = 10;
+        editorState.currentLayer = second;
+        editorState.currentKeyframe = keyframeAt(second, 1);
+        editorState.currentFrame = 10;
     }
 };
 
@@ -53,11 +54,11 @@ TEST_F(UndoHistory, FiftyOnePushesKeepTheNewestFifty) {
         project.uniqueId = 100 + i;
         pushRedoSnapshot();
     }
-    ASSERT_EQ(lstCount(&undoList), 50);
-    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&undoList))->project.uniqueId, 2u);
+    ASSERT_EQ(lstCount(&editorState.undoList), 50);
+    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&editorState.undoList))->project.uniqueId, 2u);
     EXPECT_EQ(newestUndo()->project.uniqueId, 51u);
-    ASSERT_EQ(lstCount(&redoList), 50);
-    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&redoList))->project.uniqueId, 102u);
+    ASSERT_EQ(lstCount(&editorState.redoList), 50);
+    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&editorState.redoList))->project.uniqueId, 102u);
 }
 
 TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
@@ -84,7 +85,7 @@ TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
     project.snapPosition = 1;  // not carried by a snapshot
 
     restoreUndoSnapshot();
-    EXPECT_EQ(lstCount(&undoList), 0);
+    EXPECT_EQ(lstCount(&editorState.undoList), 0);
     EXPECT_EQ(project.uniqueId, 0xABCDu);
     EXPECT_EQ(project.backgroundColour, 0x11223344u);
     EXPECT_EQ(project.backgroundPan[0], 7);
@@ -114,14 +115,14 @@ TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
 TEST_F(UndoHistory, CurrentLayerAndKeyframeAreRestoredByPosition) {
     buildProject();
     pushUndoSnapshot();
-    currentLayer = projectLayerAt(0);
-    currentKeyframe = nullptr;
-    currentFrame = 3;
+    editorState.currentLayer = projectLayerAt(0);
+    editorState.currentKeyframe = nullptr;
+    editorState.currentFrame = 3;
 
     restoreUndoSnapshot();
-    EXPECT_EQ(currentLayer, projectLayerAt(1));
-    EXPECT_EQ(currentKeyframe, keyframeAt(projectLayerAt(1), 1));
-    EXPECT_EQ(currentFrame, 10);
+    EXPECT_EQ(editorState.currentLayer, projectLayerAt(1));
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(projectLayerAt(1), 1));
+    EXPECT_EQ(editorState.currentFrame, 10);
 }
 
 TEST_F(UndoHistory, CurrentPathKeyframeTakesItsFrameFromThePath) {
@@ -130,41 +131,42 @@ TEST_F(UndoHistory, CurrentPathKeyframeTakesItsFrameFromThePath) {
     keyframeAt(layer, 1)->x = 500;
     Keyframe* path = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_PATH, 0);
     path->x = 300;  // half way along a straight stretch
-    currentLayer = layer;
-    currentKeyframe = path;
-    editorMode = MODE_TIME;
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = path;
+    editorState.editorMode = MODE_TIME;
     pushUndoSnapshot();
     restoreUndoSnapshot();
-    ASSERT_EQ(currentKeyframe, keyframeAt(projectLayerAt(0), 1));
-    EXPECT_NE(currentLayer->motionPath, nullptr);
-    EXPECT_EQ(currentFrame, findNearestPathFrame(currentLayer, currentKeyframe));
-    EXPECT_NEAR(currentFrame, 20, 1);
+    ASSERT_EQ(editorState.currentKeyframe, keyframeAt(projectLayerAt(0), 1));
+    EXPECT_NE(editorState.currentLayer->motionPath, nullptr);
+    EXPECT_EQ(editorState.currentFrame, findNearestPathFrame(editorState.currentLayer, editorState.currentKeyframe));
+    EXPECT_NEAR(editorState.currentFrame, 20, 1);
 }
 
 TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
     for (uint32_t mode : {MODE_TRACKING, MODE_LAYERS}) {
         SCOPED_TRACE(mode);
         buildProject();
-        editorMode = mode;
-        currentKeyframe = &currentLayer->trackingAnchor;
-        currentFrame = 9;
+        editorState.editorMode = mode;
+        editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
+        editorState.currentFrame = 9;
         pushUndoSnapshot();
         EXPECT_EQ(newestUndo()->currentKeyframeCopy, nullptr);
         EXPECT_NE(newestUndo()->currentLayerCopy, nullptr);
 
         restoreUndoSnapshot();
-        ASSERT_EQ(currentLayer, projectLayerAt(1));
-        EXPECT_EQ(currentKeyframe, mode == MODE_TRACKING ? &currentLayer->trackingAnchor : nullptr);
-        EXPECT_EQ(currentFrame, 0);
+        ASSERT_EQ(editorState.currentLayer, projectLayerAt(1));
+        EXPECT_EQ(editorState.currentKeyframe,
+                  mode == MODE_TRACKING ? &editorState.currentLayer->trackingAnchor : nullptr);
+        EXPECT_EQ(editorState.currentFrame, 0);
         freeProjectLayers(&project);
     }
 }
 
 TEST_F(UndoHistory, ViewIsCarriedFromTheOtherList) {
     buildProject();
-    editorMode = MODE_TIME;
-    activeTab = TAB_MOTION;
-    zoomOutView = 1;
+    editorState.editorMode = MODE_TIME;
+    editorState.activeTab = TAB_MOTION;
+    editorState.zoomOutView = 1;
     pushUndoSnapshot();  // no redo snapshot: the editor's own view
     EXPECT_EQ(newestUndo()->editorMode, uint32_t(MODE_TIME));
     EXPECT_EQ(newestUndo()->activeTab, uint32_t(TAB_MOTION));
@@ -172,44 +174,44 @@ TEST_F(UndoHistory, ViewIsCarriedFromTheOtherList) {
 
     // The undo command in another view: the redo snapshot shows the view of
     // the undo snapshot it is paired with.
-    editorMode = MODE_LAYERS;
-    activeTab = TAB_BORDER;
-    zoomOutView = 0;
+    editorState.editorMode = MODE_LAYERS;
+    editorState.activeTab = TAB_BORDER;
+    editorState.zoomOutView = 0;
     pushRedoSnapshot();
     restoreUndoSnapshot();
-    EXPECT_EQ(editorMode, uint32_t(MODE_TIME));
-    EXPECT_EQ(activeTab, uint32_t(TAB_MOTION));
-    EXPECT_EQ(zoomOutView, 1u);
-    const UndoSnapshot* redo = static_cast<const UndoSnapshot*>(lstGetLast(&redoList));
+    EXPECT_EQ(editorState.editorMode, uint32_t(MODE_TIME));
+    EXPECT_EQ(editorState.activeTab, uint32_t(TAB_MOTION));
+    EXPECT_EQ(editorState.zoomOutView, 1u);
+    const UndoSnapshot* redo = static_cast<const UndoSnapshot*>(lstGetLast(&editorState.redoList));
     EXPECT_EQ(redo->editorMode, uint32_t(MODE_TIME));
     EXPECT_EQ(redo->activeTab, uint32_t(TAB_MOTION));
 
     // A new edit after the undo carries the newest redo snapshot's view, and
     // undoing it shows that view.
-    editorMode = MODE_LAYERS;
-    activeTab = TAB_EXTRAS;
-    zoomOutView = 0;
+    editorState.editorMode = MODE_LAYERS;
+    editorState.activeTab = TAB_EXTRAS;
+    editorState.zoomOutView = 0;
     pushUndoSnapshot();
     EXPECT_EQ(newestUndo()->activeTab, uint32_t(TAB_MOTION));
     restoreUndoSnapshot();
-    EXPECT_EQ(activeTab, uint32_t(TAB_MOTION));
-    EXPECT_EQ(editorMode, uint32_t(MODE_TIME));
+    EXPECT_EQ(editorState.activeTab, uint32_t(TAB_MOTION));
+    EXPECT_EQ(editorState.editorMode, uint32_t(MODE_TIME));
 }
 
 TEST_F(UndoHistory, UndoWithAnEmptyListOnlyPushesARedoSnapshot) {
     buildProject();
-    Layer* layer = currentLayer;
-    Keyframe* keyframe = currentKeyframe;
+    Layer* layer = editorState.currentLayer;
+    Keyframe* keyframe = editorState.currentKeyframe;
     pushRedoSnapshot();
     restoreUndoSnapshot();
-    EXPECT_EQ(lstCount(&redoList), 1);
-    EXPECT_EQ(currentLayer, layer);
-    EXPECT_EQ(currentKeyframe, keyframe);
+    EXPECT_EQ(lstCount(&editorState.redoList), 1);
+    EXPECT_EQ(editorState.currentLayer, layer);
+    EXPECT_EQ(editorState.currentKeyframe, keyframe);
     EXPECT_EQ(projectLayerAt(1), layer);
-    EXPECT_EQ(currentFrame, 10);
+    EXPECT_EQ(editorState.currentFrame, 10);
 
     dropUndoSnapshot();  // empty: nothing happens
-    EXPECT_EQ(lstCount(&undoList), 0);
+    EXPECT_EQ(lstCount(&editorState.undoList), 0);
 }
 
 TEST_F(UndoHistory, DropRemovesOnlyTheNewestUndoSnapshot) {
@@ -220,10 +222,10 @@ TEST_F(UndoHistory, DropRemovesOnlyTheNewestUndoSnapshot) {
     pushUndoSnapshot();
     pushRedoSnapshot();
     dropUndoSnapshot();
-    ASSERT_EQ(lstCount(&undoList), 1);
+    ASSERT_EQ(lstCount(&editorState.undoList), 1);
     EXPECT_EQ(newestUndo()->project.uniqueId, 1u);
-    EXPECT_EQ(lstCount(&redoList), 1);
-    EXPECT_EQ(projectLayerAt(1), currentLayer);  // the project is untouched
+    EXPECT_EQ(lstCount(&editorState.redoList), 1);
+    EXPECT_EQ(projectLayerAt(1), editorState.currentLayer);  // the project is untouched
 }
 
 TEST_F(UndoHistory, TextsAreCopiedAsWholeBuffers) {
@@ -246,11 +248,11 @@ TEST_F(UndoHistory, TextsAreCopiedAsWholeBuffers) {
 
 TEST_F(UndoHistory, SavedKeyframeIsForgottenWhenItsLayerIsReplaced) {
     buildProject();
-    savedKeyframe = currentKeyframe;
+    editorState.savedKeyframe = editorState.currentKeyframe;
     pushUndoSnapshot();
     restoreUndoSnapshot();
     // The old keyframe is freed; a new one at its address must not match.
-    EXPECT_EQ(savedKeyframe, nullptr);
+    EXPECT_EQ(editorState.savedKeyframe, nullptr);
 }
 
 TEST_F(UndoHistory, FailedPushLeavesBothListsAsTheyWere) {
@@ -267,9 +269,9 @@ TEST_F(UndoHistory, FailedPushLeavesBothListsAsTheyWere) {
         failNthRecordAllocation(nth);
         pushUndoSnapshot();
         failNthRecordAllocation(0);
-        EXPECT_EQ(lstCount(&undoList), 1);
+        EXPECT_EQ(lstCount(&editorState.undoList), 1);
         EXPECT_EQ(newestUndo()->project.uniqueId, 1u);
-        EXPECT_EQ(lstCount(&redoList), 1);
+        EXPECT_EQ(lstCount(&editorState.redoList), 1);
         EXPECT_EQ(hsLogCount(4), 1);
         EXPECT_EQ(lstCount(&project.layers), 2);
         clearUndoHistory();
@@ -277,7 +279,7 @@ TEST_F(UndoHistory, FailedPushLeavesBothListsAsTheyWere) {
     failNthRecordAllocation(12);
     pushUndoSnapshot();
     failNthRecordAllocation(0);
-    EXPECT_EQ(lstCount(&undoList), 1);
+    EXPECT_EQ(lstCount(&editorState.undoList), 1);
 }
 
 TEST_F(UndoHistory, FailedPushAtTheLimitKeepsTheOldestSnapshot) {
@@ -289,8 +291,8 @@ TEST_F(UndoHistory, FailedPushAtTheLimitKeepsTheOldestSnapshot) {
     failNthRecordAllocation(2);
     pushUndoSnapshot();
     failNthRecordAllocation(0);
-    ASSERT_EQ(lstCount(&undoList), 50);
-    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&undoList))->project.uniqueId, 1u);
+    ASSERT_EQ(lstCount(&editorState.undoList), 50);
+    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&editorState.undoList))->project.uniqueId, 1u);
 }
 
 TEST_F(UndoHistory, FailedRestoreLeavesTheProjectAndTheSnapshot) {
@@ -298,10 +300,10 @@ TEST_F(UndoHistory, FailedRestoreLeavesTheProjectAndTheSnapshot) {
     pushUndoSnapshot();
     Layer* first = projectLayerAt(0);
     Layer* second = projectLayerAt(1);
-    Keyframe* keyframe = currentKeyframe;
+    Keyframe* keyframe = editorState.currentKeyframe;
     second->startFrame = 4;
     project.backgroundColour = 5;
-    editorMode = MODE_TIME;
+    editorState.editorMode = MODE_TIME;
     // Ten allocations: two layers, five keyframes, three results.
     for (int nth = 1; nth <= 10; ++nth) {
         SCOPED_TRACE(nth);
@@ -310,20 +312,20 @@ TEST_F(UndoHistory, FailedRestoreLeavesTheProjectAndTheSnapshot) {
         restoreUndoSnapshot();
         failNthRecordAllocation(0);
         EXPECT_EQ(hsLogCount(4), 1);
-        ASSERT_EQ(lstCount(&undoList), 1);
+        ASSERT_EQ(lstCount(&editorState.undoList), 1);
         ASSERT_EQ(lstCount(&project.layers), 2);
         EXPECT_EQ(projectLayerAt(0), first);
         EXPECT_EQ(projectLayerAt(1), second);
-        EXPECT_EQ(currentLayer, second);
-        EXPECT_EQ(currentKeyframe, keyframe);
+        EXPECT_EQ(editorState.currentLayer, second);
+        EXPECT_EQ(editorState.currentKeyframe, keyframe);
         EXPECT_EQ(project.backgroundColour, 5u);
-        EXPECT_EQ(editorMode, uint32_t(MODE_TIME));
+        EXPECT_EQ(editorState.editorMode, uint32_t(MODE_TIME));
     }
     restoreUndoSnapshot();
-    EXPECT_EQ(lstCount(&undoList), 0);
+    EXPECT_EQ(lstCount(&editorState.undoList), 0);
     EXPECT_EQ(projectLayerAt(1)->startFrame, 2);
     EXPECT_EQ(project.backgroundColour, 0x11223344u);
-    EXPECT_EQ(editorMode, uint32_t(MODE_LAYERS));
+    EXPECT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS));
 }
 
 }  // namespace

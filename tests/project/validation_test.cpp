@@ -10,8 +10,8 @@
 
 #include "common/fixture.h"
 #include "common/test_media.h"
-#include "editor/editor_state.h"
 #include "host/vg.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/render_startup.h"
 #include "vornimate4/state.h"
@@ -80,7 +80,7 @@ TEST_F(ValidationTest, MissingClipBackgroundTakesTheFirstClipOrBecomesColour) {
                  {false, 0x99, BACKGROUND_COLOUR, 0, 1}};
     for (const Case& c : cases) {
         setClips(c.clipsExist);
-        projectModified = 0;
+        editorState.projectModified = 0;
         project.backgroundKind = BACKGROUND_CLIP;
         project.backgroundClipId = c.clipId;
         project.backgroundFit = 3;
@@ -89,7 +89,7 @@ TEST_F(ValidationTest, MissingClipBackgroundTakesTheFirstClipOrBecomesColour) {
         validateProjectReferences();
         EXPECT_EQ(project.backgroundKind, c.kind) << c.clipId;
         EXPECT_EQ(project.backgroundClipId, c.id) << c.clipId;
-        EXPECT_EQ(projectModified, c.modified) << c.clipId;
+        EXPECT_EQ(editorState.projectModified, c.modified) << c.clipId;
         if (c.kind == BACKGROUND_COLOUR) {
             EXPECT_EQ(project.backgroundFit, uint32_t(FIT_COVER));
             EXPECT_EQ(project.backgroundZoom, 0u);
@@ -111,14 +111,14 @@ TEST_F(ValidationTest, MissingStillOrAnimationBackgroundBecomesColour) {
                  {BACKGROUND_ANIMATION, ANIMATION, false}, {BACKGROUND_ANIMATION, GONE, true},
                  {BACKGROUND_STORYBOARD, GONE, false}};
     for (const Case& c : cases) {
-        projectModified = 0;
+        editorState.projectModified = 0;
         project.backgroundKind = c.kind;
         project.backgroundStill = prefsNaming(c.path);
         project.backgroundAnimation = prefsNaming(c.path);
         project.backgroundStillChosen = project.backgroundAnimationChosen = 1;
         validateProjectReferences();
         EXPECT_EQ(project.backgroundKind, c.missing ? uint32_t(BACKGROUND_COLOUR) : c.kind) << c.kind << c.path;
-        EXPECT_EQ(projectModified, c.missing ? 1u : 0u) << c.kind << c.path;
+        EXPECT_EQ(editorState.projectModified, c.missing ? 1u : 0u) << c.kind << c.path;
         uint32_t chosen = c.kind == BACKGROUND_STILL ? project.backgroundStillChosen : project.backgroundAnimationChosen;
         EXPECT_EQ(chosen, c.missing ? 0u : 1u) << c.kind << c.path;
     }
@@ -134,7 +134,7 @@ TEST_F(ValidationTest, LayerThatLosesItsSourceBecomesAColourLayer) {
     goneAnimation->animation = prefsNaming(GONE);
     goneAnimation->colour = 0x55667788;
     validateProjectReferences();
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
 
     EXPECT_EQ(gone->sourceKind, SOURCE_COLOUR);
     EXPECT_EQ(gone->stillChosen, 0u);
@@ -163,17 +163,17 @@ TEST_F(ValidationTest, MissingClipLayerTakesTheFirstClipOrBecomesColour) {
     EXPECT_EQ(missing->sourceKind, SOURCE_CLIP);
     EXPECT_EQ(missing->clipId, 0x71u);
     EXPECT_EQ(nth(missing, 1)->crop[0], 2) << "a replaced clip keeps its crops";
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
 
     setClips(false);
-    projectModified = 0;
+    editorState.projectModified = 0;
     validateProjectReferences();
     for (Layer* layer : {present, missing}) {
         EXPECT_EQ(layer->sourceKind, SOURCE_COLOUR);
         EXPECT_EQ(layer->clipId, 0u);
         EXPECT_TRUE(uncropped(nth(layer, 1)));
     }
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
 }
 
 TEST_F(ValidationTest, NothingMissingChangesNothing) {
@@ -187,7 +187,7 @@ TEST_F(ValidationTest, NothingMissingChangesNothing) {
     addLayer(SOURCE_ANIMATION);
     addLayer(SOURCE_TEXT);
     validateProjectReferences();
-    EXPECT_EQ(projectModified, 0u);
+    EXPECT_EQ(editorState.projectModified, 0u);
     EXPECT_EQ(clip->borderFill, BORDER_TEXTURE);
     EXPECT_EQ(clip->shapeMaskOn, 1u);
 }
@@ -212,11 +212,11 @@ TEST_F(ValidationTest, MissingBorderTextureFallsBackToColourOnlyWhenUsed) {
         layer->borderFill = c.fill;
         layer->borderTexture = prefsNaming(c.texture);
         layer->borderTextureChosen = 1;
-        projectModified = 0;
+        editorState.projectModified = 0;
         validateProjectReferences();
         EXPECT_EQ(layer->borderFill, c.expectedFill) << c.on << c.fill << c.texture;
         EXPECT_EQ(layer->borderTextureChosen, c.chosen) << c.on << c.fill << c.texture;
-        EXPECT_EQ(projectModified, c.chosen == 0 ? 1u : 0u);
+        EXPECT_EQ(editorState.projectModified, c.chosen == 0 ? 1u : 0u);
         lstRemove(&project.layers, layer);
         freeLayer(layer);
     }
@@ -234,7 +234,7 @@ TEST_F(ValidationTest, MissingMaskTextureSwitchesTheMaskOff) {
     EXPECT_EQ(missing->shapeMaskOn, 0u);
     EXPECT_EQ(missing->shapeMaskChosen, 0u);
     EXPECT_EQ(off->shapeMaskChosen, 1u);
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
 }
 
 TEST_F(ValidationTest, ArchiveLayerThatLosesItsSourceTurnsOpaqueGreen) {
@@ -250,7 +250,7 @@ TEST_F(ValidationTest, ArchiveLayerThatLosesItsSourceTurnsOpaqueGreen) {
     EXPECT_EQ(animation->colour, vgRGB2YUV(0x00FF00FF));
     EXPECT_EQ(first->crop[0], 2) << "the loader fits the keyframes afterwards";
     EXPECT_EQ(first->keepAspect, 1u);
-    EXPECT_EQ(projectModified, 0u);
+    EXPECT_EQ(editorState.projectModified, 0u);
 
     Layer* clip = newDefaultLayer(SOURCE_CLIP, 720, 576, 50);
     clip->clipId = 0x99;
@@ -259,7 +259,7 @@ TEST_F(ValidationTest, ArchiveLayerThatLosesItsSourceTurnsOpaqueGreen) {
     EXPECT_EQ(clip->sourceKind, SOURCE_CLIP);
     EXPECT_EQ(clip->clipId, 0x71u);
     EXPECT_EQ(clip->colour, 0x11u) << "only the clip id changes";
-    EXPECT_EQ(projectModified, 0u);
+    EXPECT_EQ(editorState.projectModified, 0u);
     validateLayerReferences(nullptr);
     freeLayer(animation);
     freeLayer(clip);
@@ -269,7 +269,7 @@ TEST_F(ValidationTest, AnimationFileNeedsOnlyToBeReadable) {
     writeFile(home + "/pics/locked.avi", "frames");
     chmod((home + "/pics/locked.avi").c_str(), 0444);
     TexturePrefs locked = prefsNaming("/pics/locked.avi");
-    int result;
+    bool result = false;
     if (geteuid() == 0) {
         // Root may write any file: check as an ordinary user.
         chmod(home.c_str(), 0755);
@@ -278,28 +278,28 @@ TEST_F(ValidationTest, AnimationFileNeedsOnlyToBeReadable) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
-            _exit(animationFileExists(&locked) == 0 ? 0 : 1);
+            _exit(animationFileExists(&locked) ? 0 : 1);
         }
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_NE(WEXITSTATUS(status), 99);
-        result = WEXITSTATUS(status) == 0 ? 0 : -1;
+        result = WEXITSTATUS(status) == 0;
     } else {
         result = animationFileExists(&locked);
     }
-    EXPECT_EQ(result, 0) << "a file that can be read but not written is present";
+    EXPECT_TRUE(result) << "a file that can be read but not written is present";
 
     TexturePrefs present = prefsNaming(ANIMATION);
-    EXPECT_EQ(animationFileExists(&present), 0);
+    EXPECT_TRUE(animationFileExists(&present));
     for (const char* path : {GONE, "/pics", "/pics/"}) {
         TexturePrefs prefs = prefsNaming(path);
-        EXPECT_EQ(animationFileExists(&prefs), -1) << path;
+        EXPECT_FALSE(animationFileExists(&prefs)) << path;
     }
     TexturePrefs unterminated = prefsNaming(ANIMATION);
     std::memset(unterminated.bytes + TEXTURE_PREFS_PATH, 'a', TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH);
-    EXPECT_EQ(animationFileExists(&unterminated), -1) << "a path must end inside the record";
-    EXPECT_EQ(animationFileExists(nullptr), -1);
+    EXPECT_FALSE(animationFileExists(&unterminated)) << "a path must end inside the record";
+    EXPECT_FALSE(animationFileExists(nullptr));
 }
 
 TEST_F(ValidationTest, RenderStartUpValidatesTheLoadedProject) {
@@ -308,7 +308,7 @@ TEST_F(ValidationTest, RenderStartUpValidatesTheLoadedProject) {
     ASSERT_EQ(startRender(&start), 0);
     EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
     EXPECT_EQ(project.backgroundClipId, 0x71u);
-    EXPECT_EQ(projectModified, 1u);
+    EXPECT_EQ(editorState.projectModified, 1u);
 }
 
 // Keyframe lists written as "T0 P T10": kind letter and frame.

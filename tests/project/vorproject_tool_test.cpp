@@ -42,9 +42,9 @@ TEST_F(VorprojectTool, ProjectFileToJsonAndBackGivesTheSameFile) {
         layer->colour = 0xFFFFFFFFu;
     }
     project.backgroundPan[0] = -32768;
-    currentLayer = nthOf<Layer>(&project.layers, 4);
-    currentKeyframe = nthOf<Keyframe>(&currentLayer->keyframes, 1);
-    activeTab = TAB_EXTRAS;
+    editorState.currentLayer = nthOf<Layer>(&project.layers, 4);
+    editorState.currentKeyframe = nthOf<Keyframe>(&editorState.currentLayer->keyframes, 1);
+    editorState.activeTab = TAB_EXTRAS;
     ASSERT_EQ(saveProjectFile(), 0);
 
     ASSERT_EQ(run("to-json " + projectPath() + " " + homePath("/project.json")), 0) << errors();
@@ -76,7 +76,7 @@ TEST_F(VorprojectTool, HandWrittenDescriptionLoadsInThePlugIn) {
     loadProjectFile();
     EXPECT_EQ(hsLogRecords().size(), 0u);
     EXPECT_EQ(storedEffectLength, 25u);
-    EXPECT_EQ(activeTab, 4u);
+    EXPECT_EQ(editorState.activeTab, 4u);
     EXPECT_EQ(project.backgroundKind, 2u);
     EXPECT_STREQ(reinterpret_cast<const char*>(project.backgroundStill.bytes + TEXTURE_PREFS_PATH), "/stills/sea.png");
     ASSERT_EQ(lstCount(&project.layers), 1);
@@ -87,7 +87,7 @@ TEST_F(VorprojectTool, HandWrittenDescriptionLoadsInThePlugIn) {
     EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 2)->easeIn, 4);
     EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 2)->opacity, 255u);
     EXPECT_EQ(lstCount(&layer->trackingResults), 1);
-    EXPECT_EQ(currentKeyframe, nthOf<Keyframe>(&layer->keyframes, 2));
+    EXPECT_EQ(editorState.currentKeyframe, nthOf<Keyframe>(&layer->keyframes, 2));
 }
 
 TEST_F(VorprojectTool, RefusesWhatItCannotUseWithAClearMessage) {
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "layers[0]: the timed keyframes are not in frame order"},
         BadInput{"LayerBeyondTheEffect", R"({"effectLength": 10, "layers": [{"endFrame": 10}]})",
                  "the layer ends after the effect"}),
-    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadInput>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(VorprojectTool, AByteRunAtTheVeryEndOfItsRecordIsTaken) {
     writeFile(homePath("/in.json"), R"({"backgroundStill": {"bytes": {"110": "abcd"}}})");

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/fixture.h"
-#include "editor/editor_state.h"
 #include "host/logger.h"
 #include "host/res.h"
 #include "host/vg.h"
 #include "render/test_pictures.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 
@@ -27,16 +27,16 @@ class CanvasOverlay : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        catalogImages = resLoadImages("vornimate4");
-        ASSERT_NE(catalogImages, nullptr);
+        renderTables.catalogImages = resLoadImages("vornimate4");
+        ASSERT_NE(renderTables.catalogImages, nullptr);
         white = vgRGB2YUV(OVERLAY_WHITE_RGB);
         blue = vgRGB2YUV(OVERLAY_BLUE_RGB);
         black = vgRGB2YUV(OVERLAY_BLACK_RGB);
     }
     void TearDown() override {
         for (Layer* layer : layers) freeLayer(layer);
-        currentLayer = nullptr;
-        currentKeyframe = nullptr;
+        editorState.currentLayer = nullptr;
+        editorState.currentKeyframe = nullptr;
         HostTest::TearDown();
     }
 
@@ -57,18 +57,19 @@ protected:
     }
     // The colour word of a catalog picture's pixel, as the host converts it.
     uint32_t catalogColour(int number, int x, int y) {
-        CatalogPicture* picture = resGetImage(catalogImages, number);
+        CatalogPicture* picture = resGetImage(renderTables.catalogImages, number);
         EXPECT_NE(picture, nullptr);
         return picture ? vgRGB2YUV(picture->pixels[y * picture->width + x]) : 0;
     }
     void expectBox(int box, int x0, int y0, int x1, int y1) {
-        EXPECT_EQ(handleBoxes[box][0], x0) << "box " << box;
-        EXPECT_EQ(handleBoxes[box][1], y0) << "box " << box;
-        EXPECT_EQ(handleBoxes[box][2], x1) << "box " << box;
-        EXPECT_EQ(handleBoxes[box][3], y1) << "box " << box;
+        EXPECT_EQ(canvasOverlay.handleBoxes[box][0], x0) << "box " << box;
+        EXPECT_EQ(canvasOverlay.handleBoxes[box][1], y0) << "box " << box;
+        EXPECT_EQ(canvasOverlay.handleBoxes[box][2], x1) << "box " << box;
+        EXPECT_EQ(canvasOverlay.handleBoxes[box][3], y1) << "box " << box;
     }
     static bool hidden(int box) {
-        return handleBoxes[box][0] == HANDLE_BOX_HIDDEN && handleBoxes[box][1] == HANDLE_BOX_HIDDEN;
+        return canvasOverlay.handleBoxes[box][0] == HANDLE_BOX_HIDDEN &&
+               canvasOverlay.handleBoxes[box][1] == HANDLE_BOX_HIDDEN;
     }
 
     uint32_t white = 0, blue = 0, black = 0;
@@ -94,13 +95,13 @@ TEST_F(CanvasOverlay, LinesFollowTheBresenhamSteps) {
         startDashedFigure(blue);
         drawDashedLine(canvas.get(), c.x0, c.y0, c.x1, c.y1, 1);
         EXPECT_EQ(changedPixels(canvas, GREY), c.pixels) << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1;
-        EXPECT_EQ(dashCounter, c.pixels.size()) << "every pixel counts once";
+        EXPECT_EQ(canvasOverlay.dashCounter, c.pixels.size()) << "every pixel counts once";
     }
 }
 
 TEST_F(CanvasOverlay, DashesRunOnFromLineToLine) {
     Picture canvas = colourPicture(110, 12, GREY);
-    dashCounter = 9;  // a figure left over from before
+    canvasOverlay.dashCounter = 9;  // a figure left over from before
     startDashedFigure(blue);
     drawDashedLine(canvas.get(), 0, 0, 99, 0, 1);  // pixels 1..100
     auto colourOf = [&](int n) { return word(canvas, n - 1, 0); };
@@ -108,7 +109,7 @@ TEST_F(CanvasOverlay, DashesRunOnFromLineToLine) {
         bool isWhite = n <= 20 || (n >= 42 && n <= 62) || n >= 84;
         EXPECT_EQ(colourOf(n), isWhite ? white : blue) << "pixel " << n;
     }
-    EXPECT_EQ(dashCounter, 16u);
+    EXPECT_EQ(canvasOverlay.dashCounter, 16u);
     // The next line of the figure goes on with the same dash: its first pixel
     // redraws the corner, three more are white, then the dash changes.
     drawDashedLine(canvas.get(), 99, 0, 99, 10, 1);
@@ -116,9 +117,9 @@ TEST_F(CanvasOverlay, DashesRunOnFromLineToLine) {
     for (int y = 4; y <= 10; ++y) EXPECT_EQ(word(canvas, 99, y), blue) << y;
 
     startDashedFigure(black);  // a new figure starts white again
-    EXPECT_EQ(dashCounter, 0u);
-    EXPECT_EQ(dashColour, white);
-    EXPECT_EQ(dashNextColour, black);
+    EXPECT_EQ(canvasOverlay.dashCounter, 0u);
+    EXPECT_EQ(canvasOverlay.dashColour, white);
+    EXPECT_EQ(canvasOverlay.dashNextColour, black);
 }
 
 TEST_F(CanvasOverlay, PenDotsCoverTheirSquareClippedToTheCanvas) {
@@ -179,7 +180,7 @@ TEST_F(CanvasOverlay, IconsComeFromTheCatalogAtTheRequestedSize) {
     EXPECT_EQ(icon->kind, uint32_t(OP_KIND_COLOUR));
     EXPECT_EQ(icon->width, 32);
     EXPECT_EQ(icon->height, 32);
-    CatalogPicture* picture = resGetImage(catalogImages, ICON_TIMED_KEYFRAME);
+    CatalogPicture* picture = resGetImage(renderTables.catalogImages, ICON_TIMED_KEYFRAME);
     ASSERT_NE(picture, nullptr);
     for (int i = 0; i < 32 * 32; ++i) {
         const uint32_t rgba = picture->pixels[i];
@@ -256,7 +257,7 @@ TEST_F(CanvasOverlay, SelectionFrameDrawsItsSidesAndSetsThreeHandleBoxes) {
 }
 
 TEST_F(CanvasOverlay, HandleBoxesFollowTheOverlaySize) {
-    overlaySizeClass = 4;  // icons at 32 pixels
+    canvasOverlay.overlaySizeClass = 4;  // icons at 32 pixels
     Layer* layer = newLayer();
     const int16_t frame[10] = {100, 80, 60, 60, 140, 60, 140, 100, 60, 100};
     std::copy(frame, frame + 10, layer->selectionFrame);
@@ -275,8 +276,8 @@ TEST_F(CanvasOverlay, TrackingRegionWithCrossHairAndHandles) {
     Layer* layer = newLayer();
     const int16_t region[4] = {100, 60, 80, 40};
     std::copy(region, region + 4, layer->trackingRegion);
-    currentLayer = layer;
-    overlaySizeClass = 1;  // one-pixel lines
+    editorState.currentLayer = layer;
+    canvasOverlay.overlaySizeClass = 1;  // one-pixel lines
     Picture canvas = colourPicture(200, 160, GREY);
     drawTrackingRegion(canvas.get(), 10, 20, 2.0, 2.0);
 
@@ -304,7 +305,7 @@ TEST_F(CanvasOverlay, TrackingRegionWithCrossHairAndHandles) {
     hsClearLog();
     drawTrackingRegion(nullptr, 0, 0, 1.0, 1.0);
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
-    currentLayer = nullptr;
+    editorState.currentLayer = nullptr;
     drawTrackingRegion(canvas.get(), 0, 0, 1.0, 1.0);
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 2);
 }
@@ -355,7 +356,7 @@ ArrowSpread arrowSpread(const Picture& canvas, int cx, int cy) {
 }
 
 TEST_F(CanvasOverlay, MotionPathArrowsPointAlongTheMiddleLine) {
-    overlaySizeClass = 4;  // arrow of 24 pixels
+    canvasOverlay.overlaySizeClass = 4;  // arrow of 24 pixels
     // Three samples: the arrow sits on the second line, centred on its middle.
     struct Case {
         const char* name;
@@ -408,8 +409,8 @@ TEST_F(CanvasOverlay, ShortPolylinesGetNoArrow) {
             }
     // One figure of 51 + 3 x 21 pixels: the dashes run on from the first
     // polyline into the second (20 pixels, then dashes of 21).
-    EXPECT_EQ(dashCounter, 9u);
-    EXPECT_EQ(dashColour, blue);
+    EXPECT_EQ(canvasOverlay.dashCounter, 9u);
+    EXPECT_EQ(canvasOverlay.dashColour, blue);
 
     Picture none = colourPicture(10, 10, GREY);
     drawMotionPath(nullptr, none.get());  // no path, nothing drawn
@@ -468,19 +469,20 @@ TEST_F(CanvasOverlay, KeyframeMarkersInTimeMode) {
     Keyframe* first = addKeyframe(layer, KEYFRAME_TIMED, 100, 100);
     addKeyframe(layer, KEYFRAME_PATH, 200, 100);
     addKeyframe(layer, KEYFRAME_TIMED, 300, 100);
-    currentLayer = layer;
-    currentKeyframe = first;
-    editorMode = MODE_TIME;
-    for (int box = 0; box < HANDLE_BOX_COUNT; ++box) handleBoxes[box][0] = handleBoxes[box][1] = 1;
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = first;
+    editorState.editorMode = MODE_TIME;
+    for (int box = 0; box < HANDLE_BOX_COUNT; ++box)
+        canvasOverlay.handleBoxes[box][0] = canvasOverlay.handleBoxes[box][1] = 1;
 
     Picture canvas = colourPicture(200, 100, GREY);
     drawKeyframeMarkers(layer, canvas.get(), 5, 7, 2.0, 2.0, 1);
-    EXPECT_EQ(markerOffset[0], 5);
-    EXPECT_EQ(markerOffset[1], 7);
-    EXPECT_EQ(markerScale[0], 2.0);
-    EXPECT_EQ(markerScale[1], 2.0);
-    EXPECT_EQ(markerIconSize[0], 20);
-    EXPECT_EQ(markerIconSize[1], 20);
+    EXPECT_EQ(canvasOverlay.markerOffset[0], 5);
+    EXPECT_EQ(canvasOverlay.markerOffset[1], 7);
+    EXPECT_EQ(canvasOverlay.markerScale[0], 2.0);
+    EXPECT_EQ(canvasOverlay.markerScale[1], 2.0);
+    EXPECT_EQ(canvasOverlay.markerIconSize[0], 20);
+    EXPECT_EQ(canvasOverlay.markerIconSize[1], 20);
     EXPECT_TRUE(hidden(BOX_SIZE));
     EXPECT_TRUE(hidden(BOX_ROTATE));
     EXPECT_FALSE(hidden(BOX_TRACKING_MOVE));
@@ -504,9 +506,9 @@ TEST_F(CanvasOverlay, KeyframeMarkersInLayerMode) {
     Layer* layer = newLayer();
     Keyframe* first = addKeyframe(layer, KEYFRAME_TIMED, 100, 100);
     Keyframe* path = addKeyframe(layer, KEYFRAME_PATH, 200, 100);
-    currentLayer = layer;
-    currentKeyframe = first;
-    editorMode = MODE_LAYERS;
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = first;
+    editorState.editorMode = MODE_LAYERS;
     const uint32_t timed = catalogColour(ICON_TIMED_KEYFRAME, 16, 16);
     const uint32_t currentPath = catalogColour(ICON_CURRENT_PATH_KEYFRAME, 16, 16);
 
@@ -522,8 +524,8 @@ TEST_F(CanvasOverlay, KeyframeMarkersInLayerMode) {
     EXPECT_TRUE(hidden(BOX_SIZE) && hidden(BOX_ROTATE));
 
     // A current path keyframe is drawn as such and sets the move box.
-    currentKeyframe = path;
-    handleBoxes[BOX_SIZE][0] = handleBoxes[BOX_SIZE][1] = 3;
+    editorState.currentKeyframe = path;
+    canvasOverlay.handleBoxes[BOX_SIZE][0] = canvasOverlay.handleBoxes[BOX_SIZE][1] = 3;
     drawKeyframeMarkers(layer, canvas.get(), 0, 0, 2.0, 2.0, 0);
     EXPECT_EQ(word(canvas, 100, 50), currentPath);
     expectBox(BOX_MOVE, 90, 40, 110, 60);
@@ -531,8 +533,8 @@ TEST_F(CanvasOverlay, KeyframeMarkersInLayerMode) {
 
     // No canvas: nothing, not even the marker placement.
     drawKeyframeMarkers(layer, nullptr, 9, 9, 3.0, 3.0, 1);
-    EXPECT_EQ(markerOffset[0], 0);
-    EXPECT_EQ(markerScale[0], 2.0);
+    EXPECT_EQ(canvasOverlay.markerOffset[0], 0);
+    EXPECT_EQ(canvasOverlay.markerScale[0], 2.0);
 }
 
 // A GUI text buffer of w x h pixels, 2 bytes each, with a row step of
@@ -601,12 +603,12 @@ TEST_F(CanvasOverlay, GuiBufferInUyvyTakesChromaFromThePair) {
 }
 
 TEST_F(CanvasOverlay, HidingAHandleBoxSetsItsFirstPair) {
-    handleBoxes[BOX_ROTATE][0] = 1;
-    handleBoxes[BOX_ROTATE][1] = 2;
-    handleBoxes[BOX_ROTATE][2] = 3;
+    canvasOverlay.handleBoxes[BOX_ROTATE][0] = 1;
+    canvasOverlay.handleBoxes[BOX_ROTATE][1] = 2;
+    canvasOverlay.handleBoxes[BOX_ROTATE][2] = 3;
     hideHandleBox(BOX_ROTATE);
     EXPECT_TRUE(hidden(BOX_ROTATE));
-    EXPECT_EQ(handleBoxes[BOX_ROTATE][2], 3);
+    EXPECT_EQ(canvasOverlay.handleBoxes[BOX_ROTATE][2], 3);
     hideHandleBox(HANDLE_BOX_COUNT);  // out of range: ignored
 }
 

@@ -234,8 +234,8 @@ TEST_F(Compositor, AnimationBackgroundAdvancesPerField) {
     project.backgroundKind = BACKGROUND_ANIMATION;
     project.backgroundFit = FIT_STRETCH;
     TexturePrefs prefs = prefsNaming("/media/bg01.png");
-    backgroundAnimationHandle = txOpenAnim(&prefs, 0);
-    ASSERT_NE(backgroundAnimationHandle, nullptr);
+    renderTables.backgroundAnimationHandle = txOpenAnim(&prefs, 0);
+    ASSERT_NE(renderTables.backgroundAnimationHandle, nullptr);
     EXPECT_TRUE(shows(output(0), 4, 4, STRIPES[0]));
     EXPECT_TRUE(shows(preview(0), 4, 4, STRIPES[1]));
     EXPECT_TRUE(shows(output(0), 4, 4, STRIPES[0]));
@@ -343,8 +343,8 @@ TEST_F(Compositor, OutputLayersUseTheirOwnAnimationSlots) {
     animated->animation = prefsNaming("/media/anim001.png");
     finishLayers();
     EXPECT_TRUE(shows(output(), 60, 30, STRIPES[0]));
-    EXPECT_EQ(layerAnimationHandles[0], nullptr);
-    EXPECT_NE(layerAnimationHandles[1], nullptr);
+    EXPECT_EQ(renderTables.layerAnimationHandles[0], nullptr);
+    EXPECT_NE(renderTables.layerAnimationHandles[1], nullptr);
 }
 
 TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
@@ -354,7 +354,7 @@ TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
     Layer* current = addLayer(SOURCE_ANIMATION, 60, 30, 16, 16);
     current->animation = prefsNaming("/media/anim001.png");
     finishLayers();
-    currentLayer = current;
+    editorState.currentLayer = current;
     // Outlines alternate white with blue (highlighted) or black dashes.
     const uint32_t blue = vgRGB2YUV(OVERLAY_BLUE_RGB), black = vgRGB2YUV(OVERLAY_BLACK_RGB);
     auto dashes = [](const Picture& p, int cx, int cy, uint32_t colour) {
@@ -381,7 +381,8 @@ TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
             EXPECT_EQ(dashes(p, 20, 30, colour) > 0, colour == c.headOutline);
             EXPECT_EQ(dashes(p, 60, 30, colour) > 0, colour == c.currentOutline);
         }
-        for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(layerAnimationHandles[slot] != nullptr, slot == c.slot);
+        for (int slot = 0; slot < 2; ++slot)
+            EXPECT_EQ(renderTables.layerAnimationHandles[slot] != nullptr, slot == c.slot);
     }
     // Modes 3 and 4 draw nothing when the current layer is not active.
     current->startFrame = 5;

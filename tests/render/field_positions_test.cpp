@@ -20,13 +20,13 @@ double acceleration(int ease, double d, int n) {
 // of the constant run, which starts at the ramp's end value.
 int rampOut(const std::vector<double>& s, double a) {
     size_t i = 0;
-    while (i < s.size() && std::fabs(s[i] - a * double(i) * i / 2) < 1e-9) ++i;
+    while (i < s.size() && std::fabs(s[i] - a * double(i) * double(i) / 2) < 1e-9) ++i;
     return int(i) - 1;
 }
 
 int rampIn(const std::vector<double>& s, double a, double d) {
     size_t j = 0;
-    while (j < s.size() && std::fabs(s[s.size() - 1 - j] - (d - a * double(j) * j / 2)) < 1e-9) ++j;
+    while (j < s.size() && std::fabs(s[s.size() - 1 - j] - (d - a * double(j) * double(j) / 2)) < 1e-9) ++j;
     return int(j);
 }
 

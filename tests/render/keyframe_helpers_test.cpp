@@ -6,10 +6,11 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
-#include "editor/editor_state.h"
+#include "vornimate4/editor_state.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/length_adapt.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
@@ -67,12 +68,12 @@ TEST_F(KeyframeHelpers, PathKeyframesOfASegment) {
     // Kept pointers to a freed keyframe are cleared.
     layer->markA = keyframeAt(layer, 3);
     layer->markB = t20;
-    savedKeyframe = keyframeAt(layer, 4);
+    editorState.savedKeyframe = keyframeAt(layer, 4);
     deletePathKeyframesBetween(layer, t10, t20);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, -1, 10, 20}));
     EXPECT_EQ(layer->markA, nullptr);
     EXPECT_EQ(layer->markB, t20);
-    EXPECT_EQ(savedKeyframe, nullptr);
+    EXPECT_EQ(editorState.savedKeyframe, nullptr);
 
     // To the end of the list, past timed keyframes, which stay.
     deletePathKeyframesBetween(layer, t0, nullptr);
@@ -83,14 +84,14 @@ TEST_F(KeyframeHelpers, ClampPinsTheEndsAndDropsTimedKeyframesOutside) {
     Layer* layer = addProjectLayer(5, 30, {0, 3, 12, 40, 50});
     insertTestKeyframe(layer, keyframeAt(layer, 2), KEYFRAME_PATH, 0);  // after 12
     // 0, 3, 12, path, 40, 50
-    currentLayer = layer;
-    currentKeyframe = keyframeAt(layer, 4);  // frame 40, goes
-    currentFrame = 40;
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = keyframeAt(layer, 4);  // frame 40, goes
+    editorState.currentFrame = 40;
     Keyframe* path = keyframeAt(layer, 3);
     clampKeyframesToLayer(layer);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{5, 12, -1, 30}));
-    EXPECT_EQ(currentKeyframe, path);  // the keyframe before the removed one
-    EXPECT_EQ(currentFrame, 0);        // a path keyframe's own frame field
+    EXPECT_EQ(editorState.currentKeyframe, path);  // the keyframe before the removed one
+    EXPECT_EQ(editorState.currentFrame, 0);        // a path keyframe's own frame field
 
     Layer* single = addProjectLayer(4, 9, {7});
     clampKeyframesToLayer(single);
@@ -151,30 +152,30 @@ TEST_F(KeyframeHelpers, InsertionTable) {
     for (const InsertCase& c : cases) {
         SCOPED_TRACE(c.name);
         Layer* layer = addProjectLayer(c.start, c.end, c.frames);
-        currentLayer = layer;
-        currentKeyframe = nullptr;
-        projectModified = 0;
+        editorState.currentLayer = layer;
+        editorState.currentKeyframe = nullptr;
+        editorState.projectModified = 0;
         Keyframe* at = keyframeAt(layer, c.at);
         at->width = 130;
         EXPECT_EQ(insertKeyframe(layer, at, c.before), c.result);
         EXPECT_EQ(keyframeFrames(layer), c.after);
         if (c.result == INSERT_DONE) {
-            EXPECT_EQ(lstCount(&undoList), 1);
-            EXPECT_EQ(projectModified, 1u);
-            ASSERT_NE(currentKeyframe, nullptr);
-            EXPECT_NE(currentKeyframe, at);
-            EXPECT_EQ(currentFrame, currentKeyframe->frame);
-            EXPECT_EQ(currentKeyframe->width, 130);  // the template's look
-            EXPECT_EQ(currentKeyframe->x, 360);
-            EXPECT_EQ(currentKeyframe->y, 288);
-            EXPECT_EQ(currentKeyframe->kind, KEYFRAME_TIMED);
+            EXPECT_EQ(lstCount(&editorState.undoList), 1);
+            EXPECT_EQ(editorState.projectModified, 1u);
+            ASSERT_NE(editorState.currentKeyframe, nullptr);
+            EXPECT_NE(editorState.currentKeyframe, at);
+            EXPECT_EQ(editorState.currentFrame, editorState.currentKeyframe->frame);
+            EXPECT_EQ(editorState.currentKeyframe->width, 130);  // the template's look
+            EXPECT_EQ(editorState.currentKeyframe->x, 360);
+            EXPECT_EQ(editorState.currentKeyframe->y, 288);
+            EXPECT_EQ(editorState.currentKeyframe->kind, KEYFRAME_TIMED);
             // The snapshot holds the layer as it was.
-            const UndoSnapshot* snapshot = static_cast<const UndoSnapshot*>(lstGetLast(&undoList));
+            const UndoSnapshot* snapshot = static_cast<const UndoSnapshot*>(lstGetLast(&editorState.undoList));
             EXPECT_EQ(keyframeFrames(static_cast<const Layer*>(lstGetLast(&snapshot->project.layers))), c.frames);
         } else {
-            EXPECT_EQ(lstCount(&undoList), 0);
-            EXPECT_EQ(projectModified, 0u);
-            EXPECT_EQ(currentKeyframe, nullptr);
+            EXPECT_EQ(lstCount(&editorState.undoList), 0);
+            EXPECT_EQ(editorState.projectModified, 0u);
+            EXPECT_EQ(editorState.currentKeyframe, nullptr);
         }
         clearUndoHistory();
         freeProjectLayers(&project);
@@ -197,7 +198,7 @@ TEST_F(KeyframeHelpers, InsertionOutOfMemoryChangesNothing) {
     EXPECT_EQ(insertKeyframe(layer, keyframeAt(layer, 0), 0), INSERT_NO_MEMORY);
     failNthRecordAllocation(0);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, 20}));
-    EXPECT_EQ(lstCount(&undoList), 0);
+    EXPECT_EQ(lstCount(&editorState.undoList), 0);
 }
 
 TEST_F(KeyframeHelpers, RefusedInsertionKeepsAFullUndoHistory) {
@@ -207,8 +208,8 @@ TEST_F(KeyframeHelpers, RefusedInsertionKeepsAFullUndoHistory) {
         pushUndoSnapshot();
     }
     EXPECT_EQ(insertKeyframe(layer, keyframeAt(layer, 2), 0), INSERT_REFUSED);
-    ASSERT_EQ(lstCount(&undoList), UNDO_HISTORY_DEPTH);
-    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&undoList))->project.uniqueId, 1u);
+    ASSERT_EQ(lstCount(&editorState.undoList), UNDO_HISTORY_DEPTH);
+    EXPECT_EQ(static_cast<UndoSnapshot*>(lstGetFirst(&editorState.undoList))->project.uniqueId, 1u);
 }
 
 TEST_F(KeyframeHelpers, InsertionCopiesTheTemplatesRotationAndChangesNoOtherKeyframe) {
@@ -245,7 +246,7 @@ TEST_F(KeyframeHelpers, InsertionCopiesTheTemplatesRotationAndChangesNoOtherKeyf
 
         ASSERT_EQ(insertKeyframe(layer, templateKeyframe, c.before), INSERT_DONE);
         Keyframe* added = keyframeAt(layer, c.added);
-        ASSERT_EQ(added, currentKeyframe);
+        ASSERT_EQ(added, editorState.currentKeyframe);
         EXPECT_EQ(added->rotation, want.rotation);
         EXPECT_EQ(added->rotationDirection, want.rotationDirection);
         EXPECT_EQ(added->extraTurns, want.extraTurns);
@@ -272,20 +273,20 @@ TEST_F(KeyframeHelpers, InsertionCopiesTheTemplatesRotationAndChangesNoOtherKeyf
 
 TEST_F(KeyframeHelpers, ReselectionFindsTheSavedKeyframeOrTheFirst) {
     Layer* layer = addProjectLayer(0, 20, {0, 8, 20});
-    currentLayer = layer;
-    savedKeyframe = keyframeAt(layer, 1);
-    currentKeyframe = &layer->trackingAnchor;
+    editorState.currentLayer = layer;
+    editorState.savedKeyframe = keyframeAt(layer, 1);
+    editorState.currentKeyframe = &layer->trackingAnchor;
     reselectSavedKeyframe();
-    EXPECT_EQ(currentKeyframe, keyframeAt(layer, 1));
-    EXPECT_EQ(currentFrame, 8);
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 1));
+    EXPECT_EQ(editorState.currentFrame, 8);
 
     freeLayerKeyframe(layer, keyframeAt(layer, 1));  // deleted meanwhile
-    EXPECT_EQ(savedKeyframe, nullptr);
+    EXPECT_EQ(editorState.savedKeyframe, nullptr);
     Layer* other = addProjectLayer(0, 20, {0, 20});
-    savedKeyframe = keyframeAt(other, 1);  // not of the current layer
+    editorState.savedKeyframe = keyframeAt(other, 1);  // not of the current layer
     reselectSavedKeyframe();
-    EXPECT_EQ(currentKeyframe, keyframeAt(layer, 0));
-    EXPECT_EQ(currentFrame, 0);
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
+    EXPECT_EQ(editorState.currentFrame, 0);
 }
 
 TEST_F(KeyframeHelpers, RotationSplitOfTheReportedCase) {

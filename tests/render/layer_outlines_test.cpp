@@ -45,7 +45,7 @@ class LayerOutlines : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        overlaySizeClass = 1;  // one-pixel lines, so that corners are exact
+        canvasOverlay.overlaySizeClass = 1;  // one-pixel lines, so that corners are exact
         white = vgRGB2YUV(OVERLAY_WHITE_RGB);
         blue = vgRGB2YUV(OVERLAY_BLUE_RGB);
         black = vgRGB2YUV(OVERLAY_BLACK_RGB);
@@ -117,7 +117,7 @@ TEST_F(LayerOutlines, DashesRunAroundTheCornersInTheHighlightColours) {
     Layer* layer = makeLayer(0, 10, {{0, 200, 100}});
     for (int highlight : {1, 0, 7}) {
         Picture canvas = colourPicture(720, 576, GREY);
-        dashCounter = 13;  // left over from another figure: every outline restarts
+        canvasOverlay.dashCounter = 13;  // left over from another figure: every outline restarts
         drawLayerOutline(canvas.get(), layer, 0, highlight, 1.0, 1.0);
         const uint32_t other = highlight == 1 ? blue : black;
         // Down the left side from (260, 238): 100 pixels, white 1-20, the
@@ -193,7 +193,7 @@ TEST_F(LayerOutlines, OnlyTheFirstKeyframeGivesItsOwnLook) {
 
 TEST_F(LayerOutlines, OutlinesAreClippedToThePicture) {
     Layer* layer = makeLayer(0, 10, {{0, 200, 100}, {10, 200, 100}}, [](int) { return std::make_pair(10.0, 5.0); });
-    overlaySizeClass = 2;
+    canvasOverlay.overlaySizeClass = 2;
     Picture canvas = colourPicture(120, 60, GREY);
     drawLayerOutline(canvas.get(), layer, 0, 1, 1.0, 1.0);
     // Only the right side (x = 109, pen 2: 108 and 109) and the bottom side

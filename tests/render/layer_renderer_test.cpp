@@ -294,9 +294,9 @@ TEST_F(LayerRenderer, OutputTextUsesThePercentOfStartUp) {
     Layer* layer = addLayer(SOURCE_TEXT, 90, 72, 120, 40);
     finishLayers();
     hsSetTitleBoxSize(40, 10);
-    layerTextPercents = static_cast<uint32_t*>(allocRecord(sizeof(uint32_t)));
-    layerTextPercentCount = 1;
-    layerTextPercents[0] = 150;
+    renderTables.layerTextPercents = static_cast<uint32_t*>(allocRecord(sizeof(uint32_t)));
+    renderTables.layerTextPercentCount = 1;
+    renderTables.layerTextPercents[0] = 150;
     hsReset();
     loadHost();
     hsSetTitleBoxSize(40, 10);
@@ -436,7 +436,7 @@ TEST_F(LayerRenderer, AnimationAdvancesOnePicturePerCall) {
     EXPECT_TRUE(nearColour(word(render(layer, 1, 1, 4), 90, 72), red, 1));
     EXPECT_TRUE(nearColour(word(render(layer, 1, 1, 4), 90, 72), blue, 1));
     EXPECT_TRUE(nearColour(word(render(layer, 1, 1, 4), 90, 72), red, 1));
-    EXPECT_NE(layerAnimationHandles[0], nullptr);
+    EXPECT_NE(renderTables.layerAnimationHandles[0], nullptr);
     EXPECT_EQ(hsCallCount("txOpenAnim"), 1);
 
     // The editor takes the first picture of an animation it opens and closes.
@@ -473,9 +473,7 @@ TEST_F(LayerRenderer, EditorDrawsAtTheFrameOriginWithTheDraggedPicture) {
 
     // While a picture is dragged it is the source, whatever the layer's kind.
     Picture dragged = colourPicture(8, 8, BLUE);
-    dragSourcePicture = dragged.get();
-    renderLayerForEditor(target.get(), layer, 1, 0, 0, 0, 1.0, 1.0);
-    dragSourcePicture = nullptr;
+    renderLayerForEditor(target.get(), layer, 1, 0, 0, 0, 1.0, 1.0, dragged.get());
     EXPECT_EQ(word(target, 60, 40), BLUE);
 }
 

@@ -4,8 +4,8 @@
 
 #include "common/fixture.h"
 #include "common/test_media.h"
-#include "editor/editor_state.h"
 #include "host/logger.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
 
@@ -245,7 +245,7 @@ TEST_F(LayerSourcePictureTest, OutlineLayersGiveNoPictureInLayerAndTrackingModes
     for (uint32_t mode : {MODE_LAYERS, MODE_TIME, MODE_TRACKING}) {
         for (uint32_t shown : {0u, 1u}) {
             for (Layer* l : {layer(SOURCE_CLIP, 0x51), still()}) {
-                editorMode = mode;
+                editorState.editorMode = mode;
                 l->showPictureOnCanvas = shown;
                 OpImage* picture = fetchLayerSourcePicture(l);
                 bool expected = shown == 1 || mode == MODE_TIME;
@@ -257,7 +257,7 @@ TEST_F(LayerSourcePictureTest, OutlineLayersGiveNoPictureInLayerAndTrackingModes
 }
 
 TEST_F(LayerSourcePictureTest, PictureOfEverySourceKind) {
-    editorMode = MODE_TIME;
+    editorState.editorMode = MODE_TIME;
     // Clip 0x54 starts at video-store frame 400 with its reference frame at 25
     // of 20: outside the clip, so no reference position.
     hostJson["clips"][3]["referenceFrame"] = 7;
@@ -290,7 +290,7 @@ TEST_F(LayerSourcePictureTest, PictureOfEverySourceKind) {
 }
 
 TEST_F(LayerSourcePictureTest, FailedSourcePicturesAreLoggedWhereTheyMatter) {
-    editorMode = MODE_TIME;
+    editorState.editorMode = MODE_TIME;
     EXPECT_EQ(fetchLayerSourcePicture(layer(SOURCE_CLIP, 0x54)), nullptr) << "reference frame outside the clip";
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
     EXPECT_EQ(fetchLayerSourcePicture(nullptr), nullptr);

@@ -15,8 +15,8 @@ class MasksTest : public HostTest {
 protected:
     // A brush of `size` x `size` bytes of `fill`, as the module's brush.
     void useBrush(int size, uint8_t fill) {
-        if (brushMask) opFreeImage(brushMask);
-        brushMask = maskPicture(size, size, fill).release();
+        if (renderTables.brushMask) opFreeImage(renderTables.brushMask);
+        renderTables.brushMask = maskPicture(size, size, fill).release();
     }
     // Texture settings naming a file below the home directory.
     TexturePrefs texture(const std::string& relative) {
@@ -183,7 +183,7 @@ TEST_F(MasksTest, OutlineOfASinglePixelIsTheBrushSquareOverIt) {
 TEST_F(MasksTest, OutlineStampsOnlyTheBrushPixelsOf255) {
     // A 4 x 4 brush (kept at its size for b = 2) with 255 only on its diagonal.
     useBrush(4, 254);
-    for (int i = 0; i < 4; ++i) byte(brushMask, i, i) = 255;
+    for (int i = 0; i < 4; ++i) byte(renderTables.brushMask, i, i) = 255;
     Picture mask = maskPicture(1, 1, 255);
     Picture outline(outlineMask(mask.get(), 5, 5, 2));
     ASSERT_NE(outline, nullptr);

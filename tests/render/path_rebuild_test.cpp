@@ -1,7 +1,7 @@
 // Rebuilding motion paths from keyframes at the editor canvas's scale, and
 // the frame at which a layer passes a path keyframe.
-#include "editor/editor_state.h"
 #include "path_builders.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/project_file.h"
 #include "vornimate4/render_startup.h"
 
@@ -87,7 +87,7 @@ TEST_F(MotionPathTest, PolylinesAreDrawnAtTheEditorCanvasScale) {
 }
 
 TEST_F(MotionPathTest, ZoomOutViewPutsTheFrameInTheMiddleThird) {
-    zoomOutView = 1;
+    editorState.zoomOutView = 1;
     LayerPtr layer = makeLayer(0, 20, {{KEYFRAME_TIMED, 0, 0, 0}, {KEYFRAME_TIMED, -720, -576, 20}});
     ASSERT_EQ(rebuildLayerPath(layer.get()), 0);
     const PathSegment* s = segmentAt(layer->motionPath, 0);

@@ -8,11 +8,11 @@
 
 #include "common/fixture.h"
 #include "common/test_media.h"
-#include "editor/editor_state.h"
 #include "host/tx.h"
 #include "render/picture_access.h"
 #include "render/test_pictures.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/project.h"
 #include "vornimate4/state.h"
@@ -42,10 +42,10 @@ protected:
         renderWidth = int16_t(width);
         renderHeight = int16_t(height);
         effectLength = 25;
-        if (!brushMask) {
+        if (!renderTables.brushMask) {
             // A square brush: a border of width B covers B pixels on each side.
-            brushMask = opAllocImage(8, 8, OP_KIND_MASK, OP_ALLOC_PLAIN);
-            fillBytes(brushMask, 255);
+            renderTables.brushMask = opAllocImage(8, 8, OP_KIND_MASK, OP_ALLOC_PLAIN);
+            fillBytes(renderTables.brushMask, 255);
         }
     }
 
@@ -83,11 +83,12 @@ protected:
     // Motion paths and the animation table, as render start-up leaves them.
     void finishLayers() {
         rebuildAllPaths();
-        for (int i = 0; i < layerAnimationCount; ++i)
-            if (layerAnimationHandles[i]) txCloseAnim(layerAnimationHandles[i], 0);
-        if (layerAnimationHandles) freeRecord(layerAnimationHandles);
-        layerAnimationCount = lstCount(&project.layers);
-        layerAnimationHandles = static_cast<TxAnim**>(allocRecord(sizeof(TxAnim*) * size_t(layerAnimationCount + 1)));
+        for (int i = 0; i < renderTables.layerAnimationCount; ++i)
+            if (renderTables.layerAnimationHandles[i]) txCloseAnim(renderTables.layerAnimationHandles[i], 0);
+        if (renderTables.layerAnimationHandles) freeRecord(renderTables.layerAnimationHandles);
+        renderTables.layerAnimationCount = lstCount(&project.layers);
+        renderTables.layerAnimationHandles =
+            static_cast<TxAnim**>(allocRecord(sizeof(TxAnim*) * size_t(renderTables.layerAnimationCount + 1)));
     }
 
     // A still or mask file below the home directory, named for a layer.

@@ -173,10 +173,10 @@ TEST_F(TextPictureTest, FailuresFreeWhatTheyHold) {
 TEST_F(TextPictureTest, OutputTextUsesThePercentOfItsPosition) {
     hsSetTitleBoxSize(200, 40);
     makeLayer(SOURCE_TEXT);
-    layerTextPercents = static_cast<uint32_t*>(allocRecord(2 * sizeof(uint32_t)));
-    ASSERT_NE(layerTextPercents, nullptr);
-    layerTextPercentCount = 2;
-    layerTextPercents[1] = 75;
+    renderTables.layerTextPercents = static_cast<uint32_t*>(allocRecord(2 * sizeof(uint32_t)));
+    ASSERT_NE(renderTables.layerTextPercents, nullptr);
+    renderTables.layerTextPercentCount = 2;
+    renderTables.layerTextPercents[1] = 75;
     int16_t box[4];
     Picture picture(renderLayerTextForOutput(layer, nullptr, nullptr, nullptr, box, 1));
     ASSERT_NE(picture, nullptr);

@@ -1,0 +1,3 @@
+#include "editor/drag_state.h"
+
+DragState dragState;

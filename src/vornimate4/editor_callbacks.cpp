@@ -1,0 +1,3 @@
+#include "vornimate4/editor_callbacks.h"
+
+EditorCallbacks editorCallbacks;
