@@ -19,37 +19,26 @@ uint32_t pathHidden = 0;
 namespace {
 
 // The host's conversion of a colour word to a screen pixel (BT.601 studio
-// range to full-range RGB, the usual 8-bit integer form), by table: the
-// screen is written on every redraw and drag step.
-struct ScreenConversion {
-    int luma[256], redByCr[256], greenByCb[256], greenByCr[256], blueByCb[256];
-    ScreenConversion() {
-        for (int v = 0; v < 256; ++v) {
-            luma[v] = 298 * (v - 16) + 128;
-            redByCr[v] = 409 * (v - 128);
-            greenByCb[v] = -100 * (v - 128);
-            greenByCr[v] = -208 * (v - 128);
-            blueByCb[v] = 516 * (v - 128);
-        }
-    }
-    static uint32_t clamped(int v) {
-        v >>= 8;
-        return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
-    }
-    uint32_t operator()(uint32_t word) const {
-        const int y = luma[word >> 24], cb = int((word >> 16) & 0xFF), cr = int((word >> 8) & 0xFF);
-        return 0xFF000000u | clamped(y + redByCr[cr]) << 16 | clamped(y + greenByCb[cb] + greenByCr[cr]) << 8 |
-               clamped(y + blueByCb[cb]);
-    }
-};
-const ScreenConversion toScreenPixel;
+// range to full-range RGB, the usual 8-bit integer form), inline and free of
+// tables so that the compiler can convert several pixels at once: the screen
+// is written on every redraw and drag step.
+inline uint32_t clampedChannel(int v) {
+    v >>= 8;
+    return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+inline uint32_t toScreenPixel(uint32_t word) {
+    const int c = int(word >> 24) - 16, d = int((word >> 16) & 0xFF) - 128, e = int((word >> 8) & 0xFF) - 128;
+    const int luma = 298 * c + 128;
+    return 0xFF000000u | clampedChannel(luma + 409 * e) << 16 | clampedChannel(luma - 100 * d - 208 * e) << 8 |
+           clampedChannel(luma + 516 * d);
+}
 
-void convertToScreenPixels(OpImage* picture) {
-    for (int y = 0; y < picture->height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) +
-                                                    size_t(y) * size_t(picture->rowStep));
-        for (int x = 0; x < picture->width; ++x) row[x] = toScreenPixel(row[x]);
-    }
+uint32_t* pictureRow(OpImage* picture, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+}
+
+void convertRow(uint32_t* row, int width) {
+    for (int x = 0; x < width; ++x) row[x] = toScreenPixel(row[x]);
 }
 
 // Shows the picture beside the open panel and frees it.
@@ -92,20 +81,23 @@ bool openPanelRect(PanelRect*) {
 
 void showPictureOnScreen(OpImage* picture, const PanelRect* panel) {
     if (!picture || !picture->data || picture->kind != OP_KIND_COLOUR) return;
-    convertToScreenPixels(picture);
     const int screenWidth = vgGetScreenWidth(), screenHeight = vgGetScreenHeight();
     const int w = picture->width, h = picture->height;
     const int x0 = (screenWidth - w) / 2, y0 = (screenHeight - h) / 2;
     pictureScreenOrigin[0] = int16_t(x0);
     pictureScreenOrigin[1] = int16_t(y0);
     uint32_t* screen = vgGetVGAScreenAddress();
-    if (!screen || screenWidth <= 0 || screenHeight <= 0) return;
-
-    // Only the part of the picture that lies on the screen is written.
+    // Only the part of the picture that lies on the screen is written; every
+    // row is converted, each one just before it is copied.
     const int left = x0 < 0 ? 0 : x0, top = y0 < 0 ? 0 : y0;
     const int right = x0 + w > screenWidth ? screenWidth : x0 + w;     // excluded
     const int bottom = y0 + h > screenHeight ? screenHeight : y0 + h;  // excluded
-    if (left >= right || top >= bottom) return;
+    if (!screen || left >= right || top >= bottom) {
+        for (int y = 0; y < h; ++y) convertRow(pictureRow(picture, y), w);
+        return;
+    }
+    for (int y = 0; y < top - y0; ++y) convertRow(pictureRow(picture, y), w);
+    for (int y = bottom - y0; y < h; ++y) convertRow(pictureRow(picture, y), w);
     // The panel's columns and rows inside that part, as a half-open box.
     int panelLeft = right, panelRight = right, panelTop = bottom, panelBottom = bottom;
     if (panel && panel->width > 0 && panel->height > 0) {
@@ -116,8 +108,8 @@ void showPictureOnScreen(OpImage* picture, const PanelRect* panel) {
         if (panelLeft >= panelRight) panelLeft = panelRight = right;
     }
     for (int y = top; y < bottom; ++y) {
-        const uint32_t* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +
-                                                                 size_t(y - y0) * size_t(picture->rowStep));
+        uint32_t* from = pictureRow(picture, y - y0);
+        convertRow(from, w);
         uint32_t* to = screen + size_t(y) * size_t(screenWidth);
         // Screen columns a .. b (excluded) from the picture's columns a - x0 on.
         auto copySpan = [&](int a, int b) { std::memcpy(to + a, from + (a - x0), size_t(b - a) * 4); };
