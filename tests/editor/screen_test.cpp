@@ -58,7 +58,9 @@ TEST_F(Screen, PicturesAreCentredOnTheScreen) {
         EXPECT_EQ(hsScreenPixel(c.x0, c.y0), vgYUV2ARGB_ColorBoost(gridWord(0, 0)));
         EXPECT_EQ(hsScreenPixel(c.x0 + c.width - 1, c.y0 + c.height - 1),
                   vgYUV2ARGB_ColorBoost(gridWord(c.width - 1, c.height - 1)));
-        if (c.x0 > 0) EXPECT_EQ(hsScreenPixel(c.x0 - 1, c.y0), PANEL_PIXEL);
+        if (c.x0 > 0) {
+            EXPECT_EQ(hsScreenPixel(c.x0 - 1, c.y0), PANEL_PIXEL);
+        }
         const HsRefresh last = hsRefreshes().back();
         EXPECT_EQ(last.x0, c.x0);
         EXPECT_EQ(last.y0, c.y0);
@@ -203,6 +205,31 @@ TEST_F(Redraw, DragRedrawsDrawTheCurrentLayerOverTheCachedPicture) {
     EXPECT_EQ(hsScreenPixel(60, 72), shown(GREY));
     refreshBackgroundPreview(3);
     EXPECT_EQ(hsScreenPixel(60, 72), shown(vgGetNewGuiColorYUV(19)));
+}
+
+TEST_F(Redraw, DraggedOutlineTurnsWhileRotatingAndTheHiddenPathStaysHidden) {
+    catalogImages = resLoadImages("vornimate4");  // the marker icons; freed at the end
+    editorMode = MODE_LAYERS;
+    layer->showPictureOnCanvas = 0;
+    firstKey(layer)->rotation = 45.0;
+    Picture cached(composeCanvasWithoutCurrentLayer());
+    ASSERT_NE(cached, nullptr);
+    struct Case {
+        int rotating;
+        uint32_t hidden;
+        bool uprightCorner, icons;
+    };
+    for (const Case& c : {Case{0, 0, true, true}, Case{1, 0, false, true}, Case{1, 1, false, false}}) {
+        SCOPED_TRACE(c.rotating * 10 + int(c.hidden));
+        pathHidden = c.hidden;
+        const int icons = hsCallCount("vgGetScaledResImage2");
+        hsFillScreen(0);
+        drawCurrentLayerCanvas(opCloneImage(cached.get(), 0), c.rotating);
+        // The 40 x 40 box's top-left corner at (40, 52): dashed only upright.
+        EXPECT_EQ(hsScreenPixel(40, 52) != shown(GREY), c.uprightCorner);
+        EXPECT_EQ(hsCallCount("vgGetScaledResImage2") > icons, c.icons) << "markers and path arrow";
+    }
+    pathHidden = 0;
 }
 
 // The screenshots of a composed editor canvas, in the normal and the
