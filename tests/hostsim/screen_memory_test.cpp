@@ -141,7 +141,9 @@ TEST_F(ScreenMemory, RectanglesAndTextInBothBufferFormats) {
         vgBoxTextBuffer(0, 0, 0, clipped.data(), w, u"8888", 20, 4, 10, 12, 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (x < 20 || x >= 30 || y < 4 || y >= 16) ASSERT_EQ(bufferRgb(clipped, w, x, y, monitor), fill);
+                if (x < 20 || x >= 30 || y < 4 || y >= 16) {
+                    ASSERT_EQ(bufferRgb(clipped, w, x, y, monitor), fill);
+                }
 
         // Any other mode than 3 draws the edge alone.
         std::vector<uint8_t> edge(size_t(w) * h * 2, 0);

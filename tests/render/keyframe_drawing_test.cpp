@@ -79,6 +79,7 @@ TEST_F(KeyframeDrawing, LayerNumbersRunFromTheTopmostLayer) {
     EXPECT_EQ(labelDifferences(p, 130, 60, 2, 4), 0);
     EXPECT_EQ(labelDifferences(p, 240, 60, 3), 0);
     EXPECT_NE(labelDifferences(p, 240, 60, 1), 0);
+    EXPECT_EQ(third->selectionFrame[2], 240);
     // Too small for the label box: none.
     EXPECT_EQ(at(p, 161, 211), RED);
     EXPECT_EQ(small->selectionFrame[2], 160);
