@@ -202,7 +202,7 @@ void renderLayerAtKeyframe(OpImage* canvas, Layer* layer, int factor, int16_t x0
                          sourceHeight);
         return;
     }
-    drawLayerLook(drawing, look, source, &drawn);
+    drawLayerLook(drawing, look, Picture(source), &drawn);
     const bool drewPicture = drawn.width > 0 && drawn.height > 0;
     if (k->kind == KEYFRAME_TIMED)
         setSelectionFrame(layer, k, drewPicture ? drawn.width : w, drewPicture ? drawn.height : h, sx, sy);

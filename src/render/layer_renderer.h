@@ -6,6 +6,7 @@
 
 #include "host/op.h"
 #include "render/interpolation.h"
+#include "render/picture.h"
 #include "vornimate4/project.h"
 
 // Draws the layer at a field into the preview composer's picture; position
@@ -39,7 +40,7 @@ struct DrawnLayerSize {
 // border, soft edge, shadow, rotation, opacity, drawing and caption. Takes
 // over the source picture. The three renderers above end here, and so does
 // the editor's drawing of a layer at a keyframe, which reads the drawn size.
-void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, OpImage* source,
+void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, Picture source,
                    DrawnLayerSize* drawn = nullptr);
 // The layer's caption centred on canvas point (cx, cy) (frame-relative) or
 // beside a box of boxWidth x boxHeight around it, by its caption position.
