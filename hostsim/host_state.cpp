@@ -240,6 +240,8 @@ void hsReset() {
     resetTitleLibrary();
     resetImageFiles();
     resetScreen();
+    resetScreenMemory();
+    resetGuiBuffers();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

@@ -74,3 +74,5 @@ void resetVideoStore();
 void resetTitleLibrary();
 void resetImageFiles();
 void resetScreen();
+void resetScreenMemory();
+void resetGuiBuffers();

@@ -425,7 +425,13 @@ void renderLayer(const LayerDrawing& d, int32_t frame, int64_t field, int64_t in
 
 }  // namespace
 
-void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source) {
+void drawLayerCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, int boxWidth, int boxHeight) {
+    if (!d.target || !d.layer || d.layer->captionOn != 1) return;
+    drawCaption(d, look, cx, cy, boxWidth, boxHeight);
+}
+
+void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source, DrawnLayerSize* drawn) {
+    if (drawn) *drawn = DrawnLayerSize{};
     if (!source) return;
     const Layer* layer = d.layer;
     LayerPictures w;
@@ -476,6 +482,7 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source)
     // R15: drawn centred on the layer's position.
     const int cx = truncToInt16(look.x / d.sx), cy = truncToInt16(look.y / d.sy);
     const int16_t px = cornerFor(cx, w.picture->width, d.x0), py = cornerFor(cy, w.picture->height, d.y0);
+    if (drawn) *drawn = DrawnLayerSize{w.picture->width, w.picture->height};
     if (layer->screenBlend == 1)
         composeScreen(w.picture.get(), d.target, px, py);
     else if (filter)

@@ -34,8 +34,20 @@ struct LayerDrawing {
     int16_t x0, y0;    // the frame's origin in the target (0, 0 but in the editor)
     const OpImage* dragSource = nullptr;  // the editor's dragged picture, or none
 };
+// The size of the layer picture as it was drawn (after its border and
+// rotation: the upright box around the turned picture); 0 x 0 when nothing
+// was drawn.
+struct DrawnLayerSize {
+    int width = 0;
+    int height = 0;
+};
 // Draws a layer whose look and source picture are known: sizes, crop, mask,
 // border, soft edge, shadow, rotation, opacity, drawing and caption. Takes
 // over the source picture. The three renderers above end here, and so does
-// the editor's drawing of a layer at a keyframe.
-void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, Picture source);
+// the editor's drawing of a layer at a keyframe, which reads the drawn size.
+void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, Picture source,
+                   DrawnLayerSize* drawn = nullptr);
+// The layer's caption centred on canvas point (cx, cy) (frame-relative) or
+// beside a box of boxWidth x boxHeight around it, by its caption position.
+void drawLayerCaption(const LayerDrawing& drawing, const LayerLook& look, int cx, int cy, int boxWidth,
+                      int boxHeight);
