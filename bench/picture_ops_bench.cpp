@@ -1,7 +1,7 @@
 // The heavy per-layer picture operations on a 1920 x 1080 picture, each
 // beside the nearest OpenCV operation on the same data, on one thread and on
 // eight workers (the argument: the plug-in's row-band workers and OpenCV's
-// pool both get that many threads).
+// pool both get that many threads; times are wall-clock).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -54,7 +54,7 @@ void BM_BoxBlurFilter(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_BoxBlurFilter)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxBlurFilter)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CvBlur(benchmark::State& state) {
     useThreads(state);
@@ -67,7 +67,7 @@ void BM_CvBlur(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_CvBlur)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvBlur)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RotateImage(benchmark::State& state) {
     useThreads(state);
@@ -80,7 +80,7 @@ void BM_RotateImage(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_RotateImage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateImage)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CvWarpAffine(benchmark::State& state) {
     useThreads(state);
@@ -98,7 +98,7 @@ void BM_CvWarpAffine(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_CvWarpAffine)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvWarpAffine)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Runs `draw` (layer, canvas) on two random pictures.
 template <typename Draw>
@@ -117,7 +117,7 @@ void drawLayerOverCanvas(benchmark::State& state, Draw draw) {
 void BM_CompositeLayer(benchmark::State& state) {
     drawLayerOverCanvas(state, [](OpImage* layer, OpImage* canvas) { compositeLayer(layer, canvas, 0, 0); });
 }
-BENCHMARK(BM_CompositeLayer)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeLayer)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CvAddWeighted(benchmark::State& state) {
     drawLayerOverCanvas(state, [](OpImage* layer, OpImage* canvas) {
@@ -125,7 +125,7 @@ void BM_CvAddWeighted(benchmark::State& state) {
         cv::addWeighted(matOf(layer), 0.5, b, 0.5, 0.0, b);
     });
 }
-BENCHMARK(BM_CvAddWeighted)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvAddWeighted)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -169,8 +169,8 @@ void BM_OutputComposer(benchmark::State& state) {
 void BM_PreviewComposer(benchmark::State& state) {
     renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, true);
 }
-BENCHMARK(BM_OutputComposer)->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewComposer)->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputComposer)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewComposer)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The scaling table: per-field time against layers and frame size.
 void BM_Scaling(benchmark::State& state) {
@@ -180,6 +180,7 @@ BENCHMARK(BM_Scaling)
     ->ArgsProduct({{0, 8, 16, 32}, {0, 1, 2}})
     ->ArgNames({"layers", "size"})
     ->MinTime(1.0)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // ---- the same composition as an ffmpeg filter graph -----------------------------

@@ -17,14 +17,20 @@ uint32_t doubleFormLuma(uint32_t r, uint32_t g, uint32_t b);
 
 inline uint32_t rgbToColourWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     // Each channel is 16 + n / d (128 + n / d): round half up as
-    // floor((2 (16 d + n) + d) / (2 d)). Cb and Cr never fall on a half.
-    constexpr int64_t LUMA_DIVISOR = 255 * 1000;
-    constexpr int64_t CHROMA_DIVISOR = 255 * 1000000;
-    const int64_t R = r, G = g, B = b;
-    const int64_t luma = 2 * (16 * LUMA_DIVISOR + 219 * (299 * R + 587 * G + 114 * B)) + LUMA_DIVISOR;
-    const int64_t cb = 2 * (128 * CHROMA_DIVISOR + 224 * (-168736 * R - 331264 * G + 500000 * B)) + CHROMA_DIVISOR;
-    const int64_t cr = 2 * (128 * CHROMA_DIVISOR + 224 * (500000 * R - 418688 * G - 81312 * B)) + CHROMA_DIVISOR;
-    uint32_t y = uint32_t(luma / (2 * LUMA_DIVISOR));
-    if (luma % (2 * LUMA_DIVISOR) == 0) y = doubleFormLuma(r, g, b);
-    return y << 24 | uint32_t(cb / (2 * CHROMA_DIVISOR)) << 16 | uint32_t(cr / (2 * CHROMA_DIVISOR)) << 8 | (a & 0xFF);
+    // floor((2 (16 d + n) + d) / (2 d)). The chroma sums are taken over a
+    // divisor of 255 x 15625 (the coefficients' millionths share a factor of
+    // 16, and 224 one of 4 with it), so every sum fits in 32 bits. Cb and Cr
+    // never fall on a half.
+    constexpr int32_t LUMA_DIVISOR = 255 * 1000;
+    constexpr int32_t CHROMA_DIVISOR = 255 * 15625;
+    const int32_t R = int32_t(r & 0xFF), G = int32_t(g & 0xFF), B = int32_t(b & 0xFF);
+    const uint32_t luma = uint32_t(2 * (16 * LUMA_DIVISOR + 219 * (299 * R + 587 * G + 114 * B)) + LUMA_DIVISOR);
+    const uint32_t cb =
+        uint32_t(2 * (128 * CHROMA_DIVISOR + 56 * (-10546 * R - 20704 * G + 31250 * B)) + CHROMA_DIVISOR);
+    const uint32_t cr =
+        uint32_t(2 * (128 * CHROMA_DIVISOR + 56 * (31250 * R - 26168 * G - 5082 * B)) + CHROMA_DIVISOR);
+    constexpr uint32_t LUMA_STEP = 2 * LUMA_DIVISOR, CHROMA_STEP = 2 * CHROMA_DIVISOR;
+    uint32_t y = luma / LUMA_STEP;
+    if (luma % LUMA_STEP == 0) y = doubleFormLuma(r & 0xFF, g & 0xFF, b & 0xFF);
+    return y << 24 | (cb / CHROMA_STEP) << 16 | (cr / CHROMA_STEP) << 8 | (a & 0xFF);
 }
