@@ -21,5 +21,8 @@ int rowBandCount(int rows);
 
 // Calls work(firstRow, endRow) for consecutive bands that together cover
 // 0 .. rows - 1 exactly once, and returns when all have finished. With one
-// band the work runs on the calling thread.
+// band the work runs on the calling thread. OpenCV spreads one split at a
+// time over its pool: a split started inside a band, or while another
+// thread's split is running, runs its bands one after another on the
+// calling thread (the same results, only slower).
 void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)>& work);
