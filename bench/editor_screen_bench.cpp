@@ -17,6 +17,7 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "hostsim/control.h"
+#include "render/canvas_overlay.h"
 #include "render/editor_composers.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/project.h"
@@ -68,7 +69,8 @@ bool prepare() {
     hsReset();
     if (!hsLoadHostProjectText(host, home, &error)) return false;
     resetModuleState();
-    resetEditorState();
+    editorState = EditorState{};
+    canvasOverlay = CanvasOverlayState{};
     frameWidth = WIDTH;
     frameHeight = HEIGHT;
     frameAspect = 1000;

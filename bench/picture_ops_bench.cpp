@@ -1,5 +1,7 @@
 // The heavy per-layer picture operations on a 1920 x 1080 picture, each
-// beside the nearest OpenCV operation on the same data.
+// beside the nearest OpenCV operation on the same data, on one thread and on
+// eight workers (the argument: the plug-in's row-band workers and OpenCV's
+// pool both get that many threads; times are wall-clock).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "host/op.h"
 #include "render/box_blur.h"
 #include "render/composite.h"
+#include "render/row_bands.h"
 #include "render/rotation.h"
 
 namespace {
@@ -23,14 +26,27 @@ constexpr double ANGLE = 30.0;
 OpImage* randomPicture() {
     OpImage* picture = opAllocImage(WIDTH, HEIGHT, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
     std::mt19937 random(7);
-    uint32_t* words = static_cast<uint32_t*>(picture->data);
-    for (int i = 0; i < WIDTH * HEIGHT; ++i) words[i] = random();
+    for (int y = 0; y < HEIGHT; ++y) {
+        uint32_t* words = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        for (int x = 0; x < WIDTH; ++x) words[x] = random();
+    }
     return picture;
 }
 
-cv::Mat matOf(OpImage* picture) { return cv::Mat(picture->height, picture->width, CV_8UC4, picture->data); }
+cv::Mat matOf(OpImage* picture) {
+    return cv::Mat(picture->height, picture->width, CV_8UC4, picture->data, size_t(picture->rowStep));
+}
+
+// Gives the plug-in's row bands and OpenCV's pool the benchmark's thread count.
+void useThreads(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    cv::setNumThreads(threads);
+    setRowBandWorkers(threads);
+    state.SetLabel(threads == 1 ? "1 thread" : std::to_string(threads) + " workers");
+}
 
 void BM_BoxBlurFilter(benchmark::State& state) {
+    useThreads(state);
     OpImage* picture = randomPicture();
     for (auto _ : state) {
         boxBlurFilter(picture, BLUR_RADIUS);
@@ -38,9 +54,10 @@ void BM_BoxBlurFilter(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_BoxBlurFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxBlurFilter)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CvBlur(benchmark::State& state) {
+    useThreads(state);
     OpImage* picture = randomPicture();
     cv::Mat in = matOf(picture), out(in.size(), in.type());
     const int window = 2 * BLUR_RADIUS + 1;
@@ -50,9 +67,10 @@ void BM_CvBlur(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_CvBlur)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvBlur)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RotateImage(benchmark::State& state) {
+    useThreads(state);
     OpImage* picture = randomPicture();
     picture->aspect = 1000;
     for (auto _ : state) {
@@ -61,9 +79,10 @@ void BM_RotateImage(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_RotateImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateImage)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CvWarpAffine(benchmark::State& state) {
+    useThreads(state);
     OpImage* picture = randomPicture();
     cv::Mat in = matOf(picture);
     int16_t w = WIDTH, h = HEIGHT;
@@ -78,11 +97,12 @@ void BM_CvWarpAffine(benchmark::State& state) {
     }
     opFreeImage(picture);
 }
-BENCHMARK(BM_CvWarpAffine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvWarpAffine)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Runs `draw` (layer, canvas) on two random pictures.
 template <typename Draw>
 void drawLayerOverCanvas(benchmark::State& state, Draw draw) {
+    useThreads(state);
     OpImage* layer = randomPicture();
     OpImage* canvas = randomPicture();
     for (auto _ : state) {
@@ -96,7 +116,7 @@ void drawLayerOverCanvas(benchmark::State& state, Draw draw) {
 void BM_CompositeLayer(benchmark::State& state) {
     drawLayerOverCanvas(state, [](OpImage* layer, OpImage* canvas) { compositeLayer(layer, canvas, 0, 0); });
 }
-BENCHMARK(BM_CompositeLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeLayer)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CvAddWeighted(benchmark::State& state) {
     drawLayerOverCanvas(state, [](OpImage* layer, OpImage* canvas) {
@@ -104,13 +124,11 @@ void BM_CvAddWeighted(benchmark::State& state) {
         cv::addWeighted(matOf(layer), 0.5, b, 0.5, 0.0, b);
     });
 }
-BENCHMARK(BM_CvAddWeighted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvAddWeighted)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// OpenCV runs single-threaded, like the plug-in's own operations.
 int main(int argc, char** argv) {
-    cv::setNumThreads(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

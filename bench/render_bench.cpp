@@ -1,8 +1,16 @@
-// Per-field render time of the example composition (examples/) at 720 x 576
-// and at 1920 x 1080, through the output composer and the preview composer,
-// and, when ffmpeg is installed, the time of an ffmpeg filter graph that does
-// comparable work on the same media (scale, crop, mask, rotate, box blur and
-// overlay of the same layers), reported as a ratio.
+// Per-field render time of the example composition (examples/) through the
+// output composer and the preview composer, and, when ffmpeg is installed,
+// the time of an ffmpeg filter graph that does comparable work on the same
+// media (scale, crop, mask, rotate, box blur and overlay of the same layers).
+//
+// The comparison runs in rounds: each round renders a run of fields with the
+// composer and then the graph, at each frame size, so both see the same
+// machine load; the medians of the rounds are reported per field and per
+// frame (two fields; the graph makes whole frames) with their ratio. Both run
+// on the same thread count ("--threads N", default every thread of OpenCV's
+// pool). A scaling table follows: the output composer's time per field for
+// 0, 8, 16 and 32 layers (the example's eight, repeated) at 720 x 576,
+// 1920 x 1080 and 3840 x 2160.
 //
 // The example's media are drawn into a temporary folder with
 // make_example_media, and its description is scaled to each frame size and
@@ -11,6 +19,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +30,12 @@
 #include <opencv2/core.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostsim/control.h"
 #include "render/compositor.h"
 #include "render/canvas_overlay.h"
+#include "render/row_bands.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/entry.h"
 #include "vornimate4/state.h"
@@ -34,10 +45,14 @@ namespace {
 struct FrameSize {
     int width, height, aspect;
 };
-const FrameSize SIZES[] = {{720, 576, 1067}, {1920, 1080, 1000}};
+const FrameSize SIZES[] = {{720, 576, 1067}, {1920, 1080, 1000}, {3840, 2160, 1000}};
+constexpr int COMPARED_SIZES = 2;  // the comparison runs at 720 x 576 and 1920 x 1080
+const int LAYER_COUNTS[] = {0, 8, 16, 32};
+constexpr int EXAMPLE_LAYERS = 8;  // the example's own composition
+constexpr int ROUNDS = 5;
 
 std::string scratch;  // the temporary folder
-std::map<std::string, double> msPerFrame;
+int threads = 1;      // for the composer and for ffmpeg
 
 bool run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 
@@ -49,16 +64,14 @@ std::string readText(const std::string& path) {
 }
 
 std::string sizeName(const FrameSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
-// The output composer's time per field by frame size, for the comparison.
-double outputMsPerField[2] = {0, 0};
 
-std::string folderFor(const FrameSize& size) {
-    return scratch + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+std::string folderFor(const FrameSize& size, int layers = EXAMPLE_LAYERS) {
+    return scratch + "/" + sizeName(size) + "-" + std::to_string(layers);
 }
 
 // The example description with every position, size and pan scaled from
 // 720 x 576 to the frame size.
-nlohmann::json scaledDescription(const FrameSize& size) {
+nlohmann::json scaledDescription(const FrameSize& size, int layers) {
     nlohmann::json d = nlohmann::json::parse(readText(std::string(VOR_SOURCE_DIR) + "/examples/project.json"));
     const double fx = size.width / 720.0, fy = size.height / 576.0;
     d["frame"] = {{"width", size.width}, {"height", size.height}};
@@ -70,16 +83,26 @@ nlohmann::json scaledDescription(const FrameSize& size) {
             for (const char* k : {"y", "height"})
                 if (key.contains(k)) key[k] = int(key[k].get<int>() * fy) & ~1;
         }
+    // Another count of layers repeats the example's in turn.
+    nlohmann::json example = d["layers"], chosen = nlohmann::json::array();
+    for (int i = 0; i < layers; ++i) chosen.push_back(example[size_t(i) % example.size()]);
+    d["layers"] = chosen;
     return d;
 }
 
 // A home folder with the media and the project file, and a host project of
-// the frame size.
-bool prepare(const FrameSize& size) {
-    const std::string folder = folderFor(size), home = folder + "/home";
+// the frame size. The media are drawn once and copied.
+bool prepare(const FrameSize& size, int layers) {
+    const std::string folder = folderFor(size, layers), home = folder + "/home";
     std::filesystem::create_directories(home + "/programs/vornimate4/prefs");
-    if (!run(std::string(VOR_TOOLS_DIR) + "/make_example_media " + home)) return false;
-    std::ofstream(folder + "/project.json") << scaledDescription(size).dump();
+    const std::string drawn = scratch + "/media";
+    if (!std::filesystem::exists(drawn + "/media") &&
+        !run(std::string(VOR_TOOLS_DIR) + "/make_example_media " + drawn))
+        return false;
+    std::error_code failed;
+    std::filesystem::copy(drawn + "/media", home + "/media", std::filesystem::copy_options::recursive, failed);
+    if (failed) return false;
+    std::ofstream(folder + "/project.json") << scaledDescription(size, layers).dump();
     if (!run(std::string(VOR_TOOLS_DIR) + "/vorproject from-json " + folder + "/project.json " + home +
              "/programs/vornimate4/prefs/00005001_gl.vo4"))
         return false;
@@ -91,12 +114,12 @@ bool prepare(const FrameSize& size) {
 }
 
 // Render start-up for the frame size; false when it is refused.
-bool startUp(const FrameSize& size) {
+bool startUp(const FrameSize& size, int layers = EXAMPLE_LAYERS) {
     hsReset();
     resetModuleState();
     editorState = EditorState{};
     canvasOverlay = CanvasOverlayState{};
-    if (!hsLoadHostProjectFile(folderFor(size) + "/host.json", nullptr)) return false;
+    if (!hsLoadHostProjectFile(folderFor(size, layers) + "/host.json", nullptr)) return false;
     OperatorCall init = hsMakeCall(1);
     return OperatorAction(&init) == 0;
 }
@@ -109,34 +132,57 @@ void endUp() {
 // One field per iteration, striding through the whole effect so that a few
 // iterations already sample all of it.
 constexpr uint32_t FIELD_STRIDE = 37;
-void renderFields(benchmark::State& state, bool preview) {
-    const FrameSize& size = SIZES[state.range(0)];
-    if (!startUp(size)) {
-        state.SkipWithError("render start-up refused");
-        return;
+// Milliseconds per field of the output composer (or the preview composer)
+// over `fields` fields, or of the benchmark's iterations when `state` is
+// given; negative when render start-up is refused.
+double renderFields(benchmark::State* state, const FrameSize& size, int layers, bool preview, int fields = 0) {
+    if (!startUp(size, layers)) {
+        if (state) state->SkipWithError("render start-up refused");
+        return -1;
     }
     // The preview as the editor plays it: the clip layer current, the others
     // as outlines.
     if (preview) editorState.currentLayer = static_cast<Layer*>(lstGetNth(&project.layers, 5));
-    const uint32_t fields = hsEffect().fields;
+    const uint32_t effectFields = hsEffect().fields;
     uint32_t field = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    long rendered = 0;
+    auto one = [&] {
         OperatorCall call = hsMakeCall(3, field);
         const Picture picture = preview ? composePreviewField(&call) : composeOutputFrame(&call);
         benchmark::DoNotOptimize(picture.get());
-        field = (field + FIELD_STRIDE) % fields;
-    }
+        field = (field + FIELD_STRIDE) % effectFields;
+        ++rendered;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    if (state)
+        for (auto _ : *state) one();
+    else
+        for (int i = 0; i < fields; ++i) one();
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     endUp();
-    state.SetLabel(sizeName(size));
-    if (!preview) outputMsPerField[state.range(0)] = spent.count() / double(state.iterations());
+    if (state) state->SetLabel(sizeName(size) + ", " + std::to_string(layers) + " layers");
+    return rendered ? spent.count() / double(rendered) : -1;
 }
 
-void BM_OutputComposer(benchmark::State& state) { renderFields(state, false); }
-void BM_PreviewComposer(benchmark::State& state) { renderFields(state, true); }
-BENCHMARK(BM_OutputComposer)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewComposer)->Arg(0)->Arg(1)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+void BM_OutputComposer(benchmark::State& state) {
+    renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, false);
+}
+void BM_PreviewComposer(benchmark::State& state) {
+    renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, true);
+}
+BENCHMARK(BM_OutputComposer)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewComposer)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The scaling table: per-field time against layers and frame size.
+void BM_Scaling(benchmark::State& state) {
+    renderFields(&state, SIZES[state.range(1)], int(state.range(0)), false);
+}
+BENCHMARK(BM_Scaling)
+    ->ArgsProduct({{0, 8, 16, 32}, {0, 1, 2}})
+    ->ArgNames({"layers", "size"})
+    ->MinTime(1.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- the same composition as an ffmpeg filter graph -----------------------------
 
@@ -201,15 +247,16 @@ std::string filterGraph(const FrameSize& size) {
     return g;
 }
 
-// Seconds ffmpeg takes for `frames` frames of the graph, single-threaded
-// like the plug-in; negative when it fails.
+// Seconds ffmpeg takes for `frames` frames of the graph on the benchmark's
+// thread count; negative when it fails.
 double ffmpegSeconds(const std::string& program, const FrameSize& size, int frames) {
     const std::string media = folderFor(size) + "/home/media/";
     const std::string graph = folderFor(size) + "/graph.txt";
     std::ofstream(graph) << filterGraph(size);
     const std::string still = " -loop 1 -framerate 25 -i " + media;
-    const std::string command = program + " -hide_banner -loglevel error -threads 1 -filter_threads 1" +
-                                " -filter_complex_threads 1" + still + "landscape.png -i " + media + "street.avi" +
+    const std::string count = std::to_string(threads);
+    const std::string command = program + " -hide_banner -loglevel error -threads " + count +
+                                " -filter_threads " + count + " -filter_complex_threads " + count + still + "landscape.png -i " + media + "street.avi" +
                                 still + "flower.png" + still + "star.png" +
                                 " -stream_loop -1 -framerate 25 -start_number 1 -i " + media + "spin/spin%04d.png" +
                                 " -filter_complex_script " + graph + " -map '[out]' -frames:v " +
@@ -219,37 +266,73 @@ double ffmpegSeconds(const std::string& program, const FrameSize& size, int fram
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The graph's time per frame (its start-up taken off), and the output
-// composer's time per field as a multiple of it.
-void BM_FfmpegGraph(benchmark::State& state) {
-    const FrameSize& size = SIZES[state.range(0)];
-    const std::string program = ffmpegProgram();
-    if (program.empty()) {
-        state.SkipWithError("ffmpeg not found (set FFMPEG or put it on the PATH): comparison skipped");
-        return;
-    }
+// The graph's time per frame, its start-up taken off (a run of one frame).
+double ffmpegMsPerFrame(const std::string& program, const FrameSize& size) {
     constexpr int FRAMES = 75;
-    double seconds = 0;
-    for (auto _ : state) {
-        const double one = ffmpegSeconds(program, size, 1), all = ffmpegSeconds(program, size, FRAMES);
-        if (one < 0 || all < 0) {
-            state.SkipWithError("the ffmpeg filter graph failed");
-            return;
-        }
-        state.SetIterationTime((all - one) / (FRAMES - 1));
-        seconds += (all - one) / (FRAMES - 1);
-    }
-    state.SetLabel(sizeName(size));
-    const double ffmpegMs = 1e3 * seconds / double(state.iterations());
-    if (outputMsPerField[state.range(0)] > 0 && ffmpegMs > 0)
-        state.counters["composer_per_ffmpeg"] = outputMsPerField[state.range(0)] / ffmpegMs;
+    const double one = ffmpegSeconds(program, size, 1), all = ffmpegSeconds(program, size, FRAMES);
+    if (one < 0 || all < 0) return -1;
+    return 1e3 * (all - one) / (FRAMES - 1);
 }
-BENCHMARK(BM_FfmpegGraph)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The interleaved comparison: every round renders a run of fields with the
+// composer and then the graph's frames, size by size.
+void compareWithFfmpeg() {
+    const std::string program = ffmpegProgram();
+    std::vector<double> composer[COMPARED_SIZES], graph[COMPARED_SIZES];
+    for (int round = 1; round <= ROUNDS; ++round) {
+        for (int s = 0; s < COMPARED_SIZES; ++s) {
+            composer[s].push_back(renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, s == 0 ? 60 : 30));
+            if (!program.empty()) graph[s].push_back(ffmpegMsPerFrame(program, SIZES[s]));
+        }
+        std::fprintf(stderr, "render_bench: comparison round %d of %d done\n", round, ROUNDS);
+    }
+    std::printf("\nOutput composer against the ffmpeg graph, %d threads, medians of %d interleaved rounds\n", threads,
+                ROUNDS);
+    std::printf("%-10s %14s %14s %14s %14s\n", "size", "ms/field", "ms/frame", "ffmpeg ms/frame", "per frame");
+    for (int s = 0; s < COMPARED_SIZES; ++s) {
+        const double field = median(composer[s]);
+        const bool graphRan = !graph[s].empty() &&
+                              std::none_of(graph[s].begin(), graph[s].end(), [](double v) { return v < 0; });
+        if (!graphRan) {
+            std::printf("%-10s %14.2f %14.2f %14s %14s\n", sizeName(SIZES[s]).c_str(), field, 2 * field,
+                        program.empty() ? "no ffmpeg" : "failed", "-");
+            continue;
+        }
+        const double frame = median(graph[s]);
+        std::printf("%-10s %14.2f %14.2f %14.2f %13.2fx\n", sizeName(SIZES[s]).c_str(), field, 2 * field, frame,
+                    2 * field / frame);
+    }
+    if (program.empty()) std::printf("(ffmpeg not found: set FFMPEG or put it on the PATH for the comparison)\n");
+    std::printf("each round:");
+    for (int s = 0; s < COMPARED_SIZES; ++s) {
+        std::printf(" %s composer", sizeName(SIZES[s]).c_str());
+        for (double v : composer[s]) std::printf(" %.1f", v);
+        if (!graph[s].empty()) std::printf(", ffmpeg");
+        for (double v : graph[s]) std::printf(" %.1f", v);
+        std::printf(";");
+    }
+    std::printf("\n");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    cv::setNumThreads(1);
+    // "--threads N": the composer's workers, OpenCV's pool and ffmpeg's
+    // threads; by default every thread of OpenCV's pool.
+    threads = cv::getNumThreads();
+    if (argc >= 3 && std::string(argv[1]) == "--threads") {
+        threads = std::max(1, std::atoi(argv[2]));
+        argc -= 2;
+        argv += 2;
+    }
+    cv::setNumThreads(threads);
+    setRowBandWorkers(threads);
     // A host keeps its picture memory: freed pictures are reused from the heap
     // instead of being mapped afresh (and faulted in page by page) for every
     // step of every field. "--system-allocator" leaves the C library's
@@ -265,26 +348,32 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     scratch = pattern;
     for (const FrameSize& size : SIZES)
-        if (!prepare(size)) {
-            std::fprintf(stderr, "render_bench: cannot prepare the example at %dx%d\n", size.width, size.height);
-            return 1;
-        }
+        for (int layers : LAYER_COUNTS)
+            if (!prepare(size, layers)) {
+                std::fprintf(stderr, "render_bench: cannot prepare the example at %dx%d\n", size.width, size.height);
+                return 1;
+            }
     // "--profile N S": N output fields at frame size S (0 720 x 576, 1 1920 x
-    // 1080) without the benchmark library, for a profiler.
+    // 1080, 2 3840 x 2160) without the benchmark library, for a profiler.
     if (argc == 4 && std::string(argv[1]) == "--profile") {
-        if (!startUp(SIZES[std::atoi(argv[3]) == 1 ? 1 : 0])) return 1;
-        const uint32_t fields = hsEffect().fields;
-        for (long i = 0, n = std::atol(argv[2]); i < n; ++i) {
-            OperatorCall call = hsMakeCall(3, uint32_t(i * FIELD_STRIDE % fields));
-            composeOutputFrame(&call);
-        }
-        endUp();
+        const int s = std::clamp(std::atoi(argv[3]), 0, 2);
+        renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, std::atoi(argv[2]));
         std::filesystem::remove_all(scratch);
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // "--compare": the interleaved comparison only.
+    const bool compareOnly = argc >= 2 && std::string(argv[1]) == "--compare";
+    if (compareOnly) {
+        --argc;
+        ++argv;
+    }
+    std::printf("render_bench: %d threads\n", threads);
+    if (!compareOnly) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    compareWithFfmpeg();
     std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "host/vg.h"
+#include "hostsim/colour_words.h"
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 
@@ -99,7 +100,7 @@ void writeColourRow(const uint8_t* pixels, int channels, int width, uint32_t* ou
             r = pixels[2];
             if (channels == 4) a = pixels[3];
         }
-        out[x] = vgRGB2YUV(r << 24 | g << 16 | b << 8 | a);
+        out[x] = rgbToColourWord(r, g, b, a);
     }
 }
 

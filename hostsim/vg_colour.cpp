@@ -1,21 +1,21 @@
 // Conversion between RGB (R<<24 | G<<16 | B<<8 | A) and colour pixel words
-// (Y<<24 | Cb<<16 | Cr<<8 | A), BT.601 studio range, rounded to nearest.
+// (Y<<24 | Cb<<16 | Cr<<8 | A), BT.601 studio range, rounded to nearest
+// (RGB to words in integers: see colour_words.h).
 #include <algorithm>
 #include <cmath>
 
 #include "host/vg.h"
+#include "hostsim/colour_words.h"
+
+uint32_t doubleFormLuma(uint32_t r, uint32_t g, uint32_t b) {
+    double y = 16.0 + 219.0 * (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
+    return uint32_t(std::clamp(y, 16.0, 235.0) + 0.5);
+}
 
 extern "C" {
 
 uint32_t vgRGB2YUV(uint32_t rgba) {
-    double r = (rgba >> 24) & 0xFF, g = (rgba >> 16) & 0xFF, b = (rgba >> 8) & 0xFF;
-    double y = 16.0 + 219.0 * (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
-    double cb = 128.0 + 224.0 * (-0.168736 * r - 0.331264 * g + 0.5 * b) / 255.0;
-    double cr = 128.0 + 224.0 * (0.5 * r - 0.418688 * g - 0.081312 * b) / 255.0;
-    // Rounded half up, as lround does for these positive values, without a
-    // call per channel: every picture read converts each of its pixels.
-    auto byte = [](double v, double lo, double hi) { return uint32_t(std::clamp(v, lo, hi) + 0.5); };
-    return byte(y, 16, 235) << 24 | byte(cb, 16, 240) << 16 | byte(cr, 16, 240) << 8 | (rgba & 0xFF);
+    return rgbToColourWord((rgba >> 24) & 0xFF, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
 }
 
 uint32_t vgYUV2RGB(uint32_t yuva) {

@@ -22,6 +22,7 @@
 //       the field in the other field's Y with Cb = Cr = 0x80.
 // A clip without "media" shows the test pattern. Relative paths are taken from the host project's folder. A frame of
 // another size than the field's frame is scaled to it.
+#include <cstring>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -39,9 +40,14 @@ namespace {
 
 VmStore theStore;
 
-// Decoded frames are kept one at a time: the two fields of a frame are read
-// one after the other. The lock guards the cache and the open video, so the
-// store can be read from the tracking task's thread too.
+// The last decoded frame is kept at its own size as decoded (BGR), and the
+// last frame served as colour words at the size asked for: the two fields of
+// a frame are read one after the other, often more than once a field (the
+// background and a layer showing the same clip), so the frame is scaled and
+// converted once and each read copies its rows. The frame is scaled before
+// it is converted, as it always was, so the words stay the same bytes. The
+// lock guards the caches and the open video, so the store can be read from
+// the tracking task's thread too.
 std::mutex& storeMutex() {
     static std::mutex mutex;
     return mutex;
@@ -49,6 +55,8 @@ std::mutex& storeMutex() {
 VideoReader openVideo;
 std::string cachedKey;
 cv::Mat cachedFrame;
+std::string wordsKey;  // the frame's key and the size of `cachedWords`
+cv::Mat cachedWords;   // CV_8UC4 rows of colour words
 int lastReadMode = -1;
 
 constexpr uint32_t PATTERN_Y[2] = {0x40, 0xC0};
@@ -135,20 +143,36 @@ bool readMediaFrame(const FieldSource& source, cv::Mat* frame) {
     return true;
 }
 
+// `frame` scaled to `size` and converted to colour words. The rows are
+// converted on OpenCV's worker pool (the host's own threads; one thread when
+// its thread count is 1).
+void convertFrame(const cv::Mat& decoded, cv::Size size, cv::Mat* words) {
+    cv::Mat frame = decoded;
+    if (frame.size() != size) {
+        bool shrinking = frame.cols > size.width && frame.rows > size.height;
+        cv::resize(decoded, frame, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    }
+    words->create(size, CV_8UC4);
+    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y)
+            writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
+    });
+}
+
 bool readFileField(const FieldSource& source, OpImage* field) {
     cv::Mat frame;
     if (!readMediaFrame(source, &frame)) return false;
     cv::Size size(field->width, 2 * field->height);
-    if (frame.size() != size) {
-        cv::Mat scaled;
-        bool shrinking = frame.cols > size.width && frame.rows > size.height;
-        cv::resize(frame, scaled, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-        frame = scaled;
+    const std::string key = cachedKey + "@" + std::to_string(size.width) + "x" + std::to_string(size.height);
+    if (key != wordsKey || cachedWords.empty()) {
+        wordsKey.clear();
+        convertFrame(frame, size, &cachedWords);
+        wordsKey = key;
     }
-    for (int y = 0; y < field->height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(field->data) + size_t(y) * size_t(field->rowStep));
-        writeColourRow(frame.ptr<uint8_t>(2 * y + source.parity), 3, frame.cols, row);
-    }
+    const size_t rowBytes = size_t(field->width) * 4;
+    for (int y = 0; y < field->height; ++y)
+        std::memcpy(static_cast<uint8_t*>(field->data) + size_t(y) * size_t(field->rowStep),
+                    cachedWords.ptr<uint8_t>(2 * y + source.parity), rowBytes);
     return true;
 }
 
@@ -197,5 +221,7 @@ void resetVideoStore() {
     openVideo.close();
     cachedKey.clear();
     cachedFrame.release();
+    wordsKey.clear();
+    cachedWords.release();
     lastReadMode = -1;
 }

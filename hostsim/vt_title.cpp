@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -285,6 +286,63 @@ OpImage* renderText(VtTextRequest* request, const Style& style, const std::u32st
     return picture;
 }
 
+// The last texts rendered, kept as a host keeps its title pictures: a text
+// is drawn again only when something that shapes it changed (the letters,
+// the font asked for, the percent or the style's values).
+struct RenderedText {
+    std::u32string text;
+    std::string font;
+    uint32_t percent;
+    Style style;
+    int width, height;
+    std::vector<uint32_t> words;  // dense rows
+    int32_t baseline, ascent, descent;
+    int16_t inkBox[4];
+};
+constexpr size_t KEPT_TEXTS = 32;
+constexpr size_t LARGEST_KEPT_WORDS = size_t(4) << 20;
+std::deque<RenderedText> keptTexts;  // newest first; guarded by titleMutex
+
+bool sameStyle(const Style& a, const Style& b) {
+    return a.height == b.height && a.faceColour == b.faceColour && a.outlineWidth == b.outlineWidth &&
+           a.outlineColour == b.outlineColour;
+}
+
+OpImage* keptTextPicture(VtTextRequest* request, const Style& style, const std::u32string& text,
+                         const std::string& font) {
+    for (const RenderedText& kept : keptTexts) {
+        if (kept.percent != request->percent || !sameStyle(kept.style, style) || kept.text != text ||
+            kept.font != font)
+            continue;
+        OpImage* picture = newPicture(kept.width, kept.height, OP_KIND_COLOUR, 1000);
+        if (!picture) return nullptr;
+        for (int y = 0; y < kept.height; ++y)
+            std::memcpy(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep),
+                        kept.words.data() + size_t(y) * size_t(kept.width), size_t(kept.width) * 4);
+        request->baseline = kept.baseline;
+        request->ascent = kept.ascent;
+        request->descent = kept.descent;
+        std::copy(kept.inkBox, kept.inkBox + 4, request->inkBox);
+        return picture;
+    }
+    return nullptr;
+}
+
+void keepText(const VtTextRequest* request, const Style& style, const std::u32string& text, const std::string& font,
+              const OpImage* picture) {
+    if (size_t(picture->width) * size_t(picture->height) > LARGEST_KEPT_WORDS) return;
+    RenderedText kept{text, font, request->percent, style, picture->width, picture->height, {},
+                      request->baseline, request->ascent, request->descent, {}};
+    std::copy(request->inkBox, request->inkBox + 4, kept.inkBox);
+    for (int y = 0; y < picture->height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +
+                                                                size_t(y) * size_t(picture->rowStep));
+        kept.words.insert(kept.words.end(), row, row + picture->width);
+    }
+    keptTexts.push_front(std::move(kept));
+    if (keptTexts.size() > KEPT_TEXTS) keptTexts.pop_back();
+}
+
 }  // namespace
 
 extern "C" {
@@ -298,7 +356,11 @@ OpImage* vtTextImageStyle(VtTextRequest* request) {
     if (text.empty() || request->percent == 0) return nullptr;
     Style style = readStyle(request->style);
     if (boxWidthAt100 > 0 || boxHeightAt100 > 0) return renderBox(request, style);
-    return renderText(request, style, text);
+    const std::string font = limitedUtf8(request->fontName);
+    if (OpImage* kept = keptTextPicture(request, style, text, font)) return kept;
+    OpImage* picture = renderText(request, style, text);
+    if (picture) keepText(request, style, text, font, picture);
+    return picture;
 }
 
 TitleStyle* vtAllocSaveStyle(void) {
@@ -346,5 +408,6 @@ int hsLiveTitleStyles() {
 void resetTitleLibrary() {
     std::lock_guard<std::mutex> lock(titleMutex);
     requests.clear();
+    keptTexts.clear();
     boxWidthAt100 = boxHeightAt100 = 0;
 }

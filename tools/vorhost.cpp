@@ -1,15 +1,22 @@
 // vorhost: the host program. Loads the plug-in module, reads its tag list and
 // drives it the way the video-editing host does.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <opencv2/core.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/op.h"
@@ -32,7 +39,7 @@ constexpr uint32_t TAG_RECORD = 0x4F504504;
 int usage() {
     std::fprintf(stderr,
                  "usage: vorhost [--module FILE] info\n"
-                 "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview]\n"
+                 "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview] [--threads N]\n"
                  "                                      [--row-padding N]\n"
                  "       vorhost [--module FILE] delete HOSTPROJECT\n");
     return 2;
@@ -81,15 +88,15 @@ int printInfo(const Module& module) {
     return 0;
 }
 
-// One progress line, rewritten in place on a terminal; elsewhere a line at
-// every tenth of the way.
-void showProgress(long done, long total) {
+// One progress line with the frames per second so far, rewritten in place
+// on a terminal; elsewhere a line at every tenth of the way.
+void showProgress(long done, long total, double framesPerSecond) {
     static const bool terminal = isatty(STDERR_FILENO);
     if (terminal) {
-        std::fprintf(stderr, "\rvorhost: field %ld of %ld", done, total);
+        std::fprintf(stderr, "\rvorhost: field %ld of %ld, %.1f frames/s", done, total, framesPerSecond);
         if (done == total) std::fprintf(stderr, "\n");
     } else if (done == total || (done * 10 / total) != ((done - 1) * 10 / total)) {
-        std::fprintf(stderr, "vorhost: field %ld of %ld\n", done, total);
+        std::fprintf(stderr, "vorhost: field %ld of %ld, %.1f frames/s\n", done, total, framesPerSecond);
     }
 }
 
@@ -100,6 +107,80 @@ bool parseRowPadding(const char* text, int* padding) {
     if (end == text || *end != 0 || value < 0 || value > 1024 || value % 4 != 0) return false;
     *padding = int(value);
     return true;
+}
+
+// The rendered pictures go to the frame writer on a thread of its own, so
+// that encoding PNG files overlaps rendering the next fields. The queue holds
+// a few pictures at most: rendering waits when the writer falls behind.
+class WriterThread {
+public:
+    explicit WriterThread(FrameWriter* frameWriter) : writer(frameWriter), thread([this] { run(); }) {}
+    ~WriterThread() { finish(); }
+
+    void push(OpImage* picture, long field) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this] { return queue.size() < CAPACITY; });
+        queue.push_back({picture, field});
+        changed.notify_all();
+    }
+    // Writes what is queued and the field left without its partner; false
+    // when any picture could not be written.
+    bool finish() {
+        if (thread.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                closed = true;
+                changed.notify_all();
+            }
+            thread.join();
+            if (!finishFrames(writer)) failed = true;
+        }
+        return !failed;
+    }
+
+private:
+    static constexpr size_t CAPACITY = 4;
+    struct Item {
+        OpImage* picture;
+        long field;
+    };
+    void run() {
+        for (;;) {
+            Item item;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [this] { return closed || !queue.empty(); });
+                if (queue.empty()) return;
+                item = queue.front();
+                queue.pop_front();
+                changed.notify_all();
+            }
+            if (!takeRenderedPicture(writer, item.picture, item.field)) failed = true;
+        }
+    }
+    FrameWriter* writer;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Item> queue;
+    bool closed = false;
+    bool failed = false;  // written by the writer thread, read after it ends
+    std::thread thread;
+};
+
+// A worker count from 1 to 256; false for anything else.
+bool parseThreadCount(const char* text, int* threads) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 1 || value > 256) return false;
+    *threads = int(value);
+    return true;
+}
+
+// Limits the plug-in's row bands (VOR_THREADS, read by the plug-in) and the
+// stand-in's own OpenCV work to `threads`.
+void limitThreads(int threads) {
+    setenv("VOR_THREADS", std::to_string(threads).c_str(), 1);
+    cv::setNumThreads(threads);
 }
 
 bool parseFieldRange(const char* text, long* first, long* last) {
@@ -116,6 +197,7 @@ int render(const Module& module, int argc, char** argv) {
     std::string hostProject = argv[0];
     long first = -1, last = -1;
     bool preview = false;
+    int threads = 0;
     std::string outDir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
@@ -133,11 +215,29 @@ int render(const Module& module, int argc, char** argv) {
                 std::fprintf(stderr, "vorhost: --row-padding takes a multiple of 4 from 0 to 1024\n");
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+            if (!parseThreadCount(argv[++i], &threads)) {
+                std::fprintf(stderr, "vorhost: --threads takes a whole number from 1 to 256\n");
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "vorhost: unknown option %s\n", argv[i]);
             return usage();
         }
     }
+    if (threads == 0) {
+        const char* fromEnvironment = std::getenv("VOR_THREADS");
+        if (fromEnvironment && *fromEnvironment && !parseThreadCount(fromEnvironment, &threads)) {
+            std::fprintf(stderr, "vorhost: VOR_THREADS takes a whole number from 1 to 256\n");
+            return 2;
+        }
+    }
+    if (threads > 0) limitThreads(threads);
+    // A host keeps its picture memory: freed pictures are reused from the
+    // heap instead of being mapped afresh (and faulted in page by page) for
+    // every step of every field.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (!outDir.empty() && mkdir(outDir.c_str(), 0755) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "vorhost: cannot make the folder %s\n", outDir.c_str());
         return 1;
@@ -165,20 +265,28 @@ int render(const Module& module, int argc, char** argv) {
     writer.preview = preview;
     int failed = 0;
     bool writeFailed = false;
-    for (long field = first; field <= last; ++field) {
-        OperatorCall call = hsMakeCall(3, uint32_t(field));
-        if (preview) call.flags |= 1;
-        // The host asks for the rows of a field by its parity.
-        call.flags = (call.flags & ~2u) | (field & 1 ? 2u : 0u);
-        if (module.action(&call) != 0) {
-            std::fprintf(stderr, "vorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
-            ++failed;
+    const auto started = std::chrono::steady_clock::now();
+    {
+        WriterThread writing(&writer);
+        for (long field = first; field <= last; ++field) {
+            OperatorCall call = hsMakeCall(3, uint32_t(field));
+            if (preview) call.flags |= 1;
+            // The host asks for the rows of a field by its parity.
+            call.flags = (call.flags & ~2u) | (field & 1 ? 2u : 0u);
+            if (module.action(&call) != 0) {
+                std::fprintf(stderr, "vorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
+                ++failed;
+            }
+            for (OpImage* picture : hsTakePutFields()) writing.push(picture, field);
+            const long done = field - first + 1;
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            // Frames of video: two fields each, a preview picture each.
+            const double frames = preview ? double(done) : double(done) / 2.0;
+            showProgress(done, last - first + 1, seconds > 0 ? frames / seconds : 0.0);
         }
-        for (OpImage* picture : hsTakePutFields())
-            if (!takeRenderedPicture(&writer, picture, field)) writeFailed = true;
-        showProgress(field - first + 1, last - first + 1);
+        if (!writing.finish()) writeFailed = true;
     }
-    if (!finishFrames(&writer)) writeFailed = true;
     OperatorCall exitCall = hsMakeCall(2);
     module.action(&exitCall);
     if (!outDir.empty() && !writer.paths.empty()) {

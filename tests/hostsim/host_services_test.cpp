@@ -1,5 +1,6 @@
 // The stand-in host's smaller libraries: catalog, colour conversion, 16-bit
 // strings, storyboard, unique ids, logger and the host project file.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -116,6 +117,29 @@ TEST_F(HostServices, ColourConversionIsStudioRangeBt601) {
             EXPECT_NEAR(int((back >> shift) & 0xFF), int((c.rgba >> shift) & 0xFF), 1) << std::hex << c.rgba;
         EXPECT_EQ(back & 0xFF, c.rgba & 0xFF);
     }
+}
+
+// The conversion as the host has always written it, in doubles.
+uint32_t doubleFormRgbToYuv(uint32_t rgba) {
+    double r = (rgba >> 24) & 0xFF, g = (rgba >> 16) & 0xFF, b = (rgba >> 8) & 0xFF;
+    double y = 16.0 + 219.0 * (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
+    double cb = 128.0 + 224.0 * (-0.168736 * r - 0.331264 * g + 0.5 * b) / 255.0;
+    double cr = 128.0 + 224.0 * (0.5 * r - 0.418688 * g - 0.081312 * b) / 255.0;
+    auto byte = [](double v, double lo, double hi) { return uint32_t(std::clamp(v, lo, hi) + 0.5); };
+    return byte(y, 16, 235) << 24 | byte(cb, 16, 240) << 16 | byte(cr, 16, 240) << 8 | (rgba & 0xFF);
+}
+
+TEST_F(HostServices, IntegerColourConversionGivesTheDoubleFormsBytesForEveryColour) {
+    // Every one of the 2^24 colours, the alpha byte running along; the
+    // colours whose Y is exactly a half are among them.
+    long differing = 0;
+    for (uint32_t rgb = 0; rgb < (1u << 24); ++rgb) {
+        const uint32_t rgba = rgb << 8 | (rgb * 7 & 0xFF);
+        const uint32_t expected = doubleFormRgbToYuv(rgba);
+        if (vgRGB2YUV(rgba) != expected && ++differing <= 5)
+            ADD_FAILURE() << std::hex << rgba << ": " << vgRGB2YUV(rgba) << " instead of " << expected;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(HostServices, SixteenBitStrings) {

@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include "common/fixture.h"
 #include "common/test_media.h"
 #include "host/kdtl.h"
@@ -151,6 +154,45 @@ TEST_F(MediaTest, ImageSequenceClipServesNumberedFilesAndTheirRows) {
         opFreeImage(oddField);
     }
     EXPECT_EQ(field(6), nullptr) << "file f008.png is missing";
+}
+
+// A clip frame is scaled to the frame size asked for (area when shrinking,
+// bilinear otherwise) and then converted; each field is its rows of one
+// parity. Checked against OpenCV's resize and the host's conversion word by
+// word, reading the same frame at several sizes, each twice and out of
+// order, so that a frame kept from one read cannot leak into another.
+TEST_F(MediaTest, ClipFieldsAreTheScaledFramesRowsWordForWord) {
+    makeFolders(home + "/seq");
+    std::vector<cv::Mat> frames;
+    for (int k = 0; k < 2; ++k) {
+        cv::Mat frame(48, 60, CV_8UC3);
+        cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
+        cv::imwrite(home + "/seq/g" + std::to_string(k) + ".png", frame);
+        frames.push_back(frame);
+    }
+    setClips({clipEntry(1, 2, 0, 0, {{"kind", "sequence"}, {"pattern", "seq/g%d.png"}})});
+    struct Read {
+        int frame, parity, width, height;  // the field's size
+    } reads[] = {{0, 0, 150, 61}, {0, 1, 150, 61}, {0, 0, 150, 61}, {0, 1, 40, 16}, {0, 0, 60, 24},
+                 {1, 1, 150, 61}, {1, 0, 40, 16}, {0, 1, 150, 61}, {1, 1, 60, 24}, {1, 1, 40, 16}};
+    for (const Read& read : reads) {
+        cv::Mat scaled;
+        cv::Size size(read.width, 2 * read.height);
+        const cv::Mat& frame = frames[size_t(read.frame)];
+        if (size == frame.size()) scaled = frame;
+        else cv::resize(frame, scaled, size, 0, 0, read.width < frame.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
+        OpImage* picture = field(2 * read.frame + read.parity, read.width, read.height);
+        ASSERT_NE(picture, nullptr);
+        int differing = 0;
+        for (int y = 0; y < read.height; ++y)
+            for (int x = 0; x < read.width; ++x) {
+                const cv::Vec3b bgr = scaled.at<cv::Vec3b>(2 * y + read.parity, x);
+                differing += pixelAt(picture, x, y) != colourWordOf(cv::Scalar(bgr[0], bgr[1], bgr[2]));
+            }
+        EXPECT_EQ(differing, 0) << "frame " << read.frame << " parity " << read.parity << " at " << read.width
+                                << "x" << read.height;
+        opFreeImage(picture);
+    }
 }
 
 TEST_F(MediaTest, UnusableClipMediaIsRefusedWithAMessage) {

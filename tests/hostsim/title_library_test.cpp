@@ -1,6 +1,7 @@
 // The stand-in's title library: real text through FreeType and fontconfig.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +160,50 @@ TEST_F(TitleLibraryTest, SpacesAloneGiveATransparentPicture) {
     EXPECT_GT(r.picture->width, 4);
     for (uint32_t word : pixels(r.picture)) ASSERT_EQ(word, 0x10808000u);
     EXPECT_EQ(r.request.inkBox[2], 0);
+}
+
+// A text drawn before is handed out again as it was drawn, but only while
+// nothing that shapes it changed: each change below must show in the
+// picture or its metrics, also when changed back and forth.
+TEST_F(TitleLibraryTest, AKeptTextFollowsEveryChangeThatShapesIt) {
+    struct Look {
+        const char16_t* text;
+        const char16_t* font;
+        uint32_t percent, height, face, outline;
+    } looks[] = {
+        {u"Ag", u"DejaVu Sans", 100, 32, 0x515AF0FFu, 2}, {u"Ag", u"DejaVu Sans", 100, 32, 0x515AF0FFu, 2},
+        {u"Ag", u"DejaVu Sans", 150, 32, 0x515AF0FFu, 2}, {u"Ag", u"DejaVu Sans", 100, 40, 0x515AF0FFu, 2},
+        {u"Ag", u"DejaVu Sans", 100, 32, 0x29F06EFFu, 2}, {u"Ag", u"DejaVu Sans", 100, 32, 0x515AF0FFu, 0},
+        {u"Ax", u"DejaVu Sans", 100, 32, 0x515AF0FFu, 2}, {u"Ag", u"DejaVu Serif", 100, 32, 0x515AF0FFu, 2},
+        {u"Ag", u"DejaVu Sans", 100, 32, 0x515AF0FFu, 2},
+    };
+    std::vector<std::vector<uint32_t>> pictures;
+    std::vector<std::vector<int>> metrics;
+    for (const Look& look : looks) {
+        setStyle(TITLE_STYLE_HEIGHT, look.height);
+        setStyle(TITLE_STYLE_FACE_COLOUR, look.face);
+        setStyle(TITLE_STYLE_OUTLINE_WIDTH, look.outline);
+        Rendering r;
+        render(&r, look.text, look.font, look.percent);
+        ASSERT_NE(r.picture, nullptr);
+        std::vector<uint32_t> words;
+        for (int y = 0; y < r.picture->height; ++y)
+            for (int x = 0; x < r.picture->width; ++x) words.push_back(pixel(r.picture, x, y));
+        pictures.push_back(words);
+        metrics.push_back({r.picture->width, r.picture->height, r.request.baseline, r.request.ascent,
+                           r.request.descent, r.request.inkBox[0], r.request.inkBox[1], r.request.inkBox[2],
+                           r.request.inkBox[3]});
+    }
+    const size_t last = pictures.size() - 1;
+    for (size_t i : {size_t(1), last}) {
+        EXPECT_EQ(pictures[i], pictures[0]) << "look " << i;
+        EXPECT_EQ(metrics[i], metrics[0]) << "look " << i;
+    }
+    for (size_t i = 2; i < last; ++i)
+        EXPECT_TRUE(pictures[i] != pictures[0] || metrics[i] != metrics[0]) << "look " << i << " came out as look 0";
+    // A face colour of its own shows in the picture itself.
+    EXPECT_NE(std::find(pictures[4].begin(), pictures[4].end(), 0x29F06EFFu), pictures[4].end());
+    EXPECT_EQ(std::find(pictures[0].begin(), pictures[0].end(), 0x29F06EFFu), pictures[0].end());
 }
 
 TEST_F(TitleLibraryTest, SavedStylesAreHandedOutAndBack) {

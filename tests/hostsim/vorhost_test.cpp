@@ -17,8 +17,11 @@ struct ProgramRun {
     std::string output;  // standard output and standard error
 };
 
+// Runs vorhost with `arguments`; arguments that start with an environment
+// setting run "env SETTING PROGRAM ..." as written.
 ProgramRun runVorhost(const std::string& arguments) {
-    std::string command = std::string(VORHOST_PATH) + " " + arguments + " 2>&1";
+    std::string command = arguments.rfind("VOR_THREADS=", 0) == 0 ? "env " + arguments + " 2>&1"
+                                                                   : std::string(VORHOST_PATH) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, ""};
     if (!pipe) return run;
@@ -121,6 +124,27 @@ TEST_F(HostProgram, PaddedPictureRowsRenderTheSameFrames) {
     EXPECT_GT(high - low, 100);
 }
 
+// The frames are written on a thread of their own while the fields render;
+// on one thread or on eight they are the same files, and the progress shows
+// the frames per second.
+TEST_F(HostProgram, FramesAreTheSameOnOneThreadAndOnEight) {
+    hostJson["effect"]["fields"] = 8;
+    const std::string project = writeHostProject();
+    for (const char* threads : {"1", "8"}) {
+        ProgramRun run = runVorhost("render " + project + " --threads " + threads + " --out " + home + "/out" + threads);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("field 8 of 8, "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(" frames/s"), std::string::npos) << run.output;
+    }
+    for (int frame = 0; frame < 4; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        const std::string one = readFile(home + "/out1" + name);
+        EXPECT_FALSE(one.empty()) << name;
+        EXPECT_EQ(one, readFile(home + "/out8" + name)) << name;
+    }
+}
+
 TEST_F(HostProgram, RefusalsAreOneClearLine) {
     struct Case {
         std::string arguments;
@@ -135,6 +159,11 @@ TEST_F(HostProgram, RefusalsAreOneClearLine) {
         {"render " + writeHostProject() + " --row-padding 6", "--row-padding takes a multiple of 4"},
         {"render " + writeHostProject() + " --row-padding -4", "--row-padding takes a multiple of 4"},
         {"render " + writeHostProject() + " --row-padding 2000", "--row-padding takes a multiple of 4"},
+        {"render " + writeHostProject() + " --threads 0", "--threads takes a whole number"},
+        {"render " + writeHostProject() + " --threads 3x", "--threads takes a whole number"},
+        {"render " + writeHostProject() + " --threads", "unknown option"},
+        {"VOR_THREADS=many " + std::string(VORHOST_PATH) + " render " + writeHostProject(),
+         "VOR_THREADS takes a whole number"},
         {"--module " + home + "/none.so info", "cannot load the plug-in"},
     };
     for (const Case& c : cases) {

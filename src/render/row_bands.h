@@ -1,0 +1,31 @@
+// Row bands: a picture operation splits its rows into bands that run on
+// OpenCV's worker pool, the calling thread waiting until every band is done.
+// A band's work touches only the rows it is given and the pictures it was
+// handed: no module-wide state, no host call (the host is called from its
+// calling thread only).
+#pragma once
+
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
+#include <functional>
+
+// The most workers a split may use. Read once from the environment variable
+// VOR_THREADS (a whole number from 1; 1 runs every band on the calling
+// thread); without it, every thread of OpenCV's pool.
+int rowBandWorkers();
+// Overrides the setting (tests, benchmarks, the host program); 0 or less
+// goes back to the environment's.
+void setRowBandWorkers(int workers);
+
+// How many bands `rows` rows are split into: at most one per worker and per
+// row, 0 for no rows.
+int rowBandCount(int rows);
+
+// Calls work(firstRow, endRow) for consecutive bands that together cover
+// 0 .. rows - 1 exactly once, and returns when all have finished. With one
+// band the work runs on the calling thread. OpenCV spreads one split at a
+// time over its pool: a split started inside a band, or while another
+// thread's split is running, runs its bands one after another on the
+// calling thread (the same results, only slower).
+void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)>& work);
