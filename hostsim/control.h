@@ -149,3 +149,167 @@ void hsFillScreen(uint32_t argb);
 bool hsSaveScreenshot(const std::string& path);
 // The drawing colour last set with vgSetColorRGB.
 uint32_t hsGuiDrawingColour();
+// ---- The GUI library -----------------------------------------------------
+// Request windows, panels and gadgets as the plug-in built them, queried by
+// tests; scripted input; screenshots; the translation of a desktop window's
+// events into the host's messages.
+#include <functional>
+
+#include "host/vg.h"
+
+enum class HsGadgetKind {
+    CheckBox, ImageButton, TextButton, Slider, Popup, StringGadget, TextGadget, Bar,
+    VirtualSlider, ListView, TextTab
+};
+enum class HsPanelKind { Window, Plain, TabPanel, TabUser, TabExtension };
+
+struct HsRect {
+    int x = 0, y = 0, width = 0, height = 0;  // screen pixels
+};
+
+struct HsGadget {
+    uint32_t id = 0;
+    HsGadgetKind kind = HsGadgetKind::TextButton;
+    HsRect rect;
+    uint32_t flags = 0;
+    std::string text;    // button text, tab caption, text or string gadget text (UTF-8)
+    std::string label;   // slider or popup label, or the extension's caption
+    int32_t value = 0;   // check box state, popup index, slider or bar value, list selection
+    int32_t minimum = 0, maximum = 0;
+    bool enabled = true;
+    bool twoState = false;
+    bool pressed = false;  // two-state buttons; a selected tab
+    bool checked = false;  // check boxes
+    int group = 0;         // exclusive check-box group, 0 none
+    uint32_t key = 0;      // the shortcut (code and modifier bits), 0 none
+    bool hasHelpCatalog = false;
+    int help = 0;          // help string number, 0 none
+    bool valueShownAsTime = false;
+    std::vector<std::string> entries;                          // popup entries (pictures: "")
+    std::vector<std::pair<std::string, std::string>> rows;     // list view rows
+};
+
+struct HsPanelInfo {
+    HsPanelKind kind = HsPanelKind::Plain;
+    HsRect rect;
+    uint32_t flags = 0;
+    std::string title;  // windows
+    int depth = 0;      // 0 for windows
+};
+
+// Gadgets of every open window, oldest window first, in creation order.
+std::vector<HsGadget> hsGadgets();
+// Panels of every open window, depth first.
+std::vector<HsPanelInfo> hsPanels();
+int hsOpenWindows();
+// Finds one gadget of the newest window that has matches: "key:b",
+// "key:0x20076", "key:98" (a shortcut), "help:64" (a help string number),
+// "kind:virtualSlider" (the only one of a kind), "ok", "cancel" (a dialog's
+// buttons), or otherwise the gadget's text or label. False with a reason
+// when none or several match.
+bool hsFindGadget(const std::string& address, HsGadget* gadget, std::string* error);
+bool hsGadgetById(uint32_t id, HsGadget* gadget);
+
+// The pointer and the virtual pointer.
+void hsPointer(int* x, int* y);
+bool hsVirtualPointerOn();
+
+// Message requesters (vreqTextRequest): each takes the oldest queued answer,
+// or a scripted answer step; without one the user closes it (answer 0).
+struct HsTextAnswer {
+    int result = 0;  // nonzero: the requester fails with this result
+    int answer = 1;  // the button chosen (1 to 3), 0 closed
+};
+struct HsTextQuestion {
+    std::string title, text;
+    std::string buttons[3];
+    uint32_t flags = 0;
+    uint32_t keys[3] = {0, 0, 0};
+};
+void hsQueueTextAnswer(const HsTextAnswer& answer);
+std::vector<HsTextQuestion> hsTextQuestions();
+
+// Progress meters, open and closed, in opening order.
+struct HsMeter {
+    std::string title;
+    uint32_t steps = 0;
+    uint32_t step = 0;  // the last step shown
+    int updates = 0;
+    uint32_t flags = 0;
+    int width = 0;
+    bool open = false;
+};
+std::vector<HsMeter> hsMeters();
+
+// Scripted input. Steps wait in order; a receive on an empty queue carries
+// out the next ones until one gives messages. Gadgets are found when their
+// step comes, by the addresses of hsFindGadget.
+struct HsInputStep {
+    enum Kind {
+        Press,         // a button, check box, tab or two-state button as a click does it
+        Check,         // a check box set to `value`
+        Choose,        // a popup entry or list row `value`
+        Slide,         // press, move through `path`, release at the last
+        SliderStep,    // one move without a press (a step of the slider)
+        SliderCancel,  // press, move through `path`, cancel
+        Virtual,       // the active virtual slider: moves through `path`, then a release
+        VirtualCancel, // the active virtual slider: moves through `path`, then a cancel
+        Move,          // the pointer to (x, y)
+        MoveBy,        // the pointer by (x, y)
+        Click,         // mouse button `value` at (x, y)
+        Key,           // key `value`, `repeat` presses queued at once, then a release if `release`
+        Close,         // a close message
+        Answer,        // an answer for the next message requester
+        Screenshot     // save a screenshot named `name`
+    } kind = Press;
+    std::string address;
+    int32_t value = 0;
+    std::vector<int32_t> path;
+    int x = 0, y = 0;
+    int repeat = 1;
+    bool release = true;
+    HsTextAnswer answer;
+    std::string name;
+};
+void hsQueueInput(const HsInputStep& step);
+// Reads a script (a JSON array of steps, or an object with "steps") and
+// queues its steps. False with a message for a bad script; nothing queued.
+bool hsQueueScriptText(const std::string& json, std::string* error);
+bool hsQueueScriptFile(const std::string& path, std::string* error);
+// Steps not carried out yet, and the failed steps (a gadget not found or
+// disabled, an answer nobody asked for, a screenshot not written).
+int hsPendingInput();
+std::vector<std::string> hsScriptErrors();
+// Posts a message to the newest window's queue now; false when there is no
+// window or its queue is full.
+bool hsPostGuiMessage(const GuiMessage& message);
+// Called by a waiting receive, without the GUI lock, when its queue and the
+// scripted steps are empty: it may post messages and answers false once no
+// more input will come. The desktop window is such a source.
+void hsSetInputSource(std::function<bool()> source);
+
+// Screenshots: the screen memory with every open window's panels drawn over
+// it. hsDrawGui draws the panels over the caller's 0xAARRGGBB buffer.
+void hsDrawGui(uint32_t* argb, int width, int height, int stride);
+bool hsGuiScreenshot(std::vector<uint32_t>* argb, int* width, int* height);
+bool hsSaveGuiScreenshot(const std::string& path);
+// The folder where "screenshot NAME" steps write NAME.png; empty: none.
+void hsSetScreenshotFolder(const std::string& folder);
+std::vector<std::string> hsScreenshotsWritten();
+// Changes with everything that changes what a screenshot shows.
+uint64_t hsGuiVersion();
+
+// A desktop window's event in the host's screen pixels, and what the host
+// makes of it: the messages to post (and the gadgets' shown state updated).
+struct HsWindowEvent {
+    enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow } kind = Motion;
+    int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion)
+    int dx = 0, dy = 0;     // Motion: the relative movement
+    int button = 1;         // 1 left, 2 middle, 3 right
+    uint32_t key = 0;       // host key code (a character or 0xE0xx) with modifier bits
+};
+std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event);
+// Calls of the GUI library that could not be carried out (an element not on
+// the panel it was named with, an unknown panel, an attribute the element
+// lacks), oldest first: each is a fault of the caller.
+std::vector<std::string> hsGuiMisuse();

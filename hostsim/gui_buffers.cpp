@@ -19,7 +19,6 @@ constexpr const char* GUI_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 constexpr const char* GUI_FALLBACK_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int FONT_HEIGHT = 16;       // pixels, every monitor
 constexpr int ADD_HEIGHT = 4;         // pixels the GUI adds to a text line
-constexpr int GADGET_UNIT_PIXELS = 2; // one gadget unit
 constexpr int FILL_MODE = 3;
 constexpr size_t MAX_TEXT_LENGTH = 4096;
 
@@ -99,9 +98,6 @@ private:
 
 extern "C" {
 
-int vgConvertGadgetWidth(int units) { return units * GADGET_UNIT_PIXELS; }
-int vgGetFontHeightMonitor(int) { return FONT_HEIGHT; }
-int vgGetAddHeight(void) { return ADD_HEIGHT; }
 
 void vgSetColorRGB(uint32_t rgba) {
     std::lock_guard<std::mutex> lock(guiTextMutex);

@@ -115,6 +115,7 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
     }
     if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
     if (!readField(root, "monitor", &p.defaultMonitor, error, "host project")) return false;
+    if (!readField(root, "timeCode", &p.timeCodeType, error, "host project")) return false;
     if (!readField(root, "hardwareStatus", &p.hardwareStatus, error, "host project")) return false;
     if (!readField(root, "firstFieldStatus", &p.firstFieldStatus, error, "host project")) return false;
     if (auto it = root.find("clips"); it != root.end()) {
@@ -242,6 +243,9 @@ void hsReset() {
     resetScreen();
     resetScreenMemory();
     resetGuiBuffers();
+    resetGuiInput();
+    resetGui();
+    resetMessageQueues();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {
@@ -259,6 +263,10 @@ bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, 
     }
     HostProject parsed;
     if (!parseHostProject(root, baseDir, &parsed, error)) return false;
+    if (!parsed.script.is_null() && !hsQueueScriptText(parsed.script.dump(), error)) {
+        *error = "the host project's script: " + *error;
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(hostMutex());
         currentProject = parsed;

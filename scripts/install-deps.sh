@@ -9,6 +9,7 @@ packages=(
   libopencv-dev libopencv-contrib-dev
   nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev xvfb xauth
 )
 
 missing=()

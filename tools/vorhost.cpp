@@ -22,6 +22,7 @@
 #include "host/op.h"
 #include "hostsim/control.h"
 #include "tools/frame_writer.h"
+#include "tools/gui_window.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ int usage() {
                  "usage: vorhost [--module FILE] info\n"
                  "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview] [--threads N]\n"
                  "                                      [--row-padding N]\n"
+                 "       vorhost [--module FILE] edit HOSTPROJECT [--script FILE [--shots DIR]]\n"
                  "       vorhost [--module FILE] delete HOSTPROJECT\n");
     return 2;
 }
@@ -305,6 +307,77 @@ int render(const Module& module, int argc, char** argv) {
     return 0;
 }
 
+// Action 4: the editor, in a desktop window, or headless from a script with
+// screenshots where the script asks for them.
+int edit(const Module& module, int argc, char** argv) {
+    if (argc < 1) return usage();
+    std::string hostProject = argv[0], script, shots, windowEvents, windowShot;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (option == "--script" && hasValue) script = argv[++i];
+        else if (option == "--shots" && hasValue) shots = argv[++i];
+        else if (option == "--window-events" && hasValue) windowEvents = argv[++i];  // for tests
+        else if (option == "--window-shot" && hasValue) windowShot = argv[++i];      // for tests
+        else {
+            std::fprintf(stderr, "vorhost: unknown option %s\n", argv[i]);
+            return usage();
+        }
+    }
+    if (!shots.empty() && script.empty()) {
+        std::fprintf(stderr, "vorhost: --shots needs --script\n");
+        return 2;
+    }
+    if (!script.empty() && (!windowEvents.empty() || !windowShot.empty())) {
+        std::fprintf(stderr, "vorhost: a scripted session has no window\n");
+        return 2;
+    }
+    std::string error;
+    if (!hsLoadHostProjectFile(hostProject, &error)) {
+        std::fprintf(stderr, "vorhost: %s\n", error.c_str());
+        return 1;
+    }
+    if (!script.empty()) {
+        if (!hsQueueScriptFile(script, &error)) {
+            std::fprintf(stderr, "vorhost: %s\n", error.c_str());
+            return 1;
+        }
+        if (!shots.empty()) {
+            if (mkdir(shots.c_str(), 0755) != 0 && errno != EEXIST) {
+                std::fprintf(stderr, "vorhost: cannot make the folder %s\n", shots.c_str());
+                return 1;
+            }
+            hsSetScreenshotFolder(shots);
+        }
+    } else {
+        if (!openGuiWindow(windowEvents, windowShot, &error)) {
+            std::fprintf(stderr, "vorhost: %s (use --script FILE to edit without a window)\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "vorhost: the editor window is open (%dx%d)\n", vgGetScreenWidth(), vgGetScreenHeight());
+    }
+    OperatorCall call = hsMakeCall(4);
+    int answer = module.action(&call);
+    if (script.empty()) {
+        closeGuiWindow();
+        std::fprintf(stderr, "vorhost: the window gave %d close message%s\n", guiWindowClosesSent(),
+                     guiWindowClosesSent() == 1 ? "" : "s");
+    }
+    std::fprintf(stderr, "vorhost: the editor answered %d\n", answer);
+    bool failed = answer != 0;
+    for (const std::string& problem : hsScriptErrors()) {
+        std::fprintf(stderr, "vorhost: script: %s\n", problem.c_str());
+        failed = true;
+    }
+    if (!script.empty() && hsPendingInput() > 0) {
+        std::fprintf(stderr, "vorhost: script: %d steps were left when the editor closed\n", hsPendingInput());
+        failed = true;
+    }
+    for (const std::string& path : hsScreenshotsWritten()) std::fprintf(stderr, "vorhost: wrote %s\n", path.c_str());
+    if (answer != 0) std::fprintf(stderr, "vorhost: the editor could not run (action 4 answered %d)\n", answer);
+    return failed ? 1 : 0;
+}
+
 int deleteProject(const Module& module, int argc, char** argv) {
     if (argc != 1) return usage();
     std::string error;
@@ -331,7 +404,7 @@ int main(int argc, char** argv) {
     }
     if (i >= argc) return usage();
     std::string command = argv[i++];
-    if (command != "info" && command != "render" && command != "delete") {
+    if (command != "info" && command != "render" && command != "edit" && command != "delete") {
         std::fprintf(stderr, "vorhost: unknown command %s\n", command.c_str());
         return usage();
     }
@@ -339,5 +412,6 @@ int main(int argc, char** argv) {
     if (!loadModule(modulePath, &module)) return 1;
     if (command == "info") return printInfo(module);
     if (command == "render") return render(module, argc - i, argv + i);
+    if (command == "edit") return edit(module, argc - i, argv + i);
     return deleteProject(module, argc - i, argv + i);
 }

@@ -4,6 +4,7 @@
 
 #include "host_common.h"
 #include "op.h"
+#include "vg.h"
 
 /* The crop requester's record: shows a picture and lets the user choose a
  * rectangle of it. The host's field order. */
@@ -22,5 +23,67 @@ typedef struct ImageRequestRecord {
 
 /* Shows the crop requester; 0 once it was shown, -1 when it could not be. */
 HOST_API int vreqImageRequest(ImageRequestRecord *record);
+
+/* A request window: the editor's own window or a modal dialog. The caller
+ * zeroes the record and fills size, queue, flags and title; the host fills
+ * in the window's panel and, for dialogs, the ids of its buttons. Flags:
+ * 0x1E a dialog with an accept and a cancel button, 0x0E a dialog with an
+ * accept button only, 0x20C0 a window without title or buttons. */
+enum { REQUEST_OK_CANCEL = 0x1E, REQUEST_OK_ONLY = 0x0E, REQUEST_PLAIN = 0x20C0 };
+typedef struct RequestRecord {
+    GuiPanel *panel;          /* out: the window's panel */
+    uint32_t reserved4;
+    uint16_t width;           /* the content's size in pixels */
+    uint16_t height;
+    MsgQ *queue;              /* receives the window's GUI messages */
+    uint32_t flags;
+    const char16_t *title;    /* 16-bit text or NULL */
+    uint32_t reserved24[6];
+    uint32_t okElement;       /* out: element id of the accept button */
+    uint32_t cancelElement;   /* out: element id of the cancel button */
+    uint32_t reserved56;
+} RequestRecord;
+
+/* Opens the window on top of the others: 0, or -1 when it cannot be made
+ * (no queue, a zero size). vgMsgQReceive reads its queue from now on. */
+HOST_API int vreqCreateRequest(RequestRecord *record);
+/* Closes the window with its panels; the queue stays the caller's. */
+HOST_API int vreqDeleteRequest(RequestRecord *record);
+
+/* A message requester: a text with up to three answer buttons. Flags 1 a
+ * message with an accept button; 0x43 a yes-or-no question; 0x807 three
+ * answers whose keys are given in `keys`. `answer` out: the button chosen,
+ * from 1 (1 accept or yes, 2 no or the second, 3 the third); 0 when the
+ * requester was closed without an answer. */
+typedef struct TextRequestRecord {
+    const char16_t *title;
+    const char16_t *text;
+    const char16_t *firstButton;   /* NULL: the host's wording */
+    const char16_t *secondButton;
+    const char16_t *thirdButton;
+    uint32_t flags;
+    uint32_t reserved24;
+    int32_t answer;
+    uint32_t keys[3];
+} TextRequestRecord;
+/* Shows the requester until answered: 0, or -1 when it cannot be shown. */
+HOST_API int vreqTextRequest(TextRequestRecord *record);
+
+/* A progress meter. The caller zeroes the record and fills title, width,
+ * steps and flags (6); vreqUpdateMeter (record, 3, step) shows `step` of
+ * `steps` done. */
+typedef struct MeterRecord {
+    const char16_t *title;
+    const char16_t *text;      /* a second line, or NULL */
+    uint32_t reserved8;
+    uint16_t width;            /* extra width beyond the title */
+    uint32_t steps;
+    uint32_t flags;
+    uint32_t hostToken;        /* the host's, set by vreqOpenMeter */
+} MeterRecord;
+HOST_API int vreqOpenMeter(MeterRecord *record);
+/* 0, or -1 for a meter that is not open. `mode` 3 sets the steps done. */
+HOST_API int vreqUpdateMeter(MeterRecord *record, int mode, uint32_t step);
+HOST_API int vreqCloseMeter(MeterRecord *record);
 
 #endif

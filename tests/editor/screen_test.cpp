@@ -267,9 +267,9 @@ TEST_F(Redraw, ScreenshotsOfTheCanvasInBothViews) {
         ASSERT_EQ(shot.cols, 640);
         ASSERT_EQ(shot.rows, 400);
         const EditorCanvasGeometry g = editorCanvasGeometry(zoomed);
-        // Inside the red layer (off its handle and path), through the screen
+        // Inside the red layer (off its label, handle and path), through the screen
         // origin and the scale.
-        const int x = pictureScreenOrigin[0] + g.x0 + int(140 / g.sx), y = pictureScreenOrigin[1] + g.y0 + int(160 / g.sy);
+        const int x = pictureScreenOrigin[0] + g.x0 + int(110 / g.sx), y = pictureScreenOrigin[1] + g.y0 + int(260 / g.sy);
         const uint32_t argb = shown(RED);
         const cv::Vec3b bgr = shot.at<cv::Vec3b>(y, x);
         EXPECT_EQ(bgr, cv::Vec3b(uchar(argb), uchar(argb >> 8), uchar(argb >> 16)));

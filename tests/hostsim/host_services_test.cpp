@@ -269,7 +269,7 @@ TEST_F(HostServices, HostProjectErrorsAreClear) {
 // before stays.
 TEST_F(HostServices, HostProjectRefusesNumbersSizesAndNestingItCannotHold) {
     auto nested = [](int levels) {
-        std::string text = "{\"script\": ";
+        std::string text = "{\"comment\": ";
         for (int i = 0; i < levels; ++i) text += "[";
         for (int i = 0; i < levels; ++i) text += "]";
         return text + "}";
@@ -294,8 +294,8 @@ TEST_F(HostServices, HostProjectRefusesNumbersSizesAndNestingItCannotHold) {
         {"screen 8192 wide", R"({"screen": {"width": 8192, "height": 1080}})", "1 to 8191 pixels"},
         {"pattern 8192 wide",
          R"({"clips": [{"id": 1, "media": {"kind": "pattern", "width": 8192, "height": 576}}]})", "at most 8191"},
-        {"script nested 5000 deep", nested(5000), "nested deeper than 64"},
-        {"script nested 65 deep", nested(64), "nested deeper than 64"},
+        {"document nested 5000 deep", nested(5000), "nested deeper than 64"},
+        {"document nested 65 deep", nested(64), "nested deeper than 64"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +309,7 @@ TEST_F(HostServices, HostProjectRefusesNumbersSizesAndNestingItCannotHold) {
     EXPECT_TRUE(hsLoadHostProjectText(nested(63), home, &error)) << error;
     EXPECT_TRUE(hsLoadHostProjectText(R"({"frame": {"width": 8191, "height": 8191}, "effect": {"fields": 4294967295},
                                           "clips": [{"id": 1, "videoFrameOffset": -2147483648}],
-                                          "script": "[[[[ not nesting ]]]]"})",
+                                          "comment": "[[[[ not nesting ]]]]"})",
                                       home, &error))
         << error;
     EXPECT_EQ(mainGetInfo()->frameWidth, 8191);

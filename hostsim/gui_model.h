@@ -1,0 +1,115 @@
+// The GUI library's retained model: request windows, panels and gadgets, the
+// pointer, the meters. One lock (guiMutex) guards all of it; the tracking
+// task calls the GUI library from its own thread.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/vg.h"
+#include "hostsim/control.h"
+
+struct GuiDecoration {
+    enum Kind { Text, Box, Frame, Fill, Picture } kind = Text;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // relative to the panel; inclusive for boxes
+    uint32_t flags = 0;
+    std::u16string text;
+    std::vector<uint32_t> argb;  // Picture: 0xAARRGGBB, (x1 - x0 + 1) x (y1 - y0 + 1)
+};
+
+struct GuiElementRec {
+    HsGadget g;                 // what tests see (texts in UTF-8)
+    GuiPanel* panel = nullptr;  // the panel it stands on
+    std::u16string text16;      // the text as given, for drawing
+    std::u16string format16;    // slider value format
+    GuiValueDisplay display = nullptr;
+    std::vector<uint32_t> picture;  // image buttons: 0xAARRGGBB
+    int pictureWidth = 0, pictureHeight = 0;
+    std::vector<uint32_t> secondPicture;
+    int secondWidth = 0, secondHeight = 0;
+    struct Entry {
+        std::u16string text;
+        std::vector<uint32_t> picture;
+        int width = 0, height = 0;
+    };
+    std::vector<Entry> entries;                                 // popup entries
+    std::vector<std::pair<std::u16string, std::u16string>> rows;  // list view rows
+};
+
+struct GuiPanel {
+    GuiPanel* parent = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+    uint32_t flags = 0;
+    HsPanelKind kind = HsPanelKind::Plain;
+    std::vector<GuiPanel*> children;
+    std::vector<uint32_t> elements;
+    std::vector<GuiDecoration> decorations;
+    // Windows only.
+    MsgQ* queue = nullptr;
+    uint32_t windowFlags = 0;
+    std::u16string title;
+    uint32_t okElement = 0, cancelElement = 0;
+    // Tab panels: the user panel and the extension area.
+    GuiPanel* userPanel = nullptr;
+    GuiPanel* extension = nullptr;
+    int tabHeight = 0;
+    int lastGroup = 0;  // the exclusive group the last check box joined, 0 none
+    bool lastBoxInGroup = false;
+};
+
+struct GuiMeter {
+    HsMeter info;
+};
+
+struct GuiState {
+    std::map<GuiPanel*, std::unique_ptr<GuiPanel>> panels;  // every live panel
+    std::vector<GuiPanel*> windows;                         // open windows, oldest first
+    std::map<uint32_t, GuiElementRec> elements;
+    uint32_t nextElement = 1001;
+    int nextGroup = 1;
+    int pointerX = 0, pointerY = 0;
+    bool virtualPointer = false;
+    uint32_t activeVirtualSlider = 0;  // element id while pointer movement drives one
+    uint32_t openPopup = 0;            // a popup whose entries the window shows
+    std::map<uint32_t, GuiMeter> meters;
+    uint32_t nextMeter = 1;
+    std::vector<HsMeter> closedMeters;
+    std::vector<HsTextQuestion> textQuestions;
+    uint64_t version = 0;  // changes with every change that shows
+};
+
+std::mutex& guiMutex();
+GuiState& guiState();  // callers hold guiMutex
+
+// Helpers for callers that hold guiMutex.
+GuiPanel* livePanel(GuiPanel* panel);
+GuiElementRec* liveElement(uint32_t id);
+// The panel's rectangle on the screen.
+void panelScreenRect(const GuiPanel* panel, int* x, int* y);
+bool panelIsWithin(const GuiPanel* panel, const GuiPanel* ancestor);
+GuiPanel* windowOf(GuiPanel* panel);
+void removePanelLocked(GuiPanel* panel);
+void noteGuiChange();
+
+// Message queues (msg_queue.cpp): posting from the host's side.
+bool postMessage(MsgQ* queue, const void* message, int length);
+bool queueIsLive(MsgQ* queue);
+int queueCount(MsgQ* queue);
+
+// Text measuring and drawing (gui_text.cpp), DejaVu Sans through FreeType.
+int guiTextWidth(const std::u16string& text, int pixelHeight);
+void guiDrawText(uint32_t* argb, int width, int height, int stride, int x, int y, int pixelHeight,
+                 const std::u16string& text, uint32_t colour, int clipX0, int clipY0, int clipX1,
+                 int clipY1);
+
+// Metrics shared by the model and the drawing.
+constexpr int GUI_FONT_HEIGHT = 16;
+constexpr int GUI_SMALL_FONT_HEIGHT = 13;
+constexpr int GUI_ADD_HEIGHT = 4;
+
+void resetGui();

@@ -1,0 +1,303 @@
+// Scripts of user input: a JSON array of steps (or an object whose "steps"
+// is one). Each step is an object naming its kind by its first key:
+//   {"press": GADGET}                     a click on a button, check box or tab
+//   {"check": GADGET, "value": 0 or 1}    a check box set
+//   {"choose": GADGET, "index": N}        a popup entry or list row, from 0
+//   {"slide": GADGET, "to": V}            press, move to V, release
+//     ("path": [V1, V2, ...] moves through several values)
+//   {"sliderStep": GADGET, "to": V}       one move without a press
+//   {"sliderCancel": GADGET, "to": V}     press, move, cancel
+//   {"virtualSlider": V or [V1, ...]}     the active virtual slider moves, then releases
+//   {"virtualSliderCancel": V or [...]}   moves, then cancels
+//   {"move": [X, Y]}, {"moveBy": [DX, DY]} the pointer (a pointer-move message)
+//   {"click": [X, Y], "button": 1}        a mouse button on the screen
+//   {"key": KEY, "repeat": N, "release": true}  a key (a gadget's shortcut presses it)
+//   {"close": true}                       the window's close
+//   {"answer": 1} or {"answer": {"button": 2}} or {"answer": {"fails": -1}}
+//                                         the next message requester's answer
+//   {"screenshot": NAME}                  saves NAME.png in the screenshot folder
+// "close" and "screenshot NAME" may also stand as plain strings. GADGET is
+// an address of hsFindGadget ("key:b", "help:64", a label). KEY is a
+// character, a number, or a name (left, right, up, down, confirm, space,
+// escape, home, end, tab, backspace, delete, insert, pageup, pagedown,
+// f1 .. f12), optionally after "shift+", "ctrl+" or "alt+".
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "hostsim/control.h"
+#include "hostsim/gui_model.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool keyFromName(std::string text, uint32_t* key) {
+    uint32_t modifiers = 0;
+    for (;;) {
+        size_t plus = text.find('+');
+        if (plus == std::string::npos || plus == 0 || plus + 1 >= text.size()) break;
+        std::string m = text.substr(0, plus);
+        if (m == "shift") modifiers |= GUI_MOD_SHIFT;
+        else if (m == "ctrl") modifiers |= GUI_MOD_CTRL;
+        else if (m == "alt") modifiers |= GUI_MOD_ALT;
+        else return false;
+        text = text.substr(plus + 1);
+    }
+    static const std::pair<const char*, uint32_t> names[] = {
+        {"left", GUI_KEY_LEFT},       {"right", GUI_KEY_RIGHT},   {"up", GUI_KEY_UP},
+        {"down", GUI_KEY_DOWN},       {"confirm", GUI_KEY_CONFIRM}, {"return", GUI_KEY_CONFIRM},
+        {"space", 32},                {"escape", GUI_KEY_ESCAPE}, {"home", GUI_KEY_HOME},
+        {"end", GUI_KEY_END},         {"tab", GUI_KEY_TAB},       {"backspace", GUI_KEY_BACKSPACE},
+        {"delete", GUI_KEY_DELETE},   {"insert", GUI_KEY_INSERT}, {"pageup", GUI_KEY_PAGE_UP},
+        {"pagedown", GUI_KEY_PAGE_DOWN}};
+    uint32_t code = 0;
+    if (text.size() == 1) {
+        code = uint8_t(text[0]);
+    } else if (text.size() >= 2 && text.size() <= 3 && text[0] == 'f' && std::isdigit(uint8_t(text[1]))) {
+        int n = std::atoi(text.c_str() + 1);
+        if (n < 1 || n > 12) return false;
+        code = GUI_KEY_F1 + uint32_t(n - 1);
+    } else {
+        bool found = false;
+        for (const auto& n : names)
+            if (text == n.first) code = n.second, found = true;
+        if (!found) {
+            char* end = nullptr;
+            unsigned long v = std::strtoul(text.c_str(), &end, 0);
+            if (text.empty() || !end || *end || v > 0xFFFF) return false;
+            code = uint32_t(v);
+        }
+    }
+    *key = code | modifiers;
+    return true;
+}
+
+bool safeName(const std::string& name) {
+    if (name.empty() || name.size() > 100) return false;
+    for (char c : name)
+        if (!std::isalnum(uint8_t(c)) && c != '-' && c != '_' && c != '.') return false;
+    return name[0] != '.';
+}
+
+bool readInt(const json& value, int32_t* out) {
+    if (!value.is_number_integer()) return false;
+    long long v = value.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    *out = int32_t(v);
+    return true;
+}
+
+bool readPath(const json& step, const char* key, std::vector<int32_t>* path) {
+    auto it = step.find(key);
+    if (it == step.end()) return false;
+    if (it->is_array()) {
+        for (const json& v : *it) {
+            int32_t n;
+            if (!readInt(v, &n)) return false;
+            path->push_back(n);
+        }
+        return !path->empty();
+    }
+    int32_t n;
+    if (!readInt(*it, &n)) return false;
+    path->push_back(n);
+    return true;
+}
+
+bool readPair(const json& value, int* x, int* y) {
+    int32_t a, b;
+    if (!value.is_array() || value.size() != 2 || !readInt(value[0], &a) || !readInt(value[1], &b)) return false;
+    *x = a;
+    *y = b;
+    return true;
+}
+
+bool parseStep(const json& step, HsInputStep* out, std::string* error) {
+    if (step.is_string()) {
+        std::string text = step.get<std::string>();
+        if (text == "close") {
+            out->kind = HsInputStep::Close;
+            return true;
+        }
+        if (text.rfind("screenshot ", 0) == 0 && safeName(text.substr(11))) {
+            out->kind = HsInputStep::Screenshot;
+            out->name = text.substr(11);
+            return true;
+        }
+        *error = "unknown step \"" + text + "\"";
+        return false;
+    }
+    if (!step.is_object() || step.empty()) {
+        *error = "a step must be an object or a text";
+        return false;
+    }
+    auto gadget = [&](const char* key) {
+        const json& v = step.at(key);
+        if (!v.is_string() || v.get<std::string>().empty()) {
+            *error = std::string("\"") + key + "\" names a gadget by a text";
+            return false;
+        }
+        out->address = v.get<std::string>();
+        return true;
+    };
+    if (step.contains("press")) {
+        out->kind = HsInputStep::Press;
+        return gadget("press");
+    }
+    if (step.contains("check")) {
+        out->kind = HsInputStep::Check;
+        if (!gadget("check")) return false;
+        if (!step.contains("value") || !readInt(step["value"], &out->value) || out->value < 0 || out->value > 1) {
+            *error = "\"check\" needs \"value\" 0 or 1";
+            return false;
+        }
+        return true;
+    }
+    if (step.contains("choose")) {
+        out->kind = HsInputStep::Choose;
+        if (!gadget("choose")) return false;
+        if (!step.contains("index") || !readInt(step["index"], &out->value) || out->value < 0) {
+            *error = "\"choose\" needs an \"index\" from 0";
+            return false;
+        }
+        return true;
+    }
+    for (auto [key, kind] : {std::pair{"slide", HsInputStep::Slide}, std::pair{"sliderStep", HsInputStep::SliderStep},
+                             std::pair{"sliderCancel", HsInputStep::SliderCancel}}) {
+        if (!step.contains(key)) continue;
+        out->kind = kind;
+        if (!gadget(key)) return false;
+        if (!readPath(step, "to", &out->path) && !readPath(step, "path", &out->path)) {
+            *error = std::string("\"") + key + "\" needs \"to\" (a number) or \"path\" (numbers)";
+            return false;
+        }
+        out->value = out->path.back();
+        return true;
+    }
+    for (auto [key, kind] : {std::pair{"virtualSlider", HsInputStep::Virtual},
+                             std::pair{"virtualSliderCancel", HsInputStep::VirtualCancel}}) {
+        if (!step.contains(key)) continue;
+        out->kind = kind;
+        if (!readPath(step, key, &out->path)) {
+            *error = std::string("\"") + key + "\" takes a number or numbers";
+            return false;
+        }
+        return true;
+    }
+    for (auto [key, kind] : {std::pair{"move", HsInputStep::Move}, std::pair{"moveBy", HsInputStep::MoveBy},
+                             std::pair{"click", HsInputStep::Click}}) {
+        if (!step.contains(key)) continue;
+        out->kind = kind;
+        if (!readPair(step[key], &out->x, &out->y)) {
+            *error = std::string("\"") + key + "\" takes [x, y]";
+            return false;
+        }
+        out->value = 1;
+        if (kind == HsInputStep::Click && step.contains("button") &&
+            (!readInt(step["button"], &out->value) || out->value < 1 || out->value > 3)) {
+            *error = "\"button\" is 1, 2 or 3";
+            return false;
+        }
+        return true;
+    }
+    if (step.contains("key")) {
+        out->kind = HsInputStep::Key;
+        const json& k = step["key"];
+        uint32_t key = 0;
+        bool ok = k.is_string() ? keyFromName(k.get<std::string>(), &key)
+                                : k.is_number_unsigned() && (key = k.get<uint32_t>(), true);
+        if (!ok) {
+            *error = "\"key\" is a character, a key name or a number";
+            return false;
+        }
+        out->value = int32_t(key);
+        if (step.contains("repeat") && (!readInt(step["repeat"], &out->repeat) || out->repeat < 1 || out->repeat > 100)) {
+            *error = "\"repeat\" is 1 to 100";
+            return false;
+        }
+        if (step.contains("release")) {
+            if (!step["release"].is_boolean()) {
+                *error = "\"release\" is true or false";
+                return false;
+            }
+            out->release = step["release"].get<bool>();
+        }
+        return true;
+    }
+    if (step.contains("close")) {
+        out->kind = HsInputStep::Close;
+        return true;
+    }
+    if (step.contains("answer")) {
+        out->kind = HsInputStep::Answer;
+        const json& a = step["answer"];
+        int32_t n = 0;
+        if (readInt(a, &n) && n >= 0 && n <= 3) {
+            out->answer = HsTextAnswer{0, n};
+            return true;
+        }
+        if (a.is_object() && a.contains("button") && readInt(a["button"], &n) && n >= 0 && n <= 3) {
+            out->answer = HsTextAnswer{0, n};
+            return true;
+        }
+        if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
+            out->answer = HsTextAnswer{n, 0};
+            return true;
+        }
+        *error = "\"answer\" is a button 0 to 3, {\"button\": N} or {\"fails\": N}";
+        return false;
+    }
+    if (step.contains("screenshot")) {
+        out->kind = HsInputStep::Screenshot;
+        const json& n = step["screenshot"];
+        if (!n.is_string() || !safeName(n.get<std::string>())) {
+            *error = "\"screenshot\" takes a name of letters, digits, '-', '_' and '.'";
+            return false;
+        }
+        out->name = n.get<std::string>();
+        return true;
+    }
+    *error = "unknown step " + step.dump();
+    return false;
+}
+
+}  // namespace
+
+bool hsQueueScriptText(const std::string& text, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        *error = "the script is not valid JSON";
+        return false;
+    }
+    if (root.is_object() && root.contains("steps")) root = root["steps"];
+    if (!root.is_array()) {
+        *error = "a script is an array of steps";
+        return false;
+    }
+    std::vector<HsInputStep> parsed;
+    for (size_t i = 0; i < root.size(); ++i) {
+        HsInputStep step;
+        std::string why;
+        if (!parseStep(root[i], &step, &why)) {
+            *error = "step " + std::to_string(i + 1) + ": " + why;
+            return false;
+        }
+        parsed.push_back(step);
+    }
+    for (const HsInputStep& step : parsed) hsQueueInput(step);
+    return true;
+}
+
+bool hsQueueScriptFile(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read the script " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return hsQueueScriptText(text.str(), error);
+}

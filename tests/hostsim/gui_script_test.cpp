@@ -1,0 +1,232 @@
+// Scripted input of the stand-in's GUI: steps addressed by gadget, the
+// messages each step gives, failing steps, answers and screenshots.
+#include <opencv2/imgcodecs.hpp>
+
+#include "common/fixture.h"
+#include "host/msgq.h"
+#include "host/vreq.h"
+
+namespace {
+
+class GuiScript : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        build();
+    }
+    void build() {
+        window = {};
+        window.width = 1920;
+        window.height = 1080;
+        window.flags = REQUEST_PLAIN;
+        window.queue = msgQCreate(100, 44, 0);
+        ASSERT_EQ(vreqCreateRequest(&window), 0);
+        panel = vgCreatePanel(window.panel, 200, 800, 800, 200, 0x100, 0x800, 0);
+        save = vgAddImageButton(panel, 10, 10, 32, 24, nullptr, 0, nullptr);
+        vgChangeElement(panel, save, GUI_ATTR_KEY, 0x20073, 0);
+        zoom = vgAddImageButton(panel, 50, 10, 32, 24, nullptr, 0x20000, nullptr);
+        vgChangeElement(panel, zoom, GUI_ATTR_KEY, 0x20076, 0);
+        GadgetExtension* ext = vgAllocGadExt();
+        ext->caption = u"Opacity";
+        opacity = vgAddSlider(panel, 200, 10, 300, 24, 0, 100, 40, nullptr, u"%ld%%", 0x130000, ext);
+        ext->caption = u"Border";
+        border = vgAddCheckBox(panel, 200, 50, 32, 24, 0, 2, ext);
+        vgFreeGadExt(ext);
+    }
+    void TearDown() override {
+        vreqDeleteRequest(&window);
+        msgQDelete(window.queue);
+        HostTest::TearDown();
+    }
+    void script(const std::string& json) {
+        std::string error;
+        ASSERT_TRUE(hsQueueScriptText(json, &error)) << error;
+    }
+    // Receives until the close that ends the input.
+    std::vector<GuiMessage> receiveAll() {
+        std::vector<GuiMessage> out;
+        for (int i = 0; i < 1000; ++i) {
+            GuiMessage m = {};
+            EXPECT_EQ(vgMsgQReceive(&m, -1), 44);
+            out.push_back(m);
+            if (m.type == GUI_MSG_CLOSE && hsPendingInput() == 0) break;
+        }
+        return out;
+    }
+    RequestRecord window = {};
+    GuiPanel* panel = nullptr;
+    uint32_t save = 0, zoom = 0, opacity = 0, border = 0;
+};
+
+TEST_F(GuiScript, StepsBecomeTheMessagesOfTheirGadgets) {
+    script(R"([
+        {"press": "key:0x20073"},
+        {"press": "key:0x20076"},
+        {"slide": "Opacity", "path": [45, 50]},
+        {"sliderCancel": "Opacity", "to": 90},
+        {"sliderStep": "Opacity", "to": 51},
+        {"move": [100, 200]}, {"moveBy": [5, -5]},
+        {"click": [300, 400], "button": 3},
+        {"key": "right", "repeat": 3},
+        {"key": "ctrl+s", "release": false},
+        "close"
+    ])");
+    std::vector<GuiMessage> m = receiveAll();
+    struct Expect {
+        uint16_t type;
+        int32_t a;  // element, key code, x or button number
+        int32_t b;  // value, qualifier, y
+        int32_t c;  // sub-type
+    } expected[] = {
+        {GUI_MSG_GADGET, int32_t(save), 0, 0},
+        {GUI_MSG_GADGET, int32_t(zoom), 1, 0},  // a two-state button reports its new state
+        {GUI_MSG_GADGET, int32_t(opacity), 40, GUI_SLIDER_PRESS},
+        {GUI_MSG_GADGET, int32_t(opacity), 45, GUI_SLIDER_MOVE},
+        {GUI_MSG_GADGET, int32_t(opacity), 50, GUI_SLIDER_MOVE},
+        {GUI_MSG_GADGET, int32_t(opacity), 50, GUI_SLIDER_RELEASE},
+        {GUI_MSG_GADGET, int32_t(opacity), 50, GUI_SLIDER_PRESS},
+        {GUI_MSG_GADGET, int32_t(opacity), 90, GUI_SLIDER_MOVE},
+        {GUI_MSG_GADGET, int32_t(opacity), 50, GUI_SLIDER_CANCEL},  // the value from before the press
+        {GUI_MSG_GADGET, int32_t(opacity), 51, GUI_SLIDER_MOVE},
+        {GUI_MSG_POINTER_MOVE, 100, 200, 0},
+        {GUI_MSG_POINTER_MOVE, 105, 195, 0},
+        {GUI_MSG_BUTTON, 3, 300, 400},  // number, x, y
+        {GUI_MSG_KEY, GUI_KEY_RIGHT, 0, 0},
+        {GUI_MSG_KEY, GUI_KEY_RIGHT, 0, 0},
+        {GUI_MSG_KEY, GUI_KEY_RIGHT, 0, 0},
+        {GUI_MSG_KEY, GUI_KEY_RIGHT, GUI_KEY_RELEASED, 0},
+        {GUI_MSG_GADGET, int32_t(save), 0, 0},  // a shortcut presses its gadget
+        {GUI_MSG_CLOSE, 0, 0, 0},
+    };
+    ASSERT_EQ(m.size(), std::size(expected));
+    for (size_t i = 0; i < m.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Expect& e = expected[i];
+        ASSERT_EQ(m[i].type, e.type);
+        switch (e.type) {
+        case GUI_MSG_GADGET:
+            EXPECT_EQ(m[i].gadget.element, e.a);
+            EXPECT_EQ(m[i].gadget.value, e.b);
+            EXPECT_EQ(m[i].gadget.subType, e.c);
+            break;
+        case GUI_MSG_POINTER_MOVE:
+            EXPECT_EQ(m[i].move.x, e.a);
+            EXPECT_EQ(m[i].move.y, e.b);
+            break;
+        case GUI_MSG_BUTTON:
+            EXPECT_EQ(m[i].button.number, e.a);
+            EXPECT_EQ(m[i].button.x, e.b);
+            EXPECT_EQ(m[i].button.y, e.c);
+            break;
+        case GUI_MSG_KEY:
+            EXPECT_EQ(m[i].key.code, e.a);
+            EXPECT_EQ(m[i].key.qualifier, e.b);
+            break;
+        }
+    }
+    GuiMessage after = {};
+    ASSERT_EQ(vgMsgQReceive(&after, -1), 44);
+    EXPECT_EQ(after.type, GUI_MSG_CLOSE) << "the input ran out";
+    HsGadget g;
+    ASSERT_TRUE(hsGadgetById(opacity, &g));
+    EXPECT_EQ(g.value, 51);
+    ASSERT_TRUE(hsGadgetById(zoom, &g));
+    EXPECT_TRUE(g.pressed);
+    EXPECT_TRUE(hsScriptErrors().empty());
+}
+
+TEST_F(GuiScript, RepeatedKeysWaitTogetherForDraining) {
+    script(R"([{"key": "left", "repeat": 4}, {"press": "key:0x20073"}])");
+    GuiMessage m = {};
+    ASSERT_EQ(vgMsgQReceive(&m, -1), 44);
+    MsgQInfo info = {};
+    ASSERT_EQ(msgQInfoGet(vgGetOutputMsgQ(), &info), 0);
+    EXPECT_EQ(info.messageCount, 4u) << "three more presses and the release wait in the queue";
+}
+
+TEST_F(GuiScript, AFailingStepEndsTheScriptWithAReason) {
+    struct Case {
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {R"([{"press": "Border"}, {"press": "key:0x20073"}])", "disabled"},
+        {R"([{"press": "key:q"}, {"press": "key:0x20073"}])", "no gadget"},
+        {R"([{"answer": 1}, {"press": "key:0x20073"}])", "no requester asked"},
+        {R"([{"virtualSlider": 3}])", "no virtual slider"},
+        {R"([{"slide": "key:0x20073", "to": 3}])", "not a slider"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        vreqDeleteRequest(&window);
+        msgQDelete(window.queue);
+        hsReset();
+        loadHost();
+        build();
+        script(c.script);
+        std::vector<GuiMessage> m = receiveAll();
+        ASSERT_EQ(m.size(), 1u) << "nothing after the failed step is carried out";
+        EXPECT_EQ(m[0].type, GUI_MSG_CLOSE);
+        std::vector<std::string> errors = hsScriptErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    }
+}
+
+TEST_F(GuiScript, BadScriptsAreRefusedWhole) {
+    const char* bad[] = {
+        "not json",
+        R"({"no": "steps"})",
+        R"([{"press": "ok"}, {"fly": 1}])",
+        R"([{"check": "Border", "value": 2}])",
+        R"([{"choose": "Kind"}])",
+        R"([{"slide": "Opacity"}])",
+        R"([{"move": [1]}])",
+        R"([{"key": "hyper+x"}])",
+        R"([{"key": "f13"}])",
+        R"([{"screenshot": "../escape"}])",
+        R"(["screenshot a/b"])",
+        R"([{"answer": 7}])",
+        R"([{"click": [1, 2], "button": 4}])",
+    };
+    for (const char* text : bad) {
+        std::string error;
+        EXPECT_FALSE(hsQueueScriptText(text, &error)) << text;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(hsPendingInput(), 0) << text;
+    }
+    std::string error;
+    EXPECT_TRUE(hsQueueScriptText(R"({"steps": ["close", "screenshot first"]})", &error)) << error;
+    EXPECT_EQ(hsPendingInput(), 2);
+}
+
+TEST_F(GuiScript, TheHostProjectCarriesAScript) {
+    hostJson["script"] = nlohmann::json::array({{{"press", "key:0x20073"}}});
+    loadHost();
+    EXPECT_EQ(hsPendingInput(), 1);
+    hostJson["script"] = nlohmann::json::array({{{"fly", 1}}});
+    std::string error;
+    EXPECT_FALSE(hsLoadHostProjectText(hostJson.dump(), home, &error));
+    EXPECT_NE(error.find("script"), std::string::npos);
+}
+
+TEST_F(GuiScript, ScreenshotStepsDrawThePanelsWhenTheirTurnComes) {
+    hsSetScreenshotFolder(home);
+    script(R"([{"slide": "Opacity", "to": 100}, "screenshot after", "close"])");
+    std::vector<GuiMessage> m = receiveAll();
+    ASSERT_EQ(hsScreenshotsWritten().size(), 1u);
+    cv::Mat shot = cv::imread(home + "/after.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(shot.cols, 1920);
+    EXPECT_EQ(shot.rows, 1080);
+    // The panel's background inside it, the screen memory outside it.
+    cv::Vec3b inside = shot.at<cv::Vec3b>(800 + 150, 200 + 700);
+    cv::Vec3b outside = shot.at<cv::Vec3b>(100, 100);
+    EXPECT_GT(int(inside[0]) + inside[1] + inside[2], 60);
+    EXPECT_EQ(int(outside[0]) + outside[1] + outside[2], 0);
+    // The slider at its maximum: its track is filled with the accent colour
+    // up to the right end.
+    cv::Vec3b trackEnd = shot.at<cv::Vec3b>(800 + 10 + 12, 200 + 200 + 300 - 96 - 6 - 10);
+    EXPECT_GT(int(trackEnd[0]), 200) << "blue accent";
+}
+
+}  // namespace

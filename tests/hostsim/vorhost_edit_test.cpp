@@ -1,0 +1,135 @@
+// `vorhost edit`: the desktop window (under SDL's offscreen driver, driven by
+// events put into the window's own queue) and the scripted, headless form.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "common/fixture.h"
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string output;  // standard output and standard error
+};
+
+// Runs vorhost with the window on SDL's offscreen driver. The graphics
+// libraries that OpenCV brings along leak a little when SDL unloads them
+// (a plain SDL program linked with the stand-in shows the same), so the
+// window runs are not checked for leaks.
+ProgramRun runEdit(const std::string& arguments, bool window) {
+    std::string command = std::string(window ? "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " : "") +
+                          VORHOST_PATH + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ProgramRun run{-1, ""};
+    if (!pipe) return run;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class EditCommand : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        hostJson["screen"] = {{"width", 800}, {"height", 450}, {"aspect", 1000}};
+        writeFile(home + "/host.json", hostJson.dump());
+    }
+    std::string project() const { return home + "/host.json"; }
+    std::string testModule() const { return std::string("--module ") + WINDOW_TEST_MODULE + " "; }
+};
+
+// The window shows the editor's panel, turns a click on its button into the
+// button's gadget message and a click beside the panel into a button
+// message, and its close ends the session.
+TEST_F(EditCommand, WindowDeliversClicksAndTheClose) {
+    writeFile(home + "/events.json", R"([
+        {"event": "click", "x": 150, "y": 125},
+        {"event": "click", "x": 600, "y": 400},
+        {"event": "close"}
+    ])");
+    ProgramRun run = runEdit(testModule() + "edit " + project() + " --window-events " + home +
+                                 "/events.json --window-shot " + home + "/window.png",
+                             true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor window is open (800x450)")) << run.output;
+    size_t button = run.output.find("received the button");
+    size_t click = run.output.find("received a click at 600, 400");
+    size_t close = run.output.find("received a close");
+    ASSERT_NE(button, std::string::npos) << run.output;
+    ASSERT_NE(click, std::string::npos) << run.output;
+    ASSERT_NE(close, std::string::npos) << run.output;
+    EXPECT_LT(button, click);
+    EXPECT_LT(click, close);
+    EXPECT_TRUE(contains(run.output, "the window gave 1 close message")) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor answered 0")) << run.output;
+
+    // What the window showed at the end: the panel with its button.
+    cv::Mat shot = cv::imread(home + "/window.png", cv::IMREAD_COLOR);
+    ASSERT_EQ(shot.cols, 800);
+    ASSERT_EQ(shot.rows, 450);
+    cv::Vec3b panel = shot.at<cv::Vec3b>(150, 350), screen = shot.at<cv::Vec3b>(300, 600);
+    EXPECT_GT(int(panel[0]) + panel[1] + panel[2], 60) << "the panel's background";
+    EXPECT_EQ(int(screen[0]) + screen[1] + screen[2], 0) << "the screen memory beside it";
+}
+
+// Until the plug-in's editor exists, action 4 answers -1 at once: the window
+// opened, nobody asked it for a message, and vorhost says what the action
+// answered and fails.
+TEST_F(EditCommand, WindowReportsAnEditorThatCannotRun) {
+    writeFile(home + "/events.json", R"([{"event": "close"}])");
+    ProgramRun run = runEdit("edit " + project() + " --window-events " + home + "/events.json", true);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor window is open")) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor answered -1")) << run.output;
+    EXPECT_TRUE(contains(run.output, "action 4 answered -1")) << run.output;
+}
+
+TEST_F(EditCommand, ScriptedSessionWritesItsScreenshots) {
+    writeFile(home + "/script.json", R"([
+        {"press": "Press me"}, "screenshot pressed", {"click": [700, 20]}, "close"
+    ])");
+    ProgramRun run = runEdit(testModule() + "edit " + project() + " --script " + home + "/script.json --shots " +
+                                 home + "/shots",
+                             false);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "received the button")) << run.output;
+    EXPECT_TRUE(contains(run.output, "received a click at 700, 20")) << run.output;
+    EXPECT_FALSE(contains(run.output, "window is open"));
+    cv::Mat shot = cv::imread(home + "/shots/pressed.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(shot.empty()) << run.output;
+    EXPECT_EQ(shot.cols, 800);
+}
+
+TEST_F(EditCommand, BadInputIsOneClearMessage) {
+    writeFile(home + "/bad.json", R"([{"fly": 1}])");
+    writeFile(home + "/missing-gadget.json", R"([{"press": "No such"}])");
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"edit " + home + "/none.json --script x", 1, "cannot read the host project"},
+        {"edit " + project() + " --script " + home + "/none.json", 1, "cannot read the script"},
+        {"edit " + project() + " --script " + home + "/bad.json", 1, "step 1: unknown step"},
+        {"edit " + project() + " --shots " + home + "/s", 2, "--shots needs --script"},
+        {"edit " + project() + " --frobnicate", 2, "unknown option --frobnicate"},
+        {testModule() + "edit " + project() + " --script " + home + "/missing-gadget.json", 1,
+         "script: no gadget \"No such\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun run = runEdit(c.arguments, false);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_TRUE(contains(run.output, c.message)) << run.output;
+    }
+}
+
+}  // namespace

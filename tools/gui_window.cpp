@@ -1,0 +1,294 @@
+// The desktop window of `vorhost edit` (SDL2). It is pumped from the
+// plug-in's own thread: whenever the plug-in waits for a message and none is
+// queued, the GUI library asks this window for input; the window then
+// handles its events, redraws when the picture changed and answers.
+#include "tools/gui_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <sstream>
+#include <vector>
+
+#include "hostsim/control.h"
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // the host's screen
+    uint64_t shownVersion = ~uint64_t(0);
+    uint32_t lastDraw = 0;
+    bool scripted = false;
+    std::deque<SDL_Event> injected;  // test events still to put into SDL's queue
+    std::string shotFile;
+    int closesSent = 0;
+    bool relative = false;
+};
+Window w;
+
+// A host key code (a character or 0xE0xx, with modifier bits) for an SDL key;
+// 0 for keys the host does not know.
+uint32_t hostKey(const SDL_Keysym& key) {
+    uint32_t code = 0;
+    SDL_Keycode sym = key.sym;
+    if (sym >= 32 && sym < 127) {
+        code = uint32_t(sym);
+    } else if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+        code = GUI_KEY_F1 + uint32_t(sym - SDLK_F1);
+    } else {
+        switch (sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: code = GUI_KEY_CONFIRM; break;
+        case SDLK_UP: code = GUI_KEY_UP; break;
+        case SDLK_DOWN: code = GUI_KEY_DOWN; break;
+        case SDLK_LEFT: code = GUI_KEY_LEFT; break;
+        case SDLK_RIGHT: code = GUI_KEY_RIGHT; break;
+        case SDLK_HOME: code = GUI_KEY_HOME; break;
+        case SDLK_END: code = GUI_KEY_END; break;
+        case SDLK_PAGEUP: code = GUI_KEY_PAGE_UP; break;
+        case SDLK_PAGEDOWN: code = GUI_KEY_PAGE_DOWN; break;
+        case SDLK_ESCAPE: code = GUI_KEY_ESCAPE; break;
+        case SDLK_TAB: code = GUI_KEY_TAB; break;
+        case SDLK_BACKSPACE: code = GUI_KEY_BACKSPACE; break;
+        case SDLK_DELETE: code = GUI_KEY_DELETE; break;
+        case SDLK_INSERT: code = GUI_KEY_INSERT; break;
+        default: return 0;
+        }
+    }
+    if (key.mod & KMOD_SHIFT) code |= GUI_MOD_SHIFT;
+    if (key.mod & KMOD_CTRL) code |= GUI_MOD_CTRL;
+    if (key.mod & KMOD_ALT) code |= GUI_MOD_ALT;
+    return code;
+}
+
+int hostButton(uint8_t button) {
+    return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 3;
+}
+
+void redraw(bool force) {
+    uint64_t version = hsGuiVersion();
+    uint32_t now = SDL_GetTicks();
+    // The plug-in writes the screen memory without telling the GUI model, so
+    // the picture is also renewed a few times a second.
+    if (!force && version == w.shownVersion && now - w.lastDraw < 250) return;
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    if (!hsGuiScreenshot(&argb, &width, &height) || width != w.width || height != w.height) return;
+    SDL_UpdateTexture(w.texture, nullptr, argb.data(), width * 4);
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    SDL_RenderPresent(w.renderer);
+    w.shownVersion = version;
+    w.lastDraw = now;
+}
+
+void post(const std::vector<GuiMessage>& messages) {
+    for (const GuiMessage& m : messages) {
+        if (m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) ++w.closesSent;
+        hsPostGuiMessage(m);
+    }
+}
+
+// One SDL event as the host's window event; false for events it ignores.
+bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
+    switch (e.type) {
+    case SDL_QUIT:
+        out->kind = HsWindowEvent::CloseWindow;
+        return true;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw(true);
+        if (e.window.event != SDL_WINDOWEVENT_CLOSE) return false;
+        out->kind = HsWindowEvent::CloseWindow;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        out->kind = e.type == SDL_MOUSEBUTTONDOWN ? HsWindowEvent::ButtonDown : HsWindowEvent::ButtonUp;
+        out->x = e.button.x;
+        out->y = e.button.y;
+        out->button = hostButton(e.button.button);
+        return true;
+    case SDL_MOUSEMOTION:
+        out->kind = HsWindowEvent::Motion;
+        out->x = e.motion.x;
+        out->y = e.motion.y;
+        out->dx = e.motion.xrel;
+        out->dy = e.motion.yrel;
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out->kind = e.type == SDL_KEYDOWN ? HsWindowEvent::KeyDown : HsWindowEvent::KeyUp;
+        out->key = hostKey(e.key.keysym);
+        return out->key != 0;
+    default:
+        return false;
+    }
+}
+
+// The window's answer to a waiting receive: handles what came, and says
+// whether more input may come.
+bool pump() {
+    if (!w.window) return false;
+    // The virtual pointer takes the pointer away from the desktop while on.
+    bool wantRelative = hsVirtualPointerOn();
+    if (wantRelative != w.relative) {
+        SDL_SetRelativeMouseMode(wantRelative ? SDL_TRUE : SDL_FALSE);
+        w.relative = wantRelative;
+    }
+    if (w.scripted) {
+        if (w.injected.empty()) return false;
+        SDL_Event e = w.injected.front();
+        w.injected.pop_front();
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && !w.shotFile.empty() &&
+            !saveGuiWindowPicture(w.shotFile))
+            std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", w.shotFile.c_str());
+        e.common.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&e);
+    }
+    redraw(false);
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 30)) return true;
+    do {
+        HsWindowEvent event;
+        if (windowEvent(e, &event)) post(hsTranslateWindowEvent(event));
+    } while (SDL_PollEvent(&e));
+    redraw(false);
+    return true;
+}
+
+bool readEvents(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read the window events " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json list = nlohmann::json::parse(text.str(), nullptr, false);
+    if (!list.is_array()) {
+        *error = "window events are a JSON array";
+        return false;
+    }
+    for (const auto& item : list) {
+        SDL_Event e;
+        SDL_zero(e);
+        std::string kind = item.is_object() ? item.value("event", "") : "";
+        int x = item.is_object() ? item.value("x", 0) : 0, y = item.is_object() ? item.value("y", 0) : 0;
+        if (kind == "close") {
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = SDL_GetWindowID(w.window);
+            w.injected.push_back(e);
+        } else if (kind == "click") {
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.windowID = SDL_GetWindowID(w.window);
+            w.injected.push_back(e);
+            e.type = SDL_MOUSEBUTTONUP;
+            w.injected.push_back(e);
+        } else if (kind == "key") {
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.sym = SDL_Keycode(item.value("sym", 0));
+            e.key.windowID = SDL_GetWindowID(w.window);
+            w.injected.push_back(e);
+            e.type = SDL_KEYUP;
+            w.injected.push_back(e);
+        } else if (kind == "motion") {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.xrel = item.value("dx", 0);
+            e.motion.yrel = item.value("dy", 0);
+            e.motion.windowID = SDL_GetWindowID(w.window);
+            w.injected.push_back(e);
+        } else {
+            *error = "unknown window event " + item.dump();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, std::string* error) {
+    // Driven by test events the window draws in software: no graphics
+    // driver is loaded for it.
+    if (!eventsFile.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    w = Window();
+    w.width = vgGetScreenWidth();
+    w.height = vgGetScreenHeight();
+    int shownWidth = w.width, shownHeight = w.height;
+    SDL_Rect usable;
+    if (eventsFile.empty() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // A screen larger than the desktop is shown scaled down.
+        double scale = std::min({1.0, double(usable.w) / w.width, double(usable.h - 40) / w.height});
+        shownWidth = std::max(320, int(w.width * scale));
+        shownHeight = std::max(180, int(w.height * scale));
+    }
+    w.window = SDL_CreateWindow("vornimate4", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownWidth, shownHeight,
+                                SDL_WINDOW_RESIZABLE);
+    if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (!w.renderer && w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    if (w.renderer) {
+        SDL_RenderSetLogicalSize(w.renderer, w.width, w.height);
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width,
+                                      w.height);
+    }
+    if (!w.texture) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        closeGuiWindow();
+        return false;
+    }
+    w.shotFile = shotFile;
+    if (!eventsFile.empty()) {
+        w.scripted = true;
+        if (!readEvents(eventsFile, error)) {
+            closeGuiWindow();
+            return false;
+        }
+    }
+    redraw(true);
+    hsSetInputSource(pump);
+    return true;
+}
+
+bool saveGuiWindowPicture(const std::string& path) {
+    if (!w.renderer) return false;
+    redraw(true);
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(w.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+    cv::Mat image(height, width, CV_8UC4);
+    if (SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, image.data, int(image.step)) != 0)
+        return false;
+    cv::Mat bgr;
+    cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
+    return cv::imwrite(path, bgr);
+}
+
+void closeGuiWindow() {
+    hsSetInputSource(nullptr);
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.window) SDL_DestroyWindow(w.window);
+    int closes = w.closesSent;
+    w = Window();
+    w.closesSent = closes;
+    SDL_Quit();
+}
+
+int guiWindowClosesSent() { return w.closesSent; }

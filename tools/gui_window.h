@@ -1,0 +1,20 @@
+// The desktop window of `vorhost edit`: shows the host's screen memory with
+// the GUI's panels over it and turns mouse and keyboard into the host's
+// messages (through hsTranslateWindowEvent).
+#pragma once
+
+#include <string>
+
+// Opens the window and makes it the GUI's input source. `eventsFile`, when
+// not empty, names a JSON list of window events that are put into the
+// window's own event queue one by one once it shows (for tests); when they
+// run out the window gives no more input; `shotFile`, when not empty, gets
+// what the window shows just before each close event of them. False with a
+// message when no window can be opened.
+bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, std::string* error);
+// Saves what the window shows now as a PNG file.
+bool saveGuiWindowPicture(const std::string& path);
+// Closes the window and stops being the input source.
+void closeGuiWindow();
+// How many close messages the window gave the host.
+int guiWindowClosesSent();
