@@ -56,9 +56,8 @@ void BM_RotateImage(benchmark::State& state) {
     OpImage* picture = randomPicture();
     picture->aspect = 1000;
     for (auto _ : state) {
-        OpImage* rotated = rotateImage(picture, ANGLE, WIDTH * 0.5, HEIGHT * 0.5);
+        const Picture rotated = rotatedPicture(picture, ANGLE, WIDTH * 0.5, HEIGHT * 0.5);
         benchmark::DoNotOptimize(rotated->data);
-        opFreeImage(rotated);
     }
     opFreeImage(picture);
 }

@@ -121,9 +121,8 @@ void renderFields(benchmark::State& state, bool preview) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         OperatorCall call = hsMakeCall(3, field);
-        OpImage* picture = preview ? composePreviewField(&call) : composeOutputFrame(&call);
-        benchmark::DoNotOptimize(picture);
-        if (picture) opFreeImage(picture);
+        const Picture picture = preview ? composePreviewField(&call) : composeOutputFrame(&call);
+        benchmark::DoNotOptimize(picture.get());
         field = (field + FIELD_STRIDE) % fields;
     }
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
@@ -275,7 +274,7 @@ int main(int argc, char** argv) {
         const uint32_t fields = hsEffect().fields;
         for (long i = 0, n = std::atol(argv[2]); i < n; ++i) {
             OperatorCall call = hsMakeCall(3, uint32_t(i * FIELD_STRIDE % fields));
-            if (OpImage* picture = composeOutputFrame(&call)) opFreeImage(picture);
+            composeOutputFrame(&call);
         }
         endUp();
         std::filesystem::remove_all(scratch);

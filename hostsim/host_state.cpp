@@ -194,6 +194,8 @@ void hsReset() {
     resetGuiInput();
     resetGui();
     resetMessageQueues();
+    resetScreenMemory();
+    resetGuiBuffers();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

@@ -78,3 +78,5 @@ void resetScreen();
 void resetGui();
 void resetMessageQueues();
 void resetGuiInput();
+void resetScreenMemory();
+void resetGuiBuffers();

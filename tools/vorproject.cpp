@@ -17,6 +17,13 @@
 // current format. A description made by to-json gives back the same file,
 // except that what a 16-bit text buffer holds after the text's end is
 // written as zeros.
+//
+// The keys, their types and their ranges come from the plug-in's own
+// record descriptions. A description is refused (one line, exit 1, no file
+// written) when a value has the wrong type, lies outside the range the
+// plug-in's reader would hold it to, or would make a file that the reader
+// sets aside as damaged.
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +40,8 @@
 #include "vornimate4/memory.h"
 #include "vornimate4/project.h"
 #include "vornimate4/project_file.h"
+#include "vornimate4/project_records.h"
+#include "vornimate4/record_layout.h"
 #include "vornimate4/state.h"
 
 using Json = nlohmann::ordered_json;
@@ -42,112 +51,6 @@ namespace {
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-enum FieldType { U32, I32, I16, F64, HEX32, TEXT16, PREFS, STYLE, KEYFRAME };
-
-struct FieldSpec {
-    const char* name;
-    FieldType type;
-    size_t offset;
-    int count;  // array length (I16, F64) or text capacity (TEXT16)
-};
-
-#define FIELD(Record, name, type) {#name, type, offsetof(Record, name), 1}
-#define ARRAY(Record, name, type, count) {#name, type, offsetof(Record, name), count}
-
-const FieldSpec PROJECT_FIELDS[] = {
-    FIELD(ProjectState, uniqueId, HEX32),
-    FIELD(ProjectState, outlineWhileScrubbing, U32),
-    FIELD(ProjectState, showLayerNumbers, U32),
-    FIELD(ProjectState, snapPosition, U32),
-    FIELD(ProjectState, snapSize, U32),
-    FIELD(ProjectState, snapRotation, U32),
-    ARRAY(ProjectState, positionGrid, I16, 2),
-    ARRAY(ProjectState, sizeGrid, I16, 2),
-    FIELD(ProjectState, rotationStep, U32),
-    FIELD(ProjectState, backgroundKind, U32),
-    FIELD(ProjectState, backgroundFit, U32),
-    FIELD(ProjectState, backgroundZoom, U32),
-    ARRAY(ProjectState, backgroundPan, I16, 2),
-    FIELD(ProjectState, backgroundClipId, HEX32),
-    FIELD(ProjectState, backgroundStill, PREFS),
-    FIELD(ProjectState, backgroundStillChosen, U32),
-    FIELD(ProjectState, backgroundAnimation, PREFS),
-    FIELD(ProjectState, backgroundAnimationChosen, U32),
-    FIELD(ProjectState, backgroundColour, HEX32),
-};
-
-const FieldSpec KEYFRAME_FIELDS[] = {
-    FIELD(Keyframe, kind, I32),
-    FIELD(Keyframe, x, I16),
-    FIELD(Keyframe, y, I16),
-    FIELD(Keyframe, frame, I32),
-    FIELD(Keyframe, segmentShape, I32),
-    FIELD(Keyframe, easeOut, I32),
-    FIELD(Keyframe, easeIn, I32),
-    ARRAY(Keyframe, crop, I16, 4),
-    FIELD(Keyframe, width, I16),
-    FIELD(Keyframe, height, I16),
-    FIELD(Keyframe, keepAspect, U32),
-    FIELD(Keyframe, opacity, U32),
-    FIELD(Keyframe, rotation, F64),
-    FIELD(Keyframe, rotationDirection, I32),
-    FIELD(Keyframe, extraTurns, U32),
-};
-
-const FieldSpec LAYER_FIELDS[] = {
-    FIELD(Layer, uniqueId, HEX32),
-    FIELD(Layer, sourceKind, I32),
-    FIELD(Layer, clipId, HEX32),
-    FIELD(Layer, still, PREFS),
-    FIELD(Layer, stillChosen, U32),
-    FIELD(Layer, animation, PREFS),
-    FIELD(Layer, animationChosen, U32),
-    FIELD(Layer, colour, HEX32),
-    FIELD(Layer, filterKind, I32),
-    FIELD(Layer, filterStrength, I32),
-    FIELD(Layer, tintColour, HEX32),
-    FIELD(Layer, filterOutside, U32),
-    FIELD(Layer, captionOn, U32),
-    FIELD(Layer, textSizeRelative, U32),
-    ARRAY(Layer, text, TEXT16, LAYER_TEXT_LENGTH),
-    FIELD(Layer, captionPosition, I32),
-    ARRAY(Layer, fontName, TEXT16, LAYER_FONT_LENGTH),
-    FIELD(Layer, textAbsoluteSize, U32),
-    FIELD(Layer, textRelativeSize, U32),
-    FIELD(Layer, titleStyle, STYLE),
-    FIELD(Layer, borderOn, U32),
-    FIELD(Layer, borderFill, I32),
-    FIELD(Layer, borderColour, HEX32),
-    FIELD(Layer, borderTexture, PREFS),
-    FIELD(Layer, borderTextureChosen, U32),
-    FIELD(Layer, borderWidth, U32),
-    FIELD(Layer, softEdge, U32),
-    FIELD(Layer, shadowSoftness, U32),
-    FIELD(Layer, reservedSetting, HEX32),
-    FIELD(Layer, showPictureOnCanvas, U32),
-    FIELD(Layer, shadowOn, U32),
-    FIELD(Layer, shadowColour, HEX32),
-    FIELD(Layer, shadowDirection, I32),
-    FIELD(Layer, shadowDistance, U32),
-    FIELD(Layer, shadowUsesOpacity, U32),
-    FIELD(Layer, shapeMaskOn, U32),
-    FIELD(Layer, shapeMask, PREFS),
-    FIELD(Layer, shapeMaskChosen, U32),
-    FIELD(Layer, screenBlend, U32),
-    FIELD(Layer, startFrame, I32),
-    FIELD(Layer, endFrame, I32),
-    ARRAY(Layer, trackingRegion, I16, 4),
-    FIELD(Layer, trackingFirstFrame, I32),
-    FIELD(Layer, trackingLastFrame, I32),
-    FIELD(Layer, trackerKind, I32),
-    FIELD(Layer, trackingSmoothing, I32),
-    FIELD(Layer, trackingInterval, I32),
-    FIELD(Layer, trackingAnchor, KEYFRAME),
-};
-
-template <size_t N>
-constexpr size_t countOf(const FieldSpec (&)[N]) { return N; }
 
 // ---- host records as byte runs ------------------------------------------------
 
@@ -182,19 +85,58 @@ Json byteRuns(const uint8_t* bytes, const uint8_t* base, size_t size) {
     return runs;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A byte offset key: decimal digits, or 0x and hex digits, no sign. False
+// when it is not one or lies beyond `limit`.
+bool parseOffset(const std::string& key, size_t limit, size_t* offset) {
+    const bool hex = key.size() > 2 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X');
+    const size_t base = hex ? 16 : 10;
+    size_t value = 0;
+    size_t i = hex ? 2 : 0;
+    if (i >= key.size()) return false;
+    for (; i < key.size(); ++i) {
+        int digit = hexDigit(key[i]);
+        if (digit < 0 || size_t(digit) >= base) return false;
+        value = value * base + size_t(digit);
+        if (value >= limit) return false;  // also keeps the next step from overflowing
+    }
+    *offset = value;
+    return true;
+}
+
 void applyByteRuns(const Json& runs, uint8_t* bytes, size_t size, const std::string& where) {
     if (!runs.is_object()) throw Failure(where + ": \"bytes\" must be an object of offset to hex bytes");
     for (auto it = runs.begin(); it != runs.end(); ++it) {
-        char* end = nullptr;
-        unsigned long offset = std::strtoul(it.key().c_str(), &end, 0);
-        const std::string text = it.value().is_string() ? it.value().get<std::string>() : std::string("?");
-        if (!end || *end || text.size() % 2 || offset + text.size() / 2 > size)
-            throw Failure(where + ": bad byte run at \"" + it.key() + "\"");
+        const std::string at = where + ".bytes[\"" + it.key() + "\"]";
+        size_t offset = 0;
+        if (!parseOffset(it.key(), size, &offset))
+            throw Failure(at + ": the offset must be a whole number from 0 to " + std::to_string(size - 1));
+        if (!it.value().is_string()) throw Failure(at + " must be a text of hex digits");
+        const std::string text = it.value().get<std::string>();
+        if (text.empty() || text.size() % 2) throw Failure(at + " must be an even number of hex digits");
+        if (text.size() / 2 > size - offset)
+            throw Failure(at + ": " + std::to_string(text.size() / 2) + " bytes do not fit in the " +
+                          std::to_string(size) + "-byte record");
         for (size_t i = 0; i < text.size(); i += 2) {
-            char pair[3] = {text[i], text[i + 1], 0};
-            bytes[offset + i / 2] = uint8_t(std::strtoul(pair, &end, 16));
-            if (*end) throw Failure(where + ": bad hex digits at \"" + it.key() + "\"");
+            int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
+            if (high < 0 || low < 0) throw Failure(at + ": \"" + text + "\" is not hex digits");
+            bytes[offset + i / 2] = uint8_t(high << 4 | low);
         }
+    }
+}
+
+// Every key of `j` must be one of `keys`.
+void onlyKeys(const Json& j, std::initializer_list<const char*> keys, const std::string& where) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* key : keys) known = known || it.key() == key;
+        if (!known) throw Failure(where + ": unknown field \"" + it.key() + "\"");
     }
 }
 
@@ -237,7 +179,9 @@ Json prefsToJson(const TexturePrefs& prefs) {
 
 void prefsFromJson(const Json& j, TexturePrefs* prefs, const std::string& where) {
     if (!j.is_object()) throw Failure(where + " must be an object");
-    bool fromTemplate = j.value("template", false);
+    onlyKeys(j, {"path", "template", "bytes"}, where);
+    if (j.contains("template") && !j["template"].is_boolean()) throw Failure(where + ".template must be true or false");
+    const bool fromTemplate = j.contains("template") && j["template"].get<bool>();
     *prefs = prefsBase(fromTemplate, "");
     if (j.contains("path")) {
         if (!j["path"].is_string()) throw Failure(where + ".path must be a text");
@@ -257,6 +201,7 @@ Json styleToJson(const TitleStyle& style) {
 
 void styleFromJson(const Json& j, TitleStyle* style, const std::string& where) {
     if (!j.is_object()) throw Failure(where + " must be an object");
+    onlyKeys(j, {"bytes"}, where);
     initTitleStyle(style);
     if (j.contains("bytes")) applyByteRuns(j["bytes"], style->bytes, TITLE_STYLE_SIZE, where);
 }
@@ -273,8 +218,10 @@ int64_t integerOf(const Json& v, int64_t min, int64_t max, const std::string& wh
     } else if (v.is_string()) {
         const std::string text = v.get<std::string>();
         char* end = nullptr;
+        errno = 0;
         value = int64_t(std::strtoll(text.c_str(), &end, 0));
         if (text.empty() || *end) throw Failure(where + ": \"" + text + "\" is not a number");
+        if (errno == ERANGE) throw Failure(where + " is out of range");
     } else {
         throw Failure(where + " must be a whole number");
     }
@@ -282,103 +229,188 @@ int64_t integerOf(const Json& v, int64_t min, int64_t max, const std::string& wh
     return value;
 }
 
-// ---- records through their field tables --------------------------------------------
+// ---- records through their descriptions ----------------------------------------
 
-Json keyframeToJson(const Keyframe& k);
-void keyframeFromJson(const Json& j, Keyframe* k, const std::string& where);
-
-template <typename T>
-T& at(void* record, size_t offset) {
-    return *reinterpret_cast<T*>(static_cast<uint8_t*>(record) + offset);
+// A record of single doubles only (a tracking result) is shown as an array.
+bool shownAsArray(const RecordDescription& d) {
+    for (size_t i = 0; i < d.fieldCount; ++i)
+        if (d.fields[i].type != FieldType::F64 || d.fields[i].count != 1) return false;
+    return true;
 }
 
-Json fieldsToJson(const void* record, const FieldSpec* specs, size_t count) {
-    void* r = const_cast<void*>(record);
-    Json j;
-    for (size_t i = 0; i < count; ++i) {
-        const FieldSpec& f = specs[i];
-        Json& v = j[f.name];
-        switch (f.type) {
-        case U32: v = at<uint32_t>(r, f.offset); break;
-        case I32: v = at<int32_t>(r, f.offset); break;
-        case HEX32: v = hex32(at<uint32_t>(r, f.offset)); break;
-        case F64: v = at<double>(r, f.offset); break;
-        case I16:
-            if (f.count == 1) {
-                v = at<int16_t>(r, f.offset);
-            } else {
-                v = Json::array();
-                for (int e = 0; e < f.count; ++e) v.push_back((&at<int16_t>(r, f.offset))[e]);
-            }
-            break;
-        case TEXT16: {
-            std::u16string text(&at<char16_t>(r, f.offset), size_t(f.count));
-            v = utf16ToUtf8(text.c_str());
-            break;
-        }
-        case PREFS: v = prefsToJson(at<TexturePrefs>(r, f.offset)); break;
-        case STYLE: v = styleToJson(at<TitleStyle>(r, f.offset)); break;
-        case KEYFRAME: v = keyframeToJson(at<Keyframe>(r, f.offset)); break;
-        }
+Json recordToJson(const RecordDescription& d, const void* record);
+
+Json numberToJson(const FieldDescription& f, const void* record, int index) {
+    const int64_t value = fieldNumber(f, record, index);
+    if (f.flags & FIELD_HEX) return hex32(uint32_t(value));
+    if (f.type == FieldType::U32) return uint64_t(uint32_t(value));
+    return value;
+}
+
+Json fieldToJson(const FieldDescription& f, const void* record) {
+    const void* place = fieldPlace(f, record);
+    switch (f.type) {
+    case FieldType::U32:
+    case FieldType::I32:
+    case FieldType::I16: {
+        if (f.count == 1) return numberToJson(f, record, 0);
+        Json values = Json::array();
+        for (int e = 0; e < f.count; ++e) values.push_back(numberToJson(f, record, e));
+        return values;
     }
+    case FieldType::F64: {
+        if (f.count == 1) return *static_cast<const double*>(place);
+        Json values = Json::array();
+        for (int e = 0; e < f.count; ++e) values.push_back(static_cast<const double*>(place)[e]);
+        return values;
+    }
+    case FieldType::TEXT16: {
+        std::u16string text(static_cast<const char16_t*>(place), size_t(f.count));
+        return utf16ToUtf8(text.c_str());
+    }
+    case FieldType::TEXTURE_PREFS: return prefsToJson(*static_cast<const TexturePrefs*>(place));
+    case FieldType::TITLE_STYLE: return styleToJson(*static_cast<const TitleStyle*>(place));
+    case FieldType::RECORD: return recordToJson(*f.element, place);
+    case FieldType::LIST: {
+        Json elements = Json::array();
+        for (const void* e = lstGetFirst(static_cast<const ListHead*>(place)); e; e = lstGetNext(e))
+            elements.push_back(recordToJson(*f.element, e));
+        return elements;
+    }
+    }
+    return nullptr;
+}
+
+// The fields in stored order, the lists after them.
+Json recordToJson(const RecordDescription& d, const void* record) {
+    if (shownAsArray(d)) {
+        Json values = Json::array();
+        for (size_t i = 0; i < d.fieldCount; ++i) values.push_back(fieldToJson(d.fields[i], record));
+        return values;
+    }
+    Json j = Json::object();
+    for (int lists = 0; lists < 2; ++lists)
+        for (size_t i = 0; i < d.fieldCount; ++i)
+            if ((d.fields[i].type == FieldType::LIST) == (lists == 1)) j[d.fields[i].name] = fieldToJson(d.fields[i], record);
     return j;
 }
 
-// Sets the fields `j` names; every other key must be one of `extraKeys`.
-void fieldsFromJson(const Json& j, void* r, const FieldSpec* specs, size_t count, const std::string& where,
-                    std::initializer_list<const char*> extraKeys) {
-    if (!j.is_object()) throw Failure(where + " must be an object");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = false;
-        for (size_t i = 0; i < count; ++i) known = known || it.key() == specs[i].name;
-        for (const char* extra : extraKeys) known = known || it.key() == extra;
-        if (!known) throw Failure(where + ": unknown field \"" + it.key() + "\"");
+std::string rangeText(const FieldHold& hold) {
+    std::string text = std::to_string(hold.min) + ".." + std::to_string(hold.max);
+    return hold.rule == HoldRule::CLAMP_EVEN ? "an even number within " + text : "within " + text;
+}
+
+int64_t numberFromJson(const FieldDescription& f, const Json& v, const std::string& name) {
+    int64_t value = 0;
+    switch (f.type) {
+    case FieldType::U32: value = integerOf(v, INT32_MIN, UINT32_MAX, name); break;
+    case FieldType::I32: value = integerOf(v, INT32_MIN, INT32_MAX, name); break;
+    default: value = integerOf(v, INT16_MIN, INT16_MAX, name); break;
     }
-    for (size_t i = 0; i < count; ++i) {
-        const FieldSpec& f = specs[i];
-        if (!j.contains(f.name)) continue;
-        const Json& v = j[f.name];
-        const std::string name = where + "." + f.name;
-        switch (f.type) {
-        case U32:
-        case HEX32: at<uint32_t>(r, f.offset) = uint32_t(integerOf(v, INT32_MIN, UINT32_MAX, name)); break;
-        case I32: at<int32_t>(r, f.offset) = int32_t(integerOf(v, INT32_MIN, INT32_MAX, name)); break;
-        case F64:
+    // The reader would change a value outside its range: say so instead.
+    if (!valueInHold(f.hold, value)) throw Failure(name + " must be " + rangeText(f.hold));
+    return value;
+}
+
+void recordFromJson(const Json& j, const RecordDescription& d, void* record, const std::string& where,
+                    std::initializer_list<const char*> extraKeys = {});
+
+// A keyframe named by its frame starts as a new keyframe on that frame.
+void startRecordFromJson(const RecordDescription& d, void* record, const Json& j, const std::string& where) {
+    if (&d == &KEYFRAME_RECORD && j.is_object() && j.contains("frame"))
+        initNewKeyframe(static_cast<Keyframe*>(record), frameWidth, frameHeight,
+                        int32_t(integerOf(j["frame"], INT32_MIN, INT32_MAX, where + ".frame")));
+}
+
+// A new list element before its description is applied: a keyframe of a
+// new layer on the layer's first frame, a zero tracking result.
+void defaultListElement(const RecordDescription& d, void* element, const void* parent) {
+    if (&d == &KEYFRAME_RECORD)
+        initNewKeyframe(static_cast<Keyframe*>(element), frameWidth, frameHeight,
+                        static_cast<const Layer*>(parent)->startFrame);
+}
+
+void fieldFromJson(const FieldDescription& f, const Json& v, void* record, const std::string& name) {
+    void* place = fieldPlace(f, record);
+    switch (f.type) {
+    case FieldType::U32:
+    case FieldType::I32:
+    case FieldType::I16:
+        if (f.count == 1) {
+            setFieldNumber(f, record, 0, numberFromJson(f, v, name));
+        } else {
+            if (!v.is_array() || v.size() != f.count)
+                throw Failure(name + " must be an array of " + std::to_string(f.count) + " numbers");
+            for (int e = 0; e < f.count; ++e) setFieldNumber(f, record, e, numberFromJson(f, v[size_t(e)], name));
+        }
+        break;
+    case FieldType::F64:
+        if (f.count == 1) {
             if (!v.is_number()) throw Failure(name + " must be a number");
-            at<double>(r, f.offset) = v.get<double>();
-            break;
-        case I16:
-            if (f.count == 1) {
-                at<int16_t>(r, f.offset) = int16_t(integerOf(v, INT16_MIN, INT16_MAX, name));
-            } else {
-                if (!v.is_array() || int(v.size()) != f.count)
-                    throw Failure(name + " must be an array of " + std::to_string(f.count) + " numbers");
-                for (int e = 0; e < f.count; ++e)
-                    (&at<int16_t>(r, f.offset))[e] = int16_t(integerOf(v[size_t(e)], INT16_MIN, INT16_MAX, name));
+            *static_cast<double*>(place) = v.get<double>();
+        } else {
+            if (!v.is_array() || v.size() != f.count)
+                throw Failure(name + " must be an array of " + std::to_string(f.count) + " numbers");
+            for (int e = 0; e < f.count; ++e) {
+                if (!v[size_t(e)].is_number()) throw Failure(name + " must be an array of numbers");
+                static_cast<double*>(place)[e] = v[size_t(e)].get<double>();
             }
-            break;
-        case TEXT16: {
-            if (!v.is_string()) throw Failure(name + " must be a text");
-            std::u16string text = utf8ToUtf16(v.get<std::string>());
-            if (text.size() >= size_t(f.count))
-                throw Failure(name + " is longer than " + std::to_string(f.count - 1) + " characters");
-            char16_t* out = &at<char16_t>(r, f.offset);
-            std::memset(out, 0, sizeof(char16_t) * size_t(f.count));
-            std::memcpy(out, text.data(), sizeof(char16_t) * text.size());
-            break;
         }
-        case PREFS: prefsFromJson(v, &at<TexturePrefs>(r, f.offset), name); break;
-        case STYLE: styleFromJson(v, &at<TitleStyle>(r, f.offset), name); break;
-        case KEYFRAME: keyframeFromJson(v, &at<Keyframe>(r, f.offset), name); break;
+        break;
+    case FieldType::TEXT16: {
+        if (!v.is_string()) throw Failure(name + " must be a text");
+        std::u16string text = utf8ToUtf16(v.get<std::string>());
+        if (text.size() >= size_t(f.count))
+            throw Failure(name + " is longer than " + std::to_string(f.count - 1) + " characters");
+        char16_t* out = static_cast<char16_t*>(place);
+        std::memset(out, 0, sizeof(char16_t) * size_t(f.count));
+        std::memcpy(out, text.data(), sizeof(char16_t) * text.size());
+        break;
+    }
+    case FieldType::TEXTURE_PREFS: prefsFromJson(v, static_cast<TexturePrefs*>(place), name); break;
+    case FieldType::TITLE_STYLE: styleFromJson(v, static_cast<TitleStyle*>(place), name); break;
+    case FieldType::RECORD:
+        startRecordFromJson(*f.element, place, v, name);
+        recordFromJson(v, *f.element, place, name);
+        break;
+    case FieldType::LIST: {
+        if (!v.is_array()) throw Failure(name + " must be an array");
+        emptyFieldList(f, record);
+        for (size_t i = 0; i < v.size(); ++i) {
+            void* element = newListElement(*f.element);
+            if (!element) throw Failure("out of memory");
+            defaultListElement(*f.element, element, record);
+            lstAddTail(fieldList(f, record), element);  // freed with its owner on failure
+            const std::string at = name + "[" + std::to_string(i) + "]";
+            startRecordFromJson(*f.element, element, v[i], at);
+            recordFromJson(v[i], *f.element, element, at);
         }
+        break;
+    }
     }
 }
 
-Json keyframeToJson(const Keyframe& k) { return fieldsToJson(&k, KEYFRAME_FIELDS, countOf(KEYFRAME_FIELDS)); }
-
-void keyframeFromJson(const Json& j, Keyframe* k, const std::string& where) {
-    if (j.contains("frame")) initNewKeyframe(k, frameWidth, frameHeight, int32_t(integerOf(j["frame"], INT32_MIN, INT32_MAX, where)));
-    fieldsFromJson(j, k, KEYFRAME_FIELDS, countOf(KEYFRAME_FIELDS), where, {});
+// Sets the fields `j` names; every other key must be one of `extraKeys`.
+void recordFromJson(const Json& j, const RecordDescription& d, void* record, const std::string& where,
+                    std::initializer_list<const char*> extraKeys) {
+    if (shownAsArray(d)) {
+        if (!j.is_array() || j.size() != d.fieldCount)
+            throw Failure(where + " must be an array of " + std::to_string(d.fieldCount) + " numbers");
+        for (size_t i = 0; i < d.fieldCount; ++i) fieldFromJson(d.fields[i], j[i], record, where);
+        return;
+    }
+    if (!j.is_object()) throw Failure(where + " must be an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (size_t i = 0; i < d.fieldCount; ++i) known = known || it.key() == d.fields[i].name;
+        for (const char* extra : extraKeys) known = known || it.key() == extra;
+        if (!known) throw Failure(where + ": unknown field \"" + it.key() + "\"");
+    }
+    for (size_t i = 0; i < d.fieldCount; ++i) {
+        const FieldDescription& f = d.fields[i];
+        if (!j.contains(f.name) || (f.flags & FIELD_SHOWN_ONLY)) continue;
+        fieldFromJson(f, j[f.name], record, where + "." + f.name);
+    }
 }
 
 template <typename T>
@@ -386,85 +418,31 @@ T* nth(const ListHead* list, int64_t n) {
     return n >= 0 && n < lstCount(list) ? static_cast<T*>(lstGetNth(list, int(n) + 1)) : nullptr;
 }
 
-Json layerToJson(const Layer& layer) {
-    Json j = fieldsToJson(&layer, LAYER_FIELDS, countOf(LAYER_FIELDS));
-    Json keys = Json::array();
-    for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&layer.keyframes)); k;
-         k = static_cast<const Keyframe*>(lstGetNext(k)))
-        keys.push_back(keyframeToJson(*k));
-    j["keyframes"] = keys;
-    Json results = Json::array();
-    for (const TrackingResult* r = static_cast<const TrackingResult*>(lstGetFirst(&layer.trackingResults)); r;
-         r = static_cast<const TrackingResult*>(lstGetNext(r)))
-        results.push_back({r->x, r->y, r->width, r->height});
-    j["trackingResults"] = results;
+const FieldDescription& layersField() { return PROJECT_LAYERS_RECORD.fields[0]; }
+
+Json projectToJson() {
+    const ProjectFileHeader header = projectFileHeader(storedEffectLength);
+    Json j = recordToJson(PROJECT_HEADER_RECORD, &header);
+    // Shown as positions in the lists, null when there is none.
+    Json layerIndex = nullptr, keyframeIndex = nullptr;
+    if (currentLayer) {
+        layerIndex = header.currentLayer;
+        if (header.currentKeyframe < uint32_t(lstCount(&currentLayer->keyframes))) keyframeIndex = header.currentKeyframe;
+    }
+    j["currentLayer"] = layerIndex;
+    j["currentKeyframe"] = keyframeIndex;
+    j[layersField().name] = fieldToJson(layersField(), &project);
     return j;
 }
 
 void appendLayerFromJson(const Json& j, const std::string& where) {
     int32_t kind = SOURCE_COLOUR;
-    if (j.is_object() && j.contains("sourceKind")) kind = int32_t(integerOf(j["sourceKind"], INT32_MIN, INT32_MAX, where));
+    if (j.is_object() && j.contains("sourceKind"))
+        kind = int32_t(integerOf(j["sourceKind"], INT32_MIN, INT32_MAX, where + ".sourceKind"));
     Layer* layer = newDefaultLayer(kind, frameWidth, frameHeight, effectLength);
     if (!layer) throw Failure("out of memory");
     lstAddTail(&project.layers, layer);
-    fieldsFromJson(j, layer, LAYER_FIELDS, countOf(LAYER_FIELDS), where, {"keyframes", "trackingResults"});
-    if (j.contains("keyframes")) {
-        const Json& keys = j["keyframes"];
-        if (!keys.is_array()) throw Failure(where + ".keyframes must be an array");
-        freeRecord(lstGetFirst(&layer->keyframes));
-        lstInit(&layer->keyframes);
-        for (size_t i = 0; i < keys.size(); ++i) {
-            Keyframe* k = allocRecordOf<Keyframe>();
-            if (!k) throw Failure("out of memory");
-            initNewKeyframe(k, frameWidth, frameHeight, layer->startFrame);
-            lstAddTail(&layer->keyframes, k);
-            keyframeFromJson(keys[i], k, where + ".keyframes[" + std::to_string(i) + "]");
-        }
-    }
-    if (j.contains("trackingResults")) {
-        const Json& results = j["trackingResults"];
-        if (!results.is_array()) throw Failure(where + ".trackingResults must be an array");
-        for (const Json& box : results) {
-            if (!box.is_array() || box.size() != 4 || !box[0].is_number() || !box[1].is_number() ||
-                !box[2].is_number() || !box[3].is_number())
-                throw Failure(where + ".trackingResults: every result is [x, y, width, height]");
-            TrackingResult* r = allocRecordOf<TrackingResult>();
-            if (!r) throw Failure("out of memory");
-            r->x = box[0].get<double>();
-            r->y = box[1].get<double>();
-            r->width = box[2].get<double>();
-            r->height = box[3].get<double>();
-            lstAddTail(&layer->trackingResults, r);
-        }
-    }
-}
-
-Json projectToJson() {
-    Json j;
-    j["version"] = project.version;
-    j["effectLength"] = storedEffectLength;
-    j["activeTab"] = activeTab;
-    int position = 0;
-    Json layerIndex = nullptr, keyframeIndex = nullptr;
-    for (const Layer* l = static_cast<const Layer*>(lstGetFirst(&project.layers)); l;
-         l = static_cast<const Layer*>(lstGetNext(l)), ++position)
-        if (l == currentLayer) layerIndex = position;
-    if (currentLayer) {
-        position = 0;
-        for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&currentLayer->keyframes)); k;
-             k = static_cast<const Keyframe*>(lstGetNext(k)), ++position)
-            if (k == currentKeyframe) keyframeIndex = position;
-    }
-    j["currentLayer"] = layerIndex;
-    j["currentKeyframe"] = keyframeIndex;
-    Json fields = fieldsToJson(&project, PROJECT_FIELDS, countOf(PROJECT_FIELDS));
-    for (auto it = fields.begin(); it != fields.end(); ++it) j[it.key()] = it.value();
-    Json layers = Json::array();
-    for (const Layer* l = static_cast<const Layer*>(lstGetFirst(&project.layers)); l;
-         l = static_cast<const Layer*>(lstGetNext(l)))
-        layers.push_back(layerToJson(*l));
-    j["layers"] = layers;
-    return j;
+    recordFromJson(j, LAYER_RECORD, layer, where);
 }
 
 void projectFromJson(const Json& j) {
@@ -479,14 +457,14 @@ void projectFromJson(const Json& j) {
         frameHeight = int16_t(integerOf(frame["height"], 2, 8192, "frame.height"));
     }
     effectLength = 100;
-    if (j.contains("effectLength")) effectLength = uint32_t(integerOf(j["effectLength"], 0, UINT32_MAX, "effectLength"));
     makeDefaultProject();
-    activeTab = TAB_BACKGROUND;
-    if (j.contains("activeTab")) activeTab = uint32_t(integerOf(j["activeTab"], 0, UINT32_MAX, "activeTab"));
-    fieldsFromJson(j, &project, PROJECT_FIELDS, countOf(PROJECT_FIELDS), "project",
-                   {"version", "frame", "effectLength", "activeTab", "currentLayer", "currentKeyframe", "layers"});
-    if (j.contains("layers")) {
-        const Json& layers = j["layers"];
+    ProjectFileHeader header = projectFileHeader(effectLength);
+    header.activeTab = TAB_BACKGROUND;
+    recordFromJson(j, PROJECT_HEADER_RECORD, &header, "project", {"frame", layersField().name});
+    applyProjectFileHeader(header);
+    effectLength = header.effectLength;
+    if (j.contains(layersField().name)) {
+        const Json& layers = j[layersField().name];
         if (!layers.is_array()) throw Failure("\"layers\" must be an array");
         for (size_t i = 0; i < layers.size(); ++i) appendLayerFromJson(layers[i], "layers[" + std::to_string(i) + "]");
     }
@@ -498,6 +476,11 @@ void projectFromJson(const Json& j) {
     if (currentLayer && j.contains("currentKeyframe") && !j["currentKeyframe"].is_null())
         currentKeyframe =
             nth<Keyframe>(&currentLayer->keyframes, integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
+    // Never write a file that the plug-in would set aside as damaged.
+    int layerIndex = -1;
+    if (const char* reason = projectDamage(effectLength, &project.layers, &layerIndex))
+        throw Failure((layerIndex < 0 ? std::string("effectLength") : "layers[" + std::to_string(layerIndex) + "]") +
+                      ": " + reason + "; the plug-in would not read this file");
 }
 
 int usage() {
@@ -551,6 +534,11 @@ int main(int argc, char** argv) {
     } catch (const Failure& failure) {
         freeProjectLayers(&project);
         std::fprintf(stderr, "vorproject: %s\n", failure.what());
+        return 1;
+    } catch (const std::exception& unexpected) {
+        // Anything the checks above missed is still one line and a failure.
+        freeProjectLayers(&project);
+        std::fprintf(stderr, "vorproject: %s\n", unexpected.what());
         return 1;
     }
     return usage();

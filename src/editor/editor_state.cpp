@@ -14,7 +14,6 @@ Keyframe* savedKeyframe = nullptr;
 ListHead undoList = {nullptr, nullptr, 0};
 ListHead redoList = {nullptr, nullptr, 0};
 OpImage* dragSourcePicture = nullptr;
-int16_t zoomOutOrigin[4] = {0, 0, 0, 0};
 
 void resetEditorState() {
     editorMode = MODE_LAYERS;

@@ -5,6 +5,7 @@
 
 #include "host/lst.h"
 #include "host/op.h"
+#include "render/editor_view.h"
 #include "vornimate4/project.h"
 
 enum EditorMode : uint32_t { MODE_LAYERS = 1, MODE_TIME = 2, MODE_TRACKING = 3 };
@@ -26,9 +27,6 @@ extern ListHead undoList;
 extern ListHead redoList;
 // The dragged layer's source picture, kept for the length of a drag.
 extern OpImage* dragSourcePicture;
-// The frame origin x, y inside the last screen-fitted editor picture, and
-// that picture's width and height.
-extern int16_t zoomOutOrigin[4];
 
 // Puts the editor state (and the canvas overlay's) back to its state when
 // the module loads.

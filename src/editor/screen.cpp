@@ -1,5 +1,189 @@
 #include "editor/screen.h"
 
-// The editor screen is not built yet: while no editor window exists there
-// is nothing to redraw.
-void redrawEditorScreen() {}
+#include <cstring>
+
+#include "editor/editor_state.h"
+#include "host/vg.h"
+#include "render/canvas_overlay.h"
+#include "render/editor_composers.h"
+#include "render/keyframe_drawing.h"
+#include "render/layer_renderer.h"
+#include "splpath/motion_path.h"
+#include "vornimate4/project.h"
+#include "vornimate4/state.h"
+
+int16_t pictureScreenOrigin[2] = {0, 0};
+uint32_t canvasBackgroundAtKeyframe = 1;
+uint32_t pathHidden = 0;
+
+namespace {
+
+// The host's conversion of a colour word to a screen pixel (BT.601 studio
+// range to full-range RGB, the usual 8-bit integer form), inline and free of
+// tables so that the compiler can convert several pixels at once: the screen
+// is written on every redraw and drag step.
+inline uint32_t clampedChannel(int v) {
+    v >>= 8;
+    return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+inline uint32_t toScreenPixel(uint32_t word) {
+    const int c = int(word >> 24) - 16, d = int((word >> 16) & 0xFF) - 128, e = int((word >> 8) & 0xFF) - 128;
+    const int luma = 298 * c + 128;
+    return 0xFF000000u | clampedChannel(luma + 409 * e) << 16 | clampedChannel(luma - 100 * d - 208 * e) << 8 |
+           clampedChannel(luma + 516 * d);
+}
+
+uint32_t* pictureRow(OpImage* picture, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+}
+
+void convertRow(uint32_t* row, int width) {
+    for (int x = 0; x < width; ++x) row[x] = toScreenPixel(row[x]);
+}
+
+// Shows the picture beside the open panel and frees it.
+void showAndFree(OpImage* picture) {
+    if (!picture) return;  // the composer logged why there is none
+    PanelRect panel;
+    showPictureOnScreen(picture, openPanelRect(&panel) ? &panel : nullptr);
+    opFreeImage(picture);
+}
+
+// Screen refresh held off while a picture is composed and written.
+class RefreshHeld {
+public:
+    RefreshHeld() : monitor_(vgGetDefaultMonitor()) { vgDisableRefresh(monitor_); }
+    ~RefreshHeld() { vgEnableRefresh(monitor_); }
+    RefreshHeld(const RefreshHeld&) = delete;
+    RefreshHeld& operator=(const RefreshHeld&) = delete;
+
+private:
+    int monitor_;
+};
+
+}  // namespace
+
+EditorView currentEditorView() {
+    EditorView view;
+    view.editorMode = editorMode;
+    view.zoomOutView = zoomOutView;
+    view.canvasBackgroundAtKeyframe = canvasBackgroundAtKeyframe;
+    view.currentLayer = currentLayer;
+    view.currentKeyframe = currentKeyframe;
+    view.dragSourcePicture = dragSourcePicture;
+    return view;
+}
+
+bool openPanelRect(PanelRect*) {
+    // No editor panel exists yet: the picture is written whole.
+    return false;
+}
+
+void showPictureOnScreen(OpImage* picture, const PanelRect* panel) {
+    if (!picture || !picture->data || picture->kind != OP_KIND_COLOUR) return;
+    const int screenWidth = vgGetScreenWidth(), screenHeight = vgGetScreenHeight();
+    const int w = picture->width, h = picture->height;
+    const int x0 = (screenWidth - w) / 2, y0 = (screenHeight - h) / 2;
+    pictureScreenOrigin[0] = int16_t(x0);
+    pictureScreenOrigin[1] = int16_t(y0);
+    uint32_t* screen = vgGetVGAScreenAddress();
+    // Only the part of the picture that lies on the screen is written; every
+    // row is converted, each one just before it is copied.
+    const int left = x0 < 0 ? 0 : x0, top = y0 < 0 ? 0 : y0;
+    const int right = x0 + w > screenWidth ? screenWidth : x0 + w;     // excluded
+    const int bottom = y0 + h > screenHeight ? screenHeight : y0 + h;  // excluded
+    if (!screen || left >= right || top >= bottom) {
+        for (int y = 0; y < h; ++y) convertRow(pictureRow(picture, y), w);
+        return;
+    }
+    for (int y = 0; y < top - y0; ++y) convertRow(pictureRow(picture, y), w);
+    for (int y = bottom - y0; y < h; ++y) convertRow(pictureRow(picture, y), w);
+    // The panel's columns and rows inside that part, as a half-open box.
+    int panelLeft = right, panelRight = right, panelTop = bottom, panelBottom = bottom;
+    if (panel && panel->width > 0 && panel->height > 0) {
+        panelLeft = panel->x < left ? left : panel->x;
+        panelRight = panel->x + panel->width > right ? right : panel->x + panel->width;
+        panelTop = panel->y;
+        panelBottom = panel->y + panel->height;
+        if (panelLeft >= panelRight) panelLeft = panelRight = right;
+    }
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* from = pictureRow(picture, y - y0);
+        convertRow(from, w);
+        uint32_t* to = screen + size_t(y) * size_t(screenWidth);
+        // Screen columns a .. b (excluded) from the picture's columns a - x0 on.
+        auto copySpan = [&](int a, int b) { std::memcpy(to + a, from + (a - x0), size_t(b - a) * 4); };
+        if (y < panelTop || y >= panelBottom || panelLeft >= panelRight) {
+            copySpan(left, right);
+            continue;
+        }
+        // Row spans left and right of the panel.
+        if (panelLeft > left) copySpan(left, panelLeft);
+        if (right > panelRight) copySpan(panelRight, right);
+    }
+    vgRefresh(vgGetDefaultMonitor(), left, top, right - 1, bottom - 1);
+}
+
+void redrawEditorScreen() {
+    vgBusyPointer();
+    {
+        const RefreshHeld held;
+        const EditorView view = currentEditorView();
+        OpImage* picture;
+        if (editorMode == MODE_LAYERS || editorMode == MODE_TRACKING)
+            picture = composeCanvasAtKeyframe(ALL_LAYERS, 0, view);
+        else if (project.outlineWhileScrubbing == 1 && scrubbing == 1)
+            picture = composeEditorOutlineFrame(currentFrame, view);
+        else
+            picture = composeEditorFrame(currentFrame, ALL_LAYERS, view);
+        showAndFree(picture);
+    }
+    vgStandardPointer();
+}
+
+void refreshCanvas() {
+    const RefreshHeld held;
+    showAndFree(composeCanvasAtKeyframe(ALL_LAYERS, 1, currentEditorView()));
+}
+
+void refreshBackgroundPreview(int32_t frame) {
+    const RefreshHeld held;
+    showAndFree(composeScreenBackground(frame, currentEditorView()));
+}
+
+OpImage* composeCanvasWithoutCurrentLayer() {
+    const EditorView view = currentEditorView();
+    if (editorMode == MODE_LAYERS) return composeCanvasAtKeyframe(ALL_BUT_CURRENT, 0, view);
+    if (editorMode == MODE_TRACKING) return composeCanvasAtKeyframe(ALL_LAYERS, 1, view);
+    return composeEditorFrame(currentFrame, ALL_BUT_CURRENT, view);
+}
+
+void showWithHandles(OpImage* picture) {
+    if (!picture) return;
+    const RefreshHeld held;
+    const EditorCanvasGeometry g = editorCanvasGeometry(zoomOutView);
+    drawTrackingRegion(picture, g.x0, g.y0, g.sx, g.sy);
+    showAndFree(picture);
+}
+
+void drawCurrentLayerCanvas(OpImage* picture, int rotating) {
+    if (!picture) return;
+    const RefreshHeld held;
+    const EditorView view = currentEditorView();
+    const EditorCanvasGeometry g = editorCanvasGeometry(zoomOutView);
+    if (currentLayer) {
+        if (editorMode == MODE_LAYERS || editorMode == MODE_TRACKING) {
+            if (currentLayer->showPictureOnCanvas == 1)
+                renderLayerAtKeyframe(picture, currentLayer, g.factor, g.x0, g.y0, 0, g.sx, g.sy, view);
+            else
+                drawLayerOutlineAtKeyframe(picture, currentLayer, g.x0, g.y0, 0, 1, rotating, g.sx, g.sy, view);
+        } else {
+            renderLayerForEditor(picture, currentLayer, g.factor, g.x0, g.y0, currentFrame, g.sx, g.sy);
+        }
+        if (editorMode != MODE_TRACKING && pathHidden == 0) {
+            drawMotionPath(currentLayer->motionPath, picture);
+            drawKeyframeMarkers(currentLayer, picture, g.x0, g.y0, g.sx, g.sy, 1);
+        }
+    }
+    showAndFree(picture);
+}

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "render/picture_access.h"
 
@@ -14,15 +15,12 @@ namespace {
 
 }  // namespace
 
-OpImage* scaleIntoNewPicture(OpImage* source, int width, int height) {
-    if (!source) return nullptr;
-    OpImage* scaled = opAllocImage(width, height, int(source->kind), OP_ALLOC_PLAIN);
-    if (scaled && opScaleImage(source, scaled, 0) != 0) {
-        opFreeImage(scaled);
-        scaled = nullptr;
-    }
-    opFreeImage(source);
-    return scaled;
+bool scalePicture(Picture& slot, int width, int height) {
+    if (!slot) return false;
+    Picture scaled(opAllocImage(width, height, int(slot->kind), OP_ALLOC_PLAIN));
+    if (!scaled || opScaleImage(slot.get(), scaled.get(), 0) != 0) return false;
+    slot = std::move(scaled);
+    return true;
 }
 
 void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word) {

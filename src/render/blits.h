@@ -7,14 +7,16 @@
 #include <cstdint>
 
 #include "host/op.h"
+#include "render/picture.h"
 
 // A key or mask value of this or more counts as fully inside when a filtered
 // region is copied back.
 constexpr uint32_t KEY_INSIDE_FROM = 252;
 
-// A new picture of the source's kind and width x height holding the source
-// resampled by the host; the source is freed either way. Null on failure.
-OpImage* scaleIntoNewPicture(OpImage* source, int width, int height);
+// The picture replaced by one of its kind and width x height holding it
+// resampled by the host. False (not logged; the picture left as it was) when
+// the slot is empty or the new picture cannot be made.
+bool scalePicture(Picture& slot, int width, int height);
 // Every word of the rectangle of a kind-1 picture set to `word`.
 void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word);
 // Every source row copied whole into the destination (same kind) at (x, y).

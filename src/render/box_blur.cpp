@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "render/blits.h"
 #include "render/picture_access.h"
@@ -140,20 +141,26 @@ OpImage* newGrownPicture(const OpImage* picture, int margin, uint32_t fill) {
 bool usable(const OpImage* picture, uint32_t kind) { return picture && picture->data && picture->kind == kind; }
 
 // The common end of the three enlarging blurs: working arrays for the grown
-// picture, the input freed, the channels blurred. On failure the grown
-// picture is freed and the input comes back.
+// picture, the input replaced by it, the channels blurred. On failure
+// (logged) the grown picture is freed and the input stays.
 template <int C>
-OpImage* finishGrownBlur(OpImage* input, OpImage* grown, const int (&offsets)[C], int r) {
+bool finishGrownBlur(Picture& slot, Picture& grown, const int (&offsets)[C], int r) {
     BlurWork work;
     if (!allocWork(&work, grown->width, grown->height, C)) {
         LOG_ERROR();
-        opFreeImage(grown);
-        return input;
+        return false;
     }
-    opFreeImage(input);
-    blurChannels(grown, offsets, r, &work);
+    slot = std::move(grown);
+    blurChannels(slot.get(), offsets, r, &work);
     freeWork(&work);
-    return grown;
+    return true;
+}
+
+// An empty slot is a caller's fault: logged, nothing blurred.
+bool holdsPicture(const Picture& slot) {
+    if (slot) return true;
+    LOG_ERROR();
+    return false;
 }
 
 // True when every pixel of the picture whose alpha is not 0 has the
@@ -187,42 +194,49 @@ void boxBlurFilter(OpImage* picture, int radius) {
     freeWork(&work);
 }
 
-OpImage* boxBlurColourAlpha(OpImage* picture, int radius, uint32_t colour) {
-    if (radius < 1 || !picture) return picture;
+bool boxBlurColourAlpha(Picture& slot, int radius, uint32_t colour) {
+    if (radius < 1) return true;
+    if (!holdsPicture(slot)) return false;
+    const OpImage* picture = slot.get();
     assert(usable(picture, OP_KIND_COLOUR));
     const int r = limitRadius(radius);
-    OpImage* grown = newGrownPicture(picture, 2 * r, colour & 0xFFFFFF00u);
-    if (!grown) return picture;
-    blitKeyed(picture, grown, int16_t(2 * r), int16_t(2 * r));
+    Picture grown(newGrownPicture(picture, 2 * r, colour & 0xFFFFFF00u));
+    if (!grown) return false;
+    blitKeyed(picture, grown.get(), int16_t(2 * r), int16_t(2 * r));
     // When every visible pixel has the colour's chroma (a shadow always has)
     // the grown picture's chroma is one value, which a blur leaves as it is.
     if (chromaEverywhere(picture, colour)) {
         static const int alphaOnly[1] = {ALPHA_BYTE};
-        return finishGrownBlur(picture, grown, alphaOnly, r);
+        return finishGrownBlur(slot, grown, alphaOnly, r);
     }
     static const int offsets[3] = {ALPHA_BYTE, CR_BYTE, CB_BYTE};
-    return finishGrownBlur(picture, grown, offsets, r);
+    return finishGrownBlur(slot, grown, offsets, r);
 }
 
-OpImage* boxBlurWithBackdrop(OpImage* picture, int radius, const OpImage* backdrop, int x, int y) {
-    if (radius < 1 || !picture) return picture;
+bool boxBlurWithBackdrop(Picture& slot, int radius, const OpImage* backdrop, int x, int y) {
+    if (radius < 1) return true;
+    if (!holdsPicture(slot)) return false;
+    const OpImage* picture = slot.get();
     assert(usable(picture, OP_KIND_COLOUR));
     const int r = limitRadius(radius);
-    OpImage* grown = newGrownPicture(picture, 2 * r, TRANSPARENT_BLACK);
-    if (!grown) return picture;
-    if (usable(backdrop, OP_KIND_COLOUR)) blitClearKey(backdrop, grown, int16_t(x - 2 * r), int16_t(y - 2 * r));
-    blitKeyed(picture, grown, int16_t(2 * r), int16_t(2 * r));
+    Picture grown(newGrownPicture(picture, 2 * r, TRANSPARENT_BLACK));
+    if (!grown) return false;
+    if (usable(backdrop, OP_KIND_COLOUR))
+        blitClearKey(backdrop, grown.get(), int16_t(x - 2 * r), int16_t(y - 2 * r));
+    blitKeyed(picture, grown.get(), int16_t(2 * r), int16_t(2 * r));
     static const int offsets[4] = {ALPHA_BYTE, CR_BYTE, CB_BYTE, Y_BYTE};
-    return finishGrownBlur(picture, grown, offsets, r);
+    return finishGrownBlur(slot, grown, offsets, r);
 }
 
-OpImage* featherMask(OpImage* mask, int radius) {
-    if (radius < 1 || !mask) return mask;
+bool featherMask(Picture& slot, int radius) {
+    if (radius < 1) return true;
+    if (!holdsPicture(slot)) return false;
+    const OpImage* mask = slot.get();
     assert(usable(mask, OP_KIND_MASK));
     const int r = limitRadius(radius);
-    OpImage* grown = newGrownPicture(mask, r, 0);
-    if (!grown) return mask;
-    blitImage(mask, grown, int16_t(r), int16_t(r));
+    Picture grown(newGrownPicture(mask, r, 0));
+    if (!grown) return false;
+    blitImage(mask, grown.get(), int16_t(r), int16_t(r));
     static const int offsets[1] = {0};
-    return finishGrownBlur(mask, grown, offsets, r);
+    return finishGrownBlur(slot, grown, offsets, r);
 }

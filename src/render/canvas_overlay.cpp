@@ -49,18 +49,12 @@ public:
         width_ = picture_ ? picture_->width : int16_t(size);
         height_ = picture_ ? picture_->height : int16_t(size);
     }
-    ~ScopedIcon() {
-        if (picture_) opFreeImage(picture_);
-    }
-    ScopedIcon(const ScopedIcon&) = delete;
-    ScopedIcon& operator=(const ScopedIcon&) = delete;
-
-    OpImage* picture() const { return picture_; }
+    OpImage* picture() const { return picture_.get(); }
     int width() const { return width_; }
     int height() const { return height_; }
 
 private:
-    OpImage* picture_;
+    Picture picture_;
     int16_t width_, height_;
 };
 
@@ -97,16 +91,16 @@ void drawPathArrow(OpImage* canvas, OpImage* arrow, int ax, int ay, int bx, int 
     const int dx = bx - ax, dy = by - ay;
     // Degrees counter-clockwise on the screen: 0 to the right, 90 up.
     const double angle = std::atan2(-10.0 * dy, 10.0 * dx) * 180.0 / 3.141592653589793;
-    OpImage* turned = arrow;
+    Picture rotated;
     if (angle != 0.0) {
-        turned = rotateImage(arrow, -angle, arrow->width / 2.0, arrow->height / 2.0);
-        if (!turned) {
+        rotated = rotatedPicture(arrow, -angle, arrow->width / 2.0, arrow->height / 2.0);
+        if (!rotated) {
             LOG_ERROR();
             return;
         }
     }
+    const OpImage* turned = rotated ? rotated.get() : arrow;
     blitIcon(turned, canvas, ax + dx / 2 - turned->width / 2, ay + dy / 2 - turned->height / 2);
-    if (turned != arrow) opFreeImage(turned);
 }
 
 }  // namespace

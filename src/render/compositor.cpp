@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "editor/editor_state.h"
 #include "host/fx.h"
@@ -35,7 +36,7 @@ enum class Background {
 };
 
 struct Canvas {
-    OpImage* picture;
+    OpImage* picture;  // owned by the caller
     double sx, sy;  // project pixels per canvas pixel
 };
 
@@ -52,16 +53,15 @@ void clearCanvas(OpImage* canvas) { fillRect(canvas, 0, 0, canvas->width, canvas
 // over the whole canvas; Alone (logged, the canvas cleared) when it cannot
 // be fetched.
 Background drawVideoFrame(OpImage* canvas, int64_t firstField) {
-    OpImage* frame = firstField >= 0 && firstField < INT32_MAX
-                         ? fetchClipFrame(int32_t(firstField), canvas->width, canvas->height, 0)
-                         : nullptr;
+    const Picture frame(firstField >= 0 && firstField < INT32_MAX
+                            ? fetchClipFrame(int32_t(firstField), canvas->width, canvas->height, 0)
+                            : nullptr);
     if (!frame) {
         LOG_ERROR();
         clearCanvas(canvas);
         return Background::Alone;
     }
-    blitImage(frame, canvas, 0, 0);
-    opFreeImage(frame);
+    blitImage(frame.get(), canvas, 0, 0);
     return Background::Drawn;
 }
 
@@ -94,26 +94,23 @@ Background drawStoryboardBackground(OpImage* canvas, uint32_t field) {
     return drawVideoFrame(canvas, firstField);
 }
 
-// A new kind-1 picture of width x height holding the picture resampled, with
-// the given pixel aspect; the picture is freed either way. Null (logged) when
-// it cannot be allocated.
-OpImage* resampledCopy(OpImage* picture, int width, int height, uint16_t aspect) {
-    OpImage* copy = width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr;
+// The picture replaced by a kind-1 picture of width x height holding it
+// resampled, with the given pixel aspect. False (logged; the picture left as
+// it was) when the new one cannot be allocated.
+bool resamplePicture(Picture& slot, int width, int height, uint16_t aspect) {
+    Picture copy(width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr);
     if (!copy) {
         LOG_ERROR();
-        opFreeImage(picture);
-        return nullptr;
+        return false;
     }
     copy->aspect = aspect;
-    opScaleImage(picture, copy, 0);
-    opFreeImage(picture);
-    return copy;
+    opScaleImage(slot.get(), copy.get(), 0);
+    slot = std::move(copy);
+    return true;
 }
 
-// Draws the covering picture and frees it.
-void composeAndFree(OpImage* picture, OpImage* canvas, double x, double y) {
-    fxComposeSP(picture, canvas, x, y, FULL_OPACITY, COMPOSE_BY_ALPHA);
-    opFreeImage(picture);
+void compose(const Picture& picture, OpImage* canvas, double x, double y) {
+    fxComposeSP(picture.get(), canvas, x, y, FULL_OPACITY, COMPOSE_BY_ALPHA);
 }
 
 // The pan along one axis held inside the covering picture's excess; a pan
@@ -131,7 +128,7 @@ int16_t heldPan(int16_t* pan, double scale, int16_t excess) {
 }
 
 // Cover and pan: the picture keeps its shape and covers the canvas.
-bool coverFit(const Canvas& c, OpImage* picture) {
+bool coverFit(const Canvas& c, Picture& picture) {
     OpImage* canvas = c.picture;
     int16_t w = truncToEvenInt16(picture->width / c.sx), h = truncToEvenInt16(picture->height / c.sy);
     opCalcDims(&w, &h, picture->aspect, canvas->width, canvas->height, frameAspect, CALC_DIMS_FIT);
@@ -141,43 +138,34 @@ bool coverFit(const Canvas& c, OpImage* picture) {
     else if (h < canvas->height)
         g = double(canvas->height) / h;
     const int16_t coverW = truncToEvenInt16(w * g), coverH = truncToEvenInt16(h * g);
-    OpImage* cover = resampledCopy(picture, coverW, coverH, frameAspect);
-    if (!cover) return false;
+    if (!resamplePicture(picture, coverW, coverH, frameAspect)) return false;
     const int16_t px = heldPan(&project.backgroundPan[0], c.sx, int16_t(coverW - canvas->width));
     const int16_t py = heldPan(&project.backgroundPan[1], c.sy, int16_t(coverH - canvas->height));
-    composeAndFree(cover, canvas, -px, -py);
+    compose(picture, canvas, -px, -py);
     return true;
 }
 
-bool stretchFit(const Canvas& c, OpImage* picture) {
-    OpImage* stretched = resampledCopy(picture, c.picture->width, c.picture->height, picture->aspect);
-    if (!stretched) return false;
-    composeAndFree(stretched, c.picture, 0.0, 0.0);
+bool stretchFit(const Canvas& c, Picture& picture) {
+    if (!resamplePicture(picture, c.picture->width, c.picture->height, picture->aspect)) return false;
+    compose(picture, c.picture, 0.0, 0.0);
     return true;
 }
 
 // Zoom with tiles: the picture at its zoom repeated over the canvas (which
 // already holds the background colour), centred and shifted by the pan.
-bool zoomFit(const Canvas& c, OpImage* picture) {
+bool zoomFit(const Canvas& c, Picture& picture) {
     OpImage* canvas = c.picture;
     const double zoom = double(project.backgroundZoom);
     if (project.backgroundZoom != UNZOOMED) {
         const int16_t zw = truncToEvenInt16(picture->width * zoom / 100);
         const int16_t zh = int16_t(truncToEvenInt16(picture->height * zoom / 100 * 2.0) / 2);
-        if (zw <= 0 || zh <= 0) {
-            opFreeImage(picture);  // smaller than a pixel: the colour alone
-            return true;
-        }
-        picture = resampledCopy(picture, zw, zh, picture->aspect);
-        if (!picture) return false;
+        if (zw <= 0 || zh <= 0) return true;  // smaller than a pixel: the colour alone
+        if (!resamplePicture(picture, zw, zh, picture->aspect)) return false;
     }
     const int16_t tw = truncToEvenInt16(picture->width / c.sx), th = truncToEvenInt16(picture->height / c.sy);
-    if (tw <= 0 || th <= 0) {
-        opFreeImage(picture);  // a tile of no size is not tiled
-        return true;
-    }
-    OpImage* tile = resampledCopy(picture, tw, th, picture->aspect);
-    if (!tile) return false;
+    if (tw <= 0 || th <= 0) return true;  // a tile of no size is not tiled
+    if (!resamplePicture(picture, tw, th, picture->aspect)) return false;
+    const OpImage* tile = picture.get();
     int16_t x0 = int16_t((canvas->width - tw) / 2 - truncToInt16(project.backgroundPan[0] / c.sx));
     int16_t y0 = int16_t((canvas->height - th) / 2 - truncToInt16(project.backgroundPan[1] / c.sy));
     if (x0 & 1) ++x0;
@@ -188,12 +176,11 @@ bool zoomFit(const Canvas& c, OpImage* picture) {
     for (int ty = y; ty < canvas->height - 1; ty += th)
         for (int tx = x; tx < canvas->width - 1; tx += tw)
             fxComposeSP(tile, canvas, tx, ty, FULL_OPACITY, COMPOSE_BY_ALPHA);
-    opFreeImage(tile);
     return true;
 }
 
 // A still or an animation picture over the background colour, fitted.
-Background drawPictureBackground(const Canvas& c, OpImage* picture) {
+Background drawPictureBackground(const Canvas& c, Picture picture) {
     if (!picture) {
         LOG_ERROR();
         return Background::Failed;
@@ -216,10 +203,10 @@ Background drawBackground(const Canvas& c, uint32_t field) {
         return Background::Drawn;
     case BACKGROUND_STILL:
         fillCanvas(c.picture, project.backgroundColour);
-        return drawPictureBackground(c, txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0));
+        return drawPictureBackground(c, Picture(txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0)));
     case BACKGROUND_ANIMATION:
         fillCanvas(c.picture, project.backgroundColour);
-        return drawPictureBackground(c, txGetAnimImage(backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4));
+        return drawPictureBackground(c, Picture(txGetAnimImage(backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4)));
     default:
         return drawStoryboardBackground(c.picture, field);
     }
@@ -260,26 +247,24 @@ void drawOutputLayers(const Canvas& c, uint32_t field) {
 
 // A canvas of width x height with its background; null when there is no
 // picture. *withLayers tells whether the layers are to be drawn.
-OpImage* composeBackground(int16_t width, int16_t height, uint32_t field, Canvas* c, bool* withLayers) {
-    c->picture = width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr;
-    if (!c->picture) {
+Picture composeBackground(int16_t width, int16_t height, uint32_t field, Canvas* c, bool* withLayers) {
+    Picture canvas(width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr);
+    if (!canvas) {
         LOG_ERROR();
         return nullptr;
     }
+    c->picture = canvas.get();
     c->sx = double(frameWidth) / width;
     c->sy = double(frameHeight) / height;
     const Background result = drawBackground(*c, field);
-    if (result == Background::Failed) {
-        opFreeImage(c->picture);
-        return nullptr;
-    }
+    if (result == Background::Failed) return nullptr;
     *withLayers = result == Background::Drawn;
-    return c->picture;
+    return canvas;
 }
 
 }  // namespace
 
-OpImage* composeOutputFrame(const OperatorCall* call) {
+Picture composeOutputFrame(const OperatorCall* call) {
     if (!call) {
         LOG_ERROR();
         return nullptr;
@@ -289,20 +274,22 @@ OpImage* composeOutputFrame(const OperatorCall* call) {
     opCalcDims(&width, &height, frameAspect, frameWidth, frameHeight, SQUARE_PIXELS, CALC_DIMS_FIT);
     Canvas c;
     bool withLayers = false;
-    if (!composeBackground(width, height, call->fieldNumber, &c, &withLayers)) return nullptr;
-    c.picture->aspect = SQUARE_PIXELS;
+    Picture canvas = composeBackground(width, height, call->fieldNumber, &c, &withLayers);
+    if (!canvas) return nullptr;
+    canvas->aspect = SQUARE_PIXELS;
     if (withLayers) drawOutputLayers(c, call->fieldNumber);
-    return c.picture;
+    return canvas;
 }
 
-OpImage* composePreviewField(const OperatorCall* call) {
+Picture composePreviewField(const OperatorCall* call) {
     if (!call) {
         LOG_ERROR();
         return nullptr;
     }
     Canvas c;
     bool withLayers = false;
-    if (!composeBackground(renderWidth, renderHeight, call->fieldNumber, &c, &withLayers)) return nullptr;
+    Picture canvas = composeBackground(renderWidth, renderHeight, call->fieldNumber, &c, &withLayers);
+    if (!canvas) return nullptr;
     if (withLayers) drawPreviewLayers(c, call->fieldNumber);
-    return c.picture;
+    return canvas;
 }

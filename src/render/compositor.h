@@ -2,9 +2,10 @@
 #pragma once
 
 #include "host/op.h"
+#include "render/picture.h"
 
 // A picture of the project frame with the background and the layers active
 // at the call's field, or null.
-OpImage* composeOutputFrame(const OperatorCall* call);
+Picture composeOutputFrame(const OperatorCall* call);
 // A picture at the render size composed by the preview mode, or null.
-OpImage* composePreviewField(const OperatorCall* call);
+Picture composePreviewField(const OperatorCall* call);

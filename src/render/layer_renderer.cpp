@@ -1,6 +1,7 @@
 #include "render/layer_renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "editor/editor_state.h"
 #include "host/gx.h"
@@ -29,32 +30,14 @@ enum CaptionPosition { CAPTION_ABOVE = 2, CAPTION_RIGHT = 3, CAPTION_BELOW = 4, 
 
 // The working pictures of one layer, freed together whichever step ends.
 struct LayerPictures {
-    OpImage* picture = nullptr;     // P, the layer picture
-    OpImage* mask = nullptr;        // M, its alpha mask
-    OpImage* ring = nullptr;        // O, the border ring
-    OpImage* shadowShape = nullptr; // the mask copy the shadow is made of
-    OpImage* shape = nullptr;       // F, a filter layer's shape before its border
-    OpImage* borderOnly = nullptr;  // G, a filter layer's border ring picture
-    bool maskIsOwnAlpha = false;    // M holds exactly P's alpha
-    LayerPictures() = default;
-    LayerPictures(const LayerPictures&) = delete;
-    LayerPictures& operator=(const LayerPictures&) = delete;
-    ~LayerPictures() {
-        for (OpImage* p : {picture, mask, ring, shadowShape, shape, borderOnly})
-            if (p) opFreeImage(p);
-    }
+    Picture picture;             // P, the layer picture
+    Picture mask;                // M, its alpha mask
+    Picture ring;                // O, the border ring
+    Picture shadowShape;         // the mask copy the shadow is made of
+    Picture shape;               // F, a filter layer's shape before its border
+    Picture borderOnly;          // G, a filter layer's border ring picture
+    bool maskIsOwnAlpha = false; // M holds exactly P's alpha
 };
-
-void freePicture(OpImage*& slot) {
-    if (slot) opFreeImage(slot);
-    slot = nullptr;
-}
-
-// The slot takes the new picture; the old one is freed unless it is the same.
-void replacePicture(OpImage*& slot, OpImage* next) {
-    if (slot && slot != next) opFreeImage(slot);
-    slot = next;
-}
 
 // The host's abort check of the preview and output renderers; its answer
 // changes nothing, the layer is drawn to the end.
@@ -100,25 +83,26 @@ void scaleAlpha(OpImage* picture, uint32_t opacity) {
 }
 
 // A kind-1 picture of width x height in one colour; null (logged) on failure.
-OpImage* colourSource(int width, int height, uint32_t colour) {
-    OpImage* picture = opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+Picture colourSource(int width, int height, uint32_t colour) {
+    Picture picture(opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN));
     if (!picture) {
         LOG_ERROR();
         return nullptr;
     }
-    if (gxSetImage(picture, colour, 0) != 0) {
+    if (gxSetImage(picture.get(), colour, 0) != 0) {
         LOG_ERROR();
-        opFreeImage(picture);
         return nullptr;
     }
     return picture;
 }
 
-// The source cut to the crop, or the source itself when the crop does not
-// lie inside it (the layer is then drawn uncropped); null (logged, the
-// source freed) when the cut picture cannot be made.
-OpImage* cropSource(OpImage* source, const int16_t crop[4]) {
-    if (crop[0] == NO_CROP) return source;
+// The source replaced by its part inside the crop; left as it is when there
+// is no crop or the crop does not lie inside it (the layer is then drawn
+// uncropped). False (logged; the source left as it was) when the cut picture
+// cannot be made.
+bool cropSource(Picture& slot, const int16_t crop[4]) {
+    if (crop[0] == NO_CROP) return true;
+    const OpImage* source = slot.get();
     const int sw = source->width, sh = source->height;
     int edges[4] = {crop[0], crop[1], crop[2], crop[3]};
     // A crop made on a larger source is scaled down to this one.
@@ -131,29 +115,28 @@ OpImage* cropSource(OpImage* source, const int16_t crop[4]) {
         for (int& e : edges) e = int(e / f);
     }
     const int l = edges[0], t = edges[1], r = std::min(edges[2], sw - 1), b = std::min(edges[3], sh - 1);
-    if (l < 0 || l > r || t < 0 || t > b) return source;
-    OpImage* cut = opAllocImage(r - l + 1, b - t + 1, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+    if (l < 0 || l > r || t < 0 || t > b) return true;
+    Picture cut(opAllocImage(r - l + 1, b - t + 1, OP_KIND_COLOUR, OP_ALLOC_PLAIN));
     if (!cut) {
         LOG_ERROR();
-        opFreeImage(source);
-        return nullptr;
+        return false;
     }
     copyPixelRect(static_cast<const uint32_t*>(source->data), source->rowStep / 4, static_cast<uint32_t*>(cut->data),
                   cut->rowStep / 4, l, t, 0, 0, cut->width, cut->height);
-    opFreeImage(source);
-    return cut;
+    slot = std::move(cut);
+    return true;
 }
 
 // M: a new mask holding the picture's alpha; null (logged) on failure.
-OpImage* maskOfAlpha(const OpImage* picture) {
-    OpImage* mask = opAllocImage(picture->width, picture->height, OP_KIND_MASK, OP_ALLOC_PLAIN);
+Picture maskOfAlpha(const OpImage* picture) {
+    Picture mask(opAllocImage(picture->width, picture->height, OP_KIND_MASK, OP_ALLOC_PLAIN));
     if (!mask) {
         LOG_ERROR();
         return nullptr;
     }
     for (int y = 0; y < picture->height; ++y) {
         const uint32_t* in = colourRow(picture, y);
-        uint8_t* out = maskRow(mask, y);
+        uint8_t* out = maskRow(mask.get(), y);
         for (int x = 0; x < picture->width; ++x) out[x] = uint8_t(alphaOf(in[x]));
     }
     return mask;
@@ -183,40 +166,38 @@ bool addBorder(const LayerDrawing& d, LayerPictures& w, int* borderOut) {
     *borderOut = b;
     if (b == 0) return true;
     const int bw = dw + 2 * b, bh = dh + 2 * b;
-    w.ring = outlineMask(w.mask, bw, bh, b);
+    w.ring.reset(outlineMask(w.mask.get(), bw, bh, b));
     if (!w.ring) return false;
     abortCheck(d);
-    cutMask(w.ring, w.mask);
-    OpImage* united = opCloneImage(w.ring, 0);
+    cutMask(w.ring.get(), w.mask.get());
+    Picture united(opCloneImage(w.ring.get(), 0));
     if (!united) {
         LOG_ERROR();
         return false;
     }
-    uniteMask(united, w.mask);
+    uniteMask(united.get(), w.mask.get());
     abortCheck(d);
-    OpImage* border = nullptr;
+    Picture border;
     if (layer->borderFill == BORDER_COLOUR) {
         border = colourSource(bw, bh, layer->borderColour);
     } else {
-        OpImage* texture = txGetOpImage(&layer->borderTexture, OP_KIND_COLOUR, 4);
-        if (!texture) LOG_ERROR();
-        border = scaleIntoNewPicture(texture, bw, bh);
-        if (texture && !border) LOG_ERROR();
+        border.reset(txGetOpImage(&layer->borderTexture, OP_KIND_COLOUR, 4));
+        if (!border || !scalePicture(border, bw, bh)) {
+            LOG_ERROR();
+            return false;
+        }
     }
-    if (!border) {
-        opFreeImage(united);
-        return false;
-    }
+    if (!border) return false;
     abortCheck(d);
-    clearAlphaByMask(border, w.ring);
+    clearAlphaByMask(border.get(), w.ring.get());
     if (w.shape) {
-        w.borderOnly = opCloneImage(border, 0);
+        w.borderOnly.reset(opCloneImage(border.get(), 0));
         // Without the ring alone the filter layer is drawn as one without a border.
-        if (!w.borderOnly) freePicture(w.shape);
+        if (!w.borderOnly) w.shape.reset();
     }
-    copyCentredThroughMask(border, w.picture, w.mask);
-    replacePicture(w.picture, border);
-    replacePicture(w.mask, united);
+    copyCentredThroughMask(border.get(), w.picture.get(), w.mask.get());
+    w.picture = std::move(border);
+    w.mask = std::move(united);
     abortCheck(d);
     return true;
 }
@@ -235,17 +216,14 @@ bool softenEdge(const LayerDrawing& d, LayerPictures& w, int* softOut) {
         if (s < 0) s = 0;
     }
     if (s > 0) {
-        OpImage* shrunk = opAllocImage(w.picture->width - 2 * s, w.picture->height - 2 * s, OP_KIND_MASK, OP_ALLOC_PLAIN);
-        if (!shrunk || opScaleImage(w.mask, shrunk, 0) != 0) {
+        if (!scalePicture(w.mask, w.picture->width - 2 * s, w.picture->height - 2 * s)) {
             LOG_ERROR();
-            if (shrunk) opFreeImage(shrunk);
             return false;
         }
-        replacePicture(w.mask, shrunk);
         abortCheck(d);
     }
     if (hasShadow(d.layer)) {
-        w.shadowShape = opCloneImage(w.mask, 0);
+        w.shadowShape.reset(opCloneImage(w.mask.get(), 0));
         if (!w.shadowShape) {
             LOG_ERROR();
             return false;
@@ -253,14 +231,10 @@ bool softenEdge(const LayerDrawing& d, LayerPictures& w, int* softOut) {
     }
     if (s == 0 && w.maskIsOwnAlpha) return true;  // limiting P's alpha by itself changes nothing
     if (s > 0) {
-        OpImage* feathered = featherMask(w.mask, s);
-        if (feathered == w.mask) return false;  // logged by the blur
-        w.mask = feathered;
+        if (!featherMask(w.mask, s)) return false;  // logged by the blur
         abortCheck(d);
     }
-    OpImage* limited = limitAlphaByMask(w.picture, w.mask);
-    if (limited == w.picture) return false;  // logged by the mask operation
-    w.picture = limited;
+    if (!limitAlphaByMask(w.picture, w.mask.get())) return false;  // logged by the mask operation
     *softOut = s;
     abortCheck(d);
     return true;
@@ -281,9 +255,10 @@ bool drawShadow(const LayerDrawing& d, LayerPictures& w, const LayerLook& look) 
     const Layer* layer = d.layer;
     if (!hasShadow(layer)) return true;
     const uint32_t level = layer->shadowUsesOpacity == 1 ? look.opacity : FULL_OPACITY;
-    OpImage* shadow = layer->screenBlend == 1 ? lumaShadowMask(w.picture, w.ring, w.shadowShape, level)
-                                               : scaleMask(w.shadowShape, level);
-    freePicture(w.shadowShape);
+    Picture shadow(layer->screenBlend == 1
+                       ? lumaShadowMask(w.picture.get(), w.ring.get(), w.shadowShape.get(), level)
+                       : scaleMask(w.shadowShape.get(), level));
+    w.shadowShape.reset();
     if (!shadow) return false;  // logged by the mask operation
     abortCheck(d);
     const int dx = truncToEvenInt16(4.0 * layer->shadowDistance / d.sx);
@@ -291,39 +266,27 @@ bool drawShadow(const LayerDrawing& d, LayerPictures& w, const LayerLook& look) 
     int ox, oy;
     shadowOffset(layer->shadowDirection, dx, dy, &ox, &oy);
 
-    OpImage* turned =
-        look.rotation != 0.0 ? rotateImage(shadow, look.rotation, shadow->width * 0.5, shadow->height * 0.5) : shadow;
-    if (!turned) {
-        opFreeImage(shadow);
-        return false;
-    }
+    if (!rotateImage(shadow, look.rotation, shadow->width * 0.5, shadow->height * 0.5)) return false;
     abortCheck(d);
-    OpImage* coloured = colouriseMask(turned, layer->shadowColour);
-    if (turned != shadow) opFreeImage(turned);
-    opFreeImage(shadow);
+    Picture coloured(colouriseMask(shadow.get(), layer->shadowColour));
+    shadow.reset();
     if (!coloured) return false;  // logged by the mask operation
     abortCheck(d);
-    OpImage* soft = boxBlurColourAlpha(coloured, int(std::min<uint32_t>(layer->shadowSoftness, 32767)),
-                                       layer->shadowColour);
-    if (soft == coloured && layer->shadowSoftness >= 1) {
-        opFreeImage(coloured);
+    if (!boxBlurColourAlpha(coloured, int(std::min<uint32_t>(layer->shadowSoftness, 32767)), layer->shadowColour))
         return false;  // logged by the blur
-    }
     abortCheck(d);
     const int cx = truncToInt16(look.x / d.sx), cy = truncToInt16(look.y / d.sy);
-    compositeLayer(soft, d.target, int16_t(cornerFor(cx, soft->width, d.x0) + ox),
-                   int16_t(cornerFor(cy, soft->height, d.y0) + oy));
-    opFreeImage(soft);
+    compositeLayer(coloured.get(), d.target, int16_t(cornerFor(cx, coloured->width, d.x0) + ox),
+                   int16_t(cornerFor(cy, coloured->height, d.y0) + oy));
+    coloured.reset();
     abortCheck(d);
     return true;
 }
 
 // R13: the layer picture, and a filter layer's shape and ring with it,
 // turned by the angle. False when a rotation yields no picture.
-bool rotateAboutCentre(const LayerDrawing& d, OpImage*& slot, double angle) {
-    OpImage* turned = rotateImage(slot, angle, slot->width * 0.5, slot->height * 0.5);
-    if (!turned) return false;
-    replacePicture(slot, turned);
+bool rotateAboutCentre(const LayerDrawing& d, Picture& slot, double angle) {
+    if (!rotateImage(slot, angle, slot->width * 0.5, slot->height * 0.5)) return false;
     abortCheck(d);
     return true;
 }
@@ -343,19 +306,20 @@ void drawFilterLayer(const LayerDrawing& d, LayerPictures& w, int cx, int cy, in
     const uint32_t limit = uint32_t(std::min(w.picture->width / 2, w.picture->height / 2));
     const uint32_t n = strength > double(limit) ? limit : uint32_t(strength);
     if (!(w.shape && w.borderOnly)) {
-        filterRegionByLayer(layer->filterKind, n, layer->tintColour, layer->filterOutside, w.picture, d.target,
+        filterRegionByLayer(layer->filterKind, n, layer->tintColour, layer->filterOutside, w.picture.get(), d.target,
                             cornerFor(cx, w.picture->width, d.x0), cornerFor(cy, w.picture->height, d.y0));
         return;
     }
-    filterRegionByMask(layer->filterKind, n, layer->tintColour, layer->filterOutside, w.shape, d.target,
+    filterRegionByMask(layer->filterKind, n, layer->tintColour, layer->filterOutside, w.shape.get(), d.target,
                        cornerFor(cx, w.shape->width, d.x0), cornerFor(cy, w.shape->height, d.y0));
     abortCheck(d);
     if (soft != 0) {
-        w.borderOnly = boxBlurWithBackdrop(w.borderOnly, soft, d.target, cornerFor(cx, w.borderOnly->width, d.x0),
-                                           cornerFor(cy, w.borderOnly->height, d.y0));
+        // A ring that cannot be softened is drawn sharp (logged by the blur).
+        boxBlurWithBackdrop(w.borderOnly, soft, d.target, cornerFor(cx, w.borderOnly->width, d.x0),
+                            cornerFor(cy, w.borderOnly->height, d.y0));
         abortCheck(d);
     }
-    compositeLayer(w.borderOnly, d.target, cornerFor(cx, w.borderOnly->width, d.x0),
+    compositeLayer(w.borderOnly.get(), d.target, cornerFor(cx, w.borderOnly->width, d.x0),
                    cornerFor(cy, w.borderOnly->height, d.y0));
 }
 
@@ -372,7 +336,8 @@ int textReferenceWidth(const LayerDrawing& d) {
 // R17: the caption beside or on the layer, in a box of boxW x boxH.
 void drawCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, int boxW, int boxH) {
     const uint32_t divisor = d.renderer == LayerRenderer::Editor ? std::max<uint32_t>(d.zoom, 1) : 1;
-    OpImage* text = renderLayerText(d.layer, nullptr, nullptr, nullptr, nullptr, divisor, boxW, textReferenceWidth(d));
+    const Picture text(
+        renderLayerText(d.layer, nullptr, nullptr, nullptr, nullptr, divisor, boxW, textReferenceWidth(d)));
     if (!text) return;
     int16_t tx = int16_t(cx - text->width / 2), ty = int16_t(cy - text->height / 2);
     const int gx = frameWidth / 32 / int(divisor), gy = frameHeight / 32 / int(divisor);
@@ -385,25 +350,24 @@ void drawCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, i
     case CAPTION_RIGHT: tx = int16_t(tx + boxW / 2 + gx + text->width / 2); break;
     default: break;
     }
-    if (look.opacity != FULL_OPACITY) scaleAlpha(text, look.opacity);
-    compositeLayer(text, d.target, int16_t(tx + d.x0), int16_t(ty + d.y0));
-    opFreeImage(text);
+    if (look.opacity != FULL_OPACITY) scaleAlpha(text.get(), look.opacity);
+    compositeLayer(text.get(), d.target, int16_t(tx + d.x0), int16_t(ty + d.y0));
 }
 
 // R3: the layer's source picture at the moment; null when the layer is left
 // out (logged, but for a clip that no longer exists).
-OpImage* fetchSource(const LayerDrawing& d, int64_t field, int position, const LayerLook& size) {
+Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const LayerLook& size) {
     const Layer* layer = d.layer;
     const bool editor = d.renderer == LayerRenderer::Editor;
     if (editor && dragSourcePicture) {
-        OpImage* copy = opCloneImage(dragSourcePicture, 0);
+        Picture copy(opCloneImage(dragSourcePicture, 0));
         if (!copy) LOG_ERROR();
         return copy;
     }
     OpImage* source = nullptr;
     switch (layer->sourceKind) {
     case SOURCE_CLIP:
-        return fetchLayerClipFrame(layer, field, editor ? 1 : 0);
+        return Picture(fetchLayerClipFrame(layer, field, editor ? 1 : 0));
     case SOURCE_STILL:
         source = txGetOpImage(&layer->still, OP_KIND_COLOUR, 0);
         break;
@@ -432,7 +396,7 @@ OpImage* fetchSource(const LayerDrawing& d, int64_t field, int position, const L
         break;
     }
     if (!source) LOG_ERROR();
-    return source;
+    return Picture(source);
 }
 
 // R1 to R4, then the drawing: the look at frame f with its position at the
@@ -450,41 +414,46 @@ void renderLayer(const LayerDrawing& d, int32_t frame, int64_t field, int64_t in
     const int32_t positionIndex = int32_t(index);
     const LayerLook size = interpolateLayerLook(d.layer, frame, positionIndex, 0, 0);
     abortCheck(d);
-    OpImage* source = fetchSource(d, field, position, size);
+    Picture source = fetchSource(d, field, position, size);
     if (!source) return;
     abortCheck(d);
     const LayerLook look = interpolateLayerLook(d.layer, frame, positionIndex, source->width, source->height);
     abortCheck(d);
-    drawLayerLook(d, look, source);
+    drawLayerLook(d, look, std::move(source));
 }
 
 }  // namespace
 
-void drawLayerLook(const LayerDrawing& d, const LayerLook& look, OpImage* source) {
+void drawLayerCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, int boxWidth, int boxHeight) {
+    if (!d.target || !d.layer || d.layer->captionOn != 1) return;
+    drawCaption(d, look, cx, cy, boxWidth, boxHeight);
+}
+
+void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source, DrawnLayerSize* drawn) {
+    if (drawn) *drawn = DrawnLayerSize{};
     if (!source) return;
     const Layer* layer = d.layer;
     LayerPictures w;
     // R5, R6, R7: cropped and scaled to the drawn size.
     const int16_t dw = drawnSize(look.width / d.sx), dh = drawnSize(look.height / d.sy);
-    source = cropSource(source, look.crop);
-    if (!source) return;
+    if (!cropSource(source, look.crop)) return;
     abortCheck(d);
     // A source of the drawn size already is the layer picture.
-    w.picture = source->width == dw && source->height == dh ? source : scaleIntoNewPicture(source, dw, dh);
-    if (!w.picture) {
+    w.picture = std::move(source);
+    if ((w.picture->width != dw || w.picture->height != dh) && !scalePicture(w.picture, dw, dh)) {
         LOG_ERROR();
         return;
     }
-    dropFaintAlpha(w.picture);
+    dropFaintAlpha(w.picture.get());
     abortCheck(d);
 
     // R8: the alpha mask, from the shape mask or the picture's own alpha.
     if (layer->shapeMaskOn == 1) {
-        w.mask = loadMaskTexture(&layer->shapeMask, dw, dh);
+        w.mask.reset(loadMaskTexture(&layer->shapeMask, dw, dh));
         if (!w.mask) return;  // logged
-        takeAlphaWhereInside(w.mask, w.picture);
+        takeAlphaWhereInside(w.mask.get(), w.picture.get());
     } else {
-        w.mask = maskOfAlpha(w.picture);
+        w.mask = maskOfAlpha(w.picture.get());
         if (!w.mask) return;
         w.maskIsOwnAlpha = true;
     }
@@ -492,11 +461,11 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, OpImage* source
 
     // R9, R10: a filter layer keeps its shape before the border is added.
     const bool filter = layer->sourceKind == SOURCE_FILTER;
-    if (filter && layer->borderOn == 1) w.shape = opCloneImage(w.mask, 0);
+    if (filter && layer->borderOn == 1) w.shape.reset(opCloneImage(w.mask.get(), 0));
     int border = 0;
     if (layer->borderOn == 1) {
         if (!addBorder(d, w, &border)) return;
-        if (border == 0) freePicture(w.shape);
+        if (border == 0) w.shape.reset();
         if (border != 0) w.maskIsOwnAlpha = false;
     }
     abortCheck(d);
@@ -506,26 +475,23 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, OpImage* source
     if (!softenEdge(d, w, &soft)) return;
     if (!drawShadow(d, w, look)) return;
     if (!rotateLayer(d, w, look.rotation)) return;
-    if (look.opacity != FULL_OPACITY) scaleAlpha(w.picture, look.opacity);
+    if (look.opacity != FULL_OPACITY) scaleAlpha(w.picture.get(), look.opacity);
     abortCheck(d);
 
     // R15: drawn centred on the layer's position.
     const int cx = truncToInt16(look.x / d.sx), cy = truncToInt16(look.y / d.sy);
     const int16_t px = cornerFor(cx, w.picture->width, d.x0), py = cornerFor(cy, w.picture->height, d.y0);
+    if (drawn) *drawn = DrawnLayerSize{w.picture->width, w.picture->height};
     if (layer->screenBlend == 1)
-        composeScreen(w.picture, d.target, px, py);
+        composeScreen(w.picture.get(), d.target, px, py);
     else if (filter)
         drawFilterLayer(d, w, cx, cy, soft);
     else
-        compositeLayer(w.picture, d.target, px, py);
+        compositeLayer(w.picture.get(), d.target, px, py);
     abortCheck(d);
 
     // R16, R17: the working pictures go before the caption is drawn.
-    freePicture(w.picture);
-    freePicture(w.mask);
-    freePicture(w.ring);
-    freePicture(w.shape);
-    freePicture(w.borderOnly);
+    w = LayerPictures();
     if (layer->captionOn == 1) {
         drawCaption(d, look, cx, cy, dw + border, dh + border);
         abortCheck(d);

@@ -6,6 +6,7 @@
 
 #include "host/op.h"
 #include "render/interpolation.h"
+#include "render/picture.h"
 #include "vornimate4/project.h"
 
 // Draws the layer at a field into the preview composer's picture; position
@@ -28,8 +29,20 @@ struct LayerDrawing {
     uint32_t zoom;     // caption size divisor: 1, or 3 in the editor's zoom-out view
     int16_t x0, y0;    // the frame's origin in the target (0, 0 but in the editor)
 };
+// The size of the layer picture as it was drawn (after its border and
+// rotation: the upright box around the turned picture); 0 x 0 when nothing
+// was drawn.
+struct DrawnLayerSize {
+    int width = 0;
+    int height = 0;
+};
 // Draws a layer whose look and source picture are known: sizes, crop, mask,
 // border, soft edge, shadow, rotation, opacity, drawing and caption. Takes
 // over the source picture. The three renderers above end here, and so does
-// the editor's drawing of a layer at a keyframe.
-void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, OpImage* source);
+// the editor's drawing of a layer at a keyframe, which reads the drawn size.
+void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, Picture source,
+                   DrawnLayerSize* drawn = nullptr);
+// The layer's caption centred on canvas point (cx, cy) (frame-relative) or
+// beside a box of boxWidth x boxHeight around it, by its caption position.
+void drawLayerCaption(const LayerDrawing& drawing, const LayerLook& look, int cx, int cy, int boxWidth,
+                      int boxHeight);

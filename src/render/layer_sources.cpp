@@ -1,11 +1,13 @@
 #include "render/layer_sources.h"
 
 #include <climits>
+#include <utility>
 
 #include "editor/editor_state.h"
 #include "host/kdtl.h"
 #include "host/tx.h"
 #include "host/vm.h"
+#include "render/picture.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -66,22 +68,21 @@ OpImage* makeClipFrame(int32_t firstField, int deinterlace) {
     return frame;
 }
 
-// Resamples `frame` into a new picture of width x height and frees it.
-OpImage* resampleFrame(OpImage* frame, int16_t width, int16_t height, bool logAllocation) {
-    OpImage* scaled = opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+// The frame replaced by it resampled to width x height. False when the new
+// picture cannot be made (logged, a failed allocation only when asked to):
+// the frame is then left as it was.
+bool resampleFrame(Picture& frame, int16_t width, int16_t height, bool logAllocation) {
+    Picture scaled(opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN));
     if (!scaled) {
         if (logAllocation) LOG_ERROR();
-        opFreeImage(frame);
-        return nullptr;
+        return false;
     }
-    int result = opScaleImage(frame, scaled, 0);
-    opFreeImage(frame);
-    if (result != 0) {
+    if (opScaleImage(frame.get(), scaled.get(), 0) != 0) {
         LOG_ERROR();
-        opFreeImage(scaled);
-        return nullptr;
+        return false;
     }
-    return scaled;
+    frame = std::move(scaled);
+    return true;
 }
 
 // Both fields of a video-store frame position are fetched from field 2p.
@@ -147,16 +148,16 @@ int takeSize(OpImage* picture, int16_t* width, int16_t* height) {
 }  // namespace
 
 OpImage* fetchClipFrame(int32_t firstField, int16_t width, int16_t height, int deinterlace) {
-    OpImage* frame = makeClipFrame(firstField, deinterlace);
+    Picture frame(makeClipFrame(firstField, deinterlace));
     if (!frame) return nullptr;
-    if (width == frameWidth && height == frameHeight) return frame;
-    return resampleFrame(frame, width, height, true);
+    if (width == frameWidth && height == frameHeight) return frame.release();
+    return resampleFrame(frame, width, height, true) ? frame.release() : nullptr;
 }
 
 OpImage* fetchClipFrameScaled(int32_t firstField, int16_t width, int16_t height) {
-    OpImage* frame = makeClipFrame(firstField, 1);
+    Picture frame(makeClipFrame(firstField, 1));
     if (!frame) return nullptr;
-    return resampleFrame(frame, width, height, false);
+    return resampleFrame(frame, width, height, false) ? frame.release() : nullptr;
 }
 
 AVRecord* findClipById(uint32_t uniqueId) {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "render/blits.h"
 #include "render/picture_access.h"
@@ -91,24 +92,28 @@ void copyCentredThroughMask(OpImage* destination, const OpImage* source, const O
     }
 }
 
-OpImage* limitAlphaByMask(OpImage* picture, const OpImage* mask) {
-    if (!picture || !mask) return picture;
+bool limitAlphaByMask(Picture& slot, const OpImage* mask) {
+    const OpImage* picture = slot.get();
+    if (!picture || !mask) {
+        LOG_ERROR();
+        return false;
+    }
     assert(isKind(picture, OP_KIND_COLOUR) && isKind(mask, OP_KIND_MASK) && holds(mask, picture));
-    OpImage* out = newFilledColour(mask->width, mask->height, TRANSPARENT_BLACK);
-    if (!out) return picture;
+    Picture out(newFilledColour(mask->width, mask->height, TRANSPARENT_BLACK));
+    if (!out) return false;
     int ox = centredOffset(mask->width, picture->width);
     int oy = centredOffset(mask->height, picture->height);
     for (int y = 0; y < picture->height; ++y) {
         const uint32_t* in = colourRow(picture, y);
         const uint8_t* m = maskRow(mask, y + oy) + ox;
-        uint32_t* row = colourRow(out, y + oy) + ox;
+        uint32_t* row = colourRow(out.get(), y + oy) + ox;
         for (int x = 0; x < picture->width; ++x) {
             uint32_t alpha = alphaOf(in[x]);
             row[x] = withAlpha(in[x], m[x] < alpha ? m[x] : alpha);
         }
     }
-    opFreeImage(picture);
-    return out;
+    slot = std::move(out);
+    return true;
 }
 
 OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height) {
@@ -117,11 +122,12 @@ OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height) {
         LOG_ERROR();
         return nullptr;
     }
-    OpImage* mask = scaleIntoNewPicture(texture, width, height);
-    if (!mask) {
+    Picture scaled(texture);
+    if (!scalePicture(scaled, width, height)) {
         LOG_ERROR();
         return nullptr;
     }
+    OpImage* mask = scaled.release();
     for (int y = 0; y < height; ++y) {
         uint8_t* row = maskRow(mask, y);
         for (int x = 0; x < width; ++x) row[x] = row[x] >= TEXTURE_INSIDE_FROM ? 255 : 0;

@@ -9,6 +9,7 @@
 
 #include "host/op.h"
 #include "host/tx.h"
+#include "render/picture.h"
 
 // A mask byte above this is inside when a mask decides alpha.
 constexpr uint32_t MASK_INSIDE_ABOVE = 10;
@@ -27,9 +28,10 @@ void dropFaintAlpha(OpImage* picture);
 // source's size: mask 0 keeps the destination, above 10 copies, 1..10 copies
 // with alpha 0.
 void copyCentredThroughMask(OpImage* destination, const OpImage* source, const OpImage* mask);
-// A new picture of the mask's size holding the picture centred, each alpha
-// limited by the mask byte; frees the input. On failure the input comes back.
-OpImage* limitAlphaByMask(OpImage* picture, const OpImage* mask);
+// The picture replaced by one of the mask's size holding it centred, each
+// alpha limited by the mask byte. False (logged; the picture left as it was)
+// when the slot is empty, no mask is given or the new picture cannot be made.
+bool limitAlphaByMask(Picture& slot, const OpImage* mask);
 // The mask texture scaled to width x height, holding only 0 and 255; null on
 // failure.
 OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height);

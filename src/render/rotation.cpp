@@ -1,6 +1,7 @@
 #include "render/rotation.h"
 
 #include <cmath>
+#include <utility>
 
 #include "render/picture_access.h"
 
@@ -54,31 +55,50 @@ int holdingSize(double low, double high) {
     return int(size) & ~3;
 }
 
-inline uint32_t clampedByte(int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline uint32_t clampedByte(int64_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// The bilinear weights are fixed point: each fraction is rounded to
+// 1 / 2^16, so the four weights add up to exactly 2^32. A weighted average
+// of equal values is then that value exactly, and a fraction a hair off 0
+// or 1 (a quarter turn) takes the one neighbour whole.
+constexpr int FRACTION_BITS = 16;
+constexpr int64_t FRACTION_ONE = int64_t(1) << FRACTION_BITS;
+constexpr int WEIGHT_BITS = 2 * FRACTION_BITS;
+
+inline int64_t fixedFraction(double f) { return int64_t(f * double(FRACTION_ONE) + 0.5); }
+
+// The weights of (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1).
+inline void bilinearWeights(double fx, double fy, int64_t w[4]) {
+    const int64_t ux = fixedFraction(fx), uy = fixedFraction(fy);
+    const int64_t gx = FRACTION_ONE - ux, gy = FRACTION_ONE - uy;
+    w[0] = gx * gy;
+    w[1] = ux * gy;
+    w[2] = gx * uy;
+    w[3] = ux * uy;
+}
 
 // Bilinear blend of up to four neighbours with weights w; neighbours of
-// alpha 0 add nothing to the colour, and chroma is averaged about 128. The
-// alpha is the weighted sum over all four, not renormalised; `keepAlpha` 0
-// gives alpha 0.
-inline uint32_t blendNeighbours(const uint32_t p[4], const double w[4], bool keepAlpha) {
-    double sumW = 0, sumY = 0, sumCb = 0, sumCr = 0, sumA = 0;
+// alpha 0 add nothing to the colour, and chroma is averaged about 128 (the
+// quotients truncated towards zero). The alpha is the weighted sum over all
+// four, not renormalised; `keepAlpha` 0 gives alpha 0.
+inline uint32_t blendNeighbours(const uint32_t p[4], const int64_t w[4], bool keepAlpha) {
+    int64_t sumW = 0, sumY = 0, sumCb = 0, sumCr = 0, sumA = 0;
     for (int k = 0; k < 4; ++k) {
         const uint32_t a = alphaOf(p[k]);
         sumA += w[k] * a;
-        const double wc = a ? w[k] : 0.0;
+        const int64_t wc = a ? w[k] : 0;
         sumW += wc;
         sumY += wc * lumaOf(p[k]);
-        sumCb += wc * (int(cbOf(p[k])) - 128);
-        sumCr += wc * (int(crOf(p[k])) - 128);
+        sumCb += wc * (int64_t(cbOf(p[k])) - 128);
+        sumCr += wc * (int64_t(crOf(p[k])) - 128);
     }
     if (sumW != 0) {
-        const double inverse = 1.0 / sumW;
-        sumY *= inverse;
-        sumCb *= inverse;
-        sumCr *= inverse;
+        sumY /= sumW;
+        sumCb /= sumW;
+        sumCr /= sumW;
     }
-    return clampedByte(int(sumY)) << 24 | clampedByte(int(sumCb) + 128) << 16 | clampedByte(int(sumCr) + 128) << 8 |
-           (keepAlpha ? clampedByte(int(sumA)) : 0);
+    return clampedByte(sumY) << 24 | clampedByte(sumCb + 128) << 16 | clampedByte(sumCr + 128) << 8 |
+           (keepAlpha ? clampedByte(sumA >> WEIGHT_BITS) : 0);
 }
 
 // A sample whose 2 x 2 neighbourhood lies inside the picture.
@@ -86,24 +106,31 @@ inline uint32_t sampleInside(const OpImage* picture, int x0, int y0, double fx, 
     const uint32_t* top = colourRow(picture, y0) + x0;
     const uint32_t* bottom = colourRow(picture, y0 + 1) + x0;
     const uint32_t p[4] = {top[0], top[1], bottom[0], bottom[1]};
-    const double gx = 1 - fx, gy = 1 - fy;
-    const double w[4] = {gx * gy, fx * gy, gx * fy, fx * fy};
+    int64_t w[4];
+    bilinearWeights(fx, fy, w);
     return blendNeighbours(p, w, true);
 }
 
 // A sample at the rim: only the neighbours inside the picture count, and the
-// result is transparent, so the outermost ring of a rotated picture is.
+// result is transparent, so the outermost ring of a rotated picture is. An
+// inside neighbour keeps a weight of at least one step wherever its exact
+// weight is above 0, so that rounding a fraction a hair above 0 does not
+// lose the rim's colour.
 uint32_t sampleAtRim(const OpImage* picture, int x0, int y0, double fx, double fy) {
     const int w = picture->width, h = picture->height;
     const int nx[4] = {x0, x0 + 1, x0, x0 + 1};
     const int ny[4] = {y0, y0, y0 + 1, y0 + 1};
-    const double gx = 1 - fx, gy = 1 - fy;
-    double weight[4] = {gx * gy, fx * gy, gx * fy, fx * fy};
+    const bool weighted[4] = {true, fx > 0, fy > 0, fx > 0 && fy > 0};
+    int64_t weight[4];
+    bilinearWeights(fx, fy, weight);
     uint32_t p[4];
     for (int k = 0; k < 4; ++k) {
         const bool inside = nx[k] >= 0 && nx[k] < w && ny[k] >= 0 && ny[k] < h;
         p[k] = inside ? colourRow(picture, ny[k])[nx[k]] : TRANSPARENT_BLACK;
-        if (!inside) weight[k] = 0;
+        if (!inside)
+            weight[k] = 0;
+        else if (weighted[k] && weight[k] == 0)
+            weight[k] = 1;
     }
     return blendNeighbours(p, weight, false);
 }
@@ -118,9 +145,8 @@ void rotatedBox(int16_t* width, int16_t* height, double angle, int16_t corners[8
     *height = int16_t(holdingSize(e.minY, e.maxY));
 }
 
-OpImage* rotateImage(OpImage* picture, double angle, double centreX, double centreY) {
+Picture rotatedPicture(const OpImage* picture, double angle, double centreX, double centreY) {
     if (!picture) return nullptr;
-    if (angle == 0.0) return picture;
     const int w = picture->width, h = picture->height;
     const double inAspect = aspectFactor(picture->aspect);
     const double r = toRadians(angle);
@@ -129,9 +155,10 @@ OpImage* rotateImage(OpImage* picture, double angle, double centreX, double cent
     Extents e = rotateCorners(truncToInt16(std::trunc(w / inAspect)) * 0.5, h * 0.5, co, si, nullptr);
     const int outWidth = holdingSize(e.minX, e.maxX);
     const int outHeight = holdingSize(e.minY, e.maxY);
-    OpImage* out = opAllocImage(outWidth, outHeight, int(picture->kind), OP_ALLOC_FIELD);
+    Picture rotated(opAllocImage(outWidth, outHeight, int(picture->kind), OP_ALLOC_FIELD));
+    OpImage* out = rotated.get();
     if (!out) return nullptr;
-    if (!picture->data || !out->data) return out;
+    if (!picture->data || !out->data) return rotated;
     const double outAspect = aspectFactor(out->aspect);
 
     // Source coordinates move by a fixed step along an output row.
@@ -173,5 +200,14 @@ OpImage* rotateImage(OpImage* picture, double angle, double centreX, double cent
             }
         }
     }
-    return out;
+    return rotated;
+}
+
+bool rotateImage(Picture& slot, double angle, double centreX, double centreY) {
+    if (!slot) return false;
+    if (angle == 0.0) return true;
+    Picture turned = rotatedPicture(slot.get(), angle, centreX, centreY);
+    if (!turned) return false;
+    slot = std::move(turned);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/op.h"
+#include "render/picture.h"
 
 constexpr double ROTATION_PI = 3.141592654;
 
@@ -17,7 +18,10 @@ void rotatedBox(int16_t* width, int16_t* height, double angle, int16_t corners[8
 
 // A new picture (the render field's format) holding the picture rotated by
 // `angle` about (centreX, centreY) in source pixels, bilinear for colour
-// pictures and nearest for kinds 3 and 8; transparent black outside. The
-// input itself when the angle is exactly 0; null when the picture is null or
-// the output cannot be allocated.
-OpImage* rotateImage(OpImage* picture, double angle, double centreX, double centreY);
+// pictures and nearest for kinds 3 and 8; transparent black outside. Null
+// (not logged) when the picture is null or the output cannot be allocated.
+Picture rotatedPicture(const OpImage* picture, double angle, double centreX, double centreY);
+// The picture in the slot replaced by it rotated as above; an angle of
+// exactly 0 leaves it as it is (true). False (not logged; the picture left
+// as it was) when the slot is empty or the output cannot be allocated.
+bool rotateImage(Picture& slot, double angle, double centreX, double centreY);

@@ -70,15 +70,13 @@ OpImage* renderFitted(const Layer* layer, double wanted, const TextOutputs* outp
 OpImage* renderAbsoluteCaption(const Layer* layer, uint32_t sizeDivisor, int referenceWidth,
                                const TextOutputs* outputs) {
     if (referenceWidth <= 0) return nullptr;
-    OpImage* rendered = renderAt(layer, layer->textAbsoluteSize / (sizeDivisor ? sizeDivisor : 1), outputs);
-    if (!rendered || referenceWidth == CAPTION_REFERENCE_WIDTH) return rendered;
+    Picture rendered(renderAt(layer, layer->textAbsoluteSize / (sizeDivisor ? sizeDivisor : 1), outputs));
+    if (!rendered || referenceWidth == CAPTION_REFERENCE_WIDTH) return rendered.release();
     const double ratio = double(CAPTION_REFERENCE_WIDTH) / double(referenceWidth);
     const double width = rendered->width / ratio, height = rendered->height / ratio;
-    if (width < 1.0 || height < 1.0 || width > 32767.0 || height > 32767.0) {
-        opFreeImage(rendered);
-        return nullptr;
-    }
-    return scaleIntoNewPicture(rendered, int(width), int(height));
+    if (width < 1.0 || height < 1.0 || width > 32767.0 || height > 32767.0) return nullptr;
+    if (!scalePicture(rendered, int(width), int(height))) return nullptr;
+    return rendered.release();
 }
 
 void clearTextBox(int16_t textBox[4]) {

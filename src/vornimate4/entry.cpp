@@ -44,20 +44,20 @@ int renderField(OperatorCall* call) {
         return -1;
     }
     if (editorOpen || (call->flags & 1)) {
-        OpImage* picture = composePreviewField(call);
+        Picture picture = composePreviewField(call);
         if (!picture) return -1;
-        opPutField(picture);
+        opPutField(picture.release());
         return 0;
     }
-    OpImage* frame = composeOutputFrame(call);
+    Picture frame = composeOutputFrame(call);
     if (!frame) return -1;
-    OpImage* field = opMakeField(frame, 0, (call->flags & 2) ? 1 : 0);
-    opFreeImage(frame);
+    Picture field(opMakeField(frame.get(), 0, (call->flags & 2) ? 1 : 0));
+    frame.reset();
     if (!field) {
         LOG_ERROR();
         return -1;
     }
-    opPutField(field);
+    opPutField(field.release());
     return 0;
 }
 

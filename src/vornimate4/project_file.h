@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "host/lst.h"
+
+struct ProjectFileHeader;
+
 constexpr const char* PREFS_FOLDER = "/programs/vornimate4/prefs/";
 constexpr const char* PROJECT_FILE_EXTENSION = ".vo4";
 // Appended to the name of a damaged project file that is kept aside.
@@ -13,10 +17,7 @@ enum {
     PROJECT_HEADER_SIZE = 316,
     LAYER_BLOCK_SIZE = 2544,  // without its keyframes and tracking results
     KEYFRAME_RECORD_SIZE = 60,
-    TRACKING_RECORD_SIZE = 32,
-    // Blocks of formats up to this one lack the tint colour and the
-    // filter-outside flag (8 bytes).
-    LAST_SHORT_LAYER_FORMAT = 40
+    TRACKING_RECORD_SIZE = 32
 };
 
 // Builds projectFileName for the current effect (isLongEffect and operatorId
@@ -48,3 +49,14 @@ ProjectFileStatus readProjectFile(const char* path);
 // temporary file in the same folder that replaces the old file only once it
 // is complete. Sets project.version to the current format. 0 or -1.
 int writeProjectFile(const char* path);
+
+// The header as it would be stored now, with `lengthToStore` as the effect
+// length (the writer stores effectLength).
+ProjectFileHeader projectFileHeader(uint32_t lengthToStore);
+// Sets the project's header fields (not its layers), storedEffectLength and
+// activeTab from `header`; the stored positions are left to the caller.
+void applyProjectFileHeader(const ProjectFileHeader& header);
+// Why the reader would refuse a file holding `layers` saved for
+// `storedLength`, or null; *layerIndex is the refused layer's position
+// (-1 for the length).
+const char* projectDamage(uint32_t storedLength, const ListHead* layers, int* layerIndex);

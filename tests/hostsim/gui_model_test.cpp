@@ -422,6 +422,22 @@ TEST_F(GuiModel, LayoutMetrics) {
     EXPECT_EQ(y1, 1079);
 }
 
+TEST_F(GuiModel, TheHostsOwnPicturesForNavigationAndPlacement) {
+    ResImages* gui = vgGetGuiResource();
+    ASSERT_NE(gui, nullptr);
+    for (int number : {2, 3, 20, 43, 45, 46}) {
+        CatalogPicture* picture = resGetImage(gui, number);
+        ASSERT_NE(picture, nullptr) << number;
+        EXPECT_EQ(picture->width, 24);
+        // Each has drawn (opaque) and empty (transparent) pixels.
+        int opaque = 0;
+        for (int i = 0; i < picture->width * picture->height; ++i) opaque += (picture->pixels[i] & 0xFF) == 255;
+        EXPECT_GT(opaque, 20) << number;
+        EXPECT_LT(opaque, 24 * 24 - 100) << number;
+    }
+    EXPECT_EQ(hsCallCount("resLoadImages"), 0) << "the host's own pictures are not the plug-in's calls";
+}
+
 TEST_F(GuiModel, PointerAndVirtualPointer) {
     vgMoveVirtualPointer(960, 540);
     int16_t x = 0, y = 0;

@@ -56,3 +56,30 @@ inline void putKeyframe(FileBytes& b, size_t at, int32_t kind, int16_t x, int16_
     b.i32(at + 52, 2);          // rotationDirection
     b.u32(at + 56, 3);          // extraTurns
 }
+
+// Offsets of the stored fields the range tests patch: within the header,
+// within a layer block, within a keyframe record.
+namespace stored {
+constexpr size_t HEADER_SIZE = 316;
+constexpr size_t ACTIVE_TAB = 40;
+
+constexpr size_t FILTER_STRENGTH = 252;
+constexpr size_t TEXT_ABSOLUTE_SIZE = 780;
+constexpr size_t TEXT_RELATIVE_SIZE = 784;
+constexpr size_t BORDER_ON = 2148;
+constexpr size_t BORDER_FILL = 2152;
+constexpr size_t BORDER_WIDTH = 2276;
+constexpr size_t SOFT_EDGE = 2280;
+constexpr size_t SHADOW_SOFTNESS = 2284;
+constexpr size_t SHADOW_ON = 2296;
+constexpr size_t SHADOW_DISTANCE = 2308;
+constexpr size_t FIRST_KEYFRAME = 2452;
+constexpr size_t KEYFRAME_SIZE = 60;
+// After K keyframes and no tracking results.
+constexpr size_t trackingSmoothing(size_t keyframes) { return FIRST_KEYFRAME + KEYFRAME_SIZE * keyframes + 24; }
+constexpr size_t trackingInterval(size_t keyframes) { return trackingSmoothing(keyframes) + 4; }
+constexpr size_t trackingAnchor(size_t keyframes) { return trackingSmoothing(keyframes) + 8; }
+
+constexpr size_t KEYFRAME_OPACITY = 40;
+constexpr size_t KEYFRAME_EXTRA_TURNS = 56;
+}  // namespace stored

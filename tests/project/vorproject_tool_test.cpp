@@ -4,6 +4,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include "fixture_bytes.h"
 #include "project_builders.h"
 
 namespace {
@@ -106,6 +109,98 @@ TEST_F(VorprojectTool, RefusesWhatItCannotUseWithAClearMessage) {
     EXPECT_NE(errors().find("backgroundColor"), std::string::npos) << errors();
 
     EXPECT_EQ(run("frobnicate"), 2);
+}
+
+struct BadInput {
+    const char* name;
+    const char* json;
+    const char* says;  // part of the one line the tool prints
+};
+inline void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+class VorprojectBadInput : public VorprojectTool, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(VorprojectBadInput, IsOneClearLineAFailureAndNoFile) {
+    const BadInput& c = GetParam();
+    writeFile(homePath("/bad.json"), c.json);
+    EXPECT_EQ(run("from-json " + homePath("/bad.json") + " " + homePath("/out.vo4")), 1);
+    const std::string said = errors();
+    EXPECT_EQ(said.rfind("vorproject: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_FALSE(fileExists(homePath("/out.vo4")));
+}
+
+// A layer the plug-in reads: frames 0 .. 20 of an effect of 100 frames.
+#define LAYER_WITH(fields) \
+    R"({"layers": [{"startFrame": 0, "endFrame": 20, "keyframes": [{"frame": 0}, {"frame": 20}], )" fields "}]}"
+
+INSTANTIATE_TEST_SUITE_P(
+    Vorproject, VorprojectBadInput,
+    ::testing::Values(
+        // Byte runs must stay inside their record.
+        BadInput{"NegativeByteOffset", R"({"backgroundStill": {"bytes": {"-16": "ff"}}})", "\"-16\"]: the offset"},
+        BadInput{"HugeByteOffset", R"({"backgroundStill": {"bytes": {"18446744073709551615": "ff"}}})",
+                 "the offset must be a whole number from 0 to 111"},
+        BadInput{"OffsetJustPastTheRecord", R"({"backgroundStill": {"bytes": {"112": "ff"}}})", "from 0 to 111"},
+        BadInput{"RunPastTheRecordEnd", R"({"backgroundAnimation": {"bytes": {"110": "aabbcc"}}})",
+                 "3 bytes do not fit in the 112-byte record"},
+        BadInput{"StyleRunPastTheRecordEnd", LAYER_WITH(R"("titleStyle": {"bytes": {"0x54f": "00112233"}})"),
+                 "do not fit in the 1360-byte record"},
+        BadInput{"OffsetNotANumber", R"({"backgroundStill": {"bytes": {"1e3": "ff"}}})", "the offset must be"},
+        BadInput{"BytesNotHex", R"({"backgroundStill": {"bytes": {"4": "+f"}}})", "is not hex digits"},
+        BadInput{"BytesNotAText", R"({"backgroundStill": {"bytes": {"4": 255}}})", "must be a text of hex digits"},
+        // Values of the wrong type.
+        BadInput{"TemplateNotABoolean", R"({"backgroundStill": {"template": 1}})",
+                 "backgroundStill.template must be true or false"},
+        BadInput{"PathNotAText", R"({"backgroundStill": {"path": 5}})", "backgroundStill.path must be a text"},
+        BadInput{"UnknownPrefsKey", R"({"backgroundStill": {"paths": "x"}})", "unknown field \"paths\""},
+        BadInput{"StyleNotAnObject", LAYER_WITH(R"("titleStyle": 3)"), "titleStyle must be an object"},
+        BadInput{"TextNotAText", LAYER_WITH(R"("text": 5)"), "layers[0].text must be a text"},
+        BadInput{"FractionForAWholeNumber", LAYER_WITH(R"("colour": 1.5)"), "layers[0].colour must be a whole number"},
+        BadInput{"NumberTextOverflows", R"({"backgroundZoom": "99999999999999999999999"})",
+                 "backgroundZoom is out of range"},
+        BadInput{"NumberBeyondItsType", LAYER_WITH(R"("trackingRegion": [0, 0, 40000, 1])"),
+                 "trackingRegion is out of range"},
+        BadInput{"KeyframesNotAnArray", R"({"layers": [{"keyframes": {}}]})", "layers[0].keyframes must be an array"},
+        BadInput{"KeyframeNotAnObject", R"({"layers": [{"keyframes": [7]}]})", "keyframes[0] must be an object"},
+        BadInput{"ResultNotFourNumbers", LAYER_WITH(R"("trackingResults": [[1, 2, 3]])"),
+                 "trackingResults[0] must be an array of 4 numbers"},
+        BadInput{"ResultOfTexts", LAYER_WITH(R"("trackingResults": [["1", 2, 3, 4]])"), "must be a number"},
+        BadInput{"LayerNotAnObject", R"({"layers": [5]})", "layers[0] must be an object"},
+        BadInput{"LayersNotAnArray", R"({"layers": 5})", "\"layers\" must be an array"},
+        BadInput{"DescriptionNotAnObject", "[1, 2]", "must be a JSON object"},
+        BadInput{"NotJson", "{\"layers\": [", "is not valid JSON"},
+        // Values the reader would hold: said instead of changed.
+        BadInput{"ShadowSoftnessOutOfRange", LAYER_WITH(R"("shadowSoftness": 2000)"),
+                 "layers[0].shadowSoftness must be within 0..20"},
+        BadInput{"OpacityOutOfRange", R"({"layers": [{"keyframes": [{"frame": 0, "opacity": 256}]}]})",
+                 "opacity must be within 0..255"},
+        BadInput{"OddSizeGrid", R"({"sizeGrid": [10, 11]})", "sizeGrid must be an even number within 2..100"},
+        BadInput{"ActiveTabThatDoesNotExist", R"({"activeTab": 9})", "activeTab must be within 1..7"},
+        // Files the plug-in would set aside as damaged.
+        BadInput{"EffectLengthZero", R"({"effectLength": 0})", "effectLength: the effect is shorter than two frames"},
+        BadInput{"EffectLengthOne", R"({"effectLength": 1, "layers": []})", "shorter than two frames"},
+        BadInput{"StartFrameAfterEndFrame",
+                 R"({"layers": [{"startFrame": 30, "endFrame": 20, "keyframes": [{"frame": 30}, {"frame": 20}]}]})",
+                 "layers[0]: the layer's start frame is not before its end frame"},
+        BadInput{"LayerWithoutKeyframes", R"({"layers": [{}, {"keyframes": []}]})",
+                 "layers[1]: the layer has no keyframe"},
+        BadInput{"KeyframesOutOfFrameOrder",
+                 R"({"layers": [{"keyframes": [{"frame": 0}, {"frame": 50}, {"frame": 20}, {"frame": 99}]}]})",
+                 "layers[0]: the timed keyframes are not in frame order"},
+        BadInput{"LayerBeyondTheEffect", R"({"effectLength": 10, "layers": [{"endFrame": 10}]})",
+                 "the layer ends after the effect"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+TEST_F(VorprojectTool, AByteRunAtTheVeryEndOfItsRecordIsTaken) {
+    writeFile(homePath("/in.json"), R"({"backgroundStill": {"bytes": {"110": "abcd"}}})");
+    ASSERT_EQ(run("from-json " + homePath("/in.json") + " " + projectPath()), 0) << errors();
+    FileBytes b(0);
+    b.data = readFile(projectPath());
+    EXPECT_EQ(uint8_t(b.data.at(76 + 110)), 0xAB);
+    EXPECT_EQ(uint8_t(b.data.at(76 + 111)), 0xCD) << "written as described";
+    EXPECT_EQ(uint8_t(b.data.at(188)), 0) << "the next field is untouched";
 }
 
 }  // namespace

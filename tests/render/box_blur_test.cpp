@@ -63,16 +63,22 @@ TEST_F(BoxBlurTest, UniformPicturesStayUniformAndRadiusZeroChangesNothing) {
     std::vector<int> before = channelPlane(noisy.get(), 24);
     boxBlurFilter(noisy.get(), 0);
     EXPECT_EQ(channelPlane(noisy.get(), 24), before);
-    EXPECT_EQ(boxBlurColourAlpha(noisy.get(), 0, 0), noisy.get());
-    EXPECT_EQ(boxBlurWithBackdrop(noisy.get(), 0, nullptr, 0, 0), noisy.get());
+    const OpImage* kept = noisy.get();
+    EXPECT_TRUE(boxBlurColourAlpha(noisy, 0, 0));
+    EXPECT_TRUE(boxBlurWithBackdrop(noisy, 0, nullptr, 0, 0));
+    EXPECT_EQ(noisy.get(), kept);
+    EXPECT_EQ(channelPlane(noisy.get(), 24), before);
     Picture mask = maskPicture(3, 3, 9);
-    EXPECT_EQ(featherMask(mask.get(), 0), mask.get());
+    kept = mask.get();
+    EXPECT_TRUE(featherMask(mask, 0));
+    EXPECT_EQ(mask.get(), kept);
 }
 
 TEST_F(BoxBlurTest, ColourAlphaBlurGrowsByFourRadiiAndKeepsLuma) {
     const int r = 2;
     const uint32_t colour = yuva(81, 90, 240, 77);
-    OpImage* input = colourPicture(3, 2, 0x10808000u).release();
+    Picture out = colourPicture(3, 2, 0x10808000u);
+    OpImage* input = out.get();
     word(input, 0, 0) = yuva(81, 90, 240, 255);
     word(input, 2, 1) = yuva(81, 60, 200, 128);
     // The reference: the grown picture before the blur, blurred naively.
@@ -85,7 +91,7 @@ TEST_F(BoxBlurTest, ColourAlphaBlurGrowsByFourRadiiAndKeepsLuma) {
     std::vector<int> cb = naiveBoxBlur(channelPlane(grown.get(), 16), w, h, r);
     std::vector<int> luma = channelPlane(grown.get(), 24);
 
-    Picture out(boxBlurColourAlpha(input, r, colour));
+    ASSERT_TRUE(boxBlurColourAlpha(out, r, colour));
     ASSERT_EQ(out->width, 11);
     ASSERT_EQ(out->height, 10);
     for (int i = 0; i < w * h; ++i) {
@@ -100,7 +106,8 @@ TEST_F(BoxBlurTest, ColourAlphaBlurGrowsByFourRadiiAndKeepsLuma) {
 TEST_F(BoxBlurTest, ColourAlphaBlurOfOneChroma) {
     const int r = 3;
     const uint32_t colour = yuva(40, 100, 150, 200);
-    OpImage* input = colourPicture(6, 5, 0x10808000u).release();
+    Picture out = colourPicture(6, 5, 0x10808000u);
+    OpImage* input = out.get();
     for (int y = 1; y < 4; ++y)
         for (int x = 1; x < 5; ++x) word(input, x, y) = yuva(40, 100, 150, uint32_t(40 * x + y));
     Picture grown = colourPicture(6 + 4 * r, 5 + 4 * r, colour & 0xFFFFFF00u);
@@ -109,7 +116,7 @@ TEST_F(BoxBlurTest, ColourAlphaBlurOfOneChroma) {
     const int w = grown->width, h = grown->height;
     std::vector<int> planes[4];
     for (int c = 0; c < 4; ++c) planes[c] = naiveBoxBlur(channelPlane(grown.get(), 8 * c), w, h, r);
-    Picture out(boxBlurColourAlpha(input, r, colour));
+    ASSERT_TRUE(boxBlurColourAlpha(out, r, colour));
     ASSERT_EQ(out->width, w);
     for (int i = 0; i < w * h; ++i) {
         uint32_t want = 0;
@@ -121,7 +128,8 @@ TEST_F(BoxBlurTest, ColourAlphaBlurOfOneChroma) {
 TEST_F(BoxBlurTest, BackdropBlurStartsFromTheBackdropAtAlphaZero) {
     const int r = 1;
     Picture backdrop = noisyPicture(10, 8);
-    OpImage* input = colourPicture(2, 2, yuva(200, 100, 150, 255)).release();
+    Picture out = colourPicture(2, 2, yuva(200, 100, 150, 255));
+    OpImage* input = out.get();
     word(input, 1, 1) = yuva(10, 20, 30, 0);  // alpha 0: the backdrop stays beneath
     // The layer is drawn at (5, 3), so the grown picture covers the backdrop
     // from (3, 1).
@@ -134,7 +142,7 @@ TEST_F(BoxBlurTest, BackdropBlurStartsFromTheBackdropAtAlphaZero) {
     std::vector<int> planes[4];
     for (int c = 0; c < 4; ++c) planes[c] = naiveBoxBlur(channelPlane(grown.get(), 8 * c), 6, 6, r);
 
-    Picture out(boxBlurWithBackdrop(input, r, backdrop.get(), 5, 3));
+    ASSERT_TRUE(boxBlurWithBackdrop(out, r, backdrop.get(), 5, 3));
     ASSERT_EQ(out->width, 6);
     for (int i = 0; i < 36; ++i) {
         uint32_t want = 0;
@@ -145,8 +153,8 @@ TEST_F(BoxBlurTest, BackdropBlurStartsFromTheBackdropAtAlphaZero) {
 
 TEST_F(BoxBlurTest, BackdropBlurAtTheCanvasCornerTakesOnlyTheBackdropThatExists) {
     Picture backdrop = colourPicture(4, 4, yuva(100, 128, 128, 255));
-    OpImage* input = colourPicture(2, 2, yuva(100, 128, 128, 255)).release();
-    Picture out(boxBlurWithBackdrop(input, 1, backdrop.get(), 0, 0));
+    Picture out = colourPicture(2, 2, yuva(100, 128, 128, 255));
+    ASSERT_TRUE(boxBlurWithBackdrop(out, 1, backdrop.get(), 0, 0));
     ASSERT_EQ(out->width, 6);
     // The backdrop covers the grown picture from (2, 2): its columns 0 and 1
     // stay transparent black before the blur.
@@ -156,29 +164,35 @@ TEST_F(BoxBlurTest, BackdropBlurAtTheCanvasCornerTakesOnlyTheBackdropThatExists)
 
 TEST_F(BoxBlurTest, FeatherMaskGrowsByTwoRadiiAndMatchesANaiveBlur) {
     const int r = 2;
-    OpImage* mask = maskPicture(8, 8, 255).release();
+    Picture out = maskPicture(8, 8, 255);
+    OpImage* mask = out.get();
     byte(mask, 0, 0) = 0;
     std::vector<int> grown(12 * 12, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) grown[size_t((y + r) * 12 + x + r)] = byte(mask, x, y);
     std::vector<int> expected = naiveBoxBlur(grown, 12, 12, r);
-    Picture out(featherMask(mask, r));
+    ASSERT_TRUE(featherMask(out, r));
     ASSERT_EQ(out->width, 12);
     ASSERT_EQ(out->height, 12);
     for (int i = 0; i < 144; ++i) ASSERT_EQ(static_cast<uint8_t*>(out->data)[i], expected[size_t(i)]) << i;
 }
 
-TEST_F(BoxBlurTest, FailedAllocationsGiveTheInputBackUnchanged) {
+TEST_F(BoxBlurTest, FailedAllocationsLeaveTheInputAsItWas) {
     Picture mask = maskPicture(4, 4, 200);
+    const OpImage* keptMask = mask.get();
     hsFailCall("opAllocImage", 1);
-    EXPECT_EQ(featherMask(mask.get(), 2), mask.get());
+    EXPECT_FALSE(featherMask(mask, 2));
     failNthRecordAllocation(1);
-    EXPECT_EQ(featherMask(mask.get(), 2), mask.get()) << "working arrays";
+    EXPECT_FALSE(featherMask(mask, 2)) << "working arrays";
+    EXPECT_EQ(mask.get(), keptMask);
     Picture picture = colourPicture(4, 4, yuva(50, 60, 70, 255));
+    const OpImage* keptPicture = picture.get();
     failNthRecordAllocation(1);
-    EXPECT_EQ(boxBlurColourAlpha(picture.get(), 1, 0), picture.get());
+    EXPECT_FALSE(boxBlurColourAlpha(picture, 1, 0));
     failNthRecordAllocation(1);
-    EXPECT_EQ(boxBlurWithBackdrop(picture.get(), 1, nullptr, 0, 0), picture.get());
+    EXPECT_FALSE(boxBlurWithBackdrop(picture, 1, nullptr, 0, 0));
+    EXPECT_EQ(picture.get(), keptPicture);
+    EXPECT_EQ(picture->width, 4);
     failNthRecordAllocation(1);
     word(picture.get(), 0, 0) = yuva(250, 60, 70, 255);
     boxBlurFilter(picture.get(), 1);

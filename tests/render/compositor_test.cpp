@@ -30,11 +30,11 @@ protected:
     }
     Picture output(uint32_t field = 0) {
         OperatorCall call = callFor(field);
-        return Picture(composeOutputFrame(&call));
+        return composeOutputFrame(&call);
     }
     Picture preview(uint32_t field = 0) {
         OperatorCall call = callFor(field);
-        return Picture(composePreviewField(&call));
+        return composePreviewField(&call);
     }
     void useClips(const nlohmann::json& clips, const nlohmann::json& storyboard = nlohmann::json::array()) {
         hostJson["clips"] = clips;

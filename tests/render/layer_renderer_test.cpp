@@ -163,20 +163,35 @@ TEST_F(LayerRenderer, RotatedLayerTurnsItsCorners) {
     firstKey(layer)->rotation = 90.0;
     finishLayers();
     Picture p = render(layer);
-    // (The rotation's resampling may move a chroma byte by 1.)
-    EXPECT_TRUE(nearColour(word(p, 90, 72), RED, 1));
+    EXPECT_EQ(word(p, 90, 72), RED);
     EXPECT_EQ(word(p, 90 + 25, 72), GREY);  // was inside the unturned box
-    EXPECT_TRUE(nearColour(word(p, 90, 72 + 25), RED, 1));  // was outside it
-    EXPECT_TRUE(nearColour(word(p, 90, 72 - 25), RED, 1));
+    EXPECT_EQ(word(p, 90, 72 + 25), RED);   // was outside it
+    EXPECT_EQ(word(p, 90, 72 - 25), RED);
 
     // At 45 degrees the unturned corner is empty and the turned one reaches
     // down to about 35 pixels below the centre.
     firstKey(layer)->rotation = 45.0;
     p = render(layer);
     EXPECT_EQ(word(p, 90 + 28, 72 + 18), GREY);
-    EXPECT_TRUE(nearColour(word(p, 90, 72 + 25), RED, 1));
-    EXPECT_TRUE(nearColour(word(p, 90 + 25, 72), RED, 1));
+    EXPECT_EQ(word(p, 90, 72 + 25), RED);
+    EXPECT_EQ(word(p, 90 + 25, 72), RED);
     EXPECT_EQ(word(p, 90 + 25, 72 + 25), GREY);
+}
+
+// A flat layer keeps its colour wherever it is turned to: every pixel of
+// the 31 x 31 square about its centre is exactly the layer's colour.
+TEST_F(LayerRenderer, TurnedFlatLayerKeepsItsColour) {
+    Layer* layer = addColourLayer(RED, 90, 72, 60, 50);
+    finishLayers();
+    for (double angle : {90.0, 180.0, 30.0, -45.0}) {
+        SCOPED_TRACE(angle);
+        firstKey(layer)->rotation = angle;
+        Picture p = render(layer);
+        int kept = 0;
+        for (int y = 72 - 15; y <= 72 + 15; ++y)
+            for (int x = 90 - 15; x <= 90 + 15; ++x) kept += word(p, x, y) == RED;
+        EXPECT_EQ(kept, 31 * 31);
+    }
 }
 
 TEST_F(LayerRenderer, MosaicCellsAverageWhatLiesBeneath) {

@@ -75,11 +75,11 @@ TEST_F(MasksTest, CopyCentredThroughMaskByMaskByte) {
 }
 
 TEST_F(MasksTest, LimitAlphaByMaskCentresIntoTheMaskSize) {
-    OpImage* picture = colourPicture(2, 2, yuva(100, 110, 120, 200)).release();
+    Picture out = colourPicture(2, 2, yuva(100, 110, 120, 200));
     Picture mask = maskPicture(5, 4, 255);
     byte(mask.get(), 1, 1) = 50;   // the picture lands at (1, 1)
     byte(mask.get(), 2, 2) = 230;
-    Picture out(limitAlphaByMask(picture, mask.get()));
+    ASSERT_TRUE(limitAlphaByMask(out, mask.get()));
     ASSERT_EQ(out->width, 5);
     ASSERT_EQ(out->height, 4);
     EXPECT_EQ(word(out, 1, 1), yuva(100, 110, 120, 50));
@@ -89,11 +89,13 @@ TEST_F(MasksTest, LimitAlphaByMaskCentresIntoTheMaskSize) {
     EXPECT_EQ(word(out, 3, 3), 0x10808000u);
 }
 
-TEST_F(MasksTest, LimitAlphaByMaskGivesItsInputBackWhenItCannotAllocate) {
+TEST_F(MasksTest, LimitAlphaByMaskKeepsItsInputWhenItCannotAllocate) {
     Picture picture = colourPicture(2, 2, yuva(100, 110, 120, 200));
+    const OpImage* kept = picture.get();
     Picture mask = maskPicture(4, 4, 255);
     hsFailCall("opAllocImage", 1);
-    EXPECT_EQ(limitAlphaByMask(picture.get(), mask.get()), picture.get());
+    EXPECT_FALSE(limitAlphaByMask(picture, mask.get()));
+    EXPECT_EQ(picture.get(), kept);
     EXPECT_EQ(word(picture, 0, 0), yuva(100, 110, 120, 200));
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
 }

@@ -12,14 +12,7 @@
 #include <vector>
 
 #include "host/op.h"
-
-struct PictureFree {
-    void operator()(OpImage* picture) const {
-        if (picture) opFreeImage(picture);
-    }
-};
-// A host picture freed when the test ends.
-using Picture = std::unique_ptr<OpImage, PictureFree>;
+#include "render/picture.h"
 
 inline Picture colourPicture(int width, int height, uint32_t fill = 0x10808000u) {
     OpImage* p = opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN);

@@ -1,0 +1,108 @@
+#include "editor/background_placement.h"
+
+#include <algorithm>
+
+#include "gui/background_zoom_slider.h"
+#include "host/tx.h"
+#include "render/picture_access.h"
+#include "vornimate4/log.h"
+#include "vornimate4/state.h"
+
+uint32_t backgroundZoomMin = 25;
+uint32_t backgroundZoomMax = 400;
+
+namespace {
+
+constexpr uint32_t DEFAULT_ZOOM_MIN = 25;
+constexpr uint32_t DEFAULT_ZOOM_MAX = 400;
+constexpr int CALC_DIMS_FIT = 4;
+enum { ZOOM_FIT_WITH_TILES = 3 };
+
+// The still or the animation's first picture of the background, or null
+// (any other kind, or no picture; a missing picture is logged when asked).
+OpImage* backgroundPicture(bool logMissing) {
+    OpImage* picture = nullptr;
+    if (project.backgroundKind == BACKGROUND_STILL) {
+        picture = txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0);
+    } else if (project.backgroundKind == BACKGROUND_ANIMATION) {
+        TxAnim* animation = txOpenAnim(&project.backgroundAnimation, 0);
+        if (!animation) {
+            LOG_ERROR();
+            return nullptr;
+        }
+        picture = txGetAnimImage(animation, OP_KIND_COLOUR, 1, 4);
+        txCloseAnim(animation, 0);
+    } else {
+        return nullptr;
+    }
+    if (!picture && logMissing) LOG_ERROR();
+    return picture;
+}
+
+}  // namespace
+
+void coveringSize(int width, int height, int aspect, int16_t* coverWidth, int16_t* coverHeight) {
+    int16_t w = int16_t(uint16_t(width)), h = int16_t(uint16_t(height));
+    opCalcDims(&w, &h, aspect, frameWidth, frameHeight, frameAspect, CALC_DIMS_FIT);
+    double f = 1.0;
+    if (w > 0 && w < frameWidth)
+        f = double(frameWidth) / w;
+    else if (h > 0 && h < frameHeight)
+        f = double(frameHeight) / h;
+    *coverWidth = truncToEvenInt16(w * f);
+    *coverHeight = truncToEvenInt16(h * f);
+}
+
+void centreBackgroundOffset() {
+    project.backgroundPan[0] = 0;
+    project.backgroundPan[1] = 0;
+    OpImage* picture = backgroundPicture(false);
+    if (!picture) return;
+    if (project.backgroundFit == FIT_COVER) {
+        int16_t cw, ch;
+        coveringSize(picture->width, picture->height, picture->aspect, &cw, &ch);
+        project.backgroundPan[0] = int16_t((cw - frameWidth) / 2);
+        project.backgroundPan[1] = int16_t((ch - frameHeight) / 2);
+    }
+    opFreeImage(picture);
+}
+
+void updateBackgroundZoomLimits() {
+    backgroundZoomMin = DEFAULT_ZOOM_MIN;
+    backgroundZoomMax = DEFAULT_ZOOM_MAX;
+    OpImage* picture = backgroundPicture(true);
+    if (!picture) return;
+    const int w = picture->width, h = picture->height;
+    opFreeImage(picture);
+    if (w <= 0 || h <= 0) {
+        LOG_ERROR();  // a picture without a side gives no zoom to speak of
+        return;
+    }
+    // The zooms at which the picture would be twice the frame's width or height.
+    const double twiceWidth = int16_t(2 * frameWidth), twiceHeight = int16_t(2 * frameHeight);
+    const int64_t byWidth = int64_t(twiceWidth / w * 100), byHeight = int64_t(twiceHeight / h * 100);
+    const int64_t maximum = std::max<int64_t>(std::min(byWidth, byHeight), 0);
+    const int64_t minimum = std::min<int64_t>(DEFAULT_ZOOM_MIN, maximum);
+    backgroundZoomMin = uint32_t(minimum);
+    backgroundZoomMax = uint32_t(maximum);
+    project.backgroundZoom = std::max(std::min(project.backgroundZoom, backgroundZoomMax), backgroundZoomMin);
+    setBackgroundZoomSlider(backgroundZoomMin, backgroundZoomMax, project.backgroundZoom);
+}
+
+void backgroundPanRanges(int16_t* minimumX, int16_t* minimumY, int16_t* maximumX, int16_t* maximumY) {
+    *minimumX = *minimumY = *maximumX = *maximumY = 0;
+    OpImage* picture = backgroundPicture(false);
+    if (!picture) return;
+    if (project.backgroundFit == FIT_COVER) {
+        int16_t cw, ch;
+        coveringSize(picture->width, picture->height, picture->aspect, &cw, &ch);
+        *maximumX = int16_t(cw - frameWidth);
+        *maximumY = int16_t(ch - frameHeight);
+    } else if (project.backgroundFit == ZOOM_FIT_WITH_TILES) {
+        *minimumX = int16_t(-picture->width);
+        *minimumY = int16_t(-picture->height);
+        *maximumX = picture->width;
+        *maximumY = picture->height;
+    }
+    opFreeImage(picture);
+}

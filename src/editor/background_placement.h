@@ -1,0 +1,22 @@
+// Placing a still or animation background: its centred offset under the
+// cover fit, the limits of its zoom slider and the range its offset may be
+// dragged over.
+#pragma once
+
+#include <cstdint>
+
+// The limits of the background zoom slider as last computed (percent).
+extern uint32_t backgroundZoomMin;
+extern uint32_t backgroundZoomMax;
+
+// The size a cover-fitted picture of width x height and pixel aspect is
+// drawn at on the project frame.
+void coveringSize(int width, int height, int aspect, int16_t* coverWidth, int16_t* coverHeight);
+// Sets backgroundPan: centred on the covering picture under the cover fit,
+// else (0, 0).
+void centreBackgroundOffset();
+// Sets the zoom limits from the background picture, holds backgroundZoom
+// inside them and gives all three to the zoom slider.
+void updateBackgroundZoomLimits();
+// The range of backgroundPan for the background's fit.
+void backgroundPanRanges(int16_t* minimumX, int16_t* minimumY, int16_t* maximumX, int16_t* maximumY);
