@@ -2,6 +2,8 @@
 // builds them, their attributes and state, exclusive check-box groups,
 // copied popup entries and list rows, tabs, pictures, metrics, meters and
 // message requesters.
+#include <opencv2/imgcodecs.hpp>
+
 #include "common/fixture.h"
 #include "host/msgq.h"
 #include "host/vreq.h"
@@ -398,6 +400,32 @@ TEST_F(GuiModel, WrittenPicturesShowInTheScreenshot) {
     EXPECT_EQ(at(100 + 41, 50 + 31), 0xFF10C020u);
     EXPECT_NE(at(100 + 44, 50 + 31), 0xFF10C020u) << "the picture ends at its width";
     EXPECT_EQ(at(10, 10), 0xFF000000u) << "outside every panel the screen memory shows";
+}
+
+TEST_F(GuiModel, ScreenshotsDrawThePanelsOverTheScreenMemory) {
+    hsFillScreen(0xFF204060u);
+    uint32_t button = vgAddTextButton(panel, 10, 10, 120, 30, u"Save", 0x20001, nullptr);  // shown pressed
+    std::string path = home + "/screen.png";
+    ASSERT_TRUE(hsSaveScreenshot(path));
+    cv::Mat shot = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_EQ(shot.cols, 1920);
+    auto rgb = [&](int x, int y) {
+        cv::Vec3b p = shot.at<cv::Vec3b>(y, x);
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(rgb(50, 40), 0x204060u) << "the screen memory outside the panels";
+    EXPECT_EQ(rgb(100 + 300, 50 + 150), 0x2B2F36u) << "the panel's background";
+    EXPECT_EQ(rgb(100 + 10 + 3, 50 + 10 + 3), 0x2F6DB5u) << "a pressed button";
+    // The button's text: light pixels inside the button, none outside it.
+    int light = 0;
+    for (int y = 50 + 12; y < 50 + 38; ++y)
+        for (int x = 100 + 12; x < 100 + 128; ++x) light += (rgb(x, y) & 0xFF) > 200 && ((rgb(x, y) >> 16) & 0xFF) > 200;
+    EXPECT_GT(light, 20);
+    vgInactivateElement(panel, button);
+    ASSERT_TRUE(hsSaveScreenshot(path));
+    shot = cv::imread(path, cv::IMREAD_COLOR);
+    EXPECT_EQ(rgb(100 + 10 + 3, 50 + 10 + 3), 0x434A55u) << "not pressed";
+    EXPECT_EQ(hsScreenPixel(113, 63), 0xFF204060u) << "the screen memory itself is untouched";
 }
 
 TEST_F(GuiModel, LayoutMetrics) {
