@@ -164,6 +164,7 @@ bool pressLocked(GuiElementRec& e, std::vector<GuiMessage>* out, std::string* er
         out->push_back(gadgetMessage(e.g.id, 0, e.g.twoState ? e.g.value : 0));
         break;
     case HsGadgetKind::TextTab:
+        if (e.g.pressed) return true;  // the tab shown already: nothing changes
         selectTabLocked(e);
         out->push_back(gadgetMessage(e.g.id, 0, 1));
         break;

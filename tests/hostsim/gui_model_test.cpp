@@ -369,6 +369,9 @@ TEST_F(GuiModel, TabPanelsHaveAUserPanelThatAPickedTabEmpties) {
     EXPECT_FALSE(hsGadgetById(inside, nullptr)) << "the user panel is emptied for the new tab";
     EXPECT_TRUE(hsGadgetById(reset, nullptr)) << "the extension area keeps its button";
     EXPECT_EQ(vgGetTabUserPanel(tabs), user);
+    uint32_t again = vgAddCheckBox(user, 0, 0, 32, 24, 0, 0, nullptr);
+    EXPECT_TRUE(hsTranslateWindowEvent(click).empty()) << "the tab shown already reports nothing";
+    EXPECT_TRUE(hsGadgetById(again, nullptr)) << "and keeps its gadgets";
     EXPECT_EQ(vgGetTabUserPanel(panel), nullptr) << "not a tab panel";
 }
 
