@@ -555,4 +555,32 @@ TEST_F(GuiModel, MessageRequestersAnswerFromQueueScriptOrClose) {
     EXPECT_EQ(asked[2].title, "Note");
 }
 
+// With a desktop window and no answer waiting, a message requester shows as
+// a host window over the others and waits for one of its buttons.
+TEST_F(GuiModel, MessageRequesterInTheWindowWaitsForItsButton) {
+    int calls = 0;
+    hsSetInputSource([&] {
+        ++calls;
+        HsGadget no;
+        if (hsOpenWindows() != 2 || !hsFindGadget("No", &no, nullptr)) return false;
+        HsWindowEvent click;
+        click.kind = HsWindowEvent::ButtonDown;
+        click.x = no.rect.x + 2;
+        click.y = no.rect.y + 2;
+        for (const GuiMessage& m : hsTranslateWindowEvent(click)) hsPostGuiMessage(m);
+        return true;
+    });
+    TextRequestRecord question = {};
+    question.title = u"Straight";
+    question.text = u"Remove the path keyframes between?";
+    question.flags = 0x43;
+    ASSERT_EQ(vreqTextRequest(&question), 0);
+    hsSetInputSource(nullptr);
+    EXPECT_EQ(question.answer, 2) << "No is the second answer";
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(hsOpenWindows(), 1) << "the requester's window is gone again";
+    HsGadget g;
+    EXPECT_FALSE(hsFindGadget("Yes", &g, nullptr));
+}
+
 }  // namespace
