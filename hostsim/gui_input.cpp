@@ -418,12 +418,11 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
         if (source) {
             bool more = source();
             if (more && timeout != 0) continue;
-            if (more) {
-                length = takeMessage(queue, message, int(sizeof *message));
-                return length >= 0 ? length : -1;
-            }
+            // What the source posted (also on its last call) comes first.
+            length = takeMessage(queue, message, int(sizeof *message));
+            if (length >= 0) return length;
+            if (more) return -1;
         }
-        if (timeout == 0 && source) return -1;
         *message = closeMessage();
         return int(sizeof *message);
     }
