@@ -131,24 +131,6 @@ int hsLiveTitleStyles();
 // True while the host shows its busy pointer.
 bool hsBusyPointerShown();
 
-// The screen memory and its refreshes. Each vgRefresh call, oldest first,
-// with whether refresh was held off (vgDisableRefresh) when it came.
-struct HsRefresh {
-    int monitor;
-    int x0, y0, x1, y1;  // both corners included
-    bool whileDisabled;
-};
-std::vector<HsRefresh> hsRefreshes();
-// How many vgDisableRefresh calls are not yet matched by vgEnableRefresh.
-int hsRefreshDisableDepth();
-// The screen pixel (ARGB) at (x, y), 0 outside the screen.
-uint32_t hsScreenPixel(int x, int y);
-// Sets every screen pixel (ARGB).
-void hsFillScreen(uint32_t argb);
-// Saves what the screen shows as a PNG file.
-bool hsSaveScreenshot(const std::string& path);
-// The drawing colour last set with vgSetColorRGB.
-uint32_t hsGuiDrawingColour();
 // ---- The GUI library -----------------------------------------------------
 // Request windows, panels and gadgets as the plug-in built them, queried by
 // tests; scripted input; screenshots; the translation of a desktop window's
@@ -313,3 +295,22 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event);
 // the panel it was named with, an unknown panel, an attribute the element
 // lacks), oldest first: each is a fault of the caller.
 std::vector<std::string> hsGuiMisuse();
+// The screen memory and its refreshes. Each vgRefresh call, oldest first,
+// with whether refresh was held off (vgDisableRefresh) when it came.
+struct HsRefresh {
+    int monitor;
+    int x0, y0, x1, y1;  // both corners included
+    bool whileDisabled;
+};
+std::vector<HsRefresh> hsRefreshes();
+// How many vgDisableRefresh calls are not yet matched by vgEnableRefresh.
+int hsRefreshDisableDepth();
+// The screen pixel (ARGB) at (x, y), 0 outside the screen.
+uint32_t hsScreenPixel(int x, int y);
+// Sets every screen pixel (ARGB).
+void hsFillScreen(uint32_t argb);
+// Saves what the screen shows as a PNG file: the screen memory with the
+// open windows' panels over it (as hsSaveGuiScreenshot).
+bool hsSaveScreenshot(const std::string& path);
+// The drawing colour last set with vgSetColorRGB.
+uint32_t hsGuiDrawingColour();

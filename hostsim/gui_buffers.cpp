@@ -18,7 +18,6 @@ namespace {
 constexpr const char* GUI_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* GUI_FALLBACK_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int FONT_HEIGHT = 16;       // pixels, every monitor
-constexpr int ADD_HEIGHT = 4;         // pixels the GUI adds to a text line
 constexpr int FILL_MODE = 3;
 constexpr size_t MAX_TEXT_LENGTH = 4096;
 
@@ -97,7 +96,6 @@ private:
 }  // namespace
 
 extern "C" {
-
 
 void vgSetColorRGB(uint32_t rgba) {
     std::lock_guard<std::mutex> lock(guiTextMutex);

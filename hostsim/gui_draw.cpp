@@ -325,10 +325,6 @@ void hsDrawGui(uint32_t* argb, int width, int height, int stride) {
     drawMeters(c);
 }
 
-// The screen memory as the plug-in left it; black where there is none yet.
-void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height) {
-    argb->assign(size_t(width) * size_t(height), 0xFF000000u);
-}
 
 bool hsGuiScreenshot(std::vector<uint32_t>* argb, int* width, int* height) {
     int w = vgGetScreenWidth(), h = vgGetScreenHeight();

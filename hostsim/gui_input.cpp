@@ -164,6 +164,7 @@ bool pressLocked(GuiElementRec& e, std::vector<GuiMessage>* out, std::string* er
         out->push_back(gadgetMessage(e.g.id, 0, e.g.twoState ? e.g.value : 0));
         break;
     case HsGadgetKind::TextTab:
+        if (e.g.pressed) return true;  // the tab shown already: nothing changes
         selectTabLocked(e);
         out->push_back(gadgetMessage(e.g.id, 0, 1));
         break;
@@ -417,16 +418,11 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
         if (source) {
             bool more = source();
             if (more && timeout != 0) continue;
-            if (more) {
-                length = takeMessage(queue, message, int(sizeof *message));
-                return length >= 0 ? length : -1;
-            }
+            // What the source posted (also on its last call) comes first.
+            length = takeMessage(queue, message, int(sizeof *message));
+            if (length >= 0) return length;
+            if (more) return -1;
         }
-        // The source may have posted its last messages just before it said
-        // that no more will come: those are delivered before the close.
-        length = takeMessage(queue, message, int(sizeof *message));
-        if (length >= 0) return length;
-        if (timeout == 0 && source) return -1;
         *message = closeMessage();
         return int(sizeof *message);
     }

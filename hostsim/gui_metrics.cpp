@@ -7,6 +7,8 @@
 #include "hostsim/gui_model.h"
 #include "hostsim/host_state.h"
 
+ResImages* loadImageCatalog(const char* catalog);  // res_catalog.cpp
+
 namespace {
 std::u16string bounded(const char16_t* text) {
     std::u16string out;
@@ -67,8 +69,9 @@ void vgSliderCallbackFramesTime(int32_t frames, char16_t* text) {
 }
 
 ResImages* vgGetGuiResource(void) {
-    // The host GUI's own pictures, a catalog of the stand-in's, loaded once.
-    static ResImages* images = resLoadImages("hostgui");
+    // The host GUI's own pictures, a catalog of the stand-in's, loaded once
+    // and kept for the host's life.
+    static ResImages* images = loadImageCatalog("hostgui");
     return images;
 }
 

@@ -113,3 +113,7 @@ constexpr int GUI_SMALL_FONT_HEIGHT = 13;
 constexpr int GUI_ADD_HEIGHT = 4;
 
 void resetGui();
+
+// The screen memory (vg_screen_memory.cpp) at the given size, black where
+// it has no pixels.
+void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height);

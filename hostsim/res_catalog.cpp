@@ -189,3 +189,13 @@ GuiResPicture* vgGetScaledResImage2(ResImages* images, int number, int size, int
 }
 
 }  // extern "C"
+
+// The host's own loading of a picture catalog (not counted as a call).
+ResImages* loadImageCatalog(const char* catalog) {
+    if (!safeCatalogName(catalog)) return nullptr;
+    std::ifstream probe(catalogFolder(catalog) + "/strings.txt");
+    if (!probe) return nullptr;
+    auto images = new ResImages;
+    images->folder = catalogFolder(catalog) + "/images";
+    return images;
+}

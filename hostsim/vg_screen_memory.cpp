@@ -2,6 +2,7 @@
 // screen size in 32-bit ARGB words that the plug-in writes pictures into,
 // the refreshes it asks for (recorded for tests), the conversion of colour
 // words to screen pixels and the GUI's colours.
+#include <algorithm>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
@@ -106,24 +107,20 @@ void hsFillScreen(uint32_t argb) {
     std::fill(pixels, pixels + screenPixels.size(), argb);
 }
 
-bool hsSaveScreenshot(const std::string& path) {
-    cv::Mat image;
-    {
-        std::lock_guard<std::mutex> lock(hostMutex());
-        const uint32_t* pixels = screenMemory();
-        image.create(screenMemoryHeight, screenMemoryWidth, CV_8UC3);
-        for (int y = 0; y < screenMemoryHeight; ++y) {
-            const uint32_t* row = pixels + size_t(y) * size_t(screenMemoryWidth);
-            uint8_t* out = image.ptr<uint8_t>(y);
-            for (int x = 0; x < screenMemoryWidth; ++x, out += 3) {
-                out[0] = uint8_t(row[x]);
-                out[1] = uint8_t(row[x] >> 8);
-                out[2] = uint8_t(row[x] >> 16);
-            }
-        }
-    }
-    return cv::imwrite(path, image);
+// The screen memory as the plug-in left it, for the screenshots that draw
+// the GUI's panels over it.
+void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    const uint32_t* pixels = screenMemory();
+    argb->assign(size_t(width) * size_t(height), BLANK_SCREEN);
+    int rows = std::min(height, screenMemoryHeight), columns = std::min(width, screenMemoryWidth);
+    for (int y = 0; y < rows; ++y)
+        std::copy(pixels + size_t(y) * size_t(screenMemoryWidth), pixels + size_t(y) * size_t(screenMemoryWidth) + columns,
+                  argb->data() + size_t(y) * size_t(width));
 }
+
+// What the screen shows: the screen memory with the open windows' panels.
+bool hsSaveScreenshot(const std::string& path) { return hsSaveGuiScreenshot(path); }
 
 void resetScreenMemory() {
     std::lock_guard<std::mutex> lock(hostMutex());

@@ -26,6 +26,7 @@ struct Window {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;  // the host's screen
     uint64_t shownVersion = ~uint64_t(0);
+    size_t shownRefreshes = 0;
     uint32_t lastDraw = 0;
     bool scripted = false;
     std::deque<SDL_Event> injected;  // test events still to put into SDL's queue
@@ -76,10 +77,14 @@ int hostButton(uint8_t button) {
 
 void redraw(bool force) {
     uint64_t version = hsGuiVersion();
+    size_t refreshes = hsRefreshes().size();
     uint32_t now = SDL_GetTicks();
-    // The plug-in writes the screen memory without telling the GUI model, so
-    // the picture is also renewed a few times a second.
-    if (!force && version == w.shownVersion && now - w.lastDraw < 250) return;
+    // Shown again when the panels changed or the plug-in refreshed the screen
+    // (not while it holds refreshing off), and a few times a second anyway.
+    bool changed = version != w.shownVersion || refreshes != w.shownRefreshes;
+    if (!force && hsRefreshDisableDepth() > 0 && now - w.lastDraw < 1000) return;
+    if (!force && !changed && now - w.lastDraw < 250) return;
+    w.shownRefreshes = refreshes;
     std::vector<uint32_t> argb;
     int width = 0, height = 0;
     if (!hsGuiScreenshot(&argb, &width, &height) || width != w.width || height != w.height) return;

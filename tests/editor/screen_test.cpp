@@ -267,9 +267,10 @@ TEST_F(Redraw, ScreenshotsOfTheCanvasInBothViews) {
         ASSERT_EQ(shot.cols, 640);
         ASSERT_EQ(shot.rows, 400);
         const EditorCanvasGeometry g = editorCanvasGeometry(zoomed);
-        // Inside the red layer (off its label, handle and path), through the screen
-        // origin and the scale.
-        const int x = pictureScreenOrigin[0] + g.x0 + int(110 / g.sx), y = pictureScreenOrigin[1] + g.y0 + int(260 / g.sy);
+        // Inside the red layer (off its handle, its path and its number label,
+        // which covers the top of the small zoomed-out layer), through the
+        // screen origin and the scale.
+        const int x = pictureScreenOrigin[0] + g.x0 + int(140 / g.sx), y = pictureScreenOrigin[1] + g.y0 + int(265 / g.sy);
         const uint32_t argb = shown(RED);
         const cv::Vec3b bgr = shot.at<cv::Vec3b>(y, x);
         EXPECT_EQ(bgr, cv::Vec3b(uchar(argb), uchar(argb >> 8), uchar(argb >> 16)));

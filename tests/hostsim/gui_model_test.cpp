@@ -2,6 +2,8 @@
 // builds them, their attributes and state, exclusive check-box groups,
 // copied popup entries and list rows, tabs, pictures, metrics, meters and
 // message requesters.
+#include <opencv2/imgcodecs.hpp>
+
 #include "common/fixture.h"
 #include "host/msgq.h"
 #include "host/vreq.h"
@@ -367,6 +369,9 @@ TEST_F(GuiModel, TabPanelsHaveAUserPanelThatAPickedTabEmpties) {
     EXPECT_FALSE(hsGadgetById(inside, nullptr)) << "the user panel is emptied for the new tab";
     EXPECT_TRUE(hsGadgetById(reset, nullptr)) << "the extension area keeps its button";
     EXPECT_EQ(vgGetTabUserPanel(tabs), user);
+    uint32_t again = vgAddCheckBox(user, 0, 0, 32, 24, 0, 0, nullptr);
+    EXPECT_TRUE(hsTranslateWindowEvent(click).empty()) << "the tab shown already reports nothing";
+    EXPECT_TRUE(hsGadgetById(again, nullptr)) << "and keeps its gadgets";
     EXPECT_EQ(vgGetTabUserPanel(panel), nullptr) << "not a tab panel";
 }
 
@@ -400,6 +405,32 @@ TEST_F(GuiModel, WrittenPicturesShowInTheScreenshot) {
     EXPECT_EQ(at(10, 10), 0xFF000000u) << "outside every panel the screen memory shows";
 }
 
+TEST_F(GuiModel, ScreenshotsDrawThePanelsOverTheScreenMemory) {
+    hsFillScreen(0xFF204060u);
+    uint32_t button = vgAddTextButton(panel, 10, 10, 120, 30, u"Save", 0x20001, nullptr);  // shown pressed
+    std::string path = home + "/screen.png";
+    ASSERT_TRUE(hsSaveScreenshot(path));
+    cv::Mat shot = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_EQ(shot.cols, 1920);
+    auto rgb = [&](int x, int y) {
+        cv::Vec3b p = shot.at<cv::Vec3b>(y, x);
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(rgb(50, 40), 0x204060u) << "the screen memory outside the panels";
+    EXPECT_EQ(rgb(100 + 300, 50 + 150), 0x2B2F36u) << "the panel's background";
+    EXPECT_EQ(rgb(100 + 10 + 3, 50 + 10 + 3), 0x2F6DB5u) << "a pressed button";
+    // The button's text: light pixels inside the button, none outside it.
+    int light = 0;
+    for (int y = 50 + 12; y < 50 + 38; ++y)
+        for (int x = 100 + 12; x < 100 + 128; ++x) light += (rgb(x, y) & 0xFF) > 200 && ((rgb(x, y) >> 16) & 0xFF) > 200;
+    EXPECT_GT(light, 20);
+    vgInactivateElement(panel, button);
+    ASSERT_TRUE(hsSaveScreenshot(path));
+    shot = cv::imread(path, cv::IMREAD_COLOR);
+    EXPECT_EQ(rgb(100 + 10 + 3, 50 + 10 + 3), 0x434A55u) << "not pressed";
+    EXPECT_EQ(hsScreenPixel(113, 63), 0xFF204060u) << "the screen memory itself is untouched";
+}
+
 TEST_F(GuiModel, LayoutMetrics) {
     EXPECT_EQ(vgConvertGadgetWidth(32), 32);
     EXPECT_EQ(vgConvertWidth(20), 20);
@@ -420,6 +451,22 @@ TEST_F(GuiModel, LayoutMetrics) {
     EXPECT_EQ(y0, 0);
     EXPECT_EQ(x1, 1919);
     EXPECT_EQ(y1, 1079);
+}
+
+TEST_F(GuiModel, TheHostsOwnPicturesForNavigationAndPlacement) {
+    ResImages* gui = vgGetGuiResource();
+    ASSERT_NE(gui, nullptr);
+    for (int number : {2, 3, 20, 43, 45, 46}) {
+        CatalogPicture* picture = resGetImage(gui, number);
+        ASSERT_NE(picture, nullptr) << number;
+        EXPECT_EQ(picture->width, 24);
+        // Each has drawn (opaque) and empty (transparent) pixels.
+        int opaque = 0;
+        for (int i = 0; i < picture->width * picture->height; ++i) opaque += (picture->pixels[i] & 0xFF) == 255;
+        EXPECT_GT(opaque, 20) << number;
+        EXPECT_LT(opaque, 24 * 24 - 100) << number;
+    }
+    EXPECT_EQ(hsCallCount("resLoadImages"), 0) << "the host's own pictures are not the plug-in's calls";
 }
 
 TEST_F(GuiModel, PointerAndVirtualPointer) {
@@ -506,6 +553,34 @@ TEST_F(GuiModel, MessageRequestersAnswerFromQueueScriptOrClose) {
     EXPECT_EQ(asked[0].keys[2], uint32_t(GUI_KEY_RIGHT));
     EXPECT_EQ(asked[0].flags, 0x807u);
     EXPECT_EQ(asked[2].title, "Note");
+}
+
+// With a desktop window and no answer waiting, a message requester shows as
+// a host window over the others and waits for one of its buttons.
+TEST_F(GuiModel, MessageRequesterInTheWindowWaitsForItsButton) {
+    int calls = 0;
+    hsSetInputSource([&] {
+        ++calls;
+        HsGadget no;
+        if (hsOpenWindows() != 2 || !hsFindGadget("No", &no, nullptr)) return false;
+        HsWindowEvent click;
+        click.kind = HsWindowEvent::ButtonDown;
+        click.x = no.rect.x + 2;
+        click.y = no.rect.y + 2;
+        for (const GuiMessage& m : hsTranslateWindowEvent(click)) hsPostGuiMessage(m);
+        return true;
+    });
+    TextRequestRecord question = {};
+    question.title = u"Straight";
+    question.text = u"Remove the path keyframes between?";
+    question.flags = 0x43;
+    ASSERT_EQ(vreqTextRequest(&question), 0);
+    hsSetInputSource(nullptr);
+    EXPECT_EQ(question.answer, 2) << "No is the second answer";
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(hsOpenWindows(), 1) << "the requester's window is gone again";
+    HsGadget g;
+    EXPECT_FALSE(hsFindGadget("Yes", &g, nullptr));
 }
 
 }  // namespace

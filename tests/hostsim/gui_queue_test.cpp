@@ -206,4 +206,33 @@ TEST_F(GuiQueues, SecondThreadPostsAndChangesGadgets) {
     closeWindow(window);
 }
 
+// The tracking task builds and removes its panel from its own thread while
+// the editor's thread reads the model and draws it.
+TEST_F(GuiQueues, PanelsMadeAndRemovedFromASecondThread) {
+    RequestRecord window = openWindow(100);
+    std::atomic<bool> done{false};
+    std::thread task([&] {
+        for (int i = 0; i < 300; ++i) {
+            GuiPanel* panel = vgCreatePanel(window.panel, 10, 10, 200, 60, 0x100, 0x800, 0);
+            uint32_t bar = vgAddBar(panel, 5, 5, 150, 20, 100, 0, 0, 1, 0);
+            uint32_t stop = vgAddTextButton(panel, 160, 5, 30, 20, u"Stop", 0, nullptr);
+            vgChangeElement(panel, bar, GUI_ATTR_BAR_VALUE, uintptr_t(i % 100), 1);
+            vgChangeElement(panel, stop, GUI_ATTR_KEY, 's', 0);
+            vgRemovePanel(panel);
+        }
+        done = true;
+    });
+    std::vector<uint32_t> screen(400 * 300);
+    int rounds = 0;
+    while (!done || rounds == 0) {
+        hsDrawGui(screen.data(), 400, 300, 400);
+        for (const HsGadget& g : hsGadgets()) EXPECT_TRUE(g.kind == HsGadgetKind::Bar || g.kind == HsGadgetKind::TextButton);
+        ++rounds;
+    }
+    task.join();
+    EXPECT_TRUE(hsGadgets().empty());
+    EXPECT_TRUE(hsGuiMisuse().empty());
+    closeWindow(window);
+}
+
 }  // namespace
