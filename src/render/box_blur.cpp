@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "render/blits.h"
+#include "render/cpu_features.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
 #include "vornimate4/log.h"
@@ -36,20 +37,38 @@ struct Divider {
     uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * m) >> k); }
 };
 
-// values[i] divided as above into bytes. Built for AVX2 as well, chosen
-// when the processor has it.
-__attribute__((target_clones("avx2", "default"))) void divideSums(const uint32_t* __restrict sums,
-                                                                  uint8_t* __restrict bytes, size_t count,
-                                                                  uint32_t m, int k) {
+// sums[i] divided as above into bytes. Built for AVX2 as well, taken when
+// the processor has it (as is slideSums).
+VOR_ALWAYS_INLINE void divideSumsBody(const uint32_t* __restrict sums, uint8_t* __restrict bytes, size_t count,
+                                      uint32_t m, int k) {
     for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t((uint64_t(sums[i]) * m) >> k);
+}
+VOR_TARGET_AVX2 void divideSumsAvx2(const uint32_t* sums, uint8_t* bytes, size_t count, uint32_t m, int k) {
+    divideSumsBody(sums, bytes, count, m, k);
+}
+void divideSumsPlain(const uint32_t* sums, uint8_t* bytes, size_t count, uint32_t m, int k) {
+    divideSumsBody(sums, bytes, count, m, k);
+}
+void divideSums(const uint32_t* sums, uint8_t* bytes, size_t count, uint32_t m, int k, bool avx2) {
+    if (avx2) divideSumsAvx2(sums, bytes, count, m, k);
+    else divideSumsPlain(sums, bytes, count, m, k);
 }
 
 // The running sums moved one row down: the entering row added, the leaving
 // one taken away.
-__attribute__((target_clones("avx2", "default"))) void slideSums(uint32_t* __restrict sums,
-                                                                 const uint16_t* __restrict enter,
-                                                                 const uint16_t* __restrict leave, size_t count) {
+VOR_ALWAYS_INLINE void slideSumsBody(uint32_t* __restrict sums, const uint16_t* __restrict enter,
+                                     const uint16_t* __restrict leave, size_t count) {
     for (size_t i = 0; i < count; ++i) sums[i] += uint32_t(enter[i]) - uint32_t(leave[i]);
+}
+VOR_TARGET_AVX2 void slideSumsAvx2(uint32_t* sums, const uint16_t* enter, const uint16_t* leave, size_t count) {
+    slideSumsBody(sums, enter, leave, count);
+}
+void slideSumsPlain(uint32_t* sums, const uint16_t* enter, const uint16_t* leave, size_t count) {
+    slideSumsBody(sums, enter, leave, count);
+}
+void slideSums(uint32_t* sums, const uint16_t* enter, const uint16_t* leave, size_t count, bool avx2) {
+    if (avx2) slideSumsAvx2(sums, enter, leave, count);
+    else slideSumsPlain(sums, enter, leave, count);
 }
 
 // The working arrays of one blur: the 16-bit horizontal averages of every
@@ -132,6 +151,7 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
     // above, so this pass runs in bands of columns instead, each band with
     // its own stretch of the sums.
     const size_t rowValues = size_t(w) * C;
+    const bool avx2 = processorHasAvx2();
     forEachRowBand(w, [&](int firstColumn, int endColumn) {
         const size_t begin = size_t(firstColumn) * C, end = size_t(endColumn) * C;
         uint32_t* sums = work->columnSums;
@@ -149,13 +169,14 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
             uint8_t* out = maskRow(picture, y);
             for (int x0 = firstColumn; x0 < endColumn; x0 += STRETCH) {
                 const int count = endColumn - x0 < STRETCH ? endColumn - x0 : STRETCH;
-                divideSums(sums + size_t(x0) * C, bytes, size_t(count) * C, divide.m, divide.k);
+                divideSums(sums + size_t(x0) * C, bytes, size_t(count) * C, divide.m, divide.k, avx2);
                 for (int x = 0; x < count; ++x)
                     for (int c = 0; c < C; ++c) out[(x0 + x) * step + offsets[c]] = bytes[x * C + c];
             }
             const size_t enter = size_t(work->addRow[y]) * rowValues;
             const size_t leave = size_t(work->dropRow[y]) * rowValues;
-            slideSums(sums + begin, work->averages + enter + begin, work->averages + leave + begin, end - begin);
+            slideSums(sums + begin, work->averages + enter + begin, work->averages + leave + begin, end - begin,
+                      avx2);
         }
     });
 }

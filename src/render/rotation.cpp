@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "render/cpu_features.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
 
@@ -153,10 +154,9 @@ struct RowSamples {
 // Fills `s` for output columns first .. first + count - 1 of the row that
 // starts at (rowX, rowY) and moves by (stepX, stepY) a column. Kept apart
 // from the blend so that this loop vectorises (built for AVX2 as well,
-// chosen when the processor has it).
-__attribute__((target_clones("avx2", "default"))) void sampleCoordinates(double rowX, double rowY, double stepX,
-                                                                         double stepY, int first, int count,
-                                                                         RowSamples& s) {
+// taken when the processor has it).
+VOR_ALWAYS_INLINE void sampleCoordinatesBody(double rowX, double rowY, double stepX, double stepY, int first,
+                                             int count, RowSamples& s) {
     // The coordinates move linearly (and rounding keeps their order), so
     // when both ends of the stretch are in range every point between is,
     // and the loop needs no clamping, which would keep it from vectorising.
@@ -188,6 +188,20 @@ __attribute__((target_clones("avx2", "default"))) void sampleCoordinates(double 
         s.ux[k] = int32_t(s.fx[k] * double(FRACTION_ONE) + 0.5);
         s.uy[k] = int32_t(s.fy[k] * double(FRACTION_ONE) + 0.5);
     }
+}
+
+VOR_TARGET_AVX2 void sampleCoordinatesAvx2(double rowX, double rowY, double stepX, double stepY, int first,
+                                           int count, RowSamples& s) {
+    sampleCoordinatesBody(rowX, rowY, stepX, stepY, first, count, s);
+}
+void sampleCoordinatesPlain(double rowX, double rowY, double stepX, double stepY, int first, int count,
+                            RowSamples& s) {
+    sampleCoordinatesBody(rowX, rowY, stepX, stepY, first, count, s);
+}
+void sampleCoordinates(double rowX, double rowY, double stepX, double stepY, int first, int count, RowSamples& s,
+                       bool avx2) {
+    if (avx2) sampleCoordinatesAvx2(rowX, rowY, stepX, stepY, first, count, s);
+    else sampleCoordinatesPlain(rowX, rowY, stepX, stepY, first, count, s);
 }
 
 // A sample at the rim: only the neighbours inside the picture count, and the
@@ -246,6 +260,7 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
     const double stepY = -si / outAspect;
     const double dx0 = (-centreX - offsetX) / outAspect;
     const uint32_t kind = picture->kind;
+    const bool avx2 = processorHasAvx2();
     const uint8_t* pixels = static_cast<const uint8_t*>(picture->data);
     const size_t rowStep = size_t(picture->rowStep);
     auto rowStart = [&](int i, double* rowX, double* rowY) {
@@ -271,7 +286,7 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
                     double rowX, rowY;
                     rowStart(i, &rowX, &rowY);
                     uint32_t* row = colourRow(out, i);
-                    sampleCoordinates(rowX, rowY, stepX, stepY, first, count, s);
+                    sampleCoordinates(rowX, rowY, stepX, stepY, first, count, s, avx2);
                     for (int k = 0; k < count; ++k) {
                         const int x0 = s.x0[k], y0 = s.y0[k];
                         uint32_t value;
