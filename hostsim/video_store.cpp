@@ -143,6 +143,37 @@ bool readMediaFrame(const FieldSource& source, cv::Mat* frame) {
     return true;
 }
 
+// OpenCV's pool (TBB) hands work to its threads with synchronisation that
+// ThreadSanitizer cannot see; in that build the hand-over and the wait are
+// declared to it.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+void handOver(void* token) { __tsan_release(token); }
+void takeOver(void* token) { __tsan_acquire(token); }
+#else
+void handOver(void*) {}
+void takeOver(void*) {}
+#endif
+
+// The rows of a frame converted to colour words, as OpenCV's loop body (its
+// own class, so that a worker reads it only after the hand-over).
+class RowConversion : public cv::ParallelLoopBody {
+public:
+    RowConversion(const cv::Mat& from, cv::Mat* to) : frame(from), words(to) {}
+    void operator()(const cv::Range& rows) const override {
+        takeOver(&started);
+        for (int y = rows.start; y < rows.end; ++y)
+            writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
+        handOver(&finished);
+    }
+    mutable int started = 0, finished = 0;  // addresses the hand-over is tied to
+
+private:
+    const cv::Mat& frame;
+    cv::Mat* words;
+};
+
 // `frame` scaled to `size` and converted to colour words. The rows are
 // converted on OpenCV's worker pool (the host's own threads; one thread when
 // its thread count is 1).
@@ -153,10 +184,10 @@ void convertFrame(const cv::Mat& decoded, cv::Size size, cv::Mat* words) {
         cv::resize(decoded, frame, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
     }
     words->create(size, CV_8UC4);
-    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range& rows) {
-        for (int y = rows.start; y < rows.end; ++y)
-            writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
-    });
+    RowConversion conversion(frame, words);
+    handOver(&conversion.started);
+    cv::parallel_for_(cv::Range(0, size.height), conversion);
+    takeOver(&conversion.finished);
 }
 
 bool readFileField(const FieldSource& source, OpImage* field) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "render/picture_access.h"
+#include "render/row_bands.h"
 
 namespace {
 
@@ -26,10 +27,12 @@ bool scalePicture(Picture& slot, int width, int height) {
 void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word) {
     if (!picture) return;
     assert(picture->kind == OP_KIND_COLOUR && fitsInside(picture, x, y, width, height));
-    for (int row = 0; row < height; ++row) {
-        uint32_t* out = colourRow(picture, y + row) + x;
-        for (int col = 0; col < width; ++col) out[col] = word;
-    }
+    forEachRowBand(height, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            uint32_t* out = colourRow(picture, y + row) + x;
+            for (int col = 0; col < width; ++col) out[col] = word;
+        }
+    });
 }
 
 void blitImage(const OpImage* source, OpImage* destination, int16_t x, int16_t y) {
@@ -37,21 +40,25 @@ void blitImage(const OpImage* source, OpImage* destination, int16_t x, int16_t y
     assert(source->kind == destination->kind && source->pixelStep == destination->pixelStep);
     assert(fitsInside(destination, x, y, source->width, source->height));
     const size_t bytes = size_t(source->width) * size_t(source->pixelStep);
-    for (int row = 0; row < source->height; ++row)
-        std::memcpy(maskRow(destination, y + row) + size_t(x) * size_t(destination->pixelStep), maskRow(source, row),
-                    bytes);
+    forEachRowBand(source->height, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row)
+            std::memcpy(maskRow(destination, y + row) + size_t(x) * size_t(destination->pixelStep), maskRow(source, row),
+                        bytes);
+    });
 }
 
 void blitKeyed(const OpImage* source, OpImage* destination, int16_t x, int16_t y) {
     if (!source || !destination) return;
     assert(source->kind == OP_KIND_COLOUR && destination->kind == OP_KIND_COLOUR);
     assert(fitsInside(destination, x, y, source->width, source->height));
-    for (int row = 0; row < source->height; ++row) {
-        const uint32_t* in = colourRow(source, row);
-        uint32_t* out = colourRow(destination, y + row) + x;
-        for (int col = 0; col < source->width; ++col)
-            if (alphaOf(in[col])) out[col] = in[col];
-    }
+    forEachRowBand(source->height, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            const uint32_t* in = colourRow(source, row);
+            uint32_t* out = colourRow(destination, y + row) + x;
+            for (int col = 0; col < source->width; ++col)
+                if (alphaOf(in[col])) out[col] = in[col];
+        }
+    });
 }
 
 namespace {
@@ -81,20 +88,24 @@ void blitClearKey(const OpImage* source, OpImage* destination, int16_t x, int16_
     clipReadAxis(x, destination->width, source->width, &dstX, &srcX, &w);
     clipReadAxis(y, destination->height, source->height, &dstY, &srcY, &h);
     if (w <= 0 || h <= 0) return;
-    for (int row = 0; row < h; ++row) {
-        const uint32_t* in = colourRow(source, srcY + row) + srcX;
-        uint32_t* out = colourRow(destination, dstY + row) + dstX;
-        for (int col = 0; col < w; ++col) out[col] = in[col] & 0xFFFFFF00u;
-    }
+    forEachRowBand(h, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            const uint32_t* in = colourRow(source, srcY + row) + srcX;
+            uint32_t* out = colourRow(destination, dstY + row) + dstX;
+            for (int col = 0; col < w; ++col) out[col] = in[col] & 0xFFFFFF00u;
+        }
+    });
 }
 
 void copyPixelRect(const uint32_t* source, int sourceRowLength, uint32_t* destination, int destinationRowLength,
                    int sourceX, int sourceY, int destinationX, int destinationY, int width, int height) {
     if (!source || !destination || width <= 0) return;
-    for (int row = 0; row < height; ++row)
-        std::memcpy(destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX,
-                    source + size_t(sourceY + row) * size_t(sourceRowLength) + sourceX,
-                    size_t(width) * sizeof(uint32_t));
+    forEachRowBand(height, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row)
+            std::memcpy(destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX,
+                        source + size_t(sourceY + row) * size_t(sourceRowLength) + sourceX,
+                        size_t(width) * sizeof(uint32_t));
+    });
 }
 
 namespace {
@@ -106,14 +117,16 @@ void copyWhereInside(const Shape* shape, const uint32_t* source, int rowLength, 
                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
                      int width, int height) {
     if (!shape || !source || !destination) return;
-    for (int row = 0; row < height; ++row) {
-        size_t from = size_t(sourceY + row) * size_t(rowLength) + size_t(sourceX);
-        const Shape* k = shape + from;
-        const uint32_t* in = source + from;
-        uint32_t* out = destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX;
-        for (int col = 0; col < width; ++col)
-            if ((uint32_t(k[col]) & 0xFF) >= KEY_INSIDE_FROM) out[col] = in[col];
-    }
+    forEachRowBand(height, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            size_t from = size_t(sourceY + row) * size_t(rowLength) + size_t(sourceX);
+            const Shape* k = shape + from;
+            const uint32_t* in = source + from;
+            uint32_t* out = destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX;
+            for (int col = 0; col < width; ++col)
+                if ((uint32_t(k[col]) & 0xFF) >= KEY_INSIDE_FROM) out[col] = in[col];
+        }
+    });
 }
 
 }  // namespace

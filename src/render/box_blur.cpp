@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "render/blits.h"
+#include "render/cpu_features.h"
 #include "render/picture_access.h"
+#include "render/row_bands.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 
@@ -18,13 +20,56 @@ constexpr int MAX_RADIUS = 32767;
 // Byte offsets of the channels in a colour pixel word as it lies in memory.
 constexpr int ALPHA_BYTE = 0, CR_BYTE = 1, CB_BYTE = 2, Y_BYTE = 3;
 
-// floor(n / d) as (n x m) >> 40 with m = ceil(2^40 / d): exact for every sum
-// n <= 255 d of a window d < 65664 pixels wide.
+// floor(n / d) as (n x m) >> k for every sum n <= 255 d of a window d
+// pixels wide: m = ceil(2^k / d) = (2^k + e) / d with 0 <= e < d, so
+// n m / 2^k = n / d + n e / (d 2^k), which stays below the next whole number
+// while n e < 2^k, i.e. for 2^k > 255 d^2. The smallest such k keeps m below
+// 2^26 for every window (d < 65535), so that n x m is a 32 x 32-bit product,
+// which vectorises.
 struct Divider {
-    uint64_t m;
-    explicit Divider(uint32_t d) : m(((uint64_t(1) << 40) + d - 1) / d) {}
-    uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * m) >> 40); }
+    uint32_t m;
+    int k;
+    explicit Divider(uint32_t d) : m(0), k(0) {
+        const uint64_t bound = 255 * uint64_t(d) * uint64_t(d);
+        while ((uint64_t(1) << k) <= bound) ++k;
+        m = uint32_t(((uint64_t(1) << k) + d - 1) / d);
+    }
+    uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * m) >> k); }
 };
+
+// sums[i] divided as above into bytes. Built for AVX2 as well, taken when
+// the processor has it (as is slideSums).
+VOR_ALWAYS_INLINE void divideSumsBody(const uint32_t* __restrict sums, uint8_t* __restrict bytes, size_t count,
+                                      uint32_t m, int k) {
+    for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t((uint64_t(sums[i]) * m) >> k);
+}
+VOR_TARGET_AVX2 void divideSumsAvx2(const uint32_t* sums, uint8_t* bytes, size_t count, uint32_t m, int k) {
+    divideSumsBody(sums, bytes, count, m, k);
+}
+void divideSumsPlain(const uint32_t* sums, uint8_t* bytes, size_t count, uint32_t m, int k) {
+    divideSumsBody(sums, bytes, count, m, k);
+}
+void divideSums(const uint32_t* sums, uint8_t* bytes, size_t count, uint32_t m, int k, bool avx2) {
+    if (avx2) divideSumsAvx2(sums, bytes, count, m, k);
+    else divideSumsPlain(sums, bytes, count, m, k);
+}
+
+// The running sums moved one row down: the entering row added, the leaving
+// one taken away.
+VOR_ALWAYS_INLINE void slideSumsBody(uint32_t* __restrict sums, const uint16_t* __restrict enter,
+                                     const uint16_t* __restrict leave, size_t count) {
+    for (size_t i = 0; i < count; ++i) sums[i] += uint32_t(enter[i]) - uint32_t(leave[i]);
+}
+VOR_TARGET_AVX2 void slideSumsAvx2(uint32_t* sums, const uint16_t* enter, const uint16_t* leave, size_t count) {
+    slideSumsBody(sums, enter, leave, count);
+}
+void slideSumsPlain(uint32_t* sums, const uint16_t* enter, const uint16_t* leave, size_t count) {
+    slideSumsBody(sums, enter, leave, count);
+}
+void slideSums(uint32_t* sums, const uint16_t* enter, const uint16_t* leave, size_t count, bool avx2) {
+    if (avx2) slideSumsAvx2(sums, enter, leave, count);
+    else slideSumsPlain(sums, enter, leave, count);
+}
 
 // The working arrays of one blur: the 16-bit horizontal averages of every
 // channel, the running column sums and the clamped index tables.
@@ -77,45 +122,63 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
     clampedIndices(w, r, work->addColumn, work->dropColumn);
     clampedIndices(h, r, work->addRow, work->dropRow);
 
-    // Horizontal pass into the 16-bit averages, row by row.
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = maskRow(picture, y);
-        uint16_t* out = work->averages + size_t(y) * size_t(w) * C;
-        uint32_t sum[C];
-        for (int c = 0; c < C; ++c) {
-            uint32_t s = uint32_t(r + 1) * row[offsets[c]];
-            for (int k = 1; k <= r; ++k) s += row[(k < w ? k : w - 1) * step + offsets[c]];
-            sum[c] = s;
-        }
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* enter = row + work->addColumn[x] * step;
-            const uint8_t* leave = row + work->dropColumn[x] * step;
+    // Horizontal pass into the 16-bit averages: rows are independent, so
+    // they run in bands on the workers.
+    forEachRowBand(h, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint8_t* row = maskRow(picture, y);
+            uint16_t* out = work->averages + size_t(y) * size_t(w) * C;
+            uint32_t sum[C];
             for (int c = 0; c < C; ++c) {
-                out[x * C + c] = uint16_t(divide(sum[c]));
-                sum[c] += enter[offsets[c]];
-                sum[c] -= leave[offsets[c]];
+                uint32_t s = uint32_t(r + 1) * row[offsets[c]];
+                for (int k = 1; k <= r; ++k) s += row[(k < w ? k : w - 1) * step + offsets[c]];
+                sum[c] = s;
+            }
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* enter = row + work->addColumn[x] * step;
+                const uint8_t* leave = row + work->dropColumn[x] * step;
+                for (int c = 0; c < C; ++c) {
+                    out[x * C + c] = uint16_t(divide(sum[c]));
+                    sum[c] += enter[offsets[c]];
+                    sum[c] -= leave[offsets[c]];
+                }
             }
         }
-    }
+    });
 
     // Vertical pass over the averages with one running sum per column and
-    // channel, written back as bytes.
+    // channel, written back as bytes. Each row's sums depend on the row
+    // above, so this pass runs in bands of columns instead, each band with
+    // its own stretch of the sums.
     const size_t rowValues = size_t(w) * C;
-    uint32_t* sums = work->columnSums;
-    const uint16_t* first = work->averages;
-    for (size_t i = 0; i < rowValues; ++i) sums[i] = uint32_t(r + 1) * first[i];
-    for (int k = 1; k <= r; ++k) {
-        const uint16_t* row = work->averages + size_t(k < h ? k : h - 1) * rowValues;
-        for (size_t i = 0; i < rowValues; ++i) sums[i] += row[i];
-    }
-    for (int y = 0; y < h; ++y) {
-        uint8_t* out = maskRow(picture, y);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < C; ++c) out[x * step + offsets[c]] = uint8_t(divide(sums[x * C + c]));
-        const uint16_t* enter = work->averages + size_t(work->addRow[y]) * rowValues;
-        const uint16_t* leave = work->averages + size_t(work->dropRow[y]) * rowValues;
-        for (size_t i = 0; i < rowValues; ++i) sums[i] += uint32_t(enter[i]) - uint32_t(leave[i]);
-    }
+    const bool avx2 = processorHasAvx2();
+    forEachRowBand(w, [&](int firstColumn, int endColumn) {
+        const size_t begin = size_t(firstColumn) * C, end = size_t(endColumn) * C;
+        uint32_t* sums = work->columnSums;
+        const uint16_t* first = work->averages;
+        for (size_t i = begin; i < end; ++i) sums[i] = uint32_t(r + 1) * first[i];
+        for (int k = 1; k <= r; ++k) {
+            const uint16_t* row = work->averages + size_t(k < h ? k : h - 1) * rowValues;
+            for (size_t i = begin; i < end; ++i) sums[i] += row[i];
+        }
+        // The quotients go through a small stack buffer, a stretch of
+        // columns at a time, so that the division runs as one vector loop.
+        constexpr int STRETCH = 512;
+        uint8_t bytes[STRETCH * C];
+        for (int y = 0; y < h; ++y) {
+            uint8_t* out = maskRow(picture, y);
+            for (int x0 = firstColumn; x0 < endColumn; x0 += STRETCH) {
+                const int count = endColumn - x0 < STRETCH ? endColumn - x0 : STRETCH;
+                divideSums(sums + size_t(x0) * C, bytes, size_t(count) * C, divide.m, divide.k, avx2);
+                for (int x = 0; x < count; ++x)
+                    for (int c = 0; c < C; ++c) out[(x0 + x) * step + offsets[c]] = bytes[x * C + c];
+            }
+            const size_t enter = size_t(work->addRow[y]) * rowValues;
+            const size_t leave = size_t(work->dropRow[y]) * rowValues;
+            slideSums(sums + begin, work->averages + enter + begin, work->averages + leave + begin, end - begin,
+                      avx2);
+        }
+    });
 }
 
 // A new picture grown by `margin` on every side, filled with `fill`; null

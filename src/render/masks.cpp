@@ -6,6 +6,7 @@
 
 #include "render/blits.h"
 #include "render/picture_access.h"
+#include "render/row_bands.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
@@ -35,15 +36,19 @@ OpImage* newFilledColour(int width, int height, uint32_t word) {
         LOG_ERROR();
         return nullptr;
     }
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = colourRow(picture, y);
-        for (int x = 0; x < width; ++x) row[x] = word;
-    }
+    forEachRowBand(height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            uint32_t* row = colourRow(picture, y);
+            for (int x = 0; x < width; ++x) row[x] = word;
+        }
+    });
     return picture;
 }
 
 void clearMask(OpImage* mask) {
-    for (int y = 0; y < mask->height; ++y) std::memset(maskRow(mask, y), 0, size_t(mask->width));
+    forEachRowBand(mask->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) std::memset(maskRow(mask, y), 0, size_t(mask->width));
+    });
 }
 
 // Runs of 255 in each row of the scaled brush, so that stamping is a few
@@ -57,22 +62,26 @@ struct BrushRun {
 void clearAlphaByMask(OpImage* picture, const OpImage* mask) {
     if (!picture || !mask) return;
     assert(isKind(picture, OP_KIND_COLOUR) && isKind(mask, OP_KIND_MASK) && sameSize(picture, mask));
-    for (int y = 0; y < picture->height; ++y) {
-        uint32_t* row = colourRow(picture, y);
-        const uint8_t* m = maskRow(mask, y);
-        for (int x = 0; x < picture->width; ++x)
-            if (m[x] <= MASK_INSIDE_ABOVE) row[x] &= 0xFFFFFF00u;
-    }
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            uint32_t* row = colourRow(picture, y);
+            const uint8_t* m = maskRow(mask, y);
+            for (int x = 0; x < picture->width; ++x)
+                if (m[x] <= MASK_INSIDE_ABOVE) row[x] &= 0xFFFFFF00u;
+        }
+    });
 }
 
 void dropFaintAlpha(OpImage* picture) {
     if (!picture) return;
     assert(isKind(picture, OP_KIND_COLOUR));
-    for (int y = 0; y < picture->height; ++y) {
-        uint32_t* row = colourRow(picture, y);
-        for (int x = 0; x < picture->width; ++x)
-            if (alphaOf(row[x]) < FAINT_ALPHA_BELOW) row[x] &= 0xFFFFFF00u;
-    }
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            uint32_t* row = colourRow(picture, y);
+            for (int x = 0; x < picture->width; ++x)
+                if (alphaOf(row[x]) < FAINT_ALPHA_BELOW) row[x] &= 0xFFFFFF00u;
+        }
+    });
 }
 
 void copyCentredThroughMask(OpImage* destination, const OpImage* source, const OpImage* mask) {
@@ -81,15 +90,17 @@ void copyCentredThroughMask(OpImage* destination, const OpImage* source, const O
     assert(sameSize(source, mask) && holds(destination, source));
     int ox = centredOffset(destination->width, source->width);
     int oy = centredOffset(destination->height, source->height);
-    for (int y = 0; y < source->height; ++y) {
-        const uint32_t* in = colourRow(source, y);
-        const uint8_t* m = maskRow(mask, y);
-        uint32_t* out = colourRow(destination, y + oy) + ox;
-        for (int x = 0; x < source->width; ++x) {
-            if (m[x] == 0) continue;
-            out[x] = m[x] > MASK_INSIDE_ABOVE ? in[x] : in[x] & 0xFFFFFF00u;
+    forEachRowBand(source->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint32_t* in = colourRow(source, y);
+            const uint8_t* m = maskRow(mask, y);
+            uint32_t* out = colourRow(destination, y + oy) + ox;
+            for (int x = 0; x < source->width; ++x) {
+                if (m[x] == 0) continue;
+                out[x] = m[x] > MASK_INSIDE_ABOVE ? in[x] : in[x] & 0xFFFFFF00u;
+            }
         }
-    }
+    });
 }
 
 bool limitAlphaByMask(Picture& slot, const OpImage* mask) {
@@ -103,15 +114,17 @@ bool limitAlphaByMask(Picture& slot, const OpImage* mask) {
     if (!out) return false;
     int ox = centredOffset(mask->width, picture->width);
     int oy = centredOffset(mask->height, picture->height);
-    for (int y = 0; y < picture->height; ++y) {
-        const uint32_t* in = colourRow(picture, y);
-        const uint8_t* m = maskRow(mask, y + oy) + ox;
-        uint32_t* row = colourRow(out.get(), y + oy) + ox;
-        for (int x = 0; x < picture->width; ++x) {
-            uint32_t alpha = alphaOf(in[x]);
-            row[x] = withAlpha(in[x], m[x] < alpha ? m[x] : alpha);
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint32_t* in = colourRow(picture, y);
+            const uint8_t* m = maskRow(mask, y + oy) + ox;
+            uint32_t* row = colourRow(out.get(), y + oy) + ox;
+            for (int x = 0; x < picture->width; ++x) {
+                uint32_t alpha = alphaOf(in[x]);
+                row[x] = withAlpha(in[x], m[x] < alpha ? m[x] : alpha);
+            }
         }
-    }
+    });
     slot = std::move(out);
     return true;
 }
@@ -128,10 +141,12 @@ OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height) {
         return nullptr;
     }
     OpImage* mask = scaled.release();
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = maskRow(mask, y);
-        for (int x = 0; x < width; ++x) row[x] = row[x] >= TEXTURE_INSIDE_FROM ? 255 : 0;
-    }
+    forEachRowBand(height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            uint8_t* row = maskRow(mask, y);
+            for (int x = 0; x < width; ++x) row[x] = row[x] >= TEXTURE_INSIDE_FROM ? 255 : 0;
+        }
+    });
     return mask;
 }
 
@@ -183,23 +198,33 @@ OpImage* outlineMask(const OpImage* mask, int width, int height, int halfBrush) 
     // An edge pixel is set and has a neighbour (of eight) that is 0 or lies
     // outside the mask. Its brush stamp, whose top-left is (x, y) in the
     // result, centres the brush on the pixel's place (x + b, y + b).
+    // A stamp reaches 2b - 1 rows below its edge pixel, so the bands split
+    // the result's rows: each band looks at the mask rows whose stamps reach
+    // its rows and stamps only the runs that land in them.
     const int w = mask->width, h = mask->height;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* above = y > 0 ? maskRow(mask, y - 1) : nullptr;
-        const uint8_t* row = maskRow(mask, y);
-        const uint8_t* below = y + 1 < h ? maskRow(mask, y + 1) : nullptr;
-        for (int x = 0; x < w; ++x) {
-            if (row[x] == 0) continue;
-            bool edge = !above || !below || x == 0 || x == w - 1;
-            if (!edge) {
-                edge = !above[x - 1] || !above[x] || !above[x + 1] || !row[x - 1] || !row[x + 1] ||
-                       !below[x - 1] || !below[x] || !below[x + 1];
+    forEachRowBand(height, [&](int firstRow, int endRow) {
+        const int fromY = firstRow - 2 * b + 1 > 0 ? firstRow - 2 * b + 1 : 0;
+        const int toY = endRow < h ? endRow : h;
+        for (int y = fromY; y < toY; ++y) {
+            const uint8_t* above = y > 0 ? maskRow(mask, y - 1) : nullptr;
+            const uint8_t* row = maskRow(mask, y);
+            const uint8_t* below = y + 1 < h ? maskRow(mask, y + 1) : nullptr;
+            for (int x = 0; x < w; ++x) {
+                if (row[x] == 0) continue;
+                bool edge = !above || !below || x == 0 || x == w - 1;
+                if (!edge) {
+                    edge = !above[x - 1] || !above[x] || !above[x + 1] || !row[x - 1] || !row[x + 1] ||
+                           !below[x - 1] || !below[x] || !below[x + 1];
+                }
+                if (!edge) continue;
+                for (int i = 0; i < runCount; ++i) {
+                    const int target = y + runs[i].row;
+                    if (target < firstRow || target >= endRow) continue;
+                    std::memset(maskRow(result, target) + x + runs[i].start, 255, size_t(runs[i].length));
+                }
             }
-            if (!edge) continue;
-            for (int i = 0; i < runCount; ++i)
-                std::memset(maskRow(result, y + runs[i].row) + x + runs[i].start, 255, size_t(runs[i].length));
         }
-    }
+    });
     freeRecord(runs);
     return result;
 }
@@ -212,11 +237,13 @@ OpImage* scaleMask(const OpImage* mask, uint32_t level) {
     OpImage* out = newMaskLike(mask->width, mask->height);
     if (!out) return nullptr;
     if (level > 255) level = 255;
-    for (int y = 0; y < mask->height; ++y) {
-        const uint8_t* in = maskRow(mask, y);
-        uint8_t* row = maskRow(out, y);
-        for (int x = 0; x < mask->width; ++x) row[x] = uint8_t(div255(level * in[x]));
-    }
+    forEachRowBand(mask->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint8_t* in = maskRow(mask, y);
+            uint8_t* row = maskRow(out, y);
+            for (int x = 0; x < mask->width; ++x) row[x] = uint8_t(div255(level * in[x]));
+        }
+    });
     return out;
 }
 
@@ -246,13 +273,15 @@ OpImage* lumaShadowMask(const OpImage* picture, const OpImage* outline, const Op
     // the luma of the picture pixel beneath it.
     int rx = centredOffset(picture->width, region->width);
     int ry = centredOffset(picture->height, region->height);
-    for (int y = 0; y < region->height; ++y) {
-        const uint8_t* r = maskRow(region, y);
-        const uint32_t* in = colourRow(picture, y + ry) + rx;
-        uint8_t* row = maskRow(out, y + ry + oy) + rx + ox;
-        for (int x = 0; x < region->width; ++x)
-            if (r[x]) row[x] = uint8_t(div255(level * lumaOf(in[x])));
-    }
+    forEachRowBand(region->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint8_t* r = maskRow(region, y);
+            const uint32_t* in = colourRow(picture, y + ry) + rx;
+            uint8_t* row = maskRow(out, y + ry + oy) + rx + ox;
+            for (int x = 0; x < region->width; ++x)
+                if (r[x]) row[x] = uint8_t(div255(level * lumaOf(in[x])));
+        }
+    });
     return out;
 }
 
@@ -264,12 +293,14 @@ OpImage* colouriseMask(const OpImage* mask, uint32_t colour) {
     OpImage* out = newFilledColour(mask->width, mask->height, TRANSPARENT_BLACK);
     if (!out) return nullptr;
     uint32_t colourAlpha = alphaOf(colour);
-    for (int y = 0; y < mask->height; ++y) {
-        const uint8_t* m = maskRow(mask, y);
-        uint32_t* row = colourRow(out, y);
-        for (int x = 0; x < mask->width; ++x)
-            if (m[x] > SHADOW_COLOURED_ABOVE) row[x] = withAlpha(colour, div255(colourAlpha * m[x]));
-    }
+    forEachRowBand(mask->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint8_t* m = maskRow(mask, y);
+            uint32_t* row = colourRow(out, y);
+            for (int x = 0; x < mask->width; ++x)
+                if (m[x] > SHADOW_COLOURED_ABOVE) row[x] = withAlpha(colour, div255(colourAlpha * m[x]));
+        }
+    });
     return out;
 }
 
@@ -283,11 +314,13 @@ void combineCentred(OpImage* larger, const OpImage* smaller, Change change) {
     assert(isKind(larger, OP_KIND_MASK) && isKind(smaller, OP_KIND_MASK) && holds(larger, smaller));
     int ox = centredOffset(larger->width, smaller->width);
     int oy = centredOffset(larger->height, smaller->height);
-    for (int y = 0; y < smaller->height; ++y) {
-        const uint8_t* s = maskRow(smaller, y);
-        uint8_t* row = maskRow(larger, y + oy) + ox;
-        for (int x = 0; x < smaller->width; ++x) change(s[x], row[x]);
-    }
+    forEachRowBand(smaller->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint8_t* s = maskRow(smaller, y);
+            uint8_t* row = maskRow(larger, y + oy) + ox;
+            for (int x = 0; x < smaller->width; ++x) change(s[x], row[x]);
+        }
+    });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "render/blits.h"
 #include "render/box_blur.h"
 #include "render/picture_access.h"
+#include "render/row_bands.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/project.h"
@@ -194,10 +195,12 @@ void tintFilter(OpImage* picture, uint32_t colour) {
     if (!picture || !picture->data) return;
     assert(picture->kind == OP_KIND_COLOUR);
     const uint32_t t = alphaOf(colour);
-    for (int y = 0; y < picture->height; ++y) {
-        uint32_t* row = colourRow(picture, y);
-        for (int x = 0; x < picture->width; ++x) row[x] = mixColour(colour, row[x], t, 0xFF);
-    }
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            uint32_t* row = colourRow(picture, y);
+            for (int x = 0; x < picture->width; ++x) row[x] = mixColour(colour, row[x], t, 0xFF);
+        }
+    });
 }
 
 int filterRegionByLayer(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside,

@@ -5,7 +5,45 @@
 #include <cstdlib>
 #include <opencv2/core.hpp>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace {
+
+// OpenCV's pool (TBB) hands a split to its threads and waits for them with
+// synchronisation that ThreadSanitizer cannot see, as the library is not
+// built with it. In that build the hand-over and the wait are declared to it
+// here: what the calling thread did before the split happens before every
+// band, and every band happens before the split returns.
+#if defined(__SANITIZE_THREAD__)
+void handOver(void* token) { __tsan_release(token); }
+void takeOver(void* token) { __tsan_acquire(token); }
+#else
+void handOver(void*) {}
+void takeOver(void*) {}
+#endif
+
+// The bands of one split as OpenCV's loop body. Its own class rather than a
+// lambda, so that everything a worker reads of it is read after the
+// hand-over.
+class BandRunner : public cv::ParallelLoopBody {
+public:
+    BandRunner(const std::function<void(int, int)>& bandWork, int rowCount, int bandCount)
+        : work(bandWork), rows(rowCount), bands(bandCount) {}
+    void operator()(const cv::Range& range) const override {
+        takeOver(&started);
+        for (int band = range.start; band < range.end; ++band) work(bandRows(band), bandRows(band + 1));
+        handOver(&finished);
+    }
+    mutable int started = 0, finished = 0;  // addresses the hand-over is tied to
+
+private:
+    int bandRows(int band) const { return int(int64_t(rows) * band / bands); }
+    const std::function<void(int, int)>& work;
+    const int rows, bands;
+};
 
 // The cap on workers; a split never asks for more bands than this.
 constexpr int MAX_WORKERS = 256;
@@ -47,13 +85,11 @@ void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)
         work(0, rows);
         return;
     }
-    // One stripe per band, so that at most `bands` workers (the calling thread
-    // among them) are busy; parallel_for_ returns when every stripe is done.
-    auto bandRows = [rows, bands](int band) { return int(int64_t(rows) * band / bands); };
-    cv::parallel_for_(
-        cv::Range(0, bands),
-        [&](const cv::Range& range) {
-            for (int band = range.start; band < range.end; ++band) work(bandRows(band), bandRows(band + 1));
-        },
-        double(bands));
+    // One stripe per band, so that at most `bands` workers (the calling
+    // thread among them) are busy; parallel_for_ returns when every stripe is
+    // done.
+    BandRunner runner(work, rows, bands);
+    handOver(&runner.started);
+    cv::parallel_for_(cv::Range(0, bands), runner, double(bands));
+    takeOver(&runner.finished);
 }

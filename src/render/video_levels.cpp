@@ -1,8 +1,10 @@
 #include "render/video_levels.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "render/picture_access.h"
+#include "render/row_bands.h"
 
 int32_t lumaExpandTable[256];
 int32_t chromaExpandTable[256];
@@ -30,23 +32,37 @@ struct ColourTablesAtLoad {
 
 inline int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-inline void toRgb(uint32_t word, int* r, int* g, int* b) {
-    int y = lumaExpandTable[lumaOf(word)];
-    int red = int16_t(y + chromaExpandTable[crOf(word)] - 128);
-    int blue = int16_t(y + chromaExpandTable[cbOf(word)] - 128);
+// A copy of the four tables, taken on the calling thread, so that the
+// workers of a banded blend read only what they were handed.
+struct LevelTables {
+    int32_t lumaExpand[256], chromaExpand[256], lumaCompress[256], chromaCompress[256];
+};
+
+void copyLevelTables(LevelTables* t) {
+    std::copy(std::begin(lumaExpandTable), std::end(lumaExpandTable), t->lumaExpand);
+    std::copy(std::begin(chromaExpandTable), std::end(chromaExpandTable), t->chromaExpand);
+    std::copy(std::begin(lumaCompressTable), std::end(lumaCompressTable), t->lumaCompress);
+    std::copy(std::begin(chromaCompressTable), std::end(chromaCompressTable), t->chromaCompress);
+}
+
+inline void toRgb(const int32_t* lumaExpand, const int32_t* chromaExpand, uint32_t word, int* r, int* g, int* b) {
+    int y = lumaExpand[lumaOf(word)];
+    int red = int16_t(y + chromaExpand[crOf(word)] - 128);
+    int blue = int16_t(y + chromaExpand[cbOf(word)] - 128);
     int green = (6978 * y - 2086 * red - 795 * blue) / 4096;
     *r = clampByte(red);
     *g = clampByte(green);
     *b = clampByte(blue);
 }
 
-inline uint32_t toYuv(int r, int g, int b, uint32_t alpha) {
+inline uint32_t toYuv(const int32_t* lumaCompress, const int32_t* chromaCompress, int r, int g, int b,
+                      uint32_t alpha) {
     int y = (19595 * r + 38469 * g + 7471 * b) / 65536;
     int u = clampByte((58064 * b - 38469 * g - 19595 * r) / 65536 + 128);
     int v = clampByte((45940 * r - 38469 * g - 7471 * b) / 65536 + 128);
-    uint32_t luma = uint32_t(std::clamp(lumaCompressTable[clampByte(y)], 16, 235));
-    uint32_t cb = uint32_t(std::clamp(chromaCompressTable[u], 16, 240));
-    uint32_t cr = uint32_t(std::clamp(chromaCompressTable[v], 16, 240));
+    uint32_t luma = uint32_t(std::clamp(lumaCompress[clampByte(y)], 16, 235));
+    uint32_t cb = uint32_t(std::clamp(chromaCompress[u], 16, 240));
+    uint32_t cr = uint32_t(std::clamp(chromaCompress[v], 16, 240));
     return luma << 24 | cb << 16 | cr << 8 | (alpha & 0xFF);
 }
 
@@ -67,9 +83,11 @@ void initColourTables() {
     }
 }
 
-void yuvToRgb(uint32_t word, int* r, int* g, int* b) { toRgb(word, r, g, b); }
+void yuvToRgb(uint32_t word, int* r, int* g, int* b) { toRgb(lumaExpandTable, chromaExpandTable, word, r, g, b); }
 
-uint32_t rgbToYuv(int r, int g, int b, uint32_t alpha) { return toYuv(r, g, b, alpha); }
+uint32_t rgbToYuv(int r, int g, int b, uint32_t alpha) {
+    return toYuv(lumaCompressTable, chromaCompressTable, r, g, b, alpha);
+}
 
 void composeScreen(const OpImage* source, OpImage* destination, int16_t x, int16_t y) {
     if (!source || !destination) return;
@@ -89,20 +107,26 @@ void composeScreen(const OpImage* source, OpImage* destination, int16_t x, int16
     if (dstY + h > destination->height) h = destination->height - dstY;
     if (w < 1 || h < 1) return;
 
-    for (int row = 0; row < h; ++row) {
-        const uint32_t* in = colourRow(source, srcY + row) + srcX;
-        uint32_t* out = colourRow(destination, dstY + row) + dstX;
-        for (int col = 0; col < w; ++col) {
-            uint32_t s = in[col];
-            int l = int(alphaOf(s));
-            if (l == 0) continue;
-            uint32_t d = out[col];
-            int sr, sg, sb, dr, dg, db;
-            toRgb(s, &sr, &sg, &sb);
-            toRgb(d, &dr, &dg, &db);
-            int percent = l * 100 / 255;
-            out[col] = toYuv(screenChannel(sr, dr, l, percent), screenChannel(sg, dg, l, percent),
-                             screenChannel(sb, db, l, percent), alphaOf(d));
+    LevelTables tables;
+    copyLevelTables(&tables);
+    const LevelTables* t = &tables;
+    // Rows are independent: they run in bands on the workers.
+    forEachRowBand(h, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            const uint32_t* in = colourRow(source, srcY + row) + srcX;
+            uint32_t* out = colourRow(destination, dstY + row) + dstX;
+            for (int col = 0; col < w; ++col) {
+                uint32_t s = in[col];
+                int l = int(alphaOf(s));
+                if (l == 0) continue;
+                uint32_t d = out[col];
+                int sr, sg, sb, dr, dg, db;
+                toRgb(t->lumaExpand, t->chromaExpand, s, &sr, &sg, &sb);
+                toRgb(t->lumaExpand, t->chromaExpand, d, &dr, &dg, &db);
+                int percent = l * 100 / 255;
+                out[col] = toYuv(t->lumaCompress, t->chromaCompress, screenChannel(sr, dr, l, percent),
+                                 screenChannel(sg, dg, l, percent), screenChannel(sb, db, l, percent), alphaOf(d));
+            }
         }
-    }
+    });
 }

@@ -1,0 +1,17 @@
+// What the processor offers beyond plain x86-64, so that a hot loop built
+// twice (for AVX2 and for any x86-64) takes the faster build where it runs.
+// The check runs once when the module loads, before any worker starts, and
+// the answer never changes afterwards. (A plain flag instead of the
+// compiler's function multi-versioning: its resolvers run before the
+// sanitizers' run-time is ready.)
+#pragma once
+
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
+bool processorHasAvx2();
+
+// Attribute for the AVX2 build of a loop.
+#define VOR_TARGET_AVX2 __attribute__((target("avx2")))
+// Attribute for a loop body that both builds take in whole.
+#define VOR_ALWAYS_INLINE inline __attribute__((always_inline))
