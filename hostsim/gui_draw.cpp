@@ -326,8 +326,11 @@ void hsDrawGui(uint32_t* argb, int width, int height, int stride) {
 }
 
 // The screen memory as the plug-in left it; black where there is none yet.
+// What the plug-in wrote into the screen memory (of the host project's
+// screen size, `width` words a row).
 void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height) {
-    argb->assign(size_t(width) * size_t(height), 0xFF000000u);
+    const uint32_t* screen = vgGetVGAScreenAddress();
+    argb->assign(screen, screen + size_t(width) * size_t(height));
 }
 
 bool hsGuiScreenshot(std::vector<uint32_t>* argb, int* width, int* height) {
