@@ -341,3 +341,23 @@ TEST_F(SmallPanels, ResourcePictureFailuresDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor picture is written around an open small panel.
+TEST_F(SmallPanels, RedrawLeavesTheOpenPanelAlone) {
+    Layer* layer = addProjectLayer(0, 24, {0});
+    ASSERT_EQ(openManipulationInfoPanel(&loop.window, 1, 1, layer, keyframeAt(layer, 0)), 0);
+    HsRect rect = smallPanelRect();
+    hsFillScreen(0xFF00FF00u);
+    redrawEditorScreen();
+    EXPECT_EQ(hsScreenPixel(rect.x + 1, rect.y + 1), 0xFF00FF00u);
+    EXPECT_EQ(hsScreenPixel(rect.x + rect.width - 1, rect.y + rect.height - 1), 0xFF00FF00u);
+    EXPECT_NE(hsScreenPixel(rect.x + rect.width / 2, rect.y - 1), 0xFF00FF00u);
+    EXPECT_NE(hsScreenPixel(960, 300), 0xFF00FF00u);
+    closeSmallPanels();
+    redrawEditorScreen();
+    EXPECT_NE(hsScreenPixel(rect.x + 1, rect.y + 1), 0xFF00FF00u);
+}
+
+}  // namespace
