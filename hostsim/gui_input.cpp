@@ -399,7 +399,8 @@ void resetGuiInput() {
 extern "C" {
 
 int vgMsgQReceive(GuiMessage* message, int timeout) {
-    hostCallFails("vgMsgQReceive");
+    // A failed receive delivers nothing and leaves the caller's bytes alone.
+    if (hostCallFails("vgMsgQReceive")) return -1;
     if (!message) return -1;
     for (;;) {
         std::unique_lock<std::mutex> lock(guiMutex());

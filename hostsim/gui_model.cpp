@@ -724,7 +724,10 @@ int vgWriteImage(GuiPanel* panel, const GuiPicture* picture, int x, int y) {
     return 0;
 }
 
-int vgGetVGAScreenFormat(void) { return 1; }
+int vgGetVGAScreenFormat(void) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    return hostProject().vgaScreenFormat;
+}
 int vgGetVideoMode(void) { return 0; }
 int vgGetDVIMode(void) { return 0; }
 

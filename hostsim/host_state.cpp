@@ -115,6 +115,7 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
     }
     if (!readField(root, "currentClip", &p.currentClip, error, "host project")) return false;
     if (!readField(root, "monitor", &p.defaultMonitor, error, "host project")) return false;
+    if (!readField(root, "vgaScreenFormat", &p.vgaScreenFormat, error, "host project")) return false;
     if (!readField(root, "timeCode", &p.timeCodeType, error, "host project")) return false;
     if (!readField(root, "hardwareStatus", &p.hardwareStatus, error, "host project")) return false;
     if (!readField(root, "firstFieldStatus", &p.firstFieldStatus, error, "host project")) return false;

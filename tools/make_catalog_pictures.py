@@ -93,6 +93,20 @@ def arrow(n):
     return img
 
 
+def toggle_picture(n, symbol):
+    """A small toggle face: a framed picture, or a magnet-like snap grid."""
+    img = canvas(n, (200, 200, 200, 255))
+    for y in range(n):
+        for x in range(n):
+            if x in (0, n - 1) or y in (0, n - 1):
+                img[y][x] = (40, 40, 40, 255)
+            elif symbol == "picture" and 4 <= x < n - 4 and 5 <= y < n - 5:
+                img[y][x] = (60, 120, 220, 255) if y > x - 4 else (250, 220, 60, 255)
+            elif symbol == "snap" and (x % 6 == 3 or y % 6 == 3):
+                img[y][x] = (200, 30, 30, 255)
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     n = 32
@@ -106,6 +120,8 @@ def main():
     write_png(os.path.join(OUT, "089.png"), square_handle(n, "move"))
     write_png(os.path.join(OUT, "090.png"), square_handle(n, "size"))
     write_png(os.path.join(OUT, "098.png"), arrow(24))
+    write_png(os.path.join(OUT, "111.png"), toggle_picture(24, "picture"))  # picture or outline
+    write_png(os.path.join(OUT, "099.png"), toggle_picture(24, "snap"))  # snapping
     # The tab picture box.
     write_png(os.path.join(OUT, "032.png"), [[(90, 90, 90, 255)] * 48 for _ in range(36)])
 

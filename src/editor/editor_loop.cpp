@@ -1,15 +1,338 @@
 #include "editor/editor_loop.h"
 
+#include "editor/drag_state.h"
+#include "editor/loop_handlers.h"
 #include "editor/screen.h"
+#include "gui/choice_requesters.h"
+#include "gui/panel_calls.h"
 #include "gui/refresh.h"
+#include "gui/small_panels.h"
+#include "host/msgq.h"
+#include "render/keyframe_helpers.h"
+#include "splpath/motion_path.h"
 #include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_session.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/log.h"
+#include "vornimate4/undo_history.h"
 
-// The editor loop is not built yet.
-int runEditorLoop() { return -1; }
+OpImage* cachedCanvasPicture = nullptr;
+GuiPanel* editorRequestPanel = nullptr;
+int32_t trackingFrameCount = 0;
+
+namespace {
+
+constexpr int GUI_MESSAGE_SIZE = 44;
+constexpr uint16_t KEY_RELEASED = 0x800;
+constexpr uint16_t KEY_CONFIRM = 0xE004;
+constexpr uint16_t KEY_UP = 0xE005, KEY_DOWN = 0xE006, KEY_LEFT = 0xE007, KEY_RIGHT = 0xE008;
+constexpr uint16_t KEY_SPACE = 32;
+enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
+
+bool dragActive() { return dragState.dragKind != DragKind::None; }
+
+// The drags during which space hides or shows the motion path.
+bool dragShowsPath() {
+    switch (dragState.dragKind) {
+    case DragKind::KeyframeMove:
+    case DragKind::PathMove:
+    case DragKind::Resize:
+    case DragKind::Rotation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void freeCachedCanvas() {
+    if (cachedCanvasPicture) opFreeImage(cachedCanvasPicture);
+    cachedCanvasPicture = nullptr;
+}
+
+void drawOverCachedCanvas(int rotating) {
+    if (!cachedCanvasPicture) return;
+    OpImage* copy = opCloneImage(cachedCanvasPicture, 0);
+    if (!copy) {
+        LOG_ERROR();
+        return;
+    }
+    drawCurrentLayerCanvas(copy, rotating);
+}
+
+void endLayerPick(EditorLoop& loop) {
+    loop.layerPick = false;
+    redrawEditorScreen();
+    rebuildMainPanel(loop);
+}
+
+}  // namespace
+
+void removeMainPanel(EditorLoop& loop) {
+    if (!mainPanel) return;
+    vgDisableRefresh(loop.monitor);
+    vgRemovePanel(mainPanel);
+    mainPanel = nullptr;
+    vgEnableRefresh(loop.monitor);
+}
+
+void rebuildMainPanel(EditorLoop& loop) {
+    vgDisableRefresh(loop.monitor);
+    if (mainPanel) vgRemovePanel(mainPanel);
+    mainPanel = nullptr;
+    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0)
+        LOG_ERROR();
+    vgEnableRefresh(loop.monitor);
+}
+
+int startEditorLoop(EditorLoop& loop) {
+    trackingRunning = 0;
+    trackingStopButton = 0;
+    dragState = DragState{};
+    pathHidden = 0;
+    canvasBackgroundAtKeyframe = 1;
+    loop = EditorLoop{};
+
+    loop.monitor = vgGetDefaultMonitor();
+    vgDisableRefresh(loop.monitor);
+    loop.window.flags = REQUEST_PLAIN;
+    loop.window.width = uint16_t(vgGetScreenWidth());
+    loop.window.height = uint16_t(vgGetScreenHeight());
+    loop.window.queue = editorMessageQueue;
+    if (vreqCreateRequest(&loop.window) != 0) {
+        LOG_ERROR();
+        vgEnableRefresh(loop.monitor);
+        return -1;
+    }
+    editorRequestPanel = loop.window.panel;
+    rebuildAllPaths();
+    Layer* layer = editorState.currentLayer;
+    Keyframe* keyframe = editorState.currentKeyframe;
+    if (layer && keyframe)
+        editorState.currentFrame = keyframe->kind == KEYFRAME_TIMED ? keyframe->frame : findNearestPathFrame(layer, keyframe);
+    loop.panelPlacement = 1;
+    loop.compactPanel = 0;
+    mainPanel = nullptr;
+    if (buildEditorPanel(&loop.window, 1, 0, editorState.activeTab) != 0) LOG_ERROR();
+    redrawEditorScreen();
+    vgEnableRefresh(loop.monitor);
+    return 0;
+}
+
+void handleKey(EditorLoop& loop, const GuiMessage& message) {
+    if (trackingRunning || !dragActive() || (message.key.qualifier & KEY_RELEASED)) return;
+    switch (message.key.code) {
+    case KEY_CONFIRM:
+        confirmDrag(loop);
+        return;
+    case KEY_UP:
+    case KEY_DOWN:
+    case KEY_LEFT:
+    case KEY_RIGHT:
+        nudgeDrag(loop, message.key.code);
+        drainQueuedKeys(loop);
+        return;
+    case KEY_SPACE:
+        if (!dragShowsPath()) return;
+        pathHidden = pathHidden ? 0 : 1;
+        redrawDrag(loop);
+        drainQueuedKeys(loop);
+        return;
+    default:
+        return;
+    }
+}
+
+void drainQueuedKeys(EditorLoop& loop) {
+    // The count is read anew before every receive.
+    for (;;) {
+        const void* oldest = nullptr;
+        int32_t oldestLength = 0;
+        MsgQInfo info = {};
+        info.taskListMax = 0;
+        info.messageListMax = 1;
+        info.messageList = &oldest;
+        info.lengthList = &oldestLength;
+        if (msgQInfoGet(vgGetOutputMsgQ(), &info) != 0 || info.messageCount == 0) return;
+        GuiMessage message = {};
+        // A receive that delivered no whole message leaves nothing to keep.
+        if (vgMsgQReceive(&message, -1) != GUI_MESSAGE_SIZE) continue;
+        if (message.type == GUI_MSG_KEY && !(message.key.qualifier & KEY_RELEASED)) continue;
+        loop.pending = message;
+        loop.hasPending = true;
+        return;
+    }
+}
+
+void handlePointerMove(EditorLoop& loop, const GuiMessage& message) {
+    if (trackingRunning || !dragActive() || loop.layerPick) return;
+    moveDrag(loop, int16_t(message.move.x), int16_t(message.move.y));
+}
+
+void handleButton(EditorLoop& loop, const GuiMessage& message) {
+    if (message.button.number != 1 || trackingRunning) return;
+    int16_t x = int16_t(message.button.x), y = int16_t(message.button.y);
+    if (dragActive()) {
+        confirmDrag(loop);
+        return;
+    }
+    if (loop.layerPick) {
+        clickLayerPick(loop, x, y);
+        return;
+    }
+    if (!editorState.currentLayer) return;
+    clickCanvas(loop, x, y);
+}
+
+LoopStep handleClose(EditorLoop& loop) {
+    if (trackingRunning) {
+        trackingStopRequested = 1;
+        return LoopStep::Continue;
+    }
+    if (dragActive()) {
+        cancelDrag(loop);
+        return LoopStep::Continue;
+    }
+    if (loop.layerPick) {
+        endLayerPick(loop);
+        return LoopStep::Continue;
+    }
+    if (editorState.editorMode == MODE_TRACKING) reselectSavedKeyframe();
+    vreqDeleteRequest(&loop.window);
+    // The window took its panels with it.
+    mainPanel = nullptr;
+    forgetSmallPanels();
+    editorRequestPanel = nullptr;
+    return LoopStep::Closed;
+}
+
+LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
+    uint32_t element = uint32_t(message.gadget.element);
+    if (element == 0) return LoopStep::Continue;
+    if (trackingStopButton && element == trackingStopButton) {
+        trackingStopRequested = 1;
+        return LoopStep::Continue;
+    }
+    // While the tracking task runs it owns the project and the panels:
+    // nothing but its stop button is carried out.
+    if (trackingRunning) return LoopStep::Continue;
+    if (cancelDragButton && element == cancelDragButton) {
+        if (dragActive()) {
+            cancelDrag(loop);
+            return LoopStep::Continue;
+        }
+        if (loop.layerPick) {
+            endLayerPick(loop);
+            return LoopStep::Continue;
+        }
+        return handleClose(loop);
+    }
+    if (handleToolBarGadget(loop, message) == 0) return LoopStep::Continue;
+    if (handleLayerTabGadget(loop, message) == 0) return LoopStep::Continue;
+    if (handleKeyframeGadget(loop, message) == 0) return LoopStep::Continue;
+    if (handleBorderTabGadget(loop, message) == 0) return LoopStep::Continue;
+    if (handleExtrasTabGadget(element, message.gadget.value) == 0) return LoopStep::Continue;
+    if (handleBackgroundTabGadget(element, message.gadget.value, message.gadget.subType, dragState) == 0)
+        return LoopStep::Continue;
+    handleTrackingTabGadget(loop, message);
+    return LoopStep::Continue;
+}
+
+LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {
+    switch (message.type) {
+    case GUI_MSG_KEY:
+        handleKey(loop, message);
+        return LoopStep::Continue;
+    case GUI_MSG_POINTER_MOVE:
+        handlePointerMove(loop, message);
+        return LoopStep::Continue;
+    case GUI_MSG_BUTTON:
+        handleButton(loop, message);
+        return LoopStep::Continue;
+    case GUI_MSG_GADGET:
+        return handleGadget(loop, message);
+    case GUI_MSG_CLOSE:
+    case GUI_MSG_CLOSE_OTHER:
+        return handleClose(loop);
+    default:
+        return LoopStep::Continue;
+    }
+}
+
+void runLiveSlider(EditorLoop&, const GuiMessage& message, const LiveSlider& slider) {
+    const int32_t value = message.gadget.value;
+    switch (message.gadget.subType) {
+    case SLIDER_PRESS:
+        dragState.sliderHeld = 1;
+        pushUndoSnapshot();
+        slider.write(value);
+        freeCachedCanvas();
+        cachedCanvasPicture = composeCanvasWithoutCurrentLayer();
+        drawOverCachedCanvas(slider.rotating);
+        return;
+    case SLIDER_MOVE:
+        if (dragState.sliderHeld) {
+            slider.write(value);
+            drawOverCachedCanvas(slider.rotating);
+            return;
+        }
+        // A step of the slider without a held pointer: an edit of its own.
+        if (value == slider.stored()) return;
+        pushUndoSnapshot();
+        slider.write(value);
+        editorState.projectModified = 1;
+        redrawEditorScreen();
+        return;
+    case SLIDER_RELEASE:
+        editorState.projectModified = 1;
+        dragState.sliderHeld = 0;
+        slider.write(value);
+        freeCachedCanvas();
+        redrawEditorScreen();
+        return;
+    case SLIDER_CANCEL:
+        dragState.sliderHeld = 0;
+        dropUndoSnapshot();
+        slider.write(value);
+        freeCachedCanvas();
+        redrawEditorScreen();
+        return;
+    default:
+        return;
+    }
+}
+
+int runEditorLoop() {
+    EditorLoop loop;
+    if (startEditorLoop(loop) != 0) return -1;
+    for (;;) {
+        GuiMessage message = {};
+        if (loop.hasPending) {
+            message = loop.pending;
+            loop.hasPending = false;
+        } else if (vgMsgQReceive(&message, -1) != GUI_MESSAGE_SIZE) {
+            // A short or failed receive carries no message: read again.
+            continue;
+        }
+        if (dispatchMessage(loop, message) == LoopStep::Closed) return 0;
+    }
+}
+
+void resetEditorSession() {
+    requesterMemory = RequesterMemory{};
+    dragState = DragState{};
+    freeCachedCanvas();
+    mainPanel = nullptr;
+    forgetSmallPanels();
+    editorRequestPanel = nullptr;
+    trackingFrameCount = 0;
+}
 
 void installEditorCallbacks() {
     editorCallbacks.refreshToolBar = refreshToolBar;
     editorCallbacks.refreshMotionTab = refreshMotionTab;
     editorCallbacks.redrawEditorScreen = redrawEditorScreen;
     editorCallbacks.runEditorLoop = runEditorLoop;
+    editorCallbacks.resetEditorSession = resetEditorSession;
+    editorCallbacks.askShorterEffectMode = askShorterEffectMode;
+    editorCallbacks.askLongerEffectMode = askLongerEffectMode;
 }

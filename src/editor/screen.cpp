@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include <initializer_list>
+
 #include "editor/drag_state.h"
+#include "gui/panel_calls.h"
+#include "gui/small_panels.h"
 #include "vornimate4/editor_state.h"
 #include "host/vg.h"
 #include "render/canvas_overlay.h"
@@ -75,8 +79,15 @@ EditorView currentEditorView() {
     return view;
 }
 
-bool openPanelRect(PanelRect*) {
-    // No editor panel exists yet: the picture is written whole.
+bool openPanelRect(PanelRect* rect) {
+    // The editor's window covers the screen from (0, 0), so a panel's place
+    // on the window is its place on the screen.
+    for (GuiPanel* panel : {mainPanel, manipulationInfoPanel, framePositionPanel}) {
+        int16_t r[4];
+        if (!panel || vgGetPanelRect(panel, r) != 0) continue;
+        *rect = PanelRect{r[0], r[1], r[2], r[3]};
+        return true;
+    }
     return false;
 }
 

@@ -96,7 +96,7 @@ _Static_assert(sizeof(GuiMessage) == 44, "a GUI message is 44 bytes");
 /* Waits for the next message of the newest open request window's queue and
  * copies it; `timeout` -1 waits without limit, 0 does not wait. Answers the
  * number of bytes delivered (44), or -1 when nothing came within the
- * timeout. When no more input will come (scripted input used up) it
+ * timeout or the receive failed (the message is then left as it was). When no more input will come (scripted input used up) it
  * delivers a close message, so a caller never waits forever. */
 HOST_API int vgMsgQReceive(GuiMessage *message, int timeout);
 /* The queue vgMsgQReceive reads now, NULL without an open window. */

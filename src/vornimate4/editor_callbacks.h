@@ -11,6 +11,12 @@ struct EditorCallbacks {
     void (*rebuildEditorPanels)() = nullptr;
     // 0 when the session ended normally, -1 when the editor window failed.
     int (*runEditorLoop)() = nullptr;
+    // Puts the editor's own state (panels, the requesters' remembered
+    // choices, the drag) to its start values at editor start-up.
+    void (*resetEditorSession)() = nullptr;
+    // The two questions about a changed effect length: a LengthAdaptMode.
+    int (*askShorterEffectMode)() = nullptr;
+    int (*askLongerEffectMode)() = nullptr;
 };
 
 extern EditorCallbacks editorCallbacks;
@@ -30,4 +36,14 @@ inline void callRebuildEditorPanels() {
 // Without an editor there is no loop to run: -1.
 inline int callRunEditorLoop() {
     return editorCallbacks.runEditorLoop ? editorCallbacks.runEditorLoop() : -1;
+}
+inline void callResetEditorSession() {
+    if (editorCallbacks.resetEditorSession) editorCallbacks.resetEditorSession();
+}
+// Without an editor to ask, the project is scaled (mode 3).
+inline int callAskShorterEffectMode() {
+    return editorCallbacks.askShorterEffectMode ? editorCallbacks.askShorterEffectMode() : 3;
+}
+inline int callAskLongerEffectMode() {
+    return editorCallbacks.askLongerEffectMode ? editorCallbacks.askLongerEffectMode() : 3;
 }

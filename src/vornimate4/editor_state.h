@@ -4,6 +4,7 @@
 // the renderer reads it. One instance, no lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "host/lst.h"
@@ -32,6 +33,12 @@ struct EditorState {
 
 // Reset by assigning a fresh record: editorState = EditorState{}.
 extern EditorState editorState;
+
+// Shared by the editor loop and the tracking task on its own thread: 1
+// while the task runs (set by the loop before the start, cleared by the
+// task at its end), and the loop's request that it stop.
+extern std::atomic<uint32_t> trackingRunning;
+extern std::atomic<uint32_t> trackingStopRequested;
 
 // Clears the editor pointers kept aside (savedKeyframe) that refer to a
 // keyframe about to be freed, so that none can match a later keyframe that

@@ -20,6 +20,7 @@ namespace {
 const char versionText[] = "vornimate4 operator, version 4.1 (linux)";
 const uint16_t operatorRecord[4] = {4, 11, 3, 0};
 constexpr uint32_t EFFECT_SCREEN = 0x3780001;
+constexpr int SAVE_FAILED_TEXT = 27;
 
 OperatorTag operatorTags[] = {
     {0x4F504500, 0x00401028},
@@ -130,7 +131,11 @@ int runEditorSession(const OperatorCall* call) {
     }
     editorOpen = 0;
     if (editorState.projectModified == 0) mainDontInvalidateOperatorAfterOpactionGadgetupWithButton();
-    saveProjectFile();
+    // A project that could not be saved is the user's lost work: say so.
+    if (saveProjectFile() != 0) {
+        LOG_ERROR();
+        showCatalogMessage(SAVE_FAILED_TEXT);
+    }
     endEditorSession();
     return 0;
 }

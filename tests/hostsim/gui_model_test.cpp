@@ -584,3 +584,32 @@ TEST_F(GuiModel, MessageRequesterInTheWindowWaitsForItsButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host project says which kind of desktop screen memory the host has.
+TEST_F(GuiModel, ScreenFormatComesFromTheHostProject) {
+    EXPECT_NE(vgGetVGAScreenFormat(), 0) << "a 32-bit screen by default";
+    hostJson["vgaScreenFormat"] = 0;
+    loadHost();
+    EXPECT_EQ(vgGetVGAScreenFormat(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A screenshot shows what the plug-in wrote into the screen memory under
+// the panels.
+TEST_F(GuiModel, ScreenshotShowsTheScreenMemory) {
+    hsFillScreen(0xFF336699u);
+    vgGetVGAScreenAddress()[5 * 1920 + 7] = 0xFF112233u;
+    std::vector<uint32_t> shot;
+    int w = 0, h = 0;
+    ASSERT_TRUE(hsGuiScreenshot(&shot, &w, &h));
+    ASSERT_EQ(w, 1920);
+    EXPECT_EQ(shot[size_t(10) * 1920 + 10], 0xFF336699u);
+    EXPECT_EQ(shot[size_t(5) * 1920 + 7], 0xFF112233u);
+}
+
+}  // namespace

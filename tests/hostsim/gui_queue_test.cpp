@@ -115,6 +115,20 @@ TEST_F(GuiQueues, ReceiveReadsTheNewestOpenWindow) {
     EXPECT_EQ(vgGetOutputMsgQ(), nullptr);
 }
 
+// A receive made to fail answers -1, leaves the caller's bytes as they were
+// and takes nothing from the queue.
+TEST_F(GuiQueues, FailedReceiveDeliversNothing) {
+    RequestRecord window = openWindow();
+    ASSERT_TRUE(hsPostGuiMessage(gadget(5, 55)));
+    hsFailCall("vgMsgQReceive", 1);
+    GuiMessage m = gadget(7, 77);
+    EXPECT_EQ(vgMsgQReceive(&m, -1), -1);
+    EXPECT_EQ(m.gadget.value, 77);
+    ASSERT_EQ(vgMsgQReceive(&m, -1), 44);
+    EXPECT_EQ(m.gadget.value, 55);
+    closeWindow(window);
+}
+
 TEST_F(GuiQueues, RefusesBadQueuesAndWindows) {
     EXPECT_EQ(msgQCreate(0, 44, 0), nullptr);
     EXPECT_EQ(msgQCreate(100, 0, 0), nullptr);

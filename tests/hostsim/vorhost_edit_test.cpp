@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "common/fixture.h"
@@ -80,16 +82,80 @@ TEST_F(EditCommand, WindowDeliversClicksAndTheClose) {
     EXPECT_EQ(int(screen[0]) + screen[1] + screen[2], 0) << "the screen memory beside it";
 }
 
-// Until the plug-in's editor exists, action 4 answers -1 at once: the window
-// opened, nobody asked it for a message, and vorhost says what the action
-// answered and fails.
-TEST_F(EditCommand, WindowReportsAnEditorThatCannotRun) {
+// The plug-in's editor in the window: the close ends the session, and the
+// project is saved and reads back.
+TEST_F(EditCommand, WindowCloseEndsTheSessionWithTheProjectSaved) {
+    // A project with a red background colour.
+    std::string saved = home + "/programs/vornimate4/prefs/00001234_gl.vo4";
+    makeFolders(home + "/programs/vornimate4/prefs");
+    writeFile(home + "/red.json", R"({"effectLength": 25, "frame": {"width": 720, "height": 576},
+        "backgroundKind": 4, "backgroundColour": "0x515AF0FF"})");
+    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/red.json " + saved).c_str()), 0);
+    std::remove((home + "/red.json").c_str());
+
     writeFile(home + "/events.json", R"([{"event": "close"}])");
-    ProgramRun run = runEdit("edit " + project() + " --window-events " + home + "/events.json", true);
-    EXPECT_EQ(run.status, 1) << run.output;
+    ProgramRun run = runEdit("edit " + project() + " --window-events " + home + "/events.json --window-shot " + home +
+                                 "/window.png",
+                             true);
+    EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "the editor window is open")) << run.output;
-    EXPECT_TRUE(contains(run.output, "the editor answered -1")) << run.output;
-    EXPECT_TRUE(contains(run.output, "action 4 answered -1")) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor answered 0")) << run.output;
+    // Saved again on the close (the editor's settings follow the project),
+    // and it reads back with its background.
+    ASSERT_TRUE(fileExists(saved)) << run.output;
+    std::string command = std::string(VORPROJECT_PATH) + " to-json " + saved + " " + home + "/saved.json";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    nlohmann::json json = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
+    ASSERT_FALSE(json.is_discarded());
+    EXPECT_EQ(json.value("backgroundKind", 0), 4);
+    EXPECT_EQ(json.value("backgroundColour", std::string()), "0x515AF0FF");
+    // The window showed the editor picture: the red background in the
+    // middle of the screen.
+    cv::Mat shot = cv::imread(home + "/window.png", cv::IMREAD_COLOR);
+    ASSERT_EQ(shot.cols, 800);
+    cv::Vec3b middle = shot.at<cv::Vec3b>(225, 400);
+    EXPECT_GT(middle[2], 200) << "red";
+    EXPECT_LT(middle[1], 60);
+    EXPECT_LT(middle[0], 60);
+}
+
+// The example opened headless from its session script: the screenshots are
+// written and show the composition, the project is saved and reads back
+// with every layer.
+TEST_F(EditCommand, ScriptedSessionOnTheExample) {
+    std::string exampleHome = home + "/example/home";
+    makeFolders(exampleHome + "/programs/vornimate4/prefs");
+    std::string tools = std::string(VORHOST_PATH).substr(0, std::string(VORHOST_PATH).rfind('/'));
+    ASSERT_EQ(std::system((tools + "/make_example_media " + exampleHome + " > /dev/null").c_str()), 0);
+    std::string projectFile = exampleHome + "/programs/vornimate4/prefs/00005001_gl.vo4";
+    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + VOR_SOURCE_DIR +
+                           "/examples/project.json " + projectFile).c_str()),
+              0);
+    std::string hostText = readFile(std::string(VOR_SOURCE_DIR) + "/examples/host.json");
+    writeFile(home + "/example/host.json", hostText);
+    ProgramRun run = runEdit("edit " + home + "/example/host.json --script " + VOR_SOURCE_DIR +
+                                 "/examples/session.json --shots " + home + "/shots",
+                             false);
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"editor", "after-click"}) {
+        SCOPED_TRACE(name);
+        cv::Mat shot = cv::imread(home + "/shots/" + name + ".png", cv::IMREAD_COLOR);
+        ASSERT_FALSE(shot.empty()) << run.output;
+        EXPECT_EQ(shot.cols, 1920);
+        EXPECT_EQ(shot.rows, 1080);
+        // The frame is fitted to the screen's middle: not the black screen.
+        cv::Scalar mean = cv::mean(shot(cv::Rect(660, 240, 600, 600)));
+        EXPECT_GT(mean[0] + mean[1] + mean[2], 30.0);
+    }
+    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " to-json " + projectFile + " " + home +
+                           "/saved.json").c_str()),
+              0);
+    nlohmann::json saved = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
+    nlohmann::json original = nlohmann::json::parse(readFile(std::string(VOR_SOURCE_DIR) + "/examples/project.json"),
+                                                    nullptr, false);
+    ASSERT_FALSE(saved.is_discarded());
+    ASSERT_TRUE(saved.contains("layers"));
+    EXPECT_EQ(saved["layers"].size(), original["layers"].size());
 }
 
 TEST_F(EditCommand, ScriptedSessionWritesItsScreenshots) {

@@ -91,7 +91,7 @@ TEST_F(OperatorEntry, EditSavesAndRestoresTheParserScreen) {
     hsCurrentScreen(&first, &second);
     OperatorCall call = this->call(4);
     int32_t result = OperatorAction(&call);
-    // The editor is not available yet: its start-up refuses.
+    // No editor loop is installed here: the session fails after start-up.
     EXPECT_EQ(result, -1);
     auto history = hsScreenHistory();
     ASSERT_EQ(history.size(), 2u);

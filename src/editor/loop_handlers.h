@@ -1,0 +1,30 @@
+// The handlers the editor loop hands its messages to: the canvas drags and
+// the gadget commands of the tool bars and tabs. Each gadget handler
+// answers 0 when the gadget was its own (and it acted), -1 when not.
+#pragma once
+
+#define VOR_HEADER_LAYER 3
+#include "layer_guard.h"
+
+#include <cstdint>
+
+#include "editor/drag_state.h"
+#include "editor/editor_loop.h"
+
+// Canvas drags and the layer pick.
+void confirmDrag(EditorLoop& loop);                             // button 1 or the confirm key
+void cancelDrag(EditorLoop& loop);                              // close message or the cancel button
+void nudgeDrag(EditorLoop& loop, uint16_t key);                 // an arrow key during a drag
+void redrawDrag(EditorLoop& loop);                              // after the path was hidden or shown
+void moveDrag(EditorLoop& loop, int16_t x, int16_t y);          // pointer move during a drag
+void clickCanvas(EditorLoop& loop, int16_t x, int16_t y);       // the canvas hit test
+void clickLayerPick(EditorLoop& loop, int16_t x, int16_t y);    // a click while picking a layer
+
+// Gadget commands.
+int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message);   // tool bar, frames, tabs, undo, previews
+int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message);  // layer tab and layer buttons
+int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message);  // keyframe buttons, motion and keyframe tabs
+int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message); // border tab
+int handleTrackingTabGadget(EditorLoop& loop, const GuiMessage& message);
+int handleExtrasTabGadget(uint32_t element, int32_t value);
+int handleBackgroundTabGadget(uint32_t element, int32_t value, uint16_t subType, DragState& drag);

@@ -1,0 +1,298 @@
+// Editor start-up and clean-up: the folders, the effect-length checks, the
+// overlay size class, the questions about a changed effect length, the
+// zoom-out decision, sessions in a row and the save at the session's end.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "common/fixture.h"
+#include "common/layer_builder.h"
+#include "editor/editor_loop.h"
+#include "host/logger.h"
+#include "render/canvas_overlay.h"
+#include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_session.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/entry.h"
+#include "vornimate4/project_file.h"
+#include "vornimate4/state.h"
+
+namespace {
+
+HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "") {
+    HsInputStep step;
+    step.kind = kind;
+    step.address = address;
+    return step;
+}
+
+class EditorSession : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        installEditorCallbacks();
+        editorCallbacks.runEditorLoop = nullptr;
+    }
+    void TearDown() override {
+        endEditorSession();
+        HostTest::TearDown();
+    }
+    void useEffectFields(uint32_t fields) {
+        hostJson["effect"]["fields"] = fields;
+        loadHost();
+    }
+    int start() {
+        OperatorCall c = call(4);
+        return startEditorSession(&c);
+    }
+    static bool isFolder(const std::string& path) {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+    // A saved project of 50 frames with one layer on frames 0 .. 49 and
+    // keyframes at 0, 10 and 49.
+    void saveFiftyFrameProject() {
+        useEffectFields(100);
+        ASSERT_EQ(start(), 0);
+        addProjectLayer(0, 49, {0, 10, 49});
+        ASSERT_EQ(saveProjectFile(), 0);
+        endEditorSession();
+    }
+};
+
+TEST_F(EditorSession, MakesEveryFolderAndAcceptsFoldersThatExist) {
+    ASSERT_EQ(start(), 0);
+    for (const char* folder : moduleFolders) EXPECT_TRUE(isFolder(homePath(folder))) << folder;
+    endEditorSession();
+    hsClearLog();
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_WARNING), 0);
+}
+
+// The reset comes before the folders, so the clean-up of a start-up that
+// failed there finds nothing left from an earlier session to free again.
+TEST_F(EditorSession, FirstFolderThatCannotBeMadeFailsAndCleanUpFreesNothing) {
+    ASSERT_EQ(start(), 0);
+    endEditorSession();
+    std::string programs = homePath("/programs");
+    std::filesystem::remove_all(programs);
+    writeFile(programs, "a file where the folder should be");
+    hsReset();
+    loadHost();
+    EXPECT_EQ(start(), -1);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_WARNING), 1);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
+    EXPECT_EQ(hsCallCount("resLoadStrings"), 0);
+    endEditorSession();
+    EXPECT_EQ(hsCallCount("msgQDelete"), 0);
+    EXPECT_EQ(hsCallCount("resFreeImages"), 0);
+    EXPECT_EQ(hsCallCount("resFreeStrings"), 0);
+    EXPECT_EQ(hsCallCount("opFreeImage"), 0);
+}
+
+TEST_F(EditorSession, EffectLengthsThatCannotBeEdited) {
+    struct Case {
+        uint32_t fields;
+        int result;
+        const char* text;  // the message shown, or null
+    };
+    const Case cases[] = {
+        {0, -1, "This effect is empty. Give it a length in the timeline before you edit it."},
+        {1, -1, "This effect is too short. It needs at least two frames."},
+        {2, -1, "This effect is too short. It needs at least two frames."},
+        {3, -1, "This effect is too short. It needs at least two frames."},
+        {4, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        hsReset();
+        useEffectFields(c.fields);
+        EXPECT_EQ(start(), c.result);
+        auto questions = hsTextQuestions();
+        if (c.text) {
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_EQ(questions[0].title, "vornimate4");
+            EXPECT_EQ(questions[0].text, c.text);
+            EXPECT_EQ(questions[0].flags, 1u);
+            EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
+        } else {
+            EXPECT_TRUE(questions.empty());
+            EXPECT_EQ(effectLength, 2u);
+        }
+        endEditorSession();
+    }
+}
+
+TEST_F(EditorSession, ScreenWidthSetsTheOverlaySize) {
+    const std::pair<int, int> cases[] = {{1024, 2}, {1025, 3}, {1280, 3}, {1281, 4}, {1920, 4}, {1921, 7}};
+    for (auto [width, sizeClass] : cases) {
+        SCOPED_TRACE(width);
+        hostJson["screen"] = {{"width", width}, {"height", 1080}, {"aspect", 1000}};
+        loadHost();
+        canvasOverlay.dashLength = 3;
+        screenSizeClass();
+        EXPECT_EQ(canvasOverlay.overlaySizeClass, sizeClass);
+        EXPECT_EQ(canvasOverlay.dashLength, 20u);
+    }
+}
+
+TEST_F(EditorSession, StartStateAndWhatStartUpLoads) {
+    // A saved project that loads without a change.
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(saveProjectFile(), 0);
+    endEditorSession();
+    editorState.projectModified = 1;
+    editorState.scrubbing = 1;
+    editorState.editorMode = 3;
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(editorState.projectModified, 0u);
+    EXPECT_EQ(editorState.scrubbing, 0u);
+    EXPECT_EQ(editorState.editorMode, 1u);
+    EXPECT_NE(renderTables.stringCatalog, nullptr);
+    EXPECT_NE(renderTables.catalogImages, nullptr);
+    EXPECT_NE(editorMessageQueue, nullptr);
+    ASSERT_NE(renderTables.brushMask, nullptr);
+    EXPECT_GT(tabPictureSize[1], 0);
+    EXPECT_LE(tabPictureSize[1], vgGetFontHeight());
+    EXPECT_NE(projectFileName[0], 0);
+    endEditorSession();
+    EXPECT_EQ(editorMessageQueue, nullptr);
+    EXPECT_EQ(renderTables.stringCatalog, nullptr);
+    EXPECT_EQ(renderTables.catalogImages, nullptr);
+    EXPECT_EQ(renderTables.brushMask, nullptr);
+}
+
+TEST_F(EditorSession, FailuresOfTheCatalogsQueueAndBrush) {
+    for (const char* function : {"resLoadStrings", "resLoadImages", "msgQCreate", "opAllocImage"}) {
+        SCOPED_TRACE(function);
+        hsReset();
+        loadHost();
+        hsFailCall(function, 1);
+        EXPECT_EQ(start(), -1);
+        EXPECT_GE(hsLogCount(LOG_LEVEL_ERROR), 1);
+        endEditorSession();
+        EXPECT_EQ(hsLivePictures(), 0);
+    }
+}
+
+// Saved for 50 frames, opened at 25: the answer picks how the layer with
+// keyframes at 0, 10 and 49 is cut or scaled; afterwards the first layer and
+// its first keyframe are current.
+TEST_F(EditorSession, ShorterEffectAsksHowToFit) {
+    saveFiftyFrameProject();
+    struct Case {
+        const char* option;  // null: OK on the preset
+        std::vector<int32_t> frames;
+    };
+    const Case cases[] = {
+        {"Cut frames at the start", {0, 24}},
+        {"Cut frames at the end", {0, 10, 24}},
+        {nullptr, {0, 5, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "preset");
+        useEffectFields(50);
+        if (c.option) hsQueueInput(inputStep(HsInputStep::Press, c.option));
+        hsQueueInput(inputStep(HsInputStep::Press, "ok"));
+        ASSERT_EQ(start(), 0);
+        EXPECT_TRUE(hsScriptErrors().empty());
+        EXPECT_EQ(hsPendingInput(), 0);
+        ASSERT_NE(editorState.currentLayer, nullptr);
+        EXPECT_EQ(editorState.currentLayer, projectLayerAt(0));
+        EXPECT_EQ(editorState.currentKeyframe, keyframeAt(projectLayerAt(0), 0));
+        EXPECT_EQ(keyframeFrames(projectLayerAt(0)), c.frames);
+        endEditorSession();
+    }
+}
+
+TEST_F(EditorSession, LongerEffectAsksHowToFit) {
+    saveFiftyFrameProject();
+    struct Case {
+        const char* option;
+        std::vector<int32_t> frames;
+    };
+    const Case cases[] = {
+        {"Move everything later", {50, 60, 99}},
+        {"Keep the timing", {0, 10, 49}},
+        {nullptr, {0, 20, 99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "preset");
+        useEffectFields(200);
+        if (c.option) hsQueueInput(inputStep(HsInputStep::Press, c.option));
+        hsQueueInput(inputStep(HsInputStep::Press, "ok"));
+        ASSERT_EQ(start(), 0);
+        EXPECT_TRUE(hsScriptErrors().empty());
+        EXPECT_EQ(keyframeFrames(projectLayerAt(0)), c.frames);
+        endEditorSession();
+    }
+}
+
+TEST_F(EditorSession, ZoomOutViewWhenTheCurrentKeyframeIsOutsideTheFrame) {
+    struct Case {
+        int16_t x, y;
+        uint32_t zoomOut;
+    };
+    const Case cases[] = {{719, 575, 0}, {720, 100, 1}, {100, 576, 1}, {-1, 100, 1}, {100, -1, 1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        ASSERT_EQ(start(), 0);
+        Layer* layer = addProjectLayer(0, 24, {0});
+        keyframeAt(layer, 0)->x = c.x;
+        keyframeAt(layer, 0)->y = c.y;
+        editorState.currentLayer = layer;
+        editorState.currentKeyframe = keyframeAt(layer, 0);
+        ASSERT_EQ(saveProjectFile(), 0);
+        endEditorSession();
+        ASSERT_EQ(start(), 0);
+        EXPECT_EQ(editorState.zoomOutView, c.zoomOut);
+        endEditorSession();
+    }
+}
+
+// The first session's loop changes the project; the second starts with
+// projectModified 0, so closing it unchanged tells the host not to render.
+TEST_F(EditorSession, TwoSessionsInARow) {
+    static int loops = 0;
+    static bool modify = true;
+    loops = 0;
+    editorCallbacks.runEditorLoop = [] {
+        ++loops;
+        if (modify) {
+            editorState.projectModified = 1;
+        } else {
+            EXPECT_EQ(editorState.projectModified, 0u);
+        }
+        return 0;
+    };
+    OperatorCall c = call(4);
+    modify = true;
+    EXPECT_EQ(runEditorSession(&c), 0);
+    EXPECT_EQ(hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton"), 0);
+    modify = false;
+    EXPECT_EQ(runEditorSession(&c), 0);
+    EXPECT_EQ(hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton"), 1);
+    EXPECT_EQ(loops, 2);
+    EXPECT_TRUE(fileExists(homePath(projectFileName)));
+    EXPECT_EQ(editorMessageQueue, nullptr);
+}
+
+// A save that fails at the end of a session is shown and logged.
+TEST_F(EditorSession, FailedSaveAtTheEndIsShownAndLogged) {
+    editorCallbacks.runEditorLoop = [] { return 0; };
+    OperatorCall c = call(4);
+    ASSERT_EQ(start(), 0);
+    std::string path = homePath(projectFileName);
+    endEditorSession();
+    // A folder where the project file should go: the file cannot replace it.
+    makeFolders(path + "/in-the-way");
+    hsClearLog();
+    EXPECT_EQ(runEditorSession(&c), 0);
+    auto questions = hsTextQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "vornimate4");
+    EXPECT_NE(questions[0].text.find("could not be saved"), std::string::npos) << questions[0].text;
+    EXPECT_GE(hsLogCount(LOG_LEVEL_ERROR), 1);
+}
+
+}  // namespace
