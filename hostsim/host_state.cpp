@@ -241,6 +241,7 @@ void hsReset() {
     resetTitleLibrary();
     resetImageFiles();
     resetScreen();
+    resetListLibrary();
     resetScreenMemory();
     resetGuiBuffers();
     resetGuiInput();

@@ -40,6 +40,23 @@ protected:
     GuiPanel* panel = nullptr;
 };
 
+TEST_F(GuiModel, StateChangesAndFillsAreCountedAsCalls) {
+    uint32_t button = vgAddImageButton(panel, 0, 0, 32, 24, nullptr, 0x20000, nullptr);
+    vgDisableElement(panel, button);
+    vgEnableElement(panel, button);
+    vgEnableElement(panel, button);
+    vgActivateElement(panel, button);
+    vgInactivateElement(panel, button);
+    vgFillBackground(panel, 0, 0, 9, 9, 2, 0);
+    EXPECT_EQ(hsCallCount("vgDisableElement"), 1);
+    EXPECT_EQ(hsCallCount("vgEnableElement"), 2);
+    EXPECT_EQ(hsCallCount("vgActivateElement"), 1);
+    EXPECT_EQ(hsCallCount("vgInactivateElement"), 1);
+    EXPECT_EQ(hsCallCount("vgFillBackground"), 1);
+    EXPECT_TRUE(gadget(button).enabled);
+    EXPECT_FALSE(gadget(button).pressed);
+}
+
 TEST_F(GuiModel, GadgetsStandRelativeToTheirPanels) {
     GuiPanel* inner = vgCreatePanel(panel, 10, 5, 300, 100, 0, 0, 0);
     ASSERT_NE(inner, nullptr);
