@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "editor/panel_fixture.h"
+#include "editor/background_placement.h"
+#include "gui/background_zoom_slider.h"
 #include "gui/tab_building.h"
 
 namespace {
@@ -656,6 +658,40 @@ TEST_F(Tabs, TrackingTab) {
         } else {
             EXPECT_EQ(p.tabPicturePosition[0], -1);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ZoomSlider : public PanelTest {};
+
+TEST_F(ZoomSlider, TakesThePlacementsLimitsOnlyWhileTheBackgroundTabIsBuilt) {
+    Scene s = sceneOf(TAB_BACKGROUND);
+    s.background = BACKGROUND_STILL;
+    s.fit = 3;
+    apply(s);
+    project.backgroundStill = homePicture("background.png", cv::Mat(96, 120, CV_8UC3, cv::Scalar(20, 40, 60)));
+    project.backgroundStillChosen = 1;
+    ASSERT_EQ(build(), 0);
+    EXPECT_EQ(backgroundZoomMax, 300u);  // twice the frame of 180 x 144 from 120 x 96 pixels
+    HsGadget zoom = gadget(editorPanels.backgroundZoomSlider);
+    EXPECT_EQ(zoom.minimum, int32_t(backgroundZoomMin));
+    EXPECT_EQ(zoom.maximum, int32_t(backgroundZoomMax));
+    EXPECT_EQ(zoom.value, int32_t(project.backgroundZoom));
+    setBackgroundZoomSlider(20, 300, 150);
+    zoom = gadget(editorPanels.backgroundZoomSlider);
+    EXPECT_EQ(zoom.minimum, 20);
+    EXPECT_EQ(zoom.maximum, 300);
+    EXPECT_EQ(zoom.value, 150);
+    // Another tab, or the compact form: there is no slider to set.
+    for (uint32_t compact : {0u, 1u}) {
+        editorState.activeTab = TAB_LAYER;
+        ASSERT_EQ(build(1, compact), 0);
+        const uint64_t version = hsGuiVersion();
+        setBackgroundZoomSlider(20, 300, 150);
+        EXPECT_EQ(hsGuiVersion(), version);
     }
 }
 
