@@ -10,8 +10,6 @@
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 
-int32_t wholeDegrees(double rotation);
-
 namespace {
 
 // One panel's gadgets changed in place.

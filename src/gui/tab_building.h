@@ -55,6 +55,8 @@ bool isLastKeyframe(const Keyframe* keyframe);
 // A caption position as a popup index: positions from 1001 on are the same
 // five positions.
 int32_t captionPositionIndex(int32_t captionPosition);
+// A rotation's whole degrees (0 for a value that is not a number).
+int32_t wholeDegrees(double rotation);
 // The opacity 0..255 in percent, rounded to the nearest.
 int32_t opacityPercent(uint32_t opacity);
 // The frame range a timed keyframe between others may be moved over.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include "editor/clipboards.h"
 #include "gui/editor_panels.h"

@@ -4,10 +4,13 @@
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 
+namespace {
+// How far the picture box stands below the second row's top.
 int trackingPictureOffset() {
     bool tall = vgGetVideoMode() == 1 || vgGetDefaultMonitor() == 1 || vgGetDVIMode() == 1;
     return vgConvertHeight(tall ? 4 : 2);
 }
+}  // namespace
 
 void buildTrackingTab(TabBuild& t) {
     EditorPanels& p = editorPanels;
