@@ -272,3 +272,42 @@ TEST_F(Refresh, TrackingPictureBoxIsClearedAndDrawnOnlyWhenPlaced) {
 }
 
 }  // namespace
+
+namespace {
+
+class RefreshAsWritten : public PanelTest {};
+
+// Where a refresh shows a disabled gadget otherwise than a build does.
+TEST_F(RefreshAsWritten, DisabledGadgetsShowTheRefreshsValues) {
+    // A path keyframe's frame slider spans the whole effect after a refresh,
+    // the layer's range after a build.
+    Scene s;
+    s.tab = TAB_MOTION;
+    s.pathKeyframe = true;
+    apply(s);
+    ASSERT_EQ(build(), 0);
+    HsGadget slider = gadget(editorPanels.keyframeFrameSlider);
+    EXPECT_EQ(slider.minimum, 10);
+    EXPECT_EQ(slider.maximum, 90);
+    refreshMotionTab();
+    slider = gadget(editorPanels.keyframeFrameSlider);
+    EXPECT_FALSE(slider.enabled);
+    EXPECT_EQ(slider.minimum, 0);
+    EXPECT_EQ(slider.maximum, 99);
+    EXPECT_EQ(slider.value, findNearestPathFrame(layerAt(1), keyframeAt(layerAt(1), 1)));
+
+    // A colour layer's keep-aspect check box: unticked by a build, the
+    // keyframe's setting after a refresh (disabled both times).
+    s = Scene{};
+    s.tab = TAB_KEYFRAME;
+    s.kind = SOURCE_COLOUR;
+    apply(s);
+    keyframeAt(layerAt(1), 1)->keepAspect = 1;
+    ASSERT_EQ(build(), 0);
+    EXPECT_FALSE(gadget(editorPanels.keepAspectCheckBox).checked);
+    refreshKeyframeTab();
+    EXPECT_FALSE(gadget(editorPanels.keepAspectCheckBox).enabled);
+    EXPECT_TRUE(gadget(editorPanels.keepAspectCheckBox).checked);
+}
+
+}  // namespace
