@@ -50,6 +50,11 @@ std::vector<HsLogRecord> hsLogRecords();
 int hsLogCount(int level);
 void hsClearLog();
 
+// Calls of lstGetNext or lstGetPrev with a null element since the last
+// reset: the host's list library would read through it, so each is a fault
+// of the caller (the stand-in answers null).
+int hsNullListElements();
+
 // Pictures allocated through the host and not yet freed.
 int hsLivePictures();
 

@@ -505,6 +505,7 @@ void vgDrawBoxNew(GuiPanel* panel, int x0, int y0, int x1, int y1, uint32_t ligh
 }
 
 void vgFillBackground(GuiPanel* panel, int x0, int y0, int x1, int y1, uint32_t colour, uint32_t) {
+    hostCallFails("vgFillBackground");
     std::lock_guard<std::mutex> lock(mutex);
     if (!livePanel(panel)) {
         complain("vgFillBackground: unknown panel");
@@ -622,6 +623,7 @@ int vgGetElementInfo(GuiPanel* panel, uint32_t element, uint32_t attribute, int3
 }
 
 void vgEnableElement(GuiPanel* panel, uint32_t element) {
+    hostCallFails("vgEnableElement");
     std::lock_guard<std::mutex> lock(mutex);
     if (GuiElementRec* e = elementOn(panel, element, "vgEnableElement")) {
         e->g.enabled = true;
@@ -630,6 +632,7 @@ void vgEnableElement(GuiPanel* panel, uint32_t element) {
 }
 
 void vgDisableElement(GuiPanel* panel, uint32_t element) {
+    hostCallFails("vgDisableElement");
     std::lock_guard<std::mutex> lock(mutex);
     if (GuiElementRec* e = elementOn(panel, element, "vgDisableElement")) {
         e->g.enabled = false;
@@ -638,6 +641,7 @@ void vgDisableElement(GuiPanel* panel, uint32_t element) {
 }
 
 void vgActivateElement(GuiPanel* panel, uint32_t element) {
+    hostCallFails("vgActivateElement");
     std::lock_guard<std::mutex> lock(mutex);
     if (GuiElementRec* e = elementOn(panel, element, "vgActivateElement")) {
         if (!isButton(*e) || !e->g.twoState) complain("vgActivateElement: not a two-state button");
@@ -648,6 +652,7 @@ void vgActivateElement(GuiPanel* panel, uint32_t element) {
 }
 
 void vgInactivateElement(GuiPanel* panel, uint32_t element) {
+    hostCallFails("vgInactivateElement");
     std::lock_guard<std::mutex> lock(mutex);
     if (GuiElementRec* e = elementOn(panel, element, "vgInactivateElement")) {
         if (!isButton(*e) || !e->g.twoState) complain("vgInactivateElement: not a two-state button");

@@ -242,6 +242,7 @@ void hsReset() {
     resetTitleLibrary();
     resetImageFiles();
     resetScreen();
+    resetListLibrary();
     resetScreenMemory();
     resetGuiBuffers();
     resetGuiInput();

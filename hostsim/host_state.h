@@ -76,6 +76,7 @@ void resetVideoStore();
 void resetTitleLibrary();
 void resetImageFiles();
 void resetScreen();
+void resetListLibrary();
 void resetScreenMemory();
 void resetGuiBuffers();
 void resetGui();

@@ -1,9 +1,19 @@
 // The host's list library. The count lives in the head, so lstCount is O(1).
+#include <atomic>
+
 #include "host/lst.h"
+#include "hostsim/control.h"
+#include "hostsim/host_state.h"
 
 namespace {
 ListNode* nodeOf(const void* element) { return static_cast<ListNode*>(const_cast<void*>(element)); }
+// The host's library reads through the element it is given; the stand-in
+// answers null for a null element and counts the call as the caller's fault.
+std::atomic<int> nullElements{0};
 }
+
+void resetListLibrary() { nullElements = 0; }
+int hsNullListElements() { return nullElements; }
 
 extern "C" {
 
@@ -15,8 +25,14 @@ void lstInit(ListHead* list) {
 
 void* lstGetFirst(const ListHead* list) { return list ? list->first : nullptr; }
 void* lstGetLast(const ListHead* list) { return list ? list->last : nullptr; }
-void* lstGetNext(const void* element) { return element ? nodeOf(element)->next : nullptr; }
-void* lstGetPrev(const void* element) { return element ? nodeOf(element)->prev : nullptr; }
+void* lstGetNext(const void* element) {
+    if (!element) ++nullElements;
+    return element ? nodeOf(element)->next : nullptr;
+}
+void* lstGetPrev(const void* element) {
+    if (!element) ++nullElements;
+    return element ? nodeOf(element)->prev : nullptr;
+}
 
 void* lstGetNth(const ListHead* list, int n) {
     if (!list || n < 1 || uint32_t(n) > list->count) return nullptr;

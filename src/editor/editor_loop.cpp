@@ -68,17 +68,17 @@ void endLayerPick(EditorLoop& loop) {
 }  // namespace
 
 void removeMainPanel(EditorLoop& loop) {
-    if (!mainPanel) return;
+    if (!editorPanels.mainPanel) return;
     vgDisableRefresh(loop.monitor);
-    vgRemovePanel(mainPanel);
-    mainPanel = nullptr;
+    vgRemovePanel(editorPanels.mainPanel);
+    editorPanels.mainPanel = nullptr;
     vgEnableRefresh(loop.monitor);
 }
 
 void rebuildMainPanel(EditorLoop& loop) {
     vgDisableRefresh(loop.monitor);
-    if (mainPanel) vgRemovePanel(mainPanel);
-    mainPanel = nullptr;
+    if (editorPanels.mainPanel) vgRemovePanel(editorPanels.mainPanel);
+    editorPanels.mainPanel = nullptr;
     if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0)
         LOG_ERROR();
     vgEnableRefresh(loop.monitor);
@@ -111,7 +111,7 @@ int startEditorLoop(EditorLoop& loop) {
         editorState.currentFrame = keyframe->kind == KEYFRAME_TIMED ? keyframe->frame : findNearestPathFrame(layer, keyframe);
     loop.panelPlacement = 1;
     loop.compactPanel = 0;
-    mainPanel = nullptr;
+    editorPanels.mainPanel = nullptr;
     if (buildEditorPanel(&loop.window, 1, 0, editorState.activeTab) != 0) LOG_ERROR();
     redrawEditorScreen();
     vgEnableRefresh(loop.monitor);
@@ -199,7 +199,7 @@ LoopStep handleClose(EditorLoop& loop) {
     if (editorState.editorMode == MODE_TRACKING) reselectSavedKeyframe();
     vreqDeleteRequest(&loop.window);
     // The window took its panels with it.
-    mainPanel = nullptr;
+    editorPanels.mainPanel = nullptr;
     forgetSmallPanels();
     editorRequestPanel = nullptr;
     return LoopStep::Closed;
@@ -215,7 +215,7 @@ LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
     // While the tracking task runs it owns the project and the panels:
     // nothing but its stop button is carried out.
     if (trackingRunning) return LoopStep::Continue;
-    if (cancelDragButton && element == cancelDragButton) {
+    if (editorPanels.cancelDragButton && element == editorPanels.cancelDragButton) {
         if (dragActive()) {
             cancelDrag(loop);
             return LoopStep::Continue;
@@ -321,7 +321,7 @@ void resetEditorSession() {
     requesterMemory = RequesterMemory{};
     dragState = DragState{};
     freeCachedCanvas();
-    mainPanel = nullptr;
+    editorPanels.mainPanel = nullptr;
     forgetSmallPanels();
     editorRequestPanel = nullptr;
     trackingFrameCount = 0;

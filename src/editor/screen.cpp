@@ -82,7 +82,7 @@ EditorView currentEditorView() {
 bool openPanelRect(PanelRect* rect) {
     // The editor's window covers the screen from (0, 0), so a panel's place
     // on the window is its place on the screen.
-    for (GuiPanel* panel : {mainPanel, manipulationInfoPanel, framePositionPanel}) {
+    for (GuiPanel* panel : {editorPanels.mainPanel, manipulationInfoPanel, framePositionPanel}) {
         int16_t r[4];
         if (!panel || vgGetPanelRect(panel, r) != 0) continue;
         *rect = PanelRect{r[0], r[1], r[2], r[3]};

@@ -20,7 +20,7 @@ namespace {
 const char versionText[] = "vornimate4 operator, version 4.1 (linux)";
 const uint16_t operatorRecord[4] = {4, 11, 3, 0};
 constexpr uint32_t EFFECT_SCREEN = 0x3780001;
-constexpr int SAVE_FAILED_TEXT = 27;
+constexpr int SAVE_FAILED_TEXT = 9001;
 
 OperatorTag operatorTags[] = {
     {0x4F504500, 0x00401028},

@@ -88,7 +88,7 @@ struct OneOfN {
 std::vector<OneOfN> oneOfNRequesters() {
     return {
         {"new layer kind", askNewLayerKind,
-         {"Video clip", "Still picture", "Animation", "Colour area", "Text", "Filter"}, 1, false},
+         {"Clip", "Still picture", "Animation", "Colour", "Text", "Filter"}, 1, false},
         {"save archive", askSaveArchiveKind, {"Composition", "Movement of the current layer"}, 1, false},
         {"delete archive", askDeleteArchiveKind, {"Composition", "Movement"}, 1, false},
         {"load archive", askLoadArchiveKind, {"Composition", "Movement"}, 1, false},
@@ -192,7 +192,7 @@ TEST_F(ChoiceRequesters, LayoutOfAOneOfNRequester) {
         }
     }
     ASSERT_FALSE(panels.empty());
-    EXPECT_EQ(panels[0].title, "Transform the motion path");
+    EXPECT_EQ(panels[0].title, "Transform the whole motion path");
 }
 
 TEST_F(ChoiceRequesters, LengthQuestionsHaveNoCancel) {

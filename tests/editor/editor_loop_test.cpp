@@ -68,7 +68,7 @@ protected:
     }
     void TearDown() override {
         if (hsOpenWindows() > 0) vreqDeleteRequest(&loop.window);
-        cancelDragButton = 0;
+        editorPanels.cancelDragButton = 0;
         trackingStopButton = 0;
         trackingRunning = 0;
         trackingStopRequested = 0;
@@ -170,7 +170,7 @@ TEST_F(EditorLoopTest, DispatchTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openLoop();
-        cancelDragButton = CANCEL_BUTTON;
+        editorPanels.cancelDragButton = CANCEL_BUTTON;
         trackingStopButton = STOP_BUTTON;
         trackingStopRequested = 0;
         if (c.state == State::Dragging || c.state == State::TrackingDragging) dragState.dragKind = DragKind::KeyframeMove;

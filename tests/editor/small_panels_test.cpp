@@ -296,7 +296,7 @@ TEST_F(SmallPanels, CatalogPixelsConvertRowByRow) {
     EXPECT_EQ(hsLogCount(4), 1);
 }
 
-// Catalog picture 32 (a flat grey) drawn scaled into a panel: on the UYVY
+// A flat grey catalog picture drawn scaled into a panel: on the UYVY
 // monitor as colour words, else in the desktop screen's format; the
 // screenshot shows it at its place.
 TEST_F(SmallPanels, ResourcePictureDrawnIntoAPanel) {
@@ -304,13 +304,15 @@ TEST_F(SmallPanels, ResourcePictureDrawnIntoAPanel) {
         int monitor, screenFormat;
         int tolerance;
     };
+    std::vector<uint32_t> greyPixels(12 * 8, 0x5A5A5AFFu);
+    CatalogPicture grey{12, 8, greyPixels.data()};
     for (const Case& c : {Case{2, 1, 2}, Case{1, 1, 2}, Case{1, 0, 8}}) {
         SCOPED_TRACE(std::to_string(c.monitor) + " " + std::to_string(c.screenFormat));
         restartWithScreen({{"monitor", c.monitor}, {"vgaScreenFormat", c.screenFormat}});
         GuiPanel* panel = vgCreatePanel(loop.window.panel, 100, 100, 200, 100, 256, 2048, 0);
         ASSERT_NE(panel, nullptr);
         hsClearLog();
-        drawResourceImage(panel, resGetImage(renderTables.catalogImages, 32), 10, 20, 30, 16);
+        drawResourceImage(panel, &grey, 10, 20, 30, 16);
         EXPECT_EQ(hsLogCount(4) + hsLogCount(3), 0);
         std::vector<uint32_t> shot;
         int width = 0, height = 0;
@@ -344,8 +346,10 @@ TEST_F(SmallPanels, ResourcePictureFailuresDrawNothing) {
 
 namespace {
 
-// The editor picture is written around an open small panel.
+// The editor picture is written around an open small panel (with the main
+// panel removed, as while a drag shows the manipulation panel).
 TEST_F(SmallPanels, RedrawLeavesTheOpenPanelAlone) {
+    removeMainPanel(loop);
     Layer* layer = addProjectLayer(0, 24, {0});
     ASSERT_EQ(openManipulationInfoPanel(&loop.window, 1, 1, layer, keyframeAt(layer, 0)), 0);
     HsRect rect = smallPanelRect();

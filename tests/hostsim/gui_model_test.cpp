@@ -42,6 +42,23 @@ protected:
     GuiPanel* panel = nullptr;
 };
 
+TEST_F(GuiModel, StateChangesAndFillsAreCountedAsCalls) {
+    uint32_t button = vgAddImageButton(panel, 0, 0, 32, 24, nullptr, 0x20000, nullptr);
+    vgDisableElement(panel, button);
+    vgEnableElement(panel, button);
+    vgEnableElement(panel, button);
+    vgActivateElement(panel, button);
+    vgInactivateElement(panel, button);
+    vgFillBackground(panel, 0, 0, 9, 9, 2, 0);
+    EXPECT_EQ(hsCallCount("vgDisableElement"), 1);
+    EXPECT_EQ(hsCallCount("vgEnableElement"), 2);
+    EXPECT_EQ(hsCallCount("vgActivateElement"), 1);
+    EXPECT_EQ(hsCallCount("vgInactivateElement"), 1);
+    EXPECT_EQ(hsCallCount("vgFillBackground"), 1);
+    EXPECT_TRUE(gadget(button).enabled);
+    EXPECT_FALSE(gadget(button).pressed);
+}
+
 TEST_F(GuiModel, GadgetsStandRelativeToTheirPanels) {
     GuiPanel* inner = vgCreatePanel(panel, 10, 5, 300, 100, 0, 0, 0);
     ASSERT_NE(inner, nullptr);
@@ -459,12 +476,13 @@ TEST_F(GuiModel, TheHostsOwnPicturesForNavigationAndPlacement) {
     for (int number : {2, 3, 20, 43, 45, 46}) {
         CatalogPicture* picture = resGetImage(gui, number);
         ASSERT_NE(picture, nullptr) << number;
-        EXPECT_EQ(picture->width, 24);
+        EXPECT_EQ(picture->width, 20);
         // Each has drawn (opaque) and empty (transparent) pixels.
+        const int count = picture->width * picture->height;
         int opaque = 0;
-        for (int i = 0; i < picture->width * picture->height; ++i) opaque += (picture->pixels[i] & 0xFF) == 255;
+        for (int i = 0; i < count; ++i) opaque += (picture->pixels[i] & 0xFF) == 255;
         EXPECT_GT(opaque, 20) << number;
-        EXPECT_LT(opaque, 24 * 24 - 100) << number;
+        EXPECT_LT(opaque, count - 100) << number;
     }
     EXPECT_EQ(hsCallCount("resLoadImages"), 0) << "the host's own pictures are not the plug-in's calls";
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/lst.h"
+#include "hostsim/control.h"
 
 namespace {
 
@@ -24,6 +25,22 @@ std::vector<int> valuesBackwards(const ListHead& list) {
     for (Item* i = static_cast<Item*>(lstGetLast(&list)); i; i = static_cast<Item*>(lstGetPrev(i)))
         out.push_back(i->value);
     return out;
+}
+
+TEST(ListLibrary, NullElementsAreCountedAsFaults) {
+    hsReset();
+    Item a{{nullptr, nullptr}, 1};
+    ListHead list;
+    lstInit(&list);
+    lstAddTail(&list, &a);
+    EXPECT_EQ(lstGetNext(&a), nullptr);
+    EXPECT_EQ(lstGetPrev(&a), nullptr);
+    EXPECT_EQ(hsNullListElements(), 0);
+    EXPECT_EQ(lstGetNext(nullptr), nullptr);
+    EXPECT_EQ(lstGetPrev(nullptr), nullptr);
+    EXPECT_EQ(hsNullListElements(), 2);
+    hsReset();
+    EXPECT_EQ(hsNullListElements(), 0);
 }
 
 TEST(ListLibrary, EmptyList) {

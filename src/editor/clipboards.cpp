@@ -1,0 +1,4 @@
+#include "editor/clipboards.h"
+
+KeyframeClipboard keyframeClipboard;
+StyleClipboard styleClipboard;

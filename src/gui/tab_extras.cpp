@@ -1,0 +1,93 @@
+#include <algorithm>
+
+#include "gui/editor_panels.h"
+#include "gui/tab_building.h"
+#include "host/xcs.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/state.h"
+
+// The version line is made from catalog string 609 with the arguments 1, 0
+// and a text: a catalog text is used as the format only when its
+// conversions are exactly %ld, %ld and %s in that order (with %% as a
+// percent sign), so that it can never make the formatting read an argument
+// of another type or one that was not passed.
+bool versionFormatUsable(const char16_t* format) {
+    if (!format) return false;
+    static const char16_t* const expected[3] = {u"ld", u"ld", u"s"};
+    int conversion = 0;
+    size_t i = 0;
+    for (; format[i] && i < 200; ++i) {
+        if (format[i] != u'%') continue;
+        if (format[i + 1] == u'%') {
+            ++i;
+            continue;
+        }
+        if (conversion == 3) return false;
+        const char16_t* want = expected[conversion++];
+        for (size_t j = 0; want[j]; ++j)
+            if (format[i + 1 + j] != want[j]) return false;
+        i += want[1] ? 2 : 1;
+    }
+    return format[i] == 0 && conversion == 3;
+}
+
+void versionText(char16_t* text) {
+    const char16_t* format = catalogString(609);
+    if (!versionFormatUsable(format)) format = u"Version %ld.%ld%s";
+    sxprintf(text, format, 1L, 0L, u" ");
+}
+
+void buildExtrasTab(TabBuild& t) {
+    EditorPanels& p = editorPanels;
+    const PanelUnits& u = t.u;
+    const Layer* layer = t.layer;
+    const Keyframe* k = t.keyframe;
+
+    // Column 1: snapping, layer numbers, every layer as picture or outline.
+    const int bx = labelColumnWidth(u, {600, 602, 607}) + 2 * u.W2;
+    p.snapSettingsButton = t.imageButton(bx, t.row(1), u.G, catalogImage(99), 0, 0x72, 0, t.caption(catalogString(600)));
+    p.layerNumbersButton = t.imageButton(bx, t.row(2), u.G, catalogImage(106),
+                                         project.showLayerNumbers == 1 ? 0x20001u : 0x20000u, 0x6E, 0,
+                                         t.caption(catalogString(602)));
+    p.allPicturesButton = t.imageButton(bx, t.row(3), u.G, catalogImage(110), 0, 0x63, 605, t.caption(catalogString(607)));
+    t.caption(nullptr);
+    p.allOutlinesButton = t.imageButton(bx + u.G + u.W2, t.row(3), u.G, catalogImage(111), 0, 0x62, 606);
+    int x = t.line(bx + 2 * u.G + u.W2 + u.W6);
+
+    // Column 2: archives.
+    const int ax = x + labelColumnWidth(u, {608}) + 2 * u.W2;
+    p.archivesButton = t.imageButton(ax, t.row(1), u.G, catalogImage(82), 0, 0x61, 0, t.caption(catalogString(608)));
+    t.caption(nullptr);
+    p.importArchivesButton = t.imageButton(ax, t.row(2), u.G, catalogImage(1002), 0, 0x20069, 1700);
+    x = t.line(ax + u.G + u.W6);
+
+    // Column 3: the two keyframe marks.
+    const bool marks = editorState.editorMode == MODE_LAYERS && layer && k;
+    const Keyframe* a = layer ? layer->markA : nullptr;
+    const Keyframe* b = layer ? layer->markB : nullptr;
+    const bool timed = k && k->kind == KEYFRAME_TIMED;
+    auto twoState = [](bool pressed, bool disabled) { return 0x20000u | (pressed ? 1u : 0u) | disabledIf(disabled); };
+    const int setWidth = 3 * u.G + 2 * u.W2;
+    const bool isA = marks && k == a, isB = marks && k == b;
+    p.setMarkAButton = t.textButton(x, t.row(1), setWidth, catalogString(1650),
+                                    twoState(isA, !marks || !timed || isB), 0x73, 1651);
+    p.goToMarkAButton = t.imageButton(x + setWidth + u.W2, t.row(1), u.G, guiImage(3),
+                                      disabledIf(!marks || !a || isA), 0x20073, 1652);
+    p.setMarkBButton = t.textButton(x, t.row(2), setWidth, catalogString(1653),
+                                    twoState(isB, !marks || !timed || isA), 0x65, 1654);
+    p.goToMarkBButton = t.imageButton(x + setWidth + u.W2, t.row(2), u.G, guiImage(3),
+                                      disabledIf(!marks || !b || isB), 0x20065, 1655);
+    const int columnWidth = 4 * u.G + 3 * u.W2;
+    p.betweenMarksButton =
+        t.textButton(x, t.row(3), columnWidth, catalogString(1656), disabledIf(!marks || !a || !b), 0x69, 0);
+    x = t.line(x + columnWidth + u.W6);
+
+    // Column 4: the name and the version.
+    const char16_t* name = catalogString(10);
+    const int nameHeight = vgGetFontHeightMonitorFromFont(panelMonitor(), 3) + vgGetAddHeight();
+    vgBoxText(t.panel, name, x, 0, vgTextLengthFont(t.panel, name, 3) + 2 * u.W4, nameHeight, 0xA09);
+    char16_t version[512];
+    versionText(version);
+    vgBoxText(t.panel, version, x, nameHeight, vgTextLength(version) + 2 * u.W4, vgGetFontHeight() + vgGetAddHeight(),
+              0x209);
+}

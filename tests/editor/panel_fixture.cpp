@@ -1,0 +1,168 @@
+#include "editor/panel_fixture.h"
+
+#include "vornimate4/memory.h"
+
+void PanelTest::SetUp() {
+    RenderTest::SetUp();
+    effectLength = 100;
+    renderTables.stringCatalog = resLoadStrings("vornimate4");
+    renderTables.catalogImages = resLoadImages("vornimate4");
+    ASSERT_NE(renderTables.stringCatalog, nullptr);
+    ASSERT_NE(renderTables.catalogImages, nullptr);
+    queue = msgQCreate(100, 44, 0);
+    request = RequestRecord{};
+    request.width = 1920;
+    request.height = 1080;
+    request.queue = queue;
+    request.flags = REQUEST_PLAIN;
+    ASSERT_EQ(vreqCreateRequest(&request), 0);
+    editorPanels = EditorPanels{};
+    canvasBackgroundAtKeyframe = 1;
+    keyframeClipboard = KeyframeClipboard{};
+    styleClipboard = StyleClipboard{};
+}
+
+void PanelTest::TearDown() {
+    if (editorPanels.mainPanel) vgRemovePanel(editorPanels.mainPanel);
+    editorPanels = EditorPanels{};
+    vreqDeleteRequest(&request);
+    msgQDelete(queue);
+    editorState = EditorState{};
+    resFreeStrings(renderTables.stringCatalog);
+    renderTables.stringCatalog = nullptr;
+    EXPECT_TRUE(hsGuiMisuse().empty()) << hsGuiMisuse().front();
+    EXPECT_EQ(hsNullListElements(), 0);
+    RenderTest::TearDown();
+}
+
+Layer* PanelTest::layerAt(int place) const {
+    return place < 0 ? nullptr : static_cast<Layer*>(lstGetNth(&project.layers, place + 1));
+}
+
+Keyframe* PanelTest::keyframeAt(Layer* layer, int place) const {
+    return !layer || place < 0 ? nullptr : static_cast<Keyframe*>(lstGetNth(&layer->keyframes, place + 1));
+}
+
+void PanelTest::apply(const Scene& s) {
+    freeProjectLayers(&project);
+    editorState.undoList = ListHead{nullptr, nullptr, 0};
+    editorState.redoList = ListHead{nullptr, nullptr, 0};
+    for (int i = 0; i < s.layers; ++i) {
+        Layer* layer = addLayer(i == s.current ? s.kind : SOURCE_COLOUR, 90, 72, 40, 30);
+        layer->startFrame = 10;
+        layer->endFrame = 90;
+        Keyframe* first = firstKey(layer);
+        first->frame = 10;
+        if (s.keyframes >= 3) addKey(layer, 40, 60, 50);
+        if (s.keyframes >= 2) addKey(layer, 90, 120, 90);
+        if (s.pathKeyframe) {
+            Keyframe* path = allocRecordOf<Keyframe>();
+            *path = *first;
+            path->node = ListNode{};
+            path->kind = KEYFRAME_PATH;
+            path->frame = 0;
+            path->x = 70;
+            lstInsert(&layer->keyframes, first, path);
+        }
+    }
+    rebuildAllPaths();
+    Layer* layer = layerAt(s.current);
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = keyframeAt(layer, s.keyframe);
+    editorState.editorMode = s.mode;
+    editorState.activeTab = s.tab;
+    editorState.currentFrame = s.frame;
+    editorState.zoomOutView = s.zoomOut;
+    for (int i = 0; i < s.undo; ++i) lstAddTail(&editorState.undoList, &historyNodes[size_t(i)]);
+    for (int i = 0; i < s.redo; ++i) lstAddTail(&editorState.redoList, &historyNodes[size_t(10 + i)]);
+    project.backgroundKind = s.background;
+    project.backgroundFit = s.fit;
+    project.backgroundZoom = 100;
+    project.showLayerNumbers = s.showLayerNumbers ? 1 : 0;
+    isLongEffect = s.longEffect ? 1 : 0;
+    keyframeClipboard.valid = s.clipboards ? 1 : 0;
+    styleClipboard.valid = s.clipboards ? 1 : 0;
+    if (layer) {
+        layer->borderOn = s.border;
+        layer->shadowOn = s.shadow;
+        layer->shapeMaskOn = s.mask;
+        layer->screenBlend = s.screenBlend;
+        layer->captionOn = s.caption;
+        layer->textSizeRelative = s.relative;
+        layer->showPictureOnCanvas = s.outline ? 0 : 1;
+        layer->captionPosition = s.captionPosition;
+        layer->markA = keyframeAt(layer, s.markA);
+        layer->markB = keyframeAt(layer, s.markB);
+        layer->trackingFirstFrame = 10;
+        layer->trackingLastFrame = 20;
+        if (s.results) {
+            TrackingResult* result = allocRecordOf<TrackingResult>();
+            lstAddTail(&layer->trackingResults, result);
+        }
+    }
+}
+
+int PanelTest::build(uint32_t placement, uint32_t compact) {
+    if (editorPanels.mainPanel) vgRemovePanel(editorPanels.mainPanel);
+    editorPanels.mainPanel = nullptr;
+    return buildEditorPanel(&request, placement, compact, editorState.activeTab);
+}
+
+HsGadget PanelTest::gadget(uint32_t id) {
+    HsGadget g;
+    EXPECT_TRUE(hsGadgetById(id, &g)) << "no gadget " << id;
+    return g;
+}
+
+std::map<std::string, HsGadget> PanelTest::snapshot() {
+    std::map<std::string, HsGadget> out;
+    for (const HandleName& h : allHandles()) {
+        HsGadget g;
+        uint32_t id = editorPanels.*h.handle;
+        if (id && hsGadgetById(id, &g)) out[h.name] = g;
+    }
+    return out;
+}
+
+#define HANDLE(name) {#name, &EditorPanels::name}
+const std::vector<HandleName>& allHandles() {
+    static const std::vector<HandleName> handles = {
+        HANDLE(backgroundTab), HANDLE(layerTab), HANDLE(borderTab), HANDLE(motionTab), HANDLE(keyframeTab),
+        HANDLE(trackingTab), HANDLE(extrasTab), HANDLE(tabResetButton),
+        HANDLE(layerListButton), HANDLE(firstLayerButton), HANDLE(previousLayerButton), HANDLE(nextLayerButton),
+        HANDLE(lastLayerButton), HANDLE(layerToFrontButton), HANDLE(layerUpButton), HANDLE(layerDownButton),
+        HANDLE(layerToBackButton), HANDLE(firstKeyframeButton), HANDLE(previousKeyframeButton),
+        HANDLE(nextKeyframeButton), HANDLE(lastKeyframeButton), HANDLE(backgroundAtKeyframeCheckBox),
+        HANDLE(framePositionButton), HANDLE(outlineWhileScrubbingCheckBox), HANDLE(previousFrameButton),
+        HANDLE(nextFrameButton), HANDLE(frameSlider), HANDLE(previewButton), HANDLE(outlinePreviewButton),
+        HANDLE(undoButton), HANDLE(redoButton), HANDLE(timeModeButton), HANDLE(compactButton),
+        HANDLE(placementButton), HANDLE(zoomOutButton), HANDLE(saveButton), HANDLE(cancelDragButton),
+        HANDLE(backgroundKindPopup), HANDLE(backgroundSourceButton), HANDLE(backgroundFitPopup),
+        HANDLE(backgroundZoomSlider), HANDLE(backgroundPositionButton),
+        HANDLE(newLayerButton), HANDLE(deleteLayerButton), HANDLE(duplicateLayerButton), HANDLE(layerKindPopup),
+        HANDLE(sourceButton), HANDLE(screenBlendCheckBox), HANDLE(outlineCheckBox), HANDLE(textField),
+        HANDLE(captionCheckBox), HANDLE(relativeTextSizeCheckBox), HANDLE(captionPositionPopup), HANDLE(fontButton),
+        HANDLE(textStyleButton), HANDLE(textSizeSlider),
+        HANDLE(borderCheckBox), HANDLE(borderFillPopup), HANDLE(borderColourButton), HANDLE(borderWidthSlider),
+        HANDLE(shadowCheckBox), HANDLE(shadowColourButton), HANDLE(shadowOpacityCheckBox),
+        HANDLE(shadowDirectionPopup), HANDLE(shadowDistanceSlider), HANDLE(shadowSoftnessSlider),
+        HANDLE(shapeMaskCheckBox), HANDLE(maskTextureButton), HANDLE(copyBorderButton), HANDLE(pasteBorderButton),
+        HANDLE(softEdgeSlider),
+        HANDLE(layerStartSlider), HANDLE(layerEndSlider), HANDLE(layerDurationText), HANDLE(movePathButton),
+        HANDLE(transformPathButton), HANDLE(copyKeyframesButton), HANDLE(resetPathButton),
+        HANDLE(addKeyframeButton), HANDLE(deleteKeyframeButton), HANDLE(moveKeyframeButton),
+        HANDLE(straightSegmentCheckBox), HANDLE(keyframeFrameSlider), HANDLE(segmentDurationText),
+        HANDLE(easeOutPopup), HANDLE(easeInPopup),
+        HANDLE(positionButton), HANDLE(cropButton), HANDLE(sourceSizeButton), HANDLE(resizeButton),
+        HANDLE(keepAspectCheckBox), HANDLE(rotateButton), HANDLE(fullFrameButton), HANDLE(opacitySlider),
+        HANDLE(copyKeyframeButton), HANDLE(pasteKeyframeButton), HANDLE(rotationSlider),
+        HANDLE(rotationDirectionPopup), HANDLE(turnsSlider),
+        HANDLE(trackingModeButton), HANDLE(trackButton), HANDLE(convertTrackingButton), HANDLE(trackerPopup),
+        HANDLE(trackingStartSlider), HANDLE(trackingEndSlider), HANDLE(smoothingPopup), HANDLE(intervalSlider),
+        HANDLE(trackingAnchorButton),
+        HANDLE(snapSettingsButton), HANDLE(layerNumbersButton), HANDLE(allPicturesButton),
+        HANDLE(allOutlinesButton), HANDLE(archivesButton), HANDLE(importArchivesButton), HANDLE(setMarkAButton),
+        HANDLE(goToMarkAButton), HANDLE(setMarkBButton), HANDLE(goToMarkBButton), HANDLE(betweenMarksButton)};
+    return handles;
+}
+#undef HANDLE
