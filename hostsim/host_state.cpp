@@ -237,6 +237,7 @@ void hsReset() {
     resetLogger();
     resetSceneList();
     resetRequesters();
+    resetFileRequests();
     resetVideoStore();
     resetTitleLibrary();
     resetImageFiles();
