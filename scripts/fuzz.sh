@@ -23,8 +23,7 @@ export HOSTSIM_LOG_FILE=/dev/null
 for target in composition_archive movement_archive project_file; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
-  seed=$seeds/${target%%_*}
-  [ "$target" = project_file ] && seed=$seeds/project
+  seed=$seeds/${target%%_*}  # composition, movement, project
   echo "== $target: $runs inputs"
   build-fuzz/fuzz_$target -runs="$runs" -max_len=20000 -print_final_stats=1 "$corpus" "$seed"
 done
