@@ -228,6 +228,23 @@ struct HsMeter {
 };
 std::vector<HsMeter> hsMeters();
 
+// File requesters (vreqFileRequest): each takes the oldest queued answer;
+// without one the user cancels. `name` is the chosen archive's path below
+// the home directory without extension ("/programs/.../comp/a000001"); the
+// requester returns the home directory followed by it.
+struct HsFileAnswer {
+    int result = 0;       // nonzero: the requester fails with this result
+    bool cancel = false;  // the user cancels
+    std::string name;
+};
+struct HsFileQuestion {
+    std::string title, folder;
+    uint32_t mode = 0;
+    uint32_t nameSize = 0, secondSize = 0;
+};
+void hsQueueFileAnswer(const HsFileAnswer& answer);
+std::vector<HsFileQuestion> hsFileQuestions();
+
 // Scripted input. Steps wait in order; a receive on an empty queue carries
 // out the next ones until one gives messages. Gadgets are found when their
 // step comes, by the addresses of hsFindGadget.

@@ -238,6 +238,7 @@ void hsReset() {
     resetLogger();
     resetSceneList();
     resetRequesters();
+    resetFileRequests();
     resetVideoStore();
     resetTitleLibrary();
     resetImageFiles();

@@ -72,6 +72,7 @@ void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
 void resetRequesters();
+void resetFileRequests();
 void resetVideoStore();
 void resetTitleLibrary();
 void resetImageFiles();

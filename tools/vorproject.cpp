@@ -4,6 +4,11 @@
 //
 //   vorproject to-json PROJECTFILE [OUT.json]
 //   vorproject from-json IN.json PROJECTFILE
+//   vorproject archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]
+//
+// An archive (composition ".voc" or movement ".vom") is shown as it is
+// stored: ratios rather than pixels and frames, infinite ratios as the texts
+// "inf" and "-inf". Archives are only shown, never written.
 //
 // Every field of the file has a key of the field's name. Colours and ids are
 // written as hex texts; numbers and hex texts are both accepted. A host
@@ -24,6 +29,7 @@
 // plug-in's reader would hold it to, or would make a file that the reader
 // sets aside as damaged.
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +42,8 @@
 #include <nlohmann/json.hpp>
 
 #include "hostsim/text16.h"
+#include "vornimate4/archive_records.h"
+#include "vornimate4/byte_io.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/project.h"
@@ -240,6 +248,12 @@ bool shownAsArray(const RecordDescription& d) {
 
 Json recordToJson(const RecordDescription& d, const void* record);
 
+// JSON has no infinity: an infinite ratio is shown as a text.
+Json doubleToJson(double value) {
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return value;
+}
+
 Json numberToJson(const FieldDescription& f, const void* record, int index) {
     const int64_t value = fieldNumber(f, record, index);
     if (f.flags & FIELD_HEX) return hex32(uint32_t(value));
@@ -259,9 +273,9 @@ Json fieldToJson(const FieldDescription& f, const void* record) {
         return values;
     }
     case FieldType::F64: {
-        if (f.count == 1) return *static_cast<const double*>(place);
+        if (f.count == 1) return doubleToJson(*static_cast<const double*>(place));
         Json values = Json::array();
-        for (int e = 0; e < f.count; ++e) values.push_back(static_cast<const double*>(place)[e]);
+        for (int e = 0; e < f.count; ++e) values.push_back(doubleToJson(static_cast<const double*>(place)[e]));
         return values;
     }
     case FieldType::TEXT16: {
@@ -487,7 +501,8 @@ void projectFromJson(const Json& j) {
 int usage() {
     std::fprintf(stderr,
                  "usage: vorproject to-json PROJECTFILE [OUT.json]\n"
-                 "       vorproject from-json IN.json PROJECTFILE\n");
+                 "       vorproject from-json IN.json PROJECTFILE\n"
+                 "       vorproject archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]\n");
     return 2;
 }
 
@@ -507,6 +522,58 @@ int toJson(const char* projectPath, const char* outPath) {
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out.flush()) throw Failure(std::string("cannot write ") + outPath);
+    return 0;
+}
+
+void writeJsonText(const std::string& text, const char* outPath) {
+    if (!outPath) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return;
+    }
+    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) throw Failure(std::string("cannot write ") + outPath);
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+int archiveToJson(const char* archivePath, const char* outPath) {
+    const std::string path = archivePath;
+    const bool isComposition = endsWith(path, COMPOSITION_ARCHIVE_EXTENSION);
+    if (!isComposition && !endsWith(path, MOVEMENT_ARCHIVE_EXTENSION))
+        throw Failure(path + " is neither a composition (.voc) nor a movement (.vom) archive");
+    FILE* file = std::fopen(archivePath, "rb");
+    if (!file) throw Failure("cannot open " + path + " for reading");
+    ByteReader in(file);
+    std::string text;
+    RecordReadResult result;
+    if (isComposition) {
+        CompositionArchive archive;
+        std::memset(&archive, 0, sizeof archive);
+        result = readCompositionArchive(in, &archive);
+        if (result == RecordReadResult::READ) text = recordToJson(COMPOSITION_ARCHIVE_RECORD, &archive).dump(2) + "\n";
+        freeCompositionArchive(&archive);
+    } else {
+        MovementArchive* archive = static_cast<MovementArchive*>(allocRecord(sizeof(MovementArchive)));
+        if (!archive) {
+            std::fclose(file);
+            throw Failure("out of memory");
+        }
+        result = readMovementArchive(in, archive);
+        if (result == RecordReadResult::READ) text = recordToJson(MOVEMENT_ARCHIVE_RECORD, archive).dump(2) + "\n";
+        freeMovementArchive(archive);
+        freeRecord(archive);
+    }
+    std::fclose(file);
+    switch (result) {
+    case RecordReadResult::READ: break;
+    case RecordReadResult::SHORT: throw Failure(path + " ends early: the plug-in would refuse it");
+    case RecordReadResult::DAMAGED: throw Failure(path + " holds values the plug-in refuses");
+    case RecordReadResult::NO_MEMORY: throw Failure("out of memory");
+    }
+    writeJsonText(text, outPath);
     return 0;
 }
 
@@ -532,6 +599,8 @@ int main(int argc, char** argv) {
     try {
         if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "to-json") == 0) return toJson(argv[2], argc == 4 ? argv[3] : nullptr);
         if (argc == 4 && std::strcmp(argv[1], "from-json") == 0) return fromJson(argv[2], argv[3]);
+        if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "archive-to-json") == 0)
+            return archiveToJson(argv[2], argc == 4 ? argv[3] : nullptr);
     } catch (const Failure& failure) {
         freeProjectLayers(&project);
         std::fprintf(stderr, "vorproject: %s\n", failure.what());

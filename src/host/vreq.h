@@ -86,4 +86,24 @@ HOST_API int vreqOpenMeter(MeterRecord *record);
 HOST_API int vreqUpdateMeter(MeterRecord *record, int mode, uint32_t step);
 HOST_API int vreqCloseMeter(MeterRecord *record);
 
+/* The file requester: lets the user choose, name or delete an archive in a
+ * folder. The caller fills title, folder, mode and both buffers; the host
+ * writes the chosen archive's full path without extension into `name`, and
+ * `cancelled` 2 when the user cancelled. */
+enum { FILE_REQUEST_LOAD = 1, FILE_REQUEST_SAVE = 2, FILE_REQUEST_DELETE = 3 };
+enum { FILE_REQUEST_CANCELLED = 2 };
+typedef struct FileRequestRecord {
+    const char16_t *title;
+    const char *folder;        /* full path of the folder, ending in '/' */
+    uint32_t reserved8;
+    uint32_t mode;             /* FILE_REQUEST_... */
+    char *name;                /* out: the chosen path without extension */
+    uint16_t nameSize;         /* bytes of `name` */
+    char16_t *secondBuffer;    /* the host's; never read by the caller */
+    uint16_t secondSize;       /* characters of `secondBuffer` */
+    uint32_t cancelled;        /* out: FILE_REQUEST_CANCELLED when cancelled */
+} FileRequestRecord;
+/* Shows the requester until answered: 0, or -1 when it cannot be shown. */
+HOST_API int vreqFileRequest(FileRequestRecord *record);
+
 #endif

@@ -1,0 +1,19 @@
+// Movement archives of any bytes: read whole or refused, nothing leaked.
+#include "fuzz/memory_file.h"
+#include "vornimate4/archive_records.h"
+#include "vornimate4/byte_io.h"
+#include "vornimate4/memory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FILE* file = openInput(data, size);
+    if (!file) return 0;
+    MovementArchive* archive = allocRecordOf<MovementArchive>();
+    if (archive) {
+        ByteReader in(file);
+        readMovementArchive(in, archive);
+        freeMovementArchive(archive);
+        freeRecord(archive);
+    }
+    std::fclose(file);
+    return 0;
+}

@@ -1,0 +1,49 @@
+// Composition and movement archives: saving, loading and deleting them
+// through the host's file requester, and importing the previous version's.
+#pragma once
+
+#include <cstdint>
+
+#include "vornimate4/project.h"
+
+enum CompositionLoadMode { LOAD_REPLACE_LAYERS = 1, LOAD_APPEND_LAYERS = 2, LOAD_APPLY_KEYFRAMES = 3 };
+enum ArchiveKind { ARCHIVE_COMPOSITION = 1, ARCHIVE_MOVEMENT = 2 };
+
+// 0 when the archive was written or the user cancelled, -1 on failure (the
+// message shown). A failed save leaves an archive of the chosen name as it was.
+int saveCompositionArchive();
+int saveMovementArchive(const Layer* layer);
+// 0 when an archive was removed, the user cancelled or the removal failed;
+// -1 when the requester cannot be shown.
+int deleteCompositionArchive();
+int deleteMovementArchive();
+// The message of a failed save: kind ARCHIVE_COMPOSITION or any other for movements.
+void showArchiveError(int kind);
+
+// The source size used for a layer's crop ratios: a clip the frame size, a
+// still the size of its picture, an animation that of its first picture,
+// other kinds 0 x 0. False (an error record) when the picture cannot be had.
+bool archiveSourceSize(const Layer* layer, int* width, int* height);
+
+// Writes the archive of the project's background and layers, or of one
+// layer, to the full path `path` (with extension) through a temporary file
+// that replaces it only once complete. 0 or -1 (an error record); on -1 the
+// file at `path` is as it was.
+int writeCompositionArchive(const char* path);
+int writeMovementArchive(const char* path, const Layer* layer);
+
+// Loads the archive chosen in the file requester; 0 when loaded or
+// cancelled, -1 on failure with the project, the undo history and the
+// selection unchanged. The caller rebuilds the motion paths.
+int loadCompositionArchive(int mode);
+int loadMovementArchive(Layer* layer, int into);
+// The same for the archive at the full path `path`.
+int loadCompositionArchiveFile(const char* path, int mode);
+int loadMovementArchiveFile(const char* path, Layer* layer, int into);
+
+// Copies the previous version's archives with their names; shows the
+// summary and returns the message requester's result.
+int importPreviousArchives();
+// Copies one file; 0, or -1 (an error record, no destination left) when it
+// cannot be read or written whole.
+int copyFileBytes(const char* source, const char* destination);

@@ -1,0 +1,327 @@
+// Writing and deleting archives, and the message of a failed save.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/res.h"
+#include "host/tx.h"
+#include "host/vreq.h"
+#include "vornimate4/archive.h"
+#include "vornimate4/archive_records.h"
+#include "vornimate4/byte_io.h"
+#include "vornimate4/home_path.h"
+#include "vornimate4/log.h"
+#include "vornimate4/memory.h"
+#include "vornimate4/save_temporaries.h"
+#include "vornimate4/state.h"
+
+namespace {
+
+enum {
+    STRING_SAVE_TITLE = 900,
+    STRING_DELETE_TITLE = 1100,
+    STRING_ERROR_TITLE = 1200,
+    STRING_COMPOSITION_ERROR = 1300,
+    STRING_MOVEMENT_ERROR = 1301
+};
+enum { REQUEST_NAME_SIZE = 2000, SAVE_SECOND_SIZE = 40 };
+
+const char16_t* catalogString(int number) {
+    const char16_t* text = resGetString(renderTables.stringCatalog, number);
+    return text ? text : u"";
+}
+
+// The ratio of a whole to a value; a value 0 gives the plain IEEE +infinity.
+double ratioOf(double whole, int value) { return whole / double(value); }
+// The same where a value 0 is stored as 0.0.
+double ratioOrZero(double whole, int value) { return value == 0 ? 0.0 : whole / double(value); }
+
+void storeKeyframe(const Keyframe* k, const Layer* layer, int sourceWidth, int sourceHeight, ArchiveKeyframe* out) {
+    const double w = frameWidth, h = frameHeight;
+    const double duration = double(layer->endFrame) - double(layer->startFrame) + 1.0;
+    out->kind = k->kind;
+    out->x = ratioOf(w, k->x);
+    out->y = ratioOf(h, k->y);
+    out->frame = k->kind == KEYFRAME_TIMED ? ratioOrZero(duration, k->frame - layer->startFrame) : 0.0;
+    out->segmentShape = k->segmentShape;
+    out->easeOut = k->easeOut;
+    out->easeIn = k->easeIn;
+    if (k->crop[0] == -1) {
+        for (double& edge : out->crop) edge = -1.0;
+    } else {
+        out->crop[0] = ratioOrZero(sourceWidth, k->crop[0]);
+        out->crop[1] = ratioOrZero(sourceHeight, k->crop[1]);
+        out->crop[2] = ratioOrZero(sourceWidth, k->crop[2]);
+        out->crop[3] = ratioOrZero(sourceHeight, k->crop[3]);
+    }
+    out->width = ratioOf(w, k->width);
+    out->height = ratioOf(h, k->height);
+    out->keepAspect = k->keepAspect;
+    out->opacity = k->opacity;
+    out->rotation = k->rotation;
+    out->rotationDirection = k->rotationDirection;
+    out->extraTurns = k->extraTurns;
+}
+
+// Appends the stored form of the layer's keyframes to `list`; false when out of memory.
+bool storeKeyframes(const Layer* layer, int sourceWidth, int sourceHeight, ListHead* list) {
+    for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes)); k;
+         k = static_cast<const Keyframe*>(lstGetNext(k))) {
+        ArchiveKeyframe* stored = allocRecordOf<ArchiveKeyframe>();
+        if (!stored) return false;
+        storeKeyframe(k, layer, sourceWidth, sourceHeight, stored);
+        lstAddTail(list, stored);
+    }
+    return true;
+}
+
+// The settings block's fields of a layer, without its lists.
+void storeSettings(const Layer* layer, Layer* settings) {
+    *settings = *layer;
+    lstInit(&settings->keyframes);
+    lstInit(&settings->trackingResults);
+    settings->motionPath = nullptr;
+    settings->markA = settings->markB = nullptr;
+}
+
+// Builds the composition archive of the project; false (an error record)
+// when a source size cannot be had or memory runs out. The caller frees it.
+bool buildComposition(CompositionArchive* archive) {
+    std::memset(archive, 0, sizeof *archive);
+    lstInit(&archive->layers);
+    archive->version = ARCHIVE_FORMAT_VERSION;
+    archive->backgroundKind = project.backgroundKind;
+    archive->backgroundFit = project.backgroundFit;
+    archive->backgroundZoom = project.backgroundZoom;
+    archive->backgroundPan[0] = project.backgroundPan[0];
+    archive->backgroundPan[1] = project.backgroundPan[1];
+    archive->backgroundClipId = project.backgroundClipId;
+    archive->backgroundStill = project.backgroundStill;
+    archive->backgroundStillChosen = project.backgroundStillChosen;
+    archive->backgroundAnimation = project.backgroundAnimation;
+    archive->backgroundAnimationChosen = project.backgroundAnimationChosen;
+    archive->backgroundColour = project.backgroundColour;
+    const double length = effectLength;
+    for (const Layer* layer = static_cast<const Layer*>(lstGetFirst(&project.layers)); layer;
+         layer = static_cast<const Layer*>(lstGetNext(layer))) {
+        int sourceWidth = 0, sourceHeight = 0;
+        if (!archiveSourceSize(layer, &sourceWidth, &sourceHeight)) return false;
+        ArchiveLayer* stored = allocRecordOf<ArchiveLayer>();
+        if (!stored) {
+            LOG_ERROR();
+            return false;
+        }
+        storeSettings(layer, &stored->settings);
+        lstInit(&stored->keyframes);
+        lstAddTail(&archive->layers, stored);
+        stored->start = ratioOrZero(length, layer->startFrame);
+        stored->end = ratioOrZero(length, layer->endFrame);
+        if (!storeKeyframes(layer, sourceWidth, sourceHeight, &stored->keyframes)) {
+            LOG_ERROR();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool buildMovement(const Layer* layer, int sourceWidth, int sourceHeight, MovementArchive* archive) {
+    std::memset(archive, 0, sizeof *archive);
+    lstInit(&archive->keyframes);
+    archive->version = ARCHIVE_FORMAT_VERSION;
+    storeSettings(layer, &archive->settings);
+    archive->duration = uint32_t(layer->endFrame - layer->startFrame + 1);
+    if (!storeKeyframes(layer, sourceWidth, sourceHeight, &archive->keyframes)) {
+        LOG_ERROR();
+        return false;
+    }
+    return true;
+}
+
+// Writes `record` to `path` through a temporary file in the same folder that
+// is renamed over `path` once complete. A new archive is readable and
+// writable by its owner only; a replaced one keeps its permissions.
+int writeReplacing(const char* path, const RecordDescription& description, const void* record) {
+    struct stat old;
+    bool replacing = ::stat(path, &old) == 0;
+    removeStaleSaveTemporaries(path);
+    char temporary[MODULE_PATH_SIZE + 16];
+    int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
+    if (length < 0 || size_t(length) >= sizeof temporary) {
+        LOG_ERROR();
+        return -1;
+    }
+    int descriptor = ::mkstemp(temporary);
+    if (descriptor < 0) {
+        LOG_ERROR();
+        return -1;
+    }
+    if (replacing) ::fchmod(descriptor, old.st_mode & 0777);
+    FILE* file = ::fdopen(descriptor, "wb");
+    if (!file) {
+        ::close(descriptor);
+        ::unlink(temporary);
+        LOG_ERROR();
+        return -1;
+    }
+    ByteWriter out(file);
+    writeRecord(out, description, record);
+    bool complete = !out.failed() && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    if (std::fclose(file) != 0) complete = false;
+    if (!complete || std::rename(temporary, path) != 0) {
+        ::unlink(temporary);
+        LOG_ERROR();
+        return -1;
+    }
+    return 0;
+}
+
+enum RequestOutcome { REQUEST_CHOSEN, REQUEST_CANCELLED, REQUEST_FAILED };
+
+// Shows the file requester in the archive folder below the home directory;
+// on REQUEST_CHOSEN `name` holds the chosen path without extension.
+RequestOutcome requestArchiveName(const char* folder, int title, uint32_t mode, uint16_t secondSize,
+                                  char (&name)[REQUEST_NAME_SIZE]) {
+    char folderPath[MODULE_PATH_SIZE];
+    if (!makeHomePath(folderPath, sizeof folderPath, folder)) return REQUEST_FAILED;
+    static char16_t second[REQUEST_NAME_SIZE];
+    std::memset(second, 0, sizeof second);
+    name[0] = 0;
+    FileRequestRecord record = {};
+    record.title = catalogString(title);
+    record.folder = folderPath;
+    record.mode = mode;
+    record.name = name;
+    record.nameSize = REQUEST_NAME_SIZE;
+    record.secondBuffer = second;
+    record.secondSize = secondSize;
+    if (vreqFileRequest(&record) == -1) {
+        LOG_ERROR();
+        return REQUEST_FAILED;
+    }
+    if (record.cancelled == FILE_REQUEST_CANCELLED) return REQUEST_CANCELLED;
+    name[REQUEST_NAME_SIZE - 1] = 0;
+    return REQUEST_CHOSEN;
+}
+
+// The chosen name followed by the extension; false (an error record) when
+// it does not fit.
+bool archivePath(const char* name, const char* extension, char (&path)[MODULE_PATH_SIZE + 8]) {
+    int length = std::snprintf(path, sizeof path, "%s%s", name, extension);
+    if (length < 0 || size_t(length) >= sizeof path) {
+        LOG_ERROR();
+        return false;
+    }
+    return true;
+}
+
+int deleteArchive(const char* folder, const char* extension) {
+    char name[REQUEST_NAME_SIZE];
+    RequestOutcome outcome =
+        requestArchiveName(folder, STRING_DELETE_TITLE, FILE_REQUEST_DELETE, REQUEST_NAME_SIZE, name);
+    if (outcome == REQUEST_FAILED) return -1;
+    if (outcome == REQUEST_CANCELLED) return 0;
+    char path[MODULE_PATH_SIZE + 8];
+    if (archivePath(name, extension, path)) std::remove(path);
+    return 0;
+}
+
+}  // namespace
+
+bool archiveSourceSize(const Layer* layer, int* width, int* height) {
+    *width = *height = 0;
+    switch (layer->sourceKind) {
+    case SOURCE_CLIP:
+        *width = frameWidth;
+        *height = frameHeight;
+        return true;
+    case SOURCE_STILL: {
+        OpImage* picture = txGetOpImage(&layer->still, OP_KIND_COLOUR, 0);
+        if (!picture) {
+            LOG_ERROR();
+            return false;
+        }
+        *width = picture->width;
+        *height = picture->height;
+        opFreeImage(picture);
+        return true;
+    }
+    case SOURCE_ANIMATION: {
+        TxAnim* animation = txOpenAnim(&layer->animation, 0);
+        if (!animation) {
+            LOG_ERROR();
+            return false;
+        }
+        OpImage* picture = txGetAnimImage(animation, OP_KIND_COLOUR, 1, 0);
+        txCloseAnim(animation, 0);
+        if (!picture) {
+            LOG_ERROR();
+            return false;
+        }
+        *width = picture->width;
+        *height = picture->height;
+        opFreeImage(picture);
+        return true;
+    }
+    default: return true;
+    }
+}
+
+int writeCompositionArchive(const char* path) {
+    CompositionArchive archive;
+    int result = buildComposition(&archive) ? writeReplacing(path, COMPOSITION_ARCHIVE_RECORD, &archive) : -1;
+    freeCompositionArchive(&archive);
+    return result;
+}
+
+int writeMovementArchive(const char* path, const Layer* layer) {
+    int sourceWidth = 0, sourceHeight = 0;
+    if (!archiveSourceSize(layer, &sourceWidth, &sourceHeight)) return -1;
+    MovementArchive archive;
+    int result = buildMovement(layer, sourceWidth, sourceHeight, &archive)
+                     ? writeReplacing(path, MOVEMENT_ARCHIVE_RECORD, &archive)
+                     : -1;
+    freeMovementArchive(&archive);
+    return result;
+}
+
+int saveCompositionArchive() {
+    char name[REQUEST_NAME_SIZE];
+    RequestOutcome outcome =
+        requestArchiveName(COMPOSITION_ARCHIVE_FOLDER, STRING_SAVE_TITLE, FILE_REQUEST_SAVE, SAVE_SECOND_SIZE, name);
+    if (outcome == REQUEST_CANCELLED) return 0;
+    char path[MODULE_PATH_SIZE + 8];
+    if (outcome == REQUEST_FAILED || !archivePath(name, COMPOSITION_ARCHIVE_EXTENSION, path) ||
+        writeCompositionArchive(path) != 0) {
+        showArchiveError(ARCHIVE_COMPOSITION);
+        return -1;
+    }
+    return 0;
+}
+
+int saveMovementArchive(const Layer* layer) {
+    char name[REQUEST_NAME_SIZE];
+    RequestOutcome outcome =
+        requestArchiveName(MOVEMENT_ARCHIVE_FOLDER, STRING_SAVE_TITLE, FILE_REQUEST_SAVE, SAVE_SECOND_SIZE, name);
+    if (outcome == REQUEST_CANCELLED) return 0;
+    char path[MODULE_PATH_SIZE + 8];
+    if (outcome == REQUEST_FAILED || !layer || !archivePath(name, MOVEMENT_ARCHIVE_EXTENSION, path) ||
+        writeMovementArchive(path, layer) != 0) {
+        showArchiveError(ARCHIVE_MOVEMENT);
+        return -1;
+    }
+    return 0;
+}
+
+int deleteCompositionArchive() { return deleteArchive(COMPOSITION_ARCHIVE_FOLDER, COMPOSITION_ARCHIVE_EXTENSION); }
+int deleteMovementArchive() { return deleteArchive(MOVEMENT_ARCHIVE_FOLDER, MOVEMENT_ARCHIVE_EXTENSION); }
+
+void showArchiveError(int kind) {
+    TextRequestRecord record = {};
+    record.title = catalogString(STRING_ERROR_TITLE);
+    record.text = catalogString(kind == ARCHIVE_COMPOSITION ? STRING_COMPOSITION_ERROR : STRING_MOVEMENT_ERROR);
+    record.flags = 1;
+    vreqTextRequest(&record);
+}
