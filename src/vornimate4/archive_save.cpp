@@ -140,42 +140,19 @@ bool buildMovement(const Layer* layer, int sourceWidth, int sourceHeight, Moveme
     return true;
 }
 
-// Writes `record` to `path` through a temporary file in the same folder that
-// is renamed over `path` once complete. A new archive is readable and
-// writable by its owner only; a replaced one keeps its permissions.
+// Writes `record` to `path`, replacing the file only once it is complete.
 int writeReplacing(const char* path, const RecordDescription& description, const void* record) {
-    struct stat old;
-    bool replacing = ::stat(path, &old) == 0;
-    removeStaleSaveTemporaries(path);
-    char temporary[MODULE_PATH_SIZE + 16];
-    int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
-    if (length < 0 || size_t(length) >= sizeof temporary) {
-        LOG_ERROR();
-        return -1;
-    }
-    int descriptor = ::mkstemp(temporary);
-    if (descriptor < 0) {
-        LOG_ERROR();
-        return -1;
-    }
-    if (replacing) ::fchmod(descriptor, old.st_mode & 0777);
-    FILE* file = ::fdopen(descriptor, "wb");
-    if (!file) {
-        ::close(descriptor);
-        ::unlink(temporary);
-        LOG_ERROR();
-        return -1;
-    }
-    ByteWriter out(file);
-    writeRecord(out, description, record);
-    bool complete = !out.failed() && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    if (std::fclose(file) != 0) complete = false;
-    if (!complete || std::rename(temporary, path) != 0) {
-        ::unlink(temporary);
-        LOG_ERROR();
-        return -1;
-    }
-    return 0;
+    struct Content {
+        const RecordDescription* description;
+        const void* record;
+    } content{&description, record};
+    return writeFileReplacing(
+        path,
+        [](ByteWriter& out, const void* context) {
+            const Content* c = static_cast<const Content*>(context);
+            writeRecord(out, *c->description, c->record);
+        },
+        &content);
 }
 
 enum RequestOutcome { REQUEST_CHOSEN, REQUEST_CANCELLED, REQUEST_FAILED };

@@ -207,38 +207,14 @@ int writeProjectFile(const char* path) {
         LOG_ERROR();
         return -1;
     }
-    removeStaleSaveTemporaries(path);
-    char temporary[MODULE_PATH_SIZE + 16];
-    int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
-    if (length < 0 || size_t(length) >= sizeof temporary) {
-        LOG_ERROR();
-        return -1;
-    }
-    int descriptor = ::mkstemp(temporary);  // created for the owner only (0600)
-    if (descriptor < 0) {
-        LOG_ERROR();
-        return -1;
-    }
-    if (replacing) ::fchmod(descriptor, old.st_mode & 0777);
-    FILE* file = ::fdopen(descriptor, "wb");
-    if (!file) {
-        ::close(descriptor);
-        ::unlink(temporary);
-        LOG_ERROR();
-        return -1;
-    }
-    ByteWriter out(file);
-    const ProjectFileHeader header = projectFileHeader(effectLength);
-    writeRecord(out, PROJECT_HEADER_RECORD, &header);
-    writeRecord(out, PROJECT_LAYERS_RECORD, &project);
-    bool complete = !out.failed() && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    if (std::fclose(file) != 0) complete = false;
-    if (!complete || std::rename(temporary, path) != 0) {
-        ::unlink(temporary);
-        LOG_ERROR();
-        return -1;
-    }
-    return 0;
+    return writeFileReplacing(
+        path,
+        [](ByteWriter& out, const void*) {
+            const ProjectFileHeader header = projectFileHeader(effectLength);
+            writeRecord(out, PROJECT_HEADER_RECORD, &header);
+            writeRecord(out, PROJECT_LAYERS_RECORD, &project);
+        },
+        nullptr);
 }
 
 int saveProjectFile() {

@@ -1,12 +1,15 @@
 #include "vornimate4/save_temporaries.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "vornimate4/byte_io.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
@@ -44,4 +47,39 @@ void removeStaleSaveTemporaries(const char* path) {
         if (length < 0 || size_t(length) >= sizeof entryPath || ::unlink(entryPath) != 0) LOG_WARNING();
     }
     ::closedir(directory);
+}
+
+int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context) {
+    struct stat old;
+    bool replacing = ::stat(path, &old) == 0;
+    removeStaleSaveTemporaries(path);
+    char temporary[MODULE_PATH_SIZE + 16];
+    int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
+    if (length < 0 || size_t(length) >= sizeof temporary) {
+        LOG_ERROR();
+        return -1;
+    }
+    int descriptor = ::mkstemp(temporary);  // created for the owner only (0600)
+    if (descriptor < 0) {
+        LOG_ERROR();
+        return -1;
+    }
+    if (replacing) ::fchmod(descriptor, old.st_mode & 0777);
+    FILE* file = ::fdopen(descriptor, "wb");
+    if (!file) {
+        ::close(descriptor);
+        ::unlink(temporary);
+        LOG_ERROR();
+        return -1;
+    }
+    ByteWriter out(file);
+    write(out, context);
+    bool complete = !out.failed() && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    if (std::fclose(file) != 0) complete = false;
+    if (!complete || std::rename(temporary, path) != 0) {
+        ::unlink(temporary);
+        LOG_ERROR();
+        return -1;
+    }
+    return 0;
 }

@@ -1,7 +1,17 @@
-// The temporary files a project save writes before it replaces the file.
+// Saving a file through a temporary file that replaces it once complete, and
+// the temporaries that saves killed midway leave behind.
 #pragma once
+
+class ByteWriter;
 
 // Removes what saves of the file at the full path `path` that were killed
 // midway left behind: the files in its folder named like that file's
 // temporary file (its name, a dot and six letters or digits). Only those.
 void removeStaleSaveTemporaries(const char* path);
+
+// Writes the file at the full path `path` through a temporary file in the
+// same folder that is renamed over it once complete, so a failed or killed
+// save leaves the previous file as it was. A new file is readable and
+// writable by its owner only; a replaced one keeps its permissions. `write`
+// writes the content with `context`. 0, or -1 (logged; nothing changed).
+int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context);
