@@ -9,6 +9,7 @@
 #include "host/main.h"
 #include "host/nsl.h"
 #include "host/tx.h"
+#include "render/background_steps.h"
 #include "render/blits.h"
 #include "render/layer_outlines.h"
 #include "render/layer_renderer.h"
@@ -20,20 +21,9 @@
 
 namespace {
 
-// What a canvas shows where its background could not be drawn.
-constexpr uint32_t OPAQUE_BLACK = 0x108080FFu;
-constexpr double FULL_OPACITY = 255.0;
-constexpr int COMPOSE_BY_ALPHA = 1;
-constexpr int CALC_DIMS_FIT = 4;
-constexpr int SQUARE_PIXELS = 1000;
-constexpr uint32_t UNZOOMED = 100;
+using namespace background_steps;
 
-// How the background step ended.
-enum class Background {
-    Drawn,  // the layers follow
-    Alone,  // the canvas is returned at once, without layers
-    Failed  // no picture: the canvas is freed
-};
+constexpr int SQUARE_PIXELS = 1000;
 
 struct Canvas {
     OpImage* picture;  // owned by the caller

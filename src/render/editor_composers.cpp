@@ -7,6 +7,7 @@
 #include "host/nsl.h"
 #include "host/tx.h"
 #include "host/vg.h"
+#include "render/background_steps.h"
 #include "render/blits.h"
 #include "render/canvas_overlay.h"
 #include "render/keyframe_drawing.h"
@@ -22,21 +23,11 @@
 namespace {
 
 constexpr int GUI_CANVAS_COLOUR = 19;  // the GUI colour around the frame
-constexpr uint32_t OPAQUE_BLACK = 0x108080FFu;
-constexpr double FULL_OPACITY = 255.0;
-constexpr int COMPOSE_BY_ALPHA = 1;
-constexpr int CALC_DIMS_FIT = 4;
 constexpr int DISPLAY_ASPECT = 4;
 constexpr uint16_t SQUARE_PIXELS = 1000;
-constexpr uint32_t UNZOOMED = 100;
 constexpr int ZOOM_OUT_FACTOR = 3;
 
-// How the background step ended.
-enum class Background {
-    Drawn,  // the layers follow
-    Alone,  // the canvas is returned at once, without layers
-    Failed  // no picture: the canvas is freed
-};
+using namespace background_steps;
 
 // Where the background goes and by whose rules.
 struct Region {
