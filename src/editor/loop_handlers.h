@@ -19,6 +19,10 @@ void redrawDrag(EditorLoop& loop);                              // after the pat
 void moveDrag(EditorLoop& loop, int16_t x, int16_t y);          // pointer move during a drag
 void clickCanvas(EditorLoop& loop, int16_t x, int16_t y);       // the canvas hit test
 void clickLayerPick(EditorLoop& loop, int16_t x, int16_t y);    // a click while picking a layer
+// Starts a drag of the current layer's current keyframe (or its path, its
+// tracking region); startedByButton is 1 for a tool button, 0 for a handle.
+void startDrag(EditorLoop& loop, DragKind kind, uint32_t startedByButton);
+void startLayerPick(EditorLoop& loop);                          // the keyframe-copy button
 
 // Gadget commands.
 int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message);   // tool bar, frames, tabs, undo, previews

@@ -23,6 +23,8 @@ void redrawDrag(EditorLoop&) {}
 void moveDrag(EditorLoop&, int16_t, int16_t) {}
 void clickCanvas(EditorLoop&, int16_t, int16_t) {}
 void clickLayerPick(EditorLoop&, int16_t, int16_t) {}
+void startDrag(EditorLoop&, DragKind, uint32_t) {}
+void startLayerPick(EditorLoop&) {}
 
 int handleToolBarGadget(EditorLoop&, const GuiMessage&) { return -1; }
 int handleLayerTabGadget(EditorLoop&, const GuiMessage&) { return -1; }

@@ -21,6 +21,13 @@ void writeRecordU32(uint8_t* bytes, int offset, uint32_t value) {
     bytes[offset + 3] = uint8_t(value >> 24);
 }
 
+void clearTrackingResults(Layer* layer) {
+    while (TrackingResult* result = static_cast<TrackingResult*>(lstGetFirst(&layer->trackingResults))) {
+        lstRemove(&layer->trackingResults, result);
+        freeRecord(result);
+    }
+}
+
 void freeLayer(Layer* layer) {
     if (!layer) return;
     while (Keyframe* keyframe = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes))) {
@@ -29,10 +36,7 @@ void freeLayer(Layer* layer) {
         freeRecord(keyframe);
     }
     forgetKeyframe(&layer->trackingAnchor);
-    while (TrackingResult* result = static_cast<TrackingResult*>(lstGetFirst(&layer->trackingResults))) {
-        lstRemove(&layer->trackingResults, result);
-        freeRecord(result);
-    }
+    clearTrackingResults(layer);
     if (layer->motionPath) {
         freeMotionPath(layer->motionPath);
         layer->motionPath = nullptr;

@@ -150,6 +150,8 @@ enum { PROJECT_FORMAT_VERSION = 41 };
 // Frees the layer's keyframes, tracking results, motion path and the record.
 // The caller has already unlinked the layer from its list.
 void freeLayer(Layer* layer);
+// Unlinks and frees every tracking result of the layer; an empty list stays empty.
+void clearTrackingResults(Layer* layer);
 // Unlinks and frees every layer of `state`, leaving its list empty.
 void freeProjectLayers(ProjectState* state);
 // Writes the default text style; none is ignored.

@@ -1,0 +1,11 @@
+// The list requester behind the tool bar's layer list button.
+#pragma once
+
+#define VOR_HEADER_LAYER 3
+#include "layer_guard.h"
+
+#include <cstdint>
+
+// The 1-based position of the chosen layer in the project's layers, or 0
+// when nothing was chosen.
+uint32_t pickLayerFromList();
