@@ -336,3 +336,27 @@ void hsFillScreen(uint32_t argb);
 bool hsSaveScreenshot(const std::string& path);
 // The drawing colour last set with vgSetColorRGB.
 uint32_t hsGuiDrawingColour();
+
+// ---- The host's preview (opPreview) ----------------------------------------
+// opPreview plays the effect as the host does: action 1, action 3 for every
+// field of the effect, action 2, each on the operator given here, while the
+// caller (the editor) waits. Without an operator the preview answers -1. The
+// operator and the folder are kept through hsReset; the runs and the
+// observer are not.
+void hsSetPreviewOperator(int32_t (*action)(OperatorCall*));
+// Each picture the preview composes is written there as preview_FFFF.png
+// (FFFF the field number); empty, the default: nothing is written.
+void hsSetPreviewFolder(const std::string& folder);
+// Called after every field, while the preview runs, with the field number
+// and the picture the operator put (null when none); the picture stays the
+// preview's.
+void hsSetPreviewObserver(std::function<void(uint32_t field, const OpImage* picture)> observer);
+// What every preview since the last reset did, oldest first.
+struct HsPreviewRun {
+    int initAnswer = 0, exitAnswer = 0;  // the answers of actions 1 and 2
+    uint32_t fields = 0;                 // fields asked for
+    int pictures = 0;                    // fields that yielded a picture
+    int failedFields = 0;                // action 3 answered -1
+    std::vector<std::string> written;    // picture files written
+};
+std::vector<HsPreviewRun> hsPreviews();

@@ -249,6 +249,7 @@ void hsReset() {
     resetGuiInput();
     resetGui();
     resetMessageQueues();
+    resetPreview();
 }
 
 bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, std::string* error) {

@@ -83,3 +83,4 @@ void resetGuiBuffers();
 void resetGui();
 void resetMessageQueues();
 void resetGuiInput();
+void resetPreview();

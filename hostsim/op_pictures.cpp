@@ -281,6 +281,20 @@ std::vector<OpImage*> hsTakePutFields() {
     return taken;
 }
 
+size_t putFieldCount() {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    return putFields.size();
+}
+
+std::vector<OpImage*> takePutFieldsFrom(size_t first) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    std::vector<OpImage*> taken;
+    if (first >= putFields.size()) return taken;
+    taken.assign(putFields.begin() + long(first), putFields.end());
+    putFields.resize(first);
+    return taken;
+}
+
 void hsSetAbort(bool abort) {
     std::lock_guard<std::mutex> lock(hostMutex());
     abortRequested = abort;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "host/op.h"
 
@@ -18,3 +19,8 @@ OpImage* newPicture(int width, int height, int kind, int aspect);
 // A cv::Mat header over a picture's pixels (colour words as 4 bytes, masks as
 // 1, 16-bit words as one 16-bit channel). No copy.
 cv::Mat pictureMat(const OpImage* picture);
+
+// The pictures handed over with opPutField so far, and taking those from the
+// `first`-th on (older ones stay for hsTakePutFields).
+size_t putFieldCount();
+std::vector<OpImage*> takePutFieldsFrom(size_t first);

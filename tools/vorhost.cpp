@@ -42,7 +42,7 @@ int usage() {
                  "usage: vorhost [--module FILE] info\n"
                  "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview] [--threads N]\n"
                  "                                      [--row-padding N]\n"
-                 "       vorhost [--module FILE] edit HOSTPROJECT [--script FILE [--shots DIR]]\n"
+                 "       vorhost [--module FILE] edit HOSTPROJECT [--script FILE [--shots DIR]] [--preview-out DIR]\n"
                  "       vorhost [--module FILE] delete HOSTPROJECT\n");
     return 2;
 }
@@ -311,12 +311,13 @@ int render(const Module& module, int argc, char** argv) {
 // screenshots where the script asks for them.
 int edit(const Module& module, int argc, char** argv) {
     if (argc < 1) return usage();
-    std::string hostProject = argv[0], script, shots, windowEvents, windowShot;
+    std::string hostProject = argv[0], script, shots, windowEvents, windowShot, previewOut;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         bool hasValue = i + 1 < argc;
         if (option == "--script" && hasValue) script = argv[++i];
         else if (option == "--shots" && hasValue) shots = argv[++i];
+        else if (option == "--preview-out" && hasValue) previewOut = argv[++i];
         else if (option == "--window-events" && hasValue) windowEvents = argv[++i];  // for tests
         else if (option == "--window-shot" && hasValue) windowShot = argv[++i];      // for tests
         else {
@@ -356,6 +357,16 @@ int edit(const Module& module, int argc, char** argv) {
         }
         std::fprintf(stderr, "vorhost: the editor window is open (%dx%d)\n", vgGetScreenWidth(), vgGetScreenHeight());
     }
+    // The editor's preview buttons make the host play the effect, calling
+    // the operator from inside its own editor call.
+    hsSetPreviewOperator(module.action);
+    if (!previewOut.empty()) {
+        if (mkdir(previewOut.c_str(), 0755) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "vorhost: cannot make the folder %s\n", previewOut.c_str());
+            return 1;
+        }
+        hsSetPreviewFolder(previewOut);
+    }
     OperatorCall call = hsMakeCall(4);
     int answer = module.action(&call);
     if (script.empty()) {
@@ -374,6 +385,15 @@ int edit(const Module& module, int argc, char** argv) {
         failed = true;
     }
     for (const std::string& path : hsScreenshotsWritten()) std::fprintf(stderr, "vorhost: wrote %s\n", path.c_str());
+    for (const HsPreviewRun& run : hsPreviews()) {
+        std::fprintf(stderr, "vorhost: preview of %u fields, %d pictures, %zu written\n", run.fields, run.pictures,
+                     run.written.size());
+        if (run.initAnswer != 0 || run.failedFields > 0) {
+            std::fprintf(stderr, "vorhost: the preview failed (action 1 answered %d, %d fields without a picture)\n",
+                         run.initAnswer, run.failedFields);
+            failed = true;
+        }
+    }
     if (answer != 0) std::fprintf(stderr, "vorhost: the editor could not run (action 4 answered %d)\n", answer);
     return failed ? 1 : 0;
 }

@@ -2,10 +2,12 @@
 
 #include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
+#include "editor/mode_commands.h"
 #include "editor/screen.h"
 #include "gui/choice_requesters.h"
 #include "gui/panel_calls.h"
 #include "gui/refresh.h"
+#include "gui/settings_dialogs.h"
 #include "gui/small_panels.h"
 #include "host/msgq.h"
 #include "render/keyframe_helpers.h"
@@ -319,6 +321,8 @@ int runEditorLoop() {
 
 void resetEditorSession() {
     requesterMemory = RequesterMemory{};
+    betweenMarksMemory = BetweenMarksMemory{};
+    savedEditorMode = MODE_LAYERS;
     dragState = DragState{};
     freeCachedCanvas();
     editorPanels.mainPanel = nullptr;

@@ -26,7 +26,6 @@ void clickLayerPick(EditorLoop&, int16_t, int16_t) {}
 void startDrag(EditorLoop&, DragKind, uint32_t) {}
 void startLayerPick(EditorLoop&) {}
 
-int handleToolBarGadget(EditorLoop&, const GuiMessage&) { return -1; }
 int handleLayerTabGadget(EditorLoop&, const GuiMessage&) { return -1; }
 int handleKeyframeGadget(EditorLoop&, const GuiMessage&) { return -1; }
 int handleBorderTabGadget(EditorLoop&, const GuiMessage&) { return -1; }

@@ -76,5 +76,9 @@ HOST_API int opChkAbort(void);
  * the home directory), or NULL when it keeps none. The text is the host's. */
 HOST_API const char *opGetCustomPrefsName(uint32_t operatorId, const char *folder,
                                           const char *extension, int flags);
+/* The host's preview: plays the effect by calling the operator itself
+ * (init, render every field, exit) and shows what it composes; returns when
+ * the playback ends. 0, or -1 when the host could not play it. */
+HOST_API int opPreview(int flags);
 
 #endif

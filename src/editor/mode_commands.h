@@ -1,0 +1,27 @@
+// The tool bar's commands that change how the editor shows the project:
+// layer and time mode, the tabs, the frame controls of time mode with the
+// frame-position panel, undo and redo, the right-hand column, the tab reset
+// and the two preview buttons (see preview_commands.h).
+#pragma once
+
+#define VOR_HEADER_LAYER 3
+#include "layer_guard.h"
+
+#include <cstdint>
+
+#include "vornimate4/project.h"
+
+// The mode tracking mode was entered from, given back when it is left.
+extern uint32_t savedEditorMode;
+
+// The frame a keyframe stands at: its own, or for a path keyframe the frame
+// where the layer's motion passes nearest to it.
+int32_t keyframeFrame(const Layer* layer, const Keyframe* keyframe);
+
+// Time mode's keyframe-follow rule for the current frame: the current
+// layer's first keyframe at or before its start, its last at or after its
+// end, else the first keyframe k with frame(k) <= frame < frame(next of k).
+// True when one of the three cases selected a keyframe (then it is
+// current); false, changing nothing, when none qualifies or there is no
+// current layer and keyframe.
+bool followKeyframe(int32_t frame);
