@@ -122,15 +122,12 @@ constexpr int PALETTE_PICTURE = 67;
 // The tint colour from the host's colour requester; the colour stays when
 // the requester was not shown or not accepted.
 void chooseTintColour(uint32_t& colour) {
-#if 0  // TEMP-PALETTE until the requesters merge
     PaletteRequestRecord request = {};
     request.mode = 3;
     request.colour = colour;
     request.hostSetting[0] = 0;
     request.hostSetting[1] = 100;
     if (vreqPaletteRequest(&request) == 0 && request.accepted == 1) colour = request.colour;
-#endif
-    (void)colour;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/layer_builder.h"
 #include "editor/editor_loop.h"
 #include "gui/settings_dialogs.h"
+#include "host/vg.h"
 #include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
@@ -133,6 +134,34 @@ TEST_F(SettingsDialogs, FilterOkWritesAllFourAndCancelOrCloseNothing) {
         }
         EXPECT_EQ(f.colour, 0x11223344u);
     }
+}
+
+TEST_F(SettingsDialogs, PaletteCancelKeepsTheTintAndCancellingTheDialogDiscardsEverything) {
+    const uint32_t start = 0x51A0B080u;
+    Filter f{3, 40, start, 0};
+    HsColourAnswer refused;
+    refused.accept = false;
+    HsColourAnswer green;
+    green.rgba = 0x00FF00FFu;
+    hsQueueColourAnswer(refused);
+    hsQueueColourAnswer(green);
+    press("key:c");
+    press("key:c");
+    press("cancel");
+    EXPECT_EQ(editFilterSettings(f.kind, f.strength, f.colour, f.outside), 1);
+    EXPECT_EQ(f.colour, start);
+    const std::vector<HsColourQuestion> questions = hsColourQuestions();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].mode, 3u);
+    EXPECT_EQ(questions[0].settings[0], 0);
+    EXPECT_EQ(questions[0].settings[1], 100);
+    EXPECT_EQ(questions[1].colour, start) << "a refused colour is not taken";
+
+    hsQueueColourAnswer(green);
+    press("key:c");
+    press("ok");
+    EXPECT_EQ(editFilterSettings(f.kind, f.strength, f.colour, f.outside), 0);
+    EXPECT_EQ(f.colour, vgRGB2YUV(0x00FF00FFu));
 }
 
 TEST_F(SettingsDialogs, FilterDialogThatCannotBeShownAnswersTwo) {
