@@ -199,3 +199,68 @@ TEST_F(EditCommand, BadInputIsOneClearMessage) {
 }
 
 }  // namespace
+
+// A scripted session presses the preview button: the host plays the effect
+// through the operator while the editor waits, and writes every picture the
+// preview composed where --preview-out says.
+TEST_F(EditCommand, ScriptedPreviewWritesThePreviewPictures) {
+    std::string saved = home + "/programs/vornimate4/prefs/00001234_gl.vo4";
+    makeFolders(home + "/programs/vornimate4/prefs");
+    writeFile(home + "/red.json", R"({"effectLength": 25, "frame": {"width": 720, "height": 576},
+        "backgroundKind": 4, "backgroundColour": "0x515AF0FF"})");
+    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/red.json " + saved).c_str()), 0);
+    writeFile(home + "/script.json", R"([{"press": "help:65"}, "close"])");
+    ProgramRun run = runEdit("edit " + project() + " --script " + home + "/script.json --preview-out " + home +
+                                 "/preview",
+                             false);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "preview of 50 fields, 50 pictures, 50 written")) << run.output;
+    cv::Mat first = cv::imread(home + "/preview/preview_0000.png", cv::IMREAD_COLOR);
+    cv::Mat last = cv::imread(home + "/preview/preview_0049.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(first.empty()) << run.output;
+    ASSERT_FALSE(last.empty());
+    // The render size (the render field twice as high), in the red.
+    EXPECT_EQ(first.cols, 360);
+    EXPECT_EQ(first.rows, 288);
+    cv::Vec3b middle = first.at<cv::Vec3b>(144, 180);
+    EXPECT_GT(middle[2], 200);
+    EXPECT_LT(middle[1], 60);
+
+    writeFile(home + "/blocker", "a file, not a folder");
+    ProgramRun refused = runEdit("edit " + project() + " --script " + home + "/script.json --preview-out " + home +
+                                     "/blocker/preview",
+                                 false);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(contains(refused.output, "cannot make the folder")) << refused.output;
+}
+
+// A scripted session resets the current layer's border tab, previews and
+// undoes the reset: the project saved at the end has its border and shadow
+// back. Without the undo the reset is what is saved.
+TEST_F(EditCommand, ScriptedResetPreviewAndUndoSaveTheProjectAsBefore) {
+    const std::string saved = home + "/programs/vornimate4/prefs/00001234_gl.vo4";
+    makeFolders(home + "/programs/vornimate4/prefs");
+    for (bool undo : {true, false}) {
+        SCOPED_TRACE(undo);
+        writeFile(home + "/layer.json", R"({"effectLength": 25, "frame": {"width": 720, "height": 576},
+            "backgroundKind": 4, "backgroundColour": "0x515AF0FF", "currentLayer": 0, "currentKeyframe": 0,
+            "layers": [{"sourceKind": 4, "colour": "0xEB8080FF", "startFrame": 0, "endFrame": 24,
+                        "borderOn": 1, "borderFill": 2, "borderColour": "0x108080FF", "borderWidth": 6,
+                        "shadowOn": 1, "shadowDistance": 5,
+                        "keyframes": [{"frame": 0, "x": 360, "y": 288, "width": 200, "height": 160},
+                                      {"frame": 24, "x": 400, "y": 288, "width": 200, "height": 160}]}]})");
+        ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/layer.json " + saved).c_str()), 0);
+        writeFile(home + "/script.json", std::string(R"([{"press": "key:0x100033"}, {"press": "help:27"},
+            {"press": "help:65"})") + (undo ? R"(, {"press": "help:61"})" : "") + R"(, "close"])");
+        ProgramRun run = runEdit("edit " + project() + " --script " + home + "/script.json", false);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, "preview of 50 fields, 50 pictures, 0 written")) << run.output;
+        ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " to-json " + saved + " " + home + "/saved.json").c_str()),
+                  0);
+        nlohmann::json json = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
+        ASSERT_FALSE(json.is_discarded());
+        ASSERT_EQ(json["layers"].size(), 1u);
+        EXPECT_EQ(json["layers"][0].value("borderOn", -1), undo ? 1 : 0);
+        EXPECT_EQ(json["layers"][0].value("shadowOn", -1), undo ? 1 : 0);
+    }
+}
