@@ -450,6 +450,49 @@ TEST_F(DragTest, PointerMovesFollowThePointerAndSnap) {
     EXPECT_EQ(hsRefreshDisableDepth(), 0);
 }
 
+// The background's offset moves against the pointer, within its range; a
+// confirm keeps it, a cancel writes the saved pan back and drops the
+// snapshot the background tab pushed.
+TEST_F(DragTest, BackgroundPanFollowsThePointerTheOtherWay) {
+    for (bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirm" : "cancel");
+        oneLayer();
+        project.backgroundPan[0] = 10, project.backgroundPan[1] = 20;
+        start(DragKind::BackgroundPan);
+        movePointer(4, -6);
+        EXPECT_EQ(draggedPair(DragKind::BackgroundPan), (Pair{6, 26}));
+        movePointer(-1000, 1000);
+        EXPECT_EQ(draggedPair(DragKind::BackgroundPan), (Pair{300, -200}));
+        if (confirm) confirmDrag(loop);
+        else cancelDrag(loop);
+        EXPECT_EQ(draggedPair(DragKind::BackgroundPan), (confirm ? Pair{300, -200} : Pair{10, 20}));
+        EXPECT_EQ(undoCount(), confirm ? 1 : 0);
+        EXPECT_EQ(editorState.projectModified, confirm ? 1u : 0u);
+        EXPECT_FALSE(hsVirtualPointerOn());
+        EXPECT_NE(editorPanels.mainPanel, nullptr);
+    }
+}
+
+// In time mode a confirmed move of a path keyframe shows the frame where
+// the motion passes nearest to it.
+TEST_F(DragTest, ConfirmedPathKeyframeMoveInTimeModeSetsTheNearestFrame) {
+    Layer* layer = oneLayer();
+    insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_TIMED, 24);
+    Keyframe* path = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_PATH, 0);
+    keyframeAt(layer, 0)->x = 100, keyframeAt(layer, 2)->x = 600;
+    path->x = 200;
+    rebuildAllPaths();
+    editorState.editorMode = MODE_TIME;
+    editorState.currentKeyframe = path;
+    editorState.currentFrame = 0;
+    start(DragKind::KeyframeMove);
+    movePointer(300, 0);
+    confirmDrag(loop);
+    EXPECT_EQ(path->x, 500);
+    EXPECT_EQ(editorState.currentFrame, findNearestPathFrame(layer, path));
+    EXPECT_GT(editorState.currentFrame, 12) << "the path keyframe now lies in the second half";
+}
+
 // Snapping with a grid or step of 0 snaps nothing and never divides by it.
 TEST_F(DragTest, ZeroGridsAndStepsSnapNothing) {
     oneLayer();
