@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "editor/canvas_drags.h"
-#include "editor/background_placement.h"
+#include "editor/canvas_points.h"
 #include "editor/loop_handlers.h"
 #include "editor/screen.h"
 #include "gui/editor_panels.h"
@@ -135,18 +135,16 @@ Keyframe* nextKeyframe(const Keyframe* keyframe) { return static_cast<Keyframe*>
 
 bool anyKeyframeOutside(const Layer* layer) {
     for (const Keyframe* k = firstKeyframe(layer); k; k = nextKeyframe(k))
-        if (k->x < 0 || k->x >= frameWidth || k->y < 0 || k->y >= frameHeight) return true;
+        if (outsideFrame(k->x, k->y)) return true;
     return false;
 }
-
-bool keyframeOutside(const Keyframe* k) { return k->x < 0 || k->x >= frameWidth || k->y < 0 || k->y >= frameHeight; }
 
 // The zoom-out view follows a keyframe (or, in a path move, the whole path)
 // leaving the frame and coming back; a view that was on at the start stays.
 void followWithZoom(bool pathMove) {
     const Layer* layer = editorState.currentLayer;
     const Keyframe* keyframe = editorState.currentKeyframe;
-    const bool outside = pathMove ? anyKeyframeOutside(layer) : keyframeOutside(keyframe);
+    const bool outside = pathMove ? anyKeyframeOutside(layer) : outsideFrame(keyframe->x, keyframe->y);
     bool switched = false;
     if (editorState.zoomOutView == 0 && outside) {
         editorState.zoomOutView = 1;
@@ -443,7 +441,9 @@ void aspectFromSource(const Keyframe* keyframe) {
 void startDrag(EditorLoop& loop, DragKind kind, uint32_t startedByButton) {
     Layer* layer = editorState.currentLayer;
     Keyframe* keyframe = editorState.currentKeyframe;
-    if (drag.dragKind != DragKind::None || !layer || kind == DragKind::None || kind == DragKind::BackgroundPan) return;
+    if (drag.dragKind != DragKind::None || loop.layerPick || !layer || kind == DragKind::None ||
+        kind == DragKind::BackgroundPan)
+        return;
     if (!regionDrag(kind) && !keyframe) return;
 
     // The saved path is allocated before the snapshot is pushed, so a path
