@@ -219,8 +219,10 @@ std::vector<HsTextQuestion> hsTextQuestions();
 // Progress meters, open and closed, in opening order.
 struct HsMeter {
     std::string title;
+    std::string text;  // the second line, empty for none
     uint32_t steps = 0;
     uint32_t step = 0;  // the last step shown
+    std::vector<uint32_t> shown;  // every step shown, in order
     int updates = 0;
     uint32_t flags = 0;
     int width = 0;
@@ -392,6 +394,7 @@ struct HsInputStep {
         VirtualCancel, // the active virtual slider: moves through `path`, then a cancel
         Move,          // the pointer to (x, y)
         MoveBy,        // the pointer by (x, y)
+        VirtualMove,   // the virtual pointer by (x, y) in `repeat` moves from where it is held
         Click,         // mouse button `value` at (x, y)
         Key,           // key `value`, `repeat` presses queued at once, then a release if `release`
         Close,         // a close message

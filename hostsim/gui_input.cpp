@@ -340,6 +340,23 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
             }
             out.push_back(moveMessage(s.pointerX, s.pointerY));
             break;
+        case HsInputStep::VirtualMove: {
+            // The plug-in puts the virtual pointer back (at the screen's
+            // centre) after every move it reads, so each move is reported
+            // from there: the moves of one step are posted at once, each
+            // at the held position plus its part of the way.
+            if (!s.virtualPointer) {
+                ok = false;
+                error = "\"virtualMove\" needs the virtual pointer on";
+                break;
+            }
+            const int heldX = s.pointerX, heldY = s.pointerY, n = std::max(1, step.repeat);
+            for (int i = 1; i <= n; ++i) {
+                const int dx = step.x * i / n - step.x * (i - 1) / n, dy = step.y * i / n - step.y * (i - 1) / n;
+                out.push_back(moveMessage(heldX + dx, heldY + dy));
+            }
+            break;
+        }
         case HsInputStep::Click:
             s.pointerX = step.x;
             s.pointerY = step.y;

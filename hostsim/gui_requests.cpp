@@ -114,6 +114,7 @@ int vreqOpenMeter(MeterRecord* record) {
     GuiState& s = guiState();
     GuiMeter meter;
     meter.info.title = utf16ToUtf8(bounded(record->title).c_str());
+    if (record->text) meter.info.text = utf16ToUtf8(bounded(record->text).c_str());
     meter.info.steps = record->steps;
     meter.info.flags = record->flags;
     meter.info.width = record->width;
@@ -129,7 +130,10 @@ int vreqUpdateMeter(MeterRecord* record, int mode, uint32_t step) {
     std::lock_guard<std::mutex> lock(guiMutex());
     auto it = record ? guiState().meters.find(record->hostToken) : guiState().meters.end();
     if (it == guiState().meters.end() || !it->second.info.open) return -1;
-    if (mode == 3) it->second.info.step = step;
+    if (mode == 3) {
+        it->second.info.step = step;
+        it->second.info.shown.push_back(step);
+    }
     ++it->second.info.updates;
     noteGuiChange();
     return 0;

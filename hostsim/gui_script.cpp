@@ -10,6 +10,9 @@
 //   {"virtualSlider": V or [V1, ...]}     the active virtual slider moves, then releases
 //   {"virtualSliderCancel": V or [...]}   moves, then cancels
 //   {"move": [X, Y]}, {"moveBy": [DX, DY]} the pointer (a pointer-move message)
+//   {"virtualMove": [DX, DY], "moves": N}  during a drag: the virtual pointer by
+//                                         (DX, DY) in N moves (default 1), each
+//                                         reported from where the plug-in holds it
 //   {"click": [X, Y], "button": 1}        a mouse button on the screen
 //   {"key": KEY, "repeat": N, "release": true}  a key (a gadget's shortcut presses it)
 //   {"close": true}                       the window's close
@@ -331,6 +334,20 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
         if (kind == HsInputStep::Click && step.contains("button") &&
             (!readInt(step["button"], &out->value) || out->value < 1 || out->value > 3)) {
             *error = "\"button\" is 1, 2 or 3";
+            return false;
+        }
+        return true;
+    }
+    if (step.contains("virtualMove")) {
+        out->kind = HsInputStep::VirtualMove;
+        if (!readPair(step["virtualMove"], &out->x, &out->y) || out->x < -10000 || out->x > 10000 ||
+            out->y < -10000 || out->y > 10000) {
+            *error = "\"virtualMove\" takes [dx, dy], each -10000 to 10000";
+            return false;
+        }
+        out->repeat = 1;
+        if (step.contains("moves") && (!readInt(step["moves"], &out->repeat) || out->repeat < 1 || out->repeat > 100)) {
+            *error = "\"moves\" is 1 to 100";
             return false;
         }
         return true;

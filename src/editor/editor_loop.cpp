@@ -1,5 +1,6 @@
 #include "editor/editor_loop.h"
 
+#include "editor/canvas_drags.h"
 #include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
 #include "editor/mode_commands.h"
@@ -228,6 +229,7 @@ LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
         }
         return handleClose(loop);
     }
+    if (handleManipulationGadget(loop, message) == 0) return LoopStep::Continue;
     if (handleToolBarGadget(loop, message) == 0) return LoopStep::Continue;
     if (handleLayerTabGadget(loop, message) == 0) return LoopStep::Continue;
     if (handleKeyframeGadget(loop, message) == 0) return LoopStep::Continue;

@@ -523,6 +523,8 @@ TEST_F(GuiModel, MetersRecordTheirSteps) {
     EXPECT_EQ(meters[0].title, "Loading");
     EXPECT_EQ(meters[0].step, 4u);
     EXPECT_EQ(meters[0].updates, 4);
+    EXPECT_EQ(meters[0].shown, (std::vector<uint32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(meters[0].text, "") << "no second line";
     EXPECT_EQ(vreqCloseMeter(&meter), 0);
     EXPECT_EQ(vreqUpdateMeter(&meter, 3, 5), -1) << "a closed meter";
     EXPECT_EQ(vreqCloseMeter(&meter), -1);

@@ -135,6 +135,47 @@ TEST_F(GuiScript, StepsBecomeTheMessagesOfTheirGadgets) {
     EXPECT_TRUE(hsScriptErrors().empty());
 }
 
+// During a drag the plug-in holds the virtual pointer at the screen's
+// centre and puts it back after every move it reads: a scripted virtual
+// move reports each of its parts from there, and the parts add up to the
+// whole way.
+TEST_F(GuiScript, VirtualMovesAreReportedFromWhereThePointerIsHeld) {
+    vgVirtualPointerOn(0);
+    vgMoveVirtualPointer(960, 540);
+    script(R"([{"virtualMove": [10, -7], "moves": 3}, {"virtualMove": [-4, 0]}, "close"])");
+    std::vector<GuiMessage> m = receiveAll();
+    const int expected[][2] = {{963, 538}, {963, 538}, {964, 537}, {956, 540}};
+    ASSERT_EQ(m.size(), std::size(expected) + 1);
+    int sumX = 0, sumY = 0;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m[i].type, GUI_MSG_POINTER_MOVE);
+        EXPECT_EQ(m[i].move.x, expected[i][0]);
+        EXPECT_EQ(m[i].move.y, expected[i][1]);
+        if (i < 3) sumX += m[i].move.x - 960, sumY += m[i].move.y - 540;
+    }
+    EXPECT_EQ(sumX, 10);
+    EXPECT_EQ(sumY, -7);
+    EXPECT_TRUE(hsScriptErrors().empty());
+    vgVirtualPointerOff(0);
+}
+
+TEST_F(GuiScript, VirtualMoveWithoutTheVirtualPointerFailsAndBadOnesAreRefused) {
+    script(R"([{"virtualMove": [5, 5]}, "close"])");
+    GuiMessage m = {};
+    ASSERT_EQ(vgMsgQReceive(&m, -1), 44);
+    EXPECT_EQ(m.type, GUI_MSG_CLOSE);
+    ASSERT_EQ(hsScriptErrors().size(), 1u);
+    EXPECT_NE(hsScriptErrors()[0].find("virtual pointer"), std::string::npos);
+    for (const char* bad : {R"([{"virtualMove": [5]}])", R"([{"virtualMove": [5, 20000]}])",
+                            R"([{"virtualMove": [5, 5], "moves": 0}])", R"([{"virtualMove": [5, 5], "moves": 101}])"}) {
+        SCOPED_TRACE(bad);
+        std::string error;
+        EXPECT_FALSE(hsQueueScriptText(bad, &error));
+        EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    }
+}
+
 TEST_F(GuiScript, RepeatedKeysWaitTogetherForDraining) {
     script(R"([{"key": "left", "repeat": 4}, {"press": "key:0x20073"}])");
     GuiMessage m = {};

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -156,6 +157,55 @@ TEST_F(EditCommand, ScriptedSessionOnTheExample) {
     ASSERT_FALSE(saved.is_discarded());
     ASSERT_TRUE(saved.contains("layers"));
     EXPECT_EQ(saved["layers"].size(), original["layers"].size());
+}
+
+// The example's drag script: the current layer dragged by its move handle,
+// nudged and confirmed, then turned by its rotate handle and cancelled. The
+// saved project holds the move and not the turn; the cancelled screen is the
+// confirmed one again; the layer left its first place.
+TEST_F(EditCommand, ScriptedDragOnTheExample) {
+    std::string exampleHome = home + "/example/home";
+    makeFolders(exampleHome + "/programs/vornimate4/prefs");
+    std::string tools = std::string(VORHOST_PATH).substr(0, std::string(VORHOST_PATH).rfind('/'));
+    ASSERT_EQ(std::system((tools + "/make_example_media " + exampleHome + " > /dev/null").c_str()), 0);
+    std::string projectFile = exampleHome + "/programs/vornimate4/prefs/00005001_gl.vo4";
+    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + VOR_SOURCE_DIR +
+                           "/examples/project.json " + projectFile).c_str()),
+              0);
+    writeFile(home + "/example/host.json", readFile(std::string(VOR_SOURCE_DIR) + "/examples/host.json"));
+    ProgramRun run = runEdit("edit " + home + "/example/host.json --script " + VOR_SOURCE_DIR +
+                                 "/examples/drag.json --shots " + home + "/shots",
+                             false);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(contains(run.output, "script:")) << run.output;
+    std::map<std::string, cv::Mat> shots;
+    for (const char* name : {"drag-before", "drag-moving", "drag-after", "drag-rotating", "drag-cancelled"}) {
+        shots[name] = cv::imread(home + "/shots/" + name + ".png", cv::IMREAD_COLOR);
+        ASSERT_FALSE(shots[name].empty()) << name << "\n" << run.output;
+    }
+    auto differing = [](const cv::Mat& a, const cv::Mat& b) {
+        cv::Mat d;
+        cv::absdiff(a, b, d);
+        return cv::countNonZero(d.reshape(1));
+    };
+    EXPECT_EQ(differing(shots["drag-after"], shots["drag-cancelled"]), 0) << "a cancel restores the picture";
+    EXPECT_GT(differing(shots["drag-before"], shots["drag-after"]), 100000);
+    EXPECT_GT(differing(shots["drag-after"], shots["drag-rotating"]), 10000);
+
+    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " to-json " + projectFile + " " + home +
+                           "/saved.json").c_str()),
+              0);
+    nlohmann::json saved = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
+    nlohmann::json original = nlohmann::json::parse(readFile(std::string(VOR_SOURCE_DIR) + "/examples/project.json"),
+                                                    nullptr, false);
+    ASSERT_FALSE(saved.is_discarded());
+    const nlohmann::json& before = original["layers"][4]["keyframes"][0];
+    const nlohmann::json& after = saved["layers"][4]["keyframes"][0];
+    // 300 pixels across and 150 down, then one nudge to the right (the
+    // repeated presses queued behind it are drained).
+    EXPECT_EQ(after["x"].get<int>(), before["x"].get<int>() + 301);
+    EXPECT_EQ(after["y"].get<int>(), before["y"].get<int>() + 150);
+    EXPECT_EQ(after["rotation"].get<double>(), 0.0);
 }
 
 TEST_F(EditCommand, ScriptedSessionWritesItsScreenshots) {
