@@ -6,8 +6,8 @@
 // "--compare [ROUNDS]": each operation against its OpenCV counterpart on one
 // thread, interleaved: every round times a run of calls of each of the six
 // operations in turn, so that all see the same machine load; the medians of
-// the rounds' times and of the rounds' ratios are printed (7 rounds unless
-// given).
+// the rounds' times and of the rounds' ratios (by wall-clock and by this
+// thread's processor time) are printed (15 rounds unless given, at least 5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,13 +146,27 @@ double median(std::vector<double> values) {
     return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Milliseconds per call of `run`, over `calls` calls after one untimed call.
-double msPerCall(const std::function<void()>& run, int calls) {
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall-clock and processor milliseconds per call of `run`, over `calls`
+// calls after one untimed call. On a loaded machine the processor time (of
+// this thread, which does all the work on one thread) leaves out the time
+// the thread waited for a core.
+struct Timing {
+    double wall, cpu;
+};
+
+Timing msPerCall(const std::function<void()>& run, int calls) {
     run();
+    const double cpuStart = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i) run();
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / calls;
+    return {spent.count() / calls, (threadCpuMs() - cpuStart) / calls};
 }
 
 // One of ours beside its OpenCV counterpart.
@@ -159,7 +174,7 @@ struct Pair {
     const char* ours;
     const char* theirs;
     std::function<void()> runOurs, runTheirs;
-    std::vector<double> oursMs, theirsMs, ratios;
+    std::vector<double> oursMs, theirsMs, ratios, cpuRatios;
 };
 
 int compareInterleaved(int rounds) {
@@ -189,7 +204,7 @@ int compareInterleaved(int rounds) {
                                         cv::BORDER_CONSTANT);
                          benchmark::DoNotOptimize(out.data);
                      },
-                     {}, {}, {}});
+                     {}, {}, {}, {}});
     pairs.push_back({"boxBlurFilter", "cv::blur",
                      [&] {
                          boxBlurFilter(blurred, BLUR_RADIUS);
@@ -200,7 +215,7 @@ int compareInterleaved(int rounds) {
                                   cv::BORDER_REPLICATE);
                          benchmark::DoNotOptimize(blurOut.data);
                      },
-                     {}, {}, {}});
+                     {}, {}, {}, {}});
     pairs.push_back({"compositeLayer", "cv::addWeighted",
                      [&] {
                          compositeLayer(layer, canvas, 0, 0);
@@ -211,25 +226,28 @@ int compareInterleaved(int rounds) {
                          cv::addWeighted(matOf(layer), 0.5, b, 0.5, 0.0, b);
                          benchmark::DoNotOptimize(b.data);
                      },
-                     {}, {}, {}});
-    constexpr int CALLS = 10;
+                     {}, {}, {}, {}});
+    constexpr int CALLS = 5;
     for (int round = 1; round <= rounds; ++round) {
         for (Pair& p : pairs) {
-            const double ours = msPerCall(p.runOurs, CALLS);
-            const double theirs = msPerCall(p.runTheirs, CALLS);
-            p.oursMs.push_back(ours);
-            p.theirsMs.push_back(theirs);
-            p.ratios.push_back(ours / theirs);
+            const Timing ours = msPerCall(p.runOurs, CALLS);
+            const Timing theirs = msPerCall(p.runTheirs, CALLS);
+            p.oursMs.push_back(ours.wall);
+            p.theirsMs.push_back(theirs.wall);
+            p.ratios.push_back(ours.wall / theirs.wall);
+            p.cpuRatios.push_back(ours.cpu / theirs.cpu);
         }
         std::fprintf(stderr, "picture_ops_bench: round %d of %d done\n", round, rounds);
     }
     std::printf("%dx%d, one thread, medians of %d interleaved rounds of %d calls each\n", WIDTH, HEIGHT, rounds,
                 CALLS);
-    std::printf("%-16s %10s %-18s %10s %10s\n", "ours", "ms", "OpenCV", "ms", "ratio");
+    std::printf("%-16s %10s %-18s %10s %10s %10s\n", "ours", "ms", "OpenCV", "ms", "ratio", "cpu ratio");
     for (const Pair& p : pairs) {
-        std::printf("%-16s %10.2f %-18s %10.2f %9.2fx   rounds:", p.ours, median(p.oursMs), p.theirs,
-                    median(p.theirsMs), median(p.ratios));
+        std::printf("%-16s %10.2f %-18s %10.2f %9.2fx %9.2fx   rounds:", p.ours, median(p.oursMs), p.theirs,
+                    median(p.theirsMs), median(p.ratios), median(p.cpuRatios));
         for (double r : p.ratios) std::printf(" %.2f", r);
+        std::printf("  cpu:");
+        for (double r : p.cpuRatios) std::printf(" %.2f", r);
         std::printf("\n");
     }
     for (OpImage* p : {picture, blurred, layer, canvas}) opFreeImage(p);
@@ -240,7 +258,7 @@ int compareInterleaved(int rounds) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--compare")
-        return compareInterleaved(argc >= 3 ? std::max(5, std::atoi(argv[2])) : 7);
+        return compareInterleaved(argc >= 3 ? std::max(5, std::atoi(argv[2])) : 15);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
