@@ -298,10 +298,11 @@ VOR_TARGET_AVX2 inline __m256i alphaChannel8(const Neighbours8& n, __m256i ux, _
 }
 
 // The four neighbours of eight samples whose top-left neighbours are at the
-// given word indices (and `below` one row further). Each row's two
-// neighbours are one 64-bit word, so four gathers of four pairs fetch them:
-// the pairs of samples 0, 1, 4, 5 and of 2, 3, 6, 7, so that taking the
-// even and the odd halves of the two gathers gives the samples in order.
+// given word indices (the bottom ones a row further). Each row's two
+// neighbours are read as one 64-bit word (plain loads beat the processor's
+// gathers here); the pairs of samples 0, 1, 4, 5 and of 2, 3, 6, 7 go into
+// one register each, so that taking their even and their odd words gives
+// the samples in order.
 VOR_TARGET_AVX2 inline Neighbours8 gatherNeighbours8(const int* base, __m256i index, size_t stepWords) {
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
