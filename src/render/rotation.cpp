@@ -443,17 +443,12 @@ VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, doub
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), _mm256_set1_epi32(int(TRANSPARENT_BLACK)));
             oneByOne = ~_mm256_movemask_ps(_mm256_castsi256_ps(outside)) & 0xFF;
         }
-        if (oneByOne) {
-            alignas(32) double sx[8], sy[8];
-            _mm256_store_pd(sx, sxLow);
-            _mm256_store_pd(sx + 4, sxHigh);
-            _mm256_store_pd(sy, syLow);
-            _mm256_store_pd(sy + 4, syHigh);
-            while (oneByOne) {
-                const int lane = __builtin_ctz(unsigned(oneByOne));
-                oneByOne &= oneByOne - 1;
-                row[j + lane] = sampleAtPoint(picture, sx[lane], sy[lane]);
-            }
+        // The source point again, as the same sum of the same terms.
+        while (oneByOne) {
+            const int lane = __builtin_ctz(unsigned(oneByOne));
+            oneByOne &= oneByOne - 1;
+            const int k = j + lane;
+            row[k] = sampleAtPoint(picture, rowX + k * stepX, rowY + k * stepY);
         }
     }
     for (; j < to; ++j) row[j] = sampleAtPoint(picture, rowX + j * stepX, rowY + j * stepY);
