@@ -234,16 +234,20 @@ uint32_t sampleAtRim(const OpImage* picture, int x0, int y0, double fx, double f
 // Eight samples at once, for neighbourhoods inside the picture whose four
 // neighbours are not transparent: the same sums as sampleInside, taken in
 // two stages so that every product fits 32 bits. Along a row,
-// h = gx v0 + ux v1 = 2^16 v0 + ux (v1 - v0) < 2^24; split as
-// h = 2^16 q + r, the full sum gy ht + uy hb is 2^16 A + B with
-// A = gy qt + uy qb < 2^24 and B = gy rt + uy rb < 2^32 (held modulo 2^32,
-// which the unsigned value fits), and with T = A + (B >> 16) its quotient by
+// h = gx v0 + ux v1 < 2^24; split as h = 2^16 q + r, the full sum
+// gy ht + uy hb is 2^16 A + B with A = gy qt + uy qb < 2^24 and
+// B = gy rt + uy rb < 2^32, and with T = A + (B >> 16) its quotient by
 // 2^32 is T >> 16 and its remainder is 0 exactly when the low 16 bits of T
 // and of B are. Luma and alpha are that quotient. Chroma is averaged about
 // 128 with the quotient truncated towards zero: on the unbiased sums this
 // is the quotient, rounded up where it is below 128 with a remainder.
 struct Neighbours8 {
     __m256i p0, p1, p2, p3;
+};
+
+// The fractions of eight samples and their complements to 2^16.
+struct Weights8 {
+    __m256i ux, uy, gx, gy;
 };
 
 // Byte `byteIndex` of every word as a 32-bit lane.
@@ -255,31 +259,33 @@ VOR_TARGET_AVX2 inline __m256i channelOf(__m256i p, int byteIndex) {
     return _mm256_shuffle_epi8(p, pick);
 }
 
-// The quotient T >> 16 of one channel, and T and B for the remainder.
-VOR_TARGET_AVX2 inline __m256i blendChannel8(__m256i v0, __m256i v1, __m256i v2, __m256i v3, __m256i ux, __m256i uy,
+// The quotient T >> 16 of one channel, and T and B for the remainder; gx
+// and gy are 2^16 - ux and 2^16 - uy. (Every product is below 2^32, and so
+// are the sums, which the 32-bit lanes hold exactly as unsigned values.)
+VOR_TARGET_AVX2 inline __m256i blendChannel8(__m256i v0, __m256i v1, __m256i v2, __m256i v3, const Weights8& w,
                                               __m256i* t, __m256i* b) {
     const __m256i low = _mm256_set1_epi32(0xFFFF);
-    const __m256i ht = _mm256_add_epi32(_mm256_slli_epi32(v0, 16), _mm256_mullo_epi32(ux, _mm256_sub_epi32(v1, v0)));
-    const __m256i hb = _mm256_add_epi32(_mm256_slli_epi32(v2, 16), _mm256_mullo_epi32(ux, _mm256_sub_epi32(v3, v2)));
+    const __m256i ht = _mm256_add_epi32(_mm256_mullo_epi32(w.gx, v0), _mm256_mullo_epi32(w.ux, v1));
+    const __m256i hb = _mm256_add_epi32(_mm256_mullo_epi32(w.gx, v2), _mm256_mullo_epi32(w.ux, v3));
     const __m256i qt = _mm256_srli_epi32(ht, 16), qb = _mm256_srli_epi32(hb, 16);
     const __m256i rt = _mm256_and_si256(ht, low), rb = _mm256_and_si256(hb, low);
-    const __m256i a = _mm256_add_epi32(_mm256_slli_epi32(qt, 16), _mm256_mullo_epi32(uy, _mm256_sub_epi32(qb, qt)));
-    *b = _mm256_add_epi32(_mm256_slli_epi32(rt, 16), _mm256_mullo_epi32(uy, _mm256_sub_epi32(rb, rt)));
+    const __m256i a = _mm256_add_epi32(_mm256_mullo_epi32(w.gy, qt), _mm256_mullo_epi32(w.uy, qb));
+    *b = _mm256_add_epi32(_mm256_mullo_epi32(w.gy, rt), _mm256_mullo_epi32(w.uy, rb));
     *t = _mm256_add_epi32(a, _mm256_srli_epi32(*b, 16));
     return _mm256_srli_epi32(*t, 16);
 }
 
 // Channel `byteIndex` of the eight samples.
-VOR_TARGET_AVX2 inline __m256i unsignedChannel8(const Neighbours8& n, int byteIndex, __m256i ux, __m256i uy) {
+VOR_TARGET_AVX2 inline __m256i unsignedChannel8(const Neighbours8& n, int byteIndex, const Weights8& w) {
     __m256i t, b;
     return blendChannel8(channelOf(n.p0, byteIndex), channelOf(n.p1, byteIndex), channelOf(n.p2, byteIndex),
-                         channelOf(n.p3, byteIndex), ux, uy, &t, &b);
+                         channelOf(n.p3, byteIndex), w, &t, &b);
 }
 
-VOR_TARGET_AVX2 inline __m256i chromaChannel8(const Neighbours8& n, int byteIndex, __m256i ux, __m256i uy) {
+VOR_TARGET_AVX2 inline __m256i chromaChannel8(const Neighbours8& n, int byteIndex, const Weights8& w) {
     __m256i t, b;
     const __m256i q = blendChannel8(channelOf(n.p0, byteIndex), channelOf(n.p1, byteIndex),
-                                    channelOf(n.p2, byteIndex), channelOf(n.p3, byteIndex), ux, uy, &t, &b);
+                                    channelOf(n.p2, byteIndex), channelOf(n.p3, byteIndex), w, &t, &b);
     const __m256i exact =
         _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_or_si256(t, b), _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
     const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(128), q);
@@ -289,12 +295,12 @@ VOR_TARGET_AVX2 inline __m256i chromaChannel8(const Neighbours8& n, int byteInde
 
 // The alpha of the eight samples, and in `transparent` the samples with a
 // neighbour of alpha 0.
-VOR_TARGET_AVX2 inline __m256i alphaChannel8(const Neighbours8& n, __m256i ux, __m256i uy, __m256i* transparent) {
+VOR_TARGET_AVX2 inline __m256i alphaChannel8(const Neighbours8& n, const Weights8& w, __m256i* transparent) {
     const __m256i a0 = channelOf(n.p0, 0), a1 = channelOf(n.p1, 0), a2 = channelOf(n.p2, 0), a3 = channelOf(n.p3, 0);
     const __m256i least = _mm256_min_epu32(_mm256_min_epu32(a0, a1), _mm256_min_epu32(a2, a3));
     *transparent = _mm256_cmpeq_epi32(least, _mm256_setzero_si256());
     __m256i t, b;
-    return blendChannel8(a0, a1, a2, a3, ux, uy, &t, &b);
+    return blendChannel8(a0, a1, a2, a3, w, &t, &b);
 }
 
 // The four neighbours of eight samples whose top-left neighbours are at the
@@ -323,6 +329,9 @@ VOR_TARGET_AVX2 inline Neighbours8 gatherNeighbours8(const int* base, __m256i in
     n.p3 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, _MM_SHUFFLE(3, 1, 3, 1)));
     return n;
 }
+
+// How many output rows ahead the vector loop fetches source pixels.
+constexpr double PREFETCH_ROWS = 6.0;
 
 // Colour sample at source point (sx, sy) in floor range, whichever part of
 // the picture it falls in; the same coordinates as sampleCoordinates gives.
@@ -387,7 +396,7 @@ VOR_TARGET_AVX2 inline __m256i joined(__m128i low, __m128i high) {
 // The source's row step must be a whole number of words, the picture
 // below 2^31 bytes (32-bit word indices).
 VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, double rowY, double stepX, double stepY,
-                                       int first, int end, uint32_t* row) {
+                                       double aheadX, double aheadY, int first, int end, uint32_t* row) {
     const int w = picture->width, h = picture->height;
     int fromX, toX, fromY, toY;
     columnsWithin(rowX, stepX, -3.0, w + 2.0, end, &fromX, &toX);
@@ -407,6 +416,8 @@ VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, doub
     const __m256d startX = _mm256_set1_pd(rowX), startY = _mm256_set1_pd(rowY);
     const __m256d moveX = _mm256_set1_pd(stepX), moveY = _mm256_set1_pd(stepY);
     const __m256d lanesLow = _mm256_setr_pd(0, 1, 2, 3), lanesHigh = _mm256_setr_pd(4, 5, 6, 7);
+    const __m256d nextX = _mm256_set1_pd(aheadX), nextY = _mm256_set1_pd(aheadY);
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(base);
     int j = from;
     for (; j + 8 <= to; j += 8) {
         const __m256d column = _mm256_set1_pd(double(j));
@@ -424,13 +435,32 @@ VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, doub
         int oneByOne = 0;
         if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) == 0xFF) {
             const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y0, stepWords), x0);
+            // The source pixels a few rows further down this stretch are
+            // fetched into the cache now: the rotated walk through the
+            // source defeats the processor's own prefetching, and waiting
+            // for memory would cost more than all the arithmetic.
+            {
+                const __m256i aheadX0 = joined(_mm256_cvttpd_epi32(_mm256_add_pd(sxLow, nextX)),
+                                               _mm256_cvttpd_epi32(_mm256_add_pd(sxHigh, nextX)));
+                const __m256i aheadY0 = joined(_mm256_cvttpd_epi32(_mm256_add_pd(syLow, nextY)),
+                                               _mm256_cvttpd_epi32(_mm256_add_pd(syHigh, nextY)));
+                alignas(32) int ahead[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ahead),
+                                   _mm256_add_epi32(_mm256_mullo_epi32(aheadY0, stepWords), aheadX0));
+                for (int i = 0; i < 8; ++i)
+                    _mm_prefetch(reinterpret_cast<const char*>(origin + 4 * uintptr_t(intptr_t(ahead[i]))), _MM_HINT_T0);
+            }
             const Neighbours8 n = gatherNeighbours8(base, index, rowStep / 4);
-            const __m256i ux = joined(xLow.fraction, xHigh.fraction), uy = joined(yLow.fraction, yHigh.fraction);
+            Weights8 weights;
+            weights.ux = joined(xLow.fraction, xHigh.fraction);
+            weights.uy = joined(yLow.fraction, yHigh.fraction);
+            weights.gx = _mm256_sub_epi32(_mm256_set1_epi32(int(FRACTION_ONE)), weights.ux);
+            weights.gy = _mm256_sub_epi32(_mm256_set1_epi32(int(FRACTION_ONE)), weights.uy);
             __m256i transparent;
-            const __m256i alpha = alphaChannel8(n, ux, uy, &transparent);
-            const __m256i luma = unsignedChannel8(n, 3, ux, uy);
-            const __m256i cb = chromaChannel8(n, 2, ux, uy);
-            const __m256i cr = chromaChannel8(n, 1, ux, uy);
+            const __m256i alpha = alphaChannel8(n, weights, &transparent);
+            const __m256i luma = unsignedChannel8(n, 3, weights);
+            const __m256i cb = chromaChannel8(n, 2, weights);
+            const __m256i cr = chromaChannel8(n, 1, weights);
             const __m256i value = _mm256_or_si256(
                 _mm256_or_si256(_mm256_slli_epi32(luma, 24), _mm256_slli_epi32(cb, 16)),
                 _mm256_or_si256(_mm256_slli_epi32(cr, 8), alpha));
@@ -493,6 +523,8 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
     const bool gatherable = avx2 && rowStep % 4 == 0 && size_t(h) * rowStep < (size_t(1) << 31) &&
                             std::isfinite(stepX) && std::isfinite(stepY) && std::isfinite(dx0) &&
                             std::isfinite(centreX) && std::isfinite(centreY);
+    // Where a source point lies PREFETCH_ROWS output rows further down.
+    const double aheadX = PREFETCH_ROWS * si * inAspect, aheadY = PREFETCH_ROWS * co;
     auto rowStart = [&](int i, double* rowX, double* rowY) {
         const double dy = i - centreY - offsetY;
         *rowX = (dx0 * co + dy * si) * inAspect + centreX;
@@ -517,7 +549,8 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
                     rowStart(i, &rowX, &rowY);
                     uint32_t* row = colourRow(out, i);
                     if (gatherable) {
-                        rotateStretchAvx2(picture, rowX, rowY, stepX, stepY, first, first + count, row);
+                        rotateStretchAvx2(picture, rowX, rowY, stepX, stepY, aheadX, aheadY, first, first + count,
+                                          row);
                         continue;
                     }
                     sampleCoordinates(rowX, rowY, stepX, stepY, first, count, s, avx2);
