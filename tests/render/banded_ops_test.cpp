@@ -402,8 +402,11 @@ TEST(WindowDividerTest, ThirtyTwoBitProductsGiveTheQuotientOfEverySum) {
     }
 }
 
-// Wider windows use the 64-bit product: the sums next to every multiple of
-// the window, for windows up to the largest radius.
+// Wider windows use the 64-bit product. Since m >= 2^k / d the product
+// never gives less than the quotient, and its excess grows with the sum, so
+// within the run of sums of one quotient the last one (a multiple minus 1)
+// is the first to go wrong: the sums next to every multiple, for every
+// window up to the largest radius, cover all sums.
 TEST(WindowDividerTest, WideWindowsGiveTheQuotientNextToEveryMultiple) {
     for (uint32_t d = WINDOW_DIVIDER_32_BIT_MAX + 1; d <= 2 * 32767 + 1; d += 2) {
         const WindowDivider divide(d);
