@@ -1,5 +1,7 @@
 #include "render/box_blur.h"
 
+#include <immintrin.h>
+
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "render/cpu_features.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
+#include "render/window_divider.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 
@@ -19,23 +22,6 @@ constexpr int MAX_RADIUS = 32767;
 
 // Byte offsets of the channels in a colour pixel word as it lies in memory.
 constexpr int ALPHA_BYTE = 0, CR_BYTE = 1, CB_BYTE = 2, Y_BYTE = 3;
-
-// floor(n / d) as (n x m) >> k for every sum n <= 255 d of a window d
-// pixels wide: m = ceil(2^k / d) = (2^k + e) / d with 0 <= e < d, so
-// n m / 2^k = n / d + n e / (d 2^k), which stays below the next whole number
-// while n e < 2^k, i.e. for 2^k > 255 d^2. The smallest such k keeps m below
-// 2^26 for every window (d < 65535), so that n x m is a 32 x 32-bit product,
-// which vectorises.
-struct Divider {
-    uint32_t m;
-    int k;
-    explicit Divider(uint32_t d) : m(0), k(0) {
-        const uint64_t bound = 255 * uint64_t(d) * uint64_t(d);
-        while ((uint64_t(1) << k) <= bound) ++k;
-        m = uint32_t(((uint64_t(1) << k) + d - 1) / d);
-    }
-    uint32_t operator()(uint32_t n) const { return uint32_t((uint64_t(n) * m) >> k); }
-};
 
 // sums[i] divided as above into bytes. Built for AVX2 as well, taken when
 // the processor has it (as is slideSums).
@@ -81,12 +67,27 @@ struct BlurWork {
     int32_t* dropColumn = nullptr;
     int32_t* addRow = nullptr;
     int32_t* dropRow = nullptr;
+    // For the whole-word passes (below): the averages as one word a pixel,
+    // in the picture's byte order, instead of `averages`.
+    bool wholeWords = false;
+    uint32_t* wordAverages = nullptr;
 };
 
-bool allocWork(BlurWork* work, int w, int h, int channels) {
-    size_t sums = size_t(w) * size_t(channels) * sizeof(uint32_t);
+// Whether a blur of `channels` channels of radius r over the picture takes
+// the whole-word passes: colour pictures, at least three channels, windows
+// whose sums times the divider fit 32 bits, and a processor with AVX2.
+bool blursWholeWords(const OpImage* picture, int channels, int r) {
+    return channels >= 3 && picture->pixelStep == 4 && uint32_t(2 * r + 1) <= WINDOW_DIVIDER_32_BIT_MAX &&
+           processorHasAvx2();
+}
+
+bool allocWork(BlurWork* work, const OpImage* picture, int channels, int r) {
+    const int w = picture->width, h = picture->height;
+    work->wholeWords = blursWholeWords(picture, channels, r);
+    const size_t perPixel = work->wholeWords ? 4 : size_t(channels);
+    size_t sums = size_t(w) * perPixel * sizeof(uint32_t);
     size_t tables = 2 * (size_t(w) + size_t(h)) * sizeof(int32_t);
-    size_t averages = size_t(w) * size_t(h) * size_t(channels) * sizeof(uint16_t);
+    size_t averages = size_t(w) * size_t(h) * (work->wholeWords ? sizeof(uint32_t) : perPixel * sizeof(uint16_t));
     work->block = allocRecord(sums + tables + averages);
     if (!work->block) return false;
     uint8_t* p = static_cast<uint8_t*>(work->block);
@@ -96,6 +97,7 @@ bool allocWork(BlurWork* work, int w, int h, int channels) {
     work->addRow = work->dropColumn + w;
     work->dropRow = work->addRow + h;
     work->averages = reinterpret_cast<uint16_t*>(p + sums + tables);
+    work->wordAverages = reinterpret_cast<uint32_t*>(p + sums + tables);
     return true;
 }
 
@@ -113,14 +115,133 @@ void clampedIndices(int n, int r, int32_t* add, int32_t* drop) {
     }
 }
 
+// The whole-word passes for colour pictures (AVX2 builds only): all four
+// bytes of a pixel go through the blur side by side as 32-bit lanes, and
+// the bytes that are not blurred are put back from the picture at the end.
+// A horizontal average is at most 255, so the averages are kept as words
+// laid out like the picture. They give the same bytes as the passes of
+// blurChannels.
+
+// Pixel x of rows a and b as eight 32-bit lanes.
+VOR_TARGET_AVX2 inline __m256i pixelPair(const uint32_t* a, const uint32_t* b, int x) {
+    return _mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(a[x])), _mm_cvtsi32_si128(int(b[x]))));
+}
+
+// Horizontal pass over rows firstRow .. endRow - 1, two rows at a time (one
+// per 128-bit half).
+VOR_TARGET_AVX2 void horizontalWordsAvx2(const OpImage* picture, const BlurWork* work, int r,
+                                         const WindowDivider& divide, int firstRow, int endRow) {
+    const int w = picture->width;
+    const __m256i m = _mm256_set1_epi32(int(divide.m));
+    const __m128i k = _mm_cvtsi32_si128(divide.k);
+    const __m256i edgeCount = _mm256_set1_epi32(r + 1);
+    const int32_t* const add = work->addColumn;
+    const int32_t* const drop = work->dropColumn;
+    for (int y = firstRow; y < endRow; y += 2) {
+        const bool pair = y + 1 < endRow;
+        const uint32_t* a = colourRow(picture, y);
+        const uint32_t* b = pair ? colourRow(picture, y + 1) : a;
+        uint32_t* outA = work->wordAverages + size_t(y) * size_t(w);
+        uint32_t* outB = pair ? outA + w : outA;
+        __m256i sum = _mm256_mullo_epi32(pixelPair(a, b, 0), edgeCount);
+        for (int i = 1; i <= r; ++i) sum = _mm256_add_epi32(sum, pixelPair(a, b, i < w ? i : w - 1));
+        for (int x = 0; x < w; ++x) {
+            const __m256i q = _mm256_srl_epi32(_mm256_mullo_epi32(sum, m), k);
+            const __m256i words = _mm256_packus_epi16(_mm256_packus_epi32(q, q), _mm256_setzero_si256());
+            // The second row first: for a lone row both halves are the same.
+            outB[x] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(words, 1)));
+            outA[x] = uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(words)));
+            sum = _mm256_add_epi32(sum, _mm256_sub_epi32(pixelPair(a, b, add[x]), pixelPair(a, b, drop[x])));
+        }
+    }
+}
+
+// Eight words' bytes as four vectors of 32-bit lanes (two words each).
+struct Bytes32 {
+    __m256i v[4];
+};
+
+VOR_TARGET_AVX2 inline Bytes32 widened(const uint32_t* words) {
+    const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    const __m128i low = _mm256_castsi256_si128(all), high = _mm256_extracti128_si256(all, 1);
+    return {{_mm256_cvtepu8_epi32(low), _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(low, low)),
+             _mm256_cvtepu8_epi32(high), _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(high, high))}};
+}
+
+// Vertical pass over columns firstColumn .. endColumn - 1, eight pixels at a
+// time: the quotients packed into words, the bytes in `keep` taken from the
+// picture, and the running sums moved one row down in the same sweep.
+VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, int r, const WindowDivider& divide,
+                                       uint32_t keep, int firstColumn, int endColumn) {
+    const int w = picture->width, h = picture->height;
+    uint32_t* const sums = work->columnSums;
+    const uint32_t* const averages = work->wordAverages;
+    for (int x = firstColumn; x < endColumn; ++x)
+        for (int c = 0; c < 4; ++c) sums[4 * x + c] = uint32_t(r + 1) * ((averages[x] >> (8 * c)) & 0xFF);
+    for (int k = 1; k <= r; ++k) {
+        const uint32_t* row = averages + size_t(k < h ? k : h - 1) * size_t(w);
+        for (int x = firstColumn; x < endColumn; ++x)
+            for (int c = 0; c < 4; ++c) sums[4 * x + c] += (row[x] >> (8 * c)) & 0xFF;
+    }
+    const __m256i m = _mm256_set1_epi32(int(divide.m));
+    const __m128i shift = _mm_cvtsi32_si128(divide.k);
+    const __m256i kept = _mm256_set1_epi32(int(keep));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* out = colourRow(picture, y);
+        const uint32_t* enter = averages + size_t(work->addRow[y]) * size_t(w);
+        const uint32_t* leave = averages + size_t(work->dropRow[y]) * size_t(w);
+        int x = firstColumn;
+        for (; x + 8 <= endColumn; x += 8) {
+            __m256i* at = reinterpret_cast<__m256i*>(sums + size_t(x) * 4);
+            __m256i s[4], q[4];
+            for (int i = 0; i < 4; ++i) {
+                s[i] = _mm256_loadu_si256(at + i);
+                q[i] = _mm256_srl_epi32(_mm256_mullo_epi32(s[i], m), shift);
+            }
+            // Packing works within 128-bit halves: the words come out in the
+            // order 0 2 4 6 1 3 5 7 and are put back in order.
+            const __m256i low = _mm256_packus_epi32(q[0], q[1]), high = _mm256_packus_epi32(q[2], q[3]);
+            const __m256i words = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order);
+            __m256i* target = reinterpret_cast<__m256i*>(out + x);
+            const __m256i before = _mm256_loadu_si256(target);
+            _mm256_storeu_si256(target,
+                                _mm256_or_si256(_mm256_and_si256(before, kept), _mm256_andnot_si256(kept, words)));
+            const Bytes32 entering = widened(enter + x), leaving = widened(leave + x);
+            for (int i = 0; i < 4; ++i)
+                _mm256_storeu_si256(at + i,
+                                    _mm256_add_epi32(s[i], _mm256_sub_epi32(entering.v[i], leaving.v[i])));
+        }
+        for (; x < endColumn; ++x) {
+            uint32_t* at = sums + size_t(x) * 4;
+            uint32_t word = 0;
+            for (int c = 0; c < 4; ++c) word |= divide(at[c]) << (8 * c);
+            out[x] = (out[x] & keep) | (word & ~keep);
+            for (int c = 0; c < 4; ++c) at[c] += ((enter[x] >> (8 * c)) & 0xFF) - ((leave[x] >> (8 * c)) & 0xFF);
+        }
+    }
+}
+
 // Blurs the channels at the given byte offsets of every pixel, in place.
 template <int C>
 void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* work) {
     const int w = picture->width, h = picture->height;
     const int step = picture->pixelStep;
-    const Divider divide(uint32_t(2 * r + 1));
+    const WindowDivider divide(uint32_t(2 * r + 1));
     clampedIndices(w, r, work->addColumn, work->dropColumn);
     clampedIndices(h, r, work->addRow, work->dropRow);
+
+    if (work->wholeWords) {
+        uint32_t keep = 0xFFFFFFFFu;
+        for (int c = 0; c < C; ++c) keep &= ~(0xFFu << (8 * offsets[c]));
+        forEachRowBand(h, [&](int firstRow, int endRow) {
+            horizontalWordsAvx2(picture, work, r, divide, firstRow, endRow);
+        });
+        forEachRowBand(w, [&](int firstColumn, int endColumn) {
+            verticalWordsAvx2(picture, work, r, divide, keep, firstColumn, endColumn);
+        });
+        return;
+    }
 
     // Horizontal pass into the 16-bit averages: rows are independent, so
     // they run in bands on the workers.
@@ -209,7 +330,7 @@ bool usable(const OpImage* picture, uint32_t kind) { return picture && picture->
 template <int C>
 bool finishGrownBlur(Picture& slot, Picture& grown, const int (&offsets)[C], int r) {
     BlurWork work;
-    if (!allocWork(&work, grown->width, grown->height, C)) {
+    if (!allocWork(&work, grown.get(), C, r)) {
         LOG_ERROR();
         return false;
     }
@@ -249,7 +370,7 @@ void boxBlurFilter(OpImage* picture, int radius) {
     const int r = limitRadius(radius);
     static const int offsets[3] = {Y_BYTE, CB_BYTE, CR_BYTE};
     BlurWork work;
-    if (!allocWork(&work, picture->width, picture->height, 3)) {
+    if (!allocWork(&work, picture, 3, r)) {
         LOG_ERROR();
         return;
     }

@@ -11,6 +11,11 @@
 
 bool processorHasAvx2();
 
+// For tests: true makes processorHasAvx2 answer false, so that the plain
+// builds of the hot loops run here too; false gives the processor's answer
+// again. Set it only while no picture operation runs.
+void usePlainBuildsOnly(bool plainOnly);
+
 // Attribute for the AVX2 build of a loop.
 #define VOR_TARGET_AVX2 __attribute__((target("avx2")))
 // Attribute for a loop body that both builds take in whole.

@@ -1,6 +1,9 @@
 #include "render/rotation.h"
 
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "render/cpu_features.h"
@@ -228,6 +231,259 @@ uint32_t sampleAtRim(const OpImage* picture, int x0, int y0, double fx, double f
     return blendNeighbours(p, weight, false);
 }
 
+// Eight samples at once, for neighbourhoods inside the picture whose four
+// neighbours are not transparent: the same sums as sampleInside, taken in
+// two stages so that every product fits 32 bits. Along a row,
+// h = gx v0 + ux v1 < 2^24; split as h = 2^16 q + r, the full sum
+// gy ht + uy hb is 2^16 A + B with A = gy qt + uy qb < 2^24 and
+// B = gy rt + uy rb < 2^32, and with T = A + (B >> 16) its quotient by
+// 2^32 is T >> 16 and its remainder is 0 exactly when the low 16 bits of T
+// and of B are. Luma and alpha are that quotient. Chroma is averaged about
+// 128 with the quotient truncated towards zero: on the unbiased sums this
+// is the quotient, rounded up where it is below 128 with a remainder.
+struct Neighbours8 {
+    __m256i p0, p1, p2, p3;
+};
+
+// The fractions of eight samples and their complements to 2^16.
+struct Weights8 {
+    __m256i ux, uy, gx, gy;
+};
+
+// Byte `byteIndex` of every word as a 32-bit lane.
+VOR_TARGET_AVX2 inline __m256i channelOf(__m256i p, int byteIndex) {
+    const char b = char(byteIndex), o = char(0x80);
+    const __m256i pick = _mm256_setr_epi8(b, o, o, o, char(b + 4), o, o, o, char(b + 8), o, o, o, char(b + 12), o, o,
+                                          o, b, o, o, o, char(b + 4), o, o, o, char(b + 8), o, o, o, char(b + 12), o,
+                                          o, o);
+    return _mm256_shuffle_epi8(p, pick);
+}
+
+// The quotient T >> 16 of one channel, and T and B for the remainder; gx
+// and gy are 2^16 - ux and 2^16 - uy. (Every product is below 2^32, and so
+// are the sums, which the 32-bit lanes hold exactly as unsigned values.)
+VOR_TARGET_AVX2 inline __m256i blendChannel8(__m256i v0, __m256i v1, __m256i v2, __m256i v3, const Weights8& w,
+                                              __m256i* t, __m256i* b) {
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i ht = _mm256_add_epi32(_mm256_mullo_epi32(w.gx, v0), _mm256_mullo_epi32(w.ux, v1));
+    const __m256i hb = _mm256_add_epi32(_mm256_mullo_epi32(w.gx, v2), _mm256_mullo_epi32(w.ux, v3));
+    const __m256i qt = _mm256_srli_epi32(ht, 16), qb = _mm256_srli_epi32(hb, 16);
+    const __m256i rt = _mm256_and_si256(ht, low), rb = _mm256_and_si256(hb, low);
+    const __m256i a = _mm256_add_epi32(_mm256_mullo_epi32(w.gy, qt), _mm256_mullo_epi32(w.uy, qb));
+    *b = _mm256_add_epi32(_mm256_mullo_epi32(w.gy, rt), _mm256_mullo_epi32(w.uy, rb));
+    *t = _mm256_add_epi32(a, _mm256_srli_epi32(*b, 16));
+    return _mm256_srli_epi32(*t, 16);
+}
+
+// Channel `byteIndex` of the eight samples.
+VOR_TARGET_AVX2 inline __m256i unsignedChannel8(const Neighbours8& n, int byteIndex, const Weights8& w) {
+    __m256i t, b;
+    return blendChannel8(channelOf(n.p0, byteIndex), channelOf(n.p1, byteIndex), channelOf(n.p2, byteIndex),
+                         channelOf(n.p3, byteIndex), w, &t, &b);
+}
+
+VOR_TARGET_AVX2 inline __m256i chromaChannel8(const Neighbours8& n, int byteIndex, const Weights8& w) {
+    __m256i t, b;
+    const __m256i q = blendChannel8(channelOf(n.p0, byteIndex), channelOf(n.p1, byteIndex),
+                                    channelOf(n.p2, byteIndex), channelOf(n.p3, byteIndex), w, &t, &b);
+    const __m256i exact =
+        _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_or_si256(t, b), _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
+    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(128), q);
+    // The mask is -1 where the quotient goes up by one.
+    return _mm256_sub_epi32(q, _mm256_andnot_si256(exact, below));
+}
+
+// The alpha of the eight samples, and in `transparent` the samples with a
+// neighbour of alpha 0.
+VOR_TARGET_AVX2 inline __m256i alphaChannel8(const Neighbours8& n, const Weights8& w, __m256i* transparent) {
+    const __m256i a0 = channelOf(n.p0, 0), a1 = channelOf(n.p1, 0), a2 = channelOf(n.p2, 0), a3 = channelOf(n.p3, 0);
+    const __m256i least = _mm256_min_epu32(_mm256_min_epu32(a0, a1), _mm256_min_epu32(a2, a3));
+    *transparent = _mm256_cmpeq_epi32(least, _mm256_setzero_si256());
+    __m256i t, b;
+    return blendChannel8(a0, a1, a2, a3, w, &t, &b);
+}
+
+// The four neighbours of eight samples whose top-left neighbours are at the
+// given word indices (the bottom ones a row further). Each row's two
+// neighbours are read as one 64-bit word (plain loads beat the processor's
+// gathers here); the pairs of samples 0, 1, 4, 5 and of 2, 3, 6, 7 go into
+// one register each, so that taking their even and their odd words gives
+// the samples in order.
+VOR_TARGET_AVX2 inline Neighbours8 gatherNeighbours8(const int* base, __m256i index, size_t stepWords) {
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    long long top[8], bottom[8];
+    for (int i = 0; i < 8; ++i) {
+        const int* p = base + at[i];
+        std::memcpy(&top[i], p, sizeof top[i]);
+        std::memcpy(&bottom[i], p + stepWords, sizeof bottom[i]);
+    }
+    const __m256 topA = _mm256_castsi256_ps(_mm256_setr_epi64x(top[0], top[1], top[4], top[5]));
+    const __m256 topB = _mm256_castsi256_ps(_mm256_setr_epi64x(top[2], top[3], top[6], top[7]));
+    const __m256 bottomA = _mm256_castsi256_ps(_mm256_setr_epi64x(bottom[0], bottom[1], bottom[4], bottom[5]));
+    const __m256 bottomB = _mm256_castsi256_ps(_mm256_setr_epi64x(bottom[2], bottom[3], bottom[6], bottom[7]));
+    Neighbours8 n;
+    n.p0 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, _MM_SHUFFLE(2, 0, 2, 0)));
+    n.p1 = _mm256_castps_si256(_mm256_shuffle_ps(topA, topB, _MM_SHUFFLE(3, 1, 3, 1)));
+    n.p2 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, _MM_SHUFFLE(2, 0, 2, 0)));
+    n.p3 = _mm256_castps_si256(_mm256_shuffle_ps(bottomA, bottomB, _MM_SHUFFLE(3, 1, 3, 1)));
+    return n;
+}
+
+// How many output rows ahead the vector loop fetches source pixels.
+constexpr double PREFETCH_ROWS = 6.0;
+
+// Colour sample at source point (sx, sy) in floor range, whichever part of
+// the picture it falls in; the same coordinates as sampleCoordinates gives.
+inline uint32_t sampleAtPoint(const OpImage* picture, double sx, double sy) {
+    const int w = picture->width, h = picture->height;
+    const int x0 = floorInRange(sx), y0 = floorInRange(sy);
+    const double fx = sx - x0, fy = sy - y0;
+    if (x0 >= 0 && x0 < w - 1 && y0 >= 0 && y0 < h - 1)
+        return sampleInside(static_cast<const uint8_t*>(picture->data), size_t(picture->rowStep), x0, y0,
+                            int32_t(fx * double(FRACTION_ONE) + 0.5), int32_t(fy * double(FRACTION_ONE) + 0.5));
+    if (x0 < -1 || x0 >= w || y0 < -1 || y0 >= h) return TRANSPARENT_BLACK;
+    return sampleAtRim(picture, x0, y0, fx, fy);
+}
+
+// Columns j (of 0 .. n - 1) whose source coordinate start + j step may lie
+// in low .. high, as the range from .. to - 1 (empty when from >= to). Every
+// column outside it is more than the margin the caller chose beyond.
+void columnsWithin(double start, double step, double low, double high, int n, int* from, int* to) {
+    if (!std::isfinite(start)) {  // no point in range: all outside
+        *from = *to = 0;
+        return;
+    }
+    if (step == 0) {
+        const bool within = start >= low && start <= high;
+        *from = 0;
+        *to = within ? n : 0;
+        return;
+    }
+    double a = (low - start) / step, b = (high - start) / step;
+    if (a > b) std::swap(a, b);
+    a = a < -2.0 ? -2.0 : a > n + 2.0 ? n + 2.0 : a;
+    b = b < -2.0 ? -2.0 : b > n + 2.0 ? n + 2.0 : b;
+    const int lo = int(std::floor(a)) - 1, hi = int(std::ceil(b)) + 2;
+    *from = lo < 0 ? 0 : lo;
+    *to = hi > n ? n : hi;
+}
+
+// The fixed-point coordinates of four samples: floor, fraction rounded to
+// 1 / 2^16, exactly as sampleCoordinates computes them one by one.
+struct Coordinates4 {
+    __m128i whole, fraction;
+};
+
+VOR_TARGET_AVX2 inline Coordinates4 coordinates4(__m256d point) {
+    const __m256d whole = _mm256_floor_pd(point);
+    const __m256d fraction = _mm256_sub_pd(point, whole);
+    const __m256d scaled = _mm256_add_pd(_mm256_mul_pd(fraction, _mm256_set1_pd(double(FRACTION_ONE))),
+                                         _mm256_set1_pd(0.5));
+    return {_mm256_cvttpd_epi32(whole), _mm256_cvttpd_epi32(scaled)};
+}
+
+VOR_TARGET_AVX2 inline __m256i joined(__m128i low, __m128i high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Output columns first .. end - 1 of the row that starts at source point
+// (rowX, rowY) and moves by (stepX, stepY) a column, into row[first ..].
+// The columns whose source point lies well outside the picture are
+// transparent black without further work; the rest go eight at a time:
+// all inside the picture in one go (fixing the few with a transparent
+// neighbour one by one), all outside at once, anything else one by one.
+// The source's row step must be a whole number of words, the picture
+// below 2^31 bytes (32-bit word indices).
+VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, double rowY, double stepX, double stepY,
+                                       double aheadX, double aheadY, int first, int end, uint32_t* row) {
+    const int w = picture->width, h = picture->height;
+    int fromX, toX, fromY, toY;
+    columnsWithin(rowX, stepX, -3.0, w + 2.0, end, &fromX, &toX);
+    columnsWithin(rowY, stepY, -3.0, h + 2.0, end, &fromY, &toY);
+    int from = fromX > fromY ? fromX : fromY, to = toX < toY ? toX : toY;
+    if (from < first) from = first;
+    if (from > end) from = end;
+    if (to < from) to = from;
+    for (int j = first; j < from; ++j) row[j] = TRANSPARENT_BLACK;
+    for (int j = to; j < end; ++j) row[j] = TRANSPARENT_BLACK;
+
+    const int* const base = static_cast<const int*>(picture->data);
+    const size_t rowStep = size_t(picture->rowStep);
+    const __m256i stepWords = _mm256_set1_epi32(int(rowStep / 4));
+    const __m256i minusOne = _mm256_set1_epi32(-1), minusTwo = _mm256_set1_epi32(-2);
+    const __m256i lastX = _mm256_set1_epi32(w - 1), lastY = _mm256_set1_epi32(h - 1);
+    const __m256d startX = _mm256_set1_pd(rowX), startY = _mm256_set1_pd(rowY);
+    const __m256d moveX = _mm256_set1_pd(stepX), moveY = _mm256_set1_pd(stepY);
+    const __m256d lanesLow = _mm256_setr_pd(0, 1, 2, 3), lanesHigh = _mm256_setr_pd(4, 5, 6, 7);
+    const __m256d nextX = _mm256_set1_pd(aheadX), nextY = _mm256_set1_pd(aheadY);
+    const uintptr_t origin = reinterpret_cast<uintptr_t>(base);
+    int j = from;
+    for (; j + 8 <= to; j += 8) {
+        const __m256d column = _mm256_set1_pd(double(j));
+        const __m256d columnsLow = _mm256_add_pd(column, lanesLow), columnsHigh = _mm256_add_pd(column, lanesHigh);
+        const __m256d sxLow = _mm256_add_pd(startX, _mm256_mul_pd(columnsLow, moveX));
+        const __m256d sxHigh = _mm256_add_pd(startX, _mm256_mul_pd(columnsHigh, moveX));
+        const __m256d syLow = _mm256_add_pd(startY, _mm256_mul_pd(columnsLow, moveY));
+        const __m256d syHigh = _mm256_add_pd(startY, _mm256_mul_pd(columnsHigh, moveY));
+        const Coordinates4 xLow = coordinates4(sxLow), xHigh = coordinates4(sxHigh);
+        const Coordinates4 yLow = coordinates4(syLow), yHigh = coordinates4(syHigh);
+        const __m256i x0 = joined(xLow.whole, xHigh.whole), y0 = joined(yLow.whole, yHigh.whole);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(x0, minusOne), _mm256_cmpgt_epi32(lastX, x0)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(y0, minusOne), _mm256_cmpgt_epi32(lastY, y0)));
+        int oneByOne = 0;
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) == 0xFF) {
+            const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y0, stepWords), x0);
+            // The source pixels a few rows further down this stretch are
+            // fetched into the cache now: the rotated walk through the
+            // source defeats the processor's own prefetching, and waiting
+            // for memory would cost more than all the arithmetic.
+            {
+                const __m256i aheadX0 = joined(_mm256_cvttpd_epi32(_mm256_add_pd(sxLow, nextX)),
+                                               _mm256_cvttpd_epi32(_mm256_add_pd(sxHigh, nextX)));
+                const __m256i aheadY0 = joined(_mm256_cvttpd_epi32(_mm256_add_pd(syLow, nextY)),
+                                               _mm256_cvttpd_epi32(_mm256_add_pd(syHigh, nextY)));
+                alignas(32) int ahead[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(ahead),
+                                   _mm256_add_epi32(_mm256_mullo_epi32(aheadY0, stepWords), aheadX0));
+                for (int i = 0; i < 8; ++i)
+                    _mm_prefetch(reinterpret_cast<const char*>(origin + 4 * uintptr_t(intptr_t(ahead[i]))), _MM_HINT_T0);
+            }
+            const Neighbours8 n = gatherNeighbours8(base, index, rowStep / 4);
+            Weights8 weights;
+            weights.ux = joined(xLow.fraction, xHigh.fraction);
+            weights.uy = joined(yLow.fraction, yHigh.fraction);
+            weights.gx = _mm256_sub_epi32(_mm256_set1_epi32(int(FRACTION_ONE)), weights.ux);
+            weights.gy = _mm256_sub_epi32(_mm256_set1_epi32(int(FRACTION_ONE)), weights.uy);
+            __m256i transparent;
+            const __m256i alpha = alphaChannel8(n, weights, &transparent);
+            const __m256i luma = unsignedChannel8(n, 3, weights);
+            const __m256i cb = chromaChannel8(n, 2, weights);
+            const __m256i cr = chromaChannel8(n, 1, weights);
+            const __m256i value = _mm256_or_si256(
+                _mm256_or_si256(_mm256_slli_epi32(luma, 24), _mm256_slli_epi32(cb, 16)),
+                _mm256_or_si256(_mm256_slli_epi32(cr, 8), alpha));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), value);
+            oneByOne = _mm256_movemask_ps(_mm256_castsi256_ps(transparent));
+        } else {
+            const __m256i outside = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi32(minusTwo, x0), _mm256_cmpgt_epi32(x0, lastX)),
+                _mm256_or_si256(_mm256_cmpgt_epi32(minusTwo, y0), _mm256_cmpgt_epi32(y0, lastY)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), _mm256_set1_epi32(int(TRANSPARENT_BLACK)));
+            oneByOne = ~_mm256_movemask_ps(_mm256_castsi256_ps(outside)) & 0xFF;
+        }
+        // The source point again, as the same sum of the same terms.
+        while (oneByOne) {
+            const int lane = __builtin_ctz(unsigned(oneByOne));
+            oneByOne &= oneByOne - 1;
+            const int k = j + lane;
+            row[k] = sampleAtPoint(picture, rowX + k * stepX, rowY + k * stepY);
+        }
+    }
+    for (; j < to; ++j) row[j] = sampleAtPoint(picture, rowX + j * stepX, rowY + j * stepY);
+}
+
 }  // namespace
 
 void rotatedBox(int16_t* width, int16_t* height, double angle, int16_t corners[8]) {
@@ -263,6 +519,12 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
     const bool avx2 = processorHasAvx2();
     const uint8_t* pixels = static_cast<const uint8_t*>(picture->data);
     const size_t rowStep = size_t(picture->rowStep);
+    // The eight-at-a-time blend addresses source words by 32-bit indices.
+    const bool gatherable = avx2 && rowStep % 4 == 0 && size_t(h) * rowStep < (size_t(1) << 31) &&
+                            std::isfinite(stepX) && std::isfinite(stepY) && std::isfinite(dx0) &&
+                            std::isfinite(centreX) && std::isfinite(centreY);
+    // Where a source point lies PREFETCH_ROWS output rows further down.
+    const double aheadX = PREFETCH_ROWS * si * inAspect, aheadY = PREFETCH_ROWS * co;
     auto rowStart = [&](int i, double* rowX, double* rowY) {
         const double dy = i - centreY - offsetY;
         *rowX = (dx0 * co + dy * si) * inAspect + centreX;
@@ -286,6 +548,11 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
                     double rowX, rowY;
                     rowStart(i, &rowX, &rowY);
                     uint32_t* row = colourRow(out, i);
+                    if (gatherable) {
+                        rotateStretchAvx2(picture, rowX, rowY, stepX, stepY, aheadX, aheadY, first, first + count,
+                                          row);
+                        continue;
+                    }
                     sampleCoordinates(rowX, rowY, stepX, stepY, first, count, s, avx2);
                     for (int k = 0; k < count; ++k) {
                         const int x0 = s.x0[k], y0 = s.y0[k];

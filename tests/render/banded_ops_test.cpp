@@ -14,12 +14,14 @@
 
 #include "render/box_blur.h"
 #include "render/composite.h"
+#include "render/cpu_features.h"
 #include "render/masks.h"
 #include "render/region_filters.h"
 #include "render/render_fixture.h"
 #include "render/rotation.h"
 #include "render/row_bands.h"
 #include "render/video_levels.h"
+#include "render/window_divider.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ protected:
         cv::setNumThreads(std::max(poolThreads, 8));
     }
     void TearDown() override {
+        usePlainBuildsOnly(false);
         hsSetRowPadding(0);
         setRowBandWorkers(0);
         cv::setNumThreads(poolThreads);
@@ -327,6 +330,176 @@ TEST_F(BandedOps, MaskAndBlendOperationsAgreeOnOneAndEightWorkers) {
         for (size_t i = 0; i < results.size(); ++i) {
             EXPECT_FALSE(results[i].empty()) << "operation " << i;
             EXPECT_EQ(results[i], single[i]) << "operation " << i;
+        }
+    }
+}
+
+// The vector loops (AVX2, where the processor has it) and the plain builds
+// against the references on pictures that are mostly opaque, so that the
+// eight-at-a-time paths run over long stretches and meet transparent
+// neighbours, the rim and the picture's edges at every alignment.
+struct Build {
+    bool plainOnly;
+    const char* name;
+};
+const Build BUILDS[] = {{false, "vector"}, {true, "plain"}};
+
+TEST_F(BandedOps, RotationOfMostlyOpaquePicturesEqualsTheReferenceLoop) {
+    struct Case {
+        int w, h;
+        uint16_t aspect;
+        double cx, cy;
+    };
+    const Case cases[] = {{97, 61, 1000, 48.5, 30.5}, {130, 71, 1094, 20.25, 60.75}, {45, 122, 900, 22, 61}};
+    const double angles[] = {0.5, 7, 30, 45, 89.99, 90, 135, 181, 270, -33.3, 359.5};
+    for (const Build& b : BUILDS) {
+        usePlainBuildsOnly(b.plainOnly);
+        for (const Setting& s : SETTINGS) {
+            use(s);
+            for (const Case& c : cases) {
+                // Opaque random colours, a few transparent and half-transparent
+                // pixels, and a transparent block.
+                Picture in = colourPicture(c.w, c.h);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) {
+                        const uint32_t pick = next() % 64;
+                        const uint32_t a = pick == 0 ? 0 : pick == 1 ? next() % 255 + 1 : 255;
+                        const bool block = x >= c.w / 3 && x < c.w / 3 + 9 && y >= c.h / 2 && y < c.h / 2 + 7;
+                        word(in.get(), x, y) = (next() & 0xFFFFFF00u) | (block ? 0 : a);
+                    }
+                in->aspect = c.aspect;
+                for (double angle : angles) {
+                    SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " at " << angle
+                                                    << " padding " << s.padding << " workers " << s.workers);
+                    Picture out = rotatedPicture(in.get(), angle, c.cx, c.cy);
+                    ASSERT_NE(out, nullptr);
+                    int wrong = 0;
+                    for (int i = 0; i < out->height; ++i)
+                        for (int j = 0; j < out->width; ++j) {
+                            const uint32_t expected = referenceRotated(in.get(), out.get(), angle, c.cx, c.cy, j, i);
+                            if (word(out, j, i) != expected && ++wrong <= 3)
+                                ADD_FAILURE() << "pixel " << j << "," << i << ": " << std::hex << word(out, j, i)
+                                              << " instead of " << expected;
+                        }
+                    EXPECT_EQ(wrong, 0);
+                }
+            }
+        }
+    }
+}
+
+// Every sum a window up to the 32-bit limit can hold, divided by the
+// multiply and shift in 32-bit arithmetic, as the vector loops do it.
+TEST(WindowDividerTest, ThirtyTwoBitProductsGiveTheQuotientOfEverySum) {
+    for (uint32_t d = 1; d <= WINDOW_DIVIDER_32_BIT_MAX; ++d) {
+        const WindowDivider divide(d);
+        int wrong = 0;
+        for (uint32_t n = 0; n <= 255 * d; ++n) {
+            const uint64_t product = uint64_t(n) * divide.m;
+            if (product >= (uint64_t(1) << 32) || (uint32_t(product) >> divide.k) != n / d) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "window " << d;
+    }
+}
+
+// Wider windows use the 64-bit product. Since m >= 2^k / d the product
+// never gives less than the quotient, and its excess grows with the sum, so
+// within the run of sums of one quotient the last one (a multiple minus 1)
+// is the first to go wrong: the sums next to every multiple, for every
+// window up to the largest radius, cover all sums.
+TEST(WindowDividerTest, WideWindowsGiveTheQuotientNextToEveryMultiple) {
+    for (uint32_t d = WINDOW_DIVIDER_32_BIT_MAX + 1; d <= 2 * 32767 + 1; d += 2) {
+        const WindowDivider divide(d);
+        int wrong = 0;
+        for (uint32_t q = 1; q <= 255; ++q) {
+            const uint32_t n = q * d;
+            if (divide(n) != q || divide(n - 1) != q - 1) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "window " << d;
+    }
+}
+
+// A picture of mostly opaque random colours whose alpha also varies.
+Picture randomOpaque(int w, int h, std::mt19937& random) {
+    Picture p = colourPicture(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) word(p.get(), x, y) = (uint32_t(random()) & 0xFFFFFF00u) | (uint32_t(random()) % 4 ? 255u : 90u);
+    return p;
+}
+
+TEST_F(BandedOps, BoxBlurOfEveryBuildEqualsTheNaiveBlurAroundTheVectorLimit) {
+    struct Case {
+        int w, h, r;
+    };
+    // Radius 127 is the widest window of the whole-word passes; 128 is not.
+    const Case cases[] = {{301, 7, 1}, {9, 33, 2}, {77, 53, 10}, {23, 300, 127}, {260, 5, 127}, {37, 41, 128}};
+    for (const Build& b : BUILDS) {
+        usePlainBuildsOnly(b.plainOnly);
+        for (const Setting& s : SETTINGS) {
+            use(s);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " r " << c.r << " padding "
+                                                << s.padding << " workers " << s.workers);
+                Picture p = randomOpaque(c.w, c.h, random);
+                std::vector<std::vector<int>> expected;
+                for (int shift : {24, 16, 8})
+                    expected.push_back(naiveBoxBlur(channelPlane(p.get(), shift), c.w, c.h, c.r));
+                const std::vector<int> alpha = channelPlane(p.get(), 0);
+                boxBlurFilter(p.get(), c.r);
+                EXPECT_EQ(channelPlane(p.get(), 24), expected[0]);
+                EXPECT_EQ(channelPlane(p.get(), 16), expected[1]);
+                EXPECT_EQ(channelPlane(p.get(), 8), expected[2]);
+                EXPECT_EQ(channelPlane(p.get(), 0), alpha) << "the alpha is left alone";
+            }
+        }
+    }
+}
+
+// The enlarging blurs of three and four channels: every channel they blur
+// equals the naive blur of the grown picture, the rest is kept.
+TEST_F(BandedOps, EnlargingBlursOfEveryBuildEqualTheNaiveBlur) {
+    for (const Build& b : BUILDS) {
+        usePlainBuildsOnly(b.plainOnly);
+        for (const Setting& s : SETTINGS) {
+            use(s);
+            for (int r : {1, 4, 13}) {
+                SCOPED_TRACE(testing::Message() << b.name << " r " << r << " padding " << s.padding << " workers "
+                                                << s.workers);
+                const uint32_t colour = 0x30A05000u;
+                // The grown pictures as the blurs make them, before blurring.
+                Picture layer = randomColour(29, 17);
+                const int grownW = 29 + 4 * r, grownH = 17 + 4 * r;
+                std::vector<int> planes[4];
+                for (int c = 0; c < 4; ++c) planes[c].assign(size_t(grownW) * size_t(grownH), 0);
+                auto grownPlanes = [&](uint32_t fill) {
+                    for (int y = 0; y < grownH; ++y)
+                        for (int x = 0; x < grownW; ++x) {
+                            const int lx = x - 2 * r, ly = y - 2 * r;
+                            uint32_t v = fill;
+                            if (lx >= 0 && ly >= 0 && lx < 29 && ly < 17 && (word(layer, lx, ly) & 0xFF) != 0)
+                                v = word(layer, lx, ly);
+                            for (int c = 0; c < 4; ++c) planes[c][size_t(y) * size_t(grownW) + size_t(x)] = int((v >> (8 * c)) & 0xFF);
+                        }
+                };
+
+                grownPlanes(colour);
+                Picture tinted = colourPicture(29, 17);
+                for (int y = 0; y < 17; ++y)
+                    for (int x = 0; x < 29; ++x) word(tinted.get(), x, y) = word(layer, x, y);
+                ASSERT_TRUE(boxBlurColourAlpha(tinted, r, colour));
+                ASSERT_EQ(tinted->width, grownW);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(channelPlane(tinted.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
+                EXPECT_EQ(channelPlane(tinted.get(), 24), planes[3]) << "luma is kept";
+
+                grownPlanes(TRANSPARENT_BLACK);
+                Picture faded = colourPicture(29, 17);
+                for (int y = 0; y < 17; ++y)
+                    for (int x = 0; x < 29; ++x) word(faded.get(), x, y) = word(layer, x, y);
+                ASSERT_TRUE(boxBlurWithBackdrop(faded, r, nullptr, 0, 0));
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_EQ(channelPlane(faded.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
+            }
         }
     }
 }
