@@ -245,6 +245,18 @@ struct HsFileQuestion {
 void hsQueueFileAnswer(const HsFileAnswer& answer);
 std::vector<HsFileQuestion> hsFileQuestions();
 
+// Archives requesters (vreqArchivesRequest): each takes the oldest queued
+// answer; without one the user closes it (choice 0).
+struct HsArchivesAnswer {
+    int result = 0;       // nonzero: the requester fails with this result
+    uint32_t choice = 0;  // 4 load, 5 save, 6 delete; other values pick nothing
+};
+struct HsArchivesQuestion {
+    uint32_t mode = 0;
+};
+void hsQueueArchivesAnswer(const HsArchivesAnswer& answer);
+std::vector<HsArchivesQuestion> hsArchivesQuestions();
+
 // Scripted input. Steps wait in order; a receive on an empty queue carries
 // out the next ones until one gives messages. Gadgets are found when their
 // step comes, by the addresses of hsFindGadget.
