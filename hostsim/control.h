@@ -276,7 +276,9 @@ struct HsInputStep {
         Key,           // key `value`, `repeat` presses queued at once, then a release if `release`
         Close,         // a close message
         Answer,        // an answer for the next message requester
-        Screenshot     // save a screenshot named `name`
+        Screenshot,    // save a screenshot named `name`
+        ArchivesAnswer, // queues `archives` for the next archives requester
+        FileAnswer     // queues `file` for the next file requester
     } kind = Press;
     std::string address;
     int32_t value = 0;
@@ -286,6 +288,8 @@ struct HsInputStep {
     bool release = true;
     HsTextAnswer answer;
     std::string name;
+    HsArchivesAnswer archives;
+    HsFileAnswer file;
 };
 void hsQueueInput(const HsInputStep& step);
 // Reads a script (a JSON array of steps, or an object with "steps") and
