@@ -9,7 +9,10 @@
 #include "gui/editor_panels.h"
 #include "gui/panel_building.h"
 #include "gui/refresh.h"
+#include "host/main.h"
+#include "host/tx.h"
 #include "host/vg.h"
+#include "host/vreq.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
@@ -20,6 +23,8 @@ enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE
 enum KindEntry : int32_t { ENTRY_CLIP = 0, ENTRY_STILL = 1, ENTRY_ANIMATION = 2, ENTRY_COLOUR = 3 };
 enum PictureKind : int { PICTURE_STILL = 0, PICTURE_ANIMATION = 2 };
 enum class PictureAnswer { Accepted, NotAccepted, NoRequest };
+// The number under which the host keeps the plug-in's picture folders.
+constexpr uint32_t PICTURE_REQUEST_APPLICATION = 0x3780;
 
 // The host's requesters the background is chosen with.
 PictureAnswer askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice);
@@ -241,9 +246,36 @@ void startBackgroundPan(DragState& drag) {
     vgGetPointerPos(&drag.pointer[0], &drag.pointer[1]);
 }
 
-PictureAnswer askPicture(int, const TexturePrefs&, TexturePrefs*) { return PictureAnswer::NoRequest; }
-uint32_t askClip(uint32_t) { return 0; }
-bool askColour(uint32_t*) { return false; }
+// The host's picture requester, shown with `preset`; the choice is copied
+// into *choice only when the user accepted.
+PictureAnswer askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice) {
+    TxRequest* request = txAllocRequest(kind);
+    if (!request) return PictureAnswer::NoRequest;
+    txSetPrefs(request, &preset);
+    txSetAppProdNum(request, PICTURE_REQUEST_APPLICATION, 0);
+    PictureAnswer answer = PictureAnswer::NotAccepted;
+    TexturePrefs chosen = {};
+    if (txRequest(request, 0) == 0 && txGetStatus(request) == 1 &&
+        txGetPrefs(request, &chosen, TEXTURE_PREFS_SIZE) == 0) {
+        *choice = chosen;
+        answer = PictureAnswer::Accepted;
+    }
+    txFreeRequest(request);
+    return answer;
+}
+
+uint32_t askClip(uint32_t preselected) { return mainSelectSceneRequesterExt(preselected, 1); }
+
+bool askColour(uint32_t* colour) {
+    PaletteRequestRecord request = {};
+    request.mode = 2;
+    request.colour = *colour;
+    request.hostSetting[0] = 0;
+    request.hostSetting[1] = 100;
+    if (vreqPaletteRequest(&request) != 0 || request.accepted != 1) return false;
+    *colour = request.colour;
+    return true;
+}
 
 }  // namespace
 

@@ -1,12 +1,21 @@
 // The background tab's commands: the zoom slider's press, move, release and
 // cancel (also without a press), the kind and fit popups, a cancelled
 // requester, and the start of the background-pan drag.
+#include <cstring>
+#include <opencv2/imgcodecs.hpp>
+
 #include "editor/background_placement.h"
 #include "editor/command_fixture.h"
 #include "editor/screen.h"
+#include "host/vg.h"
 #include "vornimate4/undo_history.h"
 
 namespace {
+
+std::string pathOf(const TexturePrefs& prefs) {
+    const char* path = reinterpret_cast<const char*>(prefs.bytes + TEXTURE_PREFS_PATH);
+    return std::string(path, strnlen(path, TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH));
+}
 
 enum : uint16_t { PRESS = 1, MOVE = 2, RELEASE = 3, CANCEL = 4 };
 
@@ -160,6 +169,111 @@ TEST_F(BackgroundCommands, ACancelledRequesterChangesNothing) {
         EXPECT_EQ(editorState.projectModified, 0u);
     }
     EXPECT_EQ(std::memcmp(&before.backgroundStill, &project.backgroundStill, sizeof(TexturePrefs)), 0);
+    // The clip requester was asked with nothing preselected, the picture
+    // requesters with a zeroed record, and every request was given back.
+    ASSERT_EQ(hsClipQuestions().size(), 1u);
+    EXPECT_EQ(hsClipQuestions()[0].preselected, 0u);
+    EXPECT_EQ(hsClipQuestions()[0].mode, 1);
+    const std::vector<HsPictureQuestion> asked = hsPictureQuestions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, 0);
+    EXPECT_EQ(asked[1].kind, 2);
+    for (const HsPictureQuestion& q : asked) {
+        EXPECT_TRUE(q.prefsSet);
+        EXPECT_EQ(q.presetPath, "");
+        EXPECT_TRUE(q.appSet);
+        EXPECT_TRUE(q.freed);
+    }
+
+    // A picture request that cannot be allocated also shows the kind again.
+    hsFailCall("txAllocRequest", 1);
+    vgChangeElement(editorPanels.tabUserPanel, editorPanels.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, 1, 0);
+    send(editorPanels.backgroundKindPopup, 1);
+    EXPECT_EQ(kindPopupIndex(), 3u);
+    EXPECT_EQ(project.backgroundKind, BACKGROUND_COLOUR);
+    EXPECT_EQ(hsLivePictureRequests(), 0);
+}
+
+TEST_F(BackgroundCommands, AStillChosenThenUndoneRestoresTheOldReference) {
+    coveredColourBackground();
+    makeFolders(homePath("/media"));
+    cv::imwrite(homePath("/media/old.png"), cv::Mat(100, 200, CV_8UC3, cv::Scalar(200, 0, 0)));
+    cv::imwrite(homePath("/media/new.png"), cv::Mat(100, 200, CV_8UC3, cv::Scalar(0, 200, 0)));
+    openOn(TAB_BACKGROUND);
+    // The first still: the kind popup asks for it.
+    HsPictureAnswer first;
+    first.path = "/media/old.png";
+    hsQueuePictureAnswer(first);
+    send(editorPanels.backgroundKindPopup, 1);
+    ASSERT_EQ(project.backgroundKind, BACKGROUND_STILL);
+    ASSERT_EQ(project.backgroundStillChosen, 1u);
+    EXPECT_EQ(pathOf(project.backgroundStill), "/media/old.png");
+    EXPECT_EQ(snapshots(), 1);
+
+    // Another still through the source button, preset with the first.
+    HsPictureAnswer second;
+    second.path = "/media/new.png";
+    hsQueuePictureAnswer(second);
+    editorState.projectModified = 0;
+    send(editorPanels.backgroundSourceButton);
+    EXPECT_EQ(pathOf(project.backgroundStill), "/media/new.png");
+    EXPECT_EQ(snapshots(), 2);
+    EXPECT_EQ(editorState.projectModified, 1u);
+    ASSERT_EQ(hsPictureQuestions().size(), 2u);
+    EXPECT_EQ(hsPictureQuestions()[1].presetPath, "/media/old.png");
+
+    restoreUndoSnapshot();
+    EXPECT_EQ(pathOf(project.backgroundStill), "/media/old.png");
+    EXPECT_EQ(project.backgroundKind, BACKGROUND_STILL);
+    restoreUndoSnapshot();
+    EXPECT_EQ(project.backgroundKind, BACKGROUND_COLOUR);
+    EXPECT_EQ(project.backgroundStillChosen, 0u);
+
+    // A cancelled or failed source requester changes nothing and needs no popup change.
+    const uint32_t kind = project.backgroundKind;
+    project.backgroundKind = BACKGROUND_STILL;
+    project.backgroundStill = TexturePrefs{};
+    HsPictureAnswer cancel;
+    cancel.accept = false;
+    hsQueuePictureAnswer(cancel);
+    send(editorPanels.backgroundSourceButton);
+    hsFailCall("txAllocRequest", 1);
+    send(editorPanels.backgroundSourceButton);
+    EXPECT_EQ(pathOf(project.backgroundStill), "");
+    EXPECT_EQ(snapshots(), 0);
+    project.backgroundKind = kind;
+}
+
+TEST_F(BackgroundCommands, SourceButtonChoosesTheClipAndTheColour) {
+    coveredColourBackground();
+    openOn(TAB_BACKGROUND);
+    HsColourAnswer red;
+    red.rgba = 0xFF0000FFu;
+    hsQueueColourAnswer(red);
+    send(editorPanels.backgroundSourceButton);
+    EXPECT_EQ(project.backgroundColour, vgRGB2YUV(0xFF0000FFu));
+    ASSERT_EQ(hsColourQuestions().size(), 1u);
+    EXPECT_EQ(hsColourQuestions()[0].mode, 2u);
+    EXPECT_EQ(hsColourQuestions()[0].colour, 0x108080FFu);
+    EXPECT_EQ(snapshots(), 1);
+    HsColourAnswer cancel;
+    cancel.accept = false;
+    hsQueueColourAnswer(cancel);
+    send(editorPanels.backgroundSourceButton);
+    EXPECT_EQ(project.backgroundColour, vgRGB2YUV(0xFF0000FFu));
+    EXPECT_EQ(snapshots(), 1);
+
+    project.backgroundKind = BACKGROUND_CLIP;
+    project.backgroundClipId = 0x1234;
+    hsQueueClipAnswer({0x4321, ""});
+    send(editorPanels.backgroundSourceButton);
+    EXPECT_EQ(project.backgroundClipId, 0x4321u);
+    EXPECT_EQ(hsClipQuestions().back().preselected, 0x1234u);
+    EXPECT_EQ(snapshots(), 2);
+    hsQueueClipAnswer({0, ""});
+    send(editorPanels.backgroundSourceButton);
+    EXPECT_EQ(project.backgroundClipId, 0x4321u);
+    EXPECT_EQ(snapshots(), 2);
 }
 
 TEST_F(BackgroundCommands, PositionButtonStartsTheBackgroundPan) {
