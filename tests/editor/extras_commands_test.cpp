@@ -272,6 +272,17 @@ TEST_F(ExtrasCommands, GadgetsOfOtherTabsAreNotTheirs) {
     EXPECT_EQ(handleExtrasTabGadget(editorPanels.layerNumbersButton, 1), 0);
 }
 
+TEST_F(ExtrasCommands, ImportWithoutPreviousArchivesSaysSo) {
+    markedLayer({10});
+    openOn(TAB_EXTRAS);
+    const size_t asked = hsTextQuestions().size();
+    send(editorPanels.importArchivesButton);
+    ASSERT_EQ(hsTextQuestions().size(), asked + 2);
+    EXPECT_EQ(hsTextQuestions()[asked].text, "No archives of the previous version were found.");
+    EXPECT_EQ(hsTextQuestions().back().text, "No archives were imported.");
+    EXPECT_EQ(snapshots(), 0);
+}
+
 TEST_F(ExtrasCommands, ArchivesThatAreCancelledOrFailDoNothing) {
     markedLayer({10});
     openOn(TAB_EXTRAS);
