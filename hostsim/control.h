@@ -247,6 +247,18 @@ struct HsFileQuestion {
 void hsQueueFileAnswer(const HsFileAnswer& answer);
 std::vector<HsFileQuestion> hsFileQuestions();
 
+// Archives requesters (vreqArchivesRequest): each takes the oldest queued
+// answer; without one the user closes it (choice 0).
+struct HsArchivesAnswer {
+    int result = 0;       // nonzero: the requester fails with this result
+    uint32_t choice = 0;  // 4 load, 5 save, 6 delete; other values pick nothing
+};
+struct HsArchivesQuestion {
+    uint32_t mode = 0;
+};
+void hsQueueArchivesAnswer(const HsArchivesAnswer& answer);
+std::vector<HsArchivesQuestion> hsArchivesQuestions();
+
 // ---- Ready-made requesters: clip choice, pictures and textures, colour,
 // text entry, font and title style. Each takes the oldest answer queued for
 // it here, or else a scripted answer step of its kind that comes next (see
@@ -400,6 +412,8 @@ struct HsInputStep {
         Close,         // a close message
         Answer,        // an answer for the next message requester
         Screenshot,    // save a screenshot named `name`
+        ArchivesAnswer, // queues `archives` for the next archives requester
+        FileAnswer,    // queues `file` for the next file requester
         Requester      // `requester`: the answer for the next ready-made requester of its kind
     } kind = Press;
     std::string address;
@@ -410,6 +424,8 @@ struct HsInputStep {
     bool release = true;
     HsTextAnswer answer;
     std::string name;
+    HsArchivesAnswer archives;
+    HsFileAnswer file;
     HsRequesterAnswer requester;
 };
 void hsQueueInput(const HsInputStep& step);

@@ -368,6 +368,8 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
             ok = false;
             error = "an answer step came but no requester asked for it";
             break;
+        case HsInputStep::ArchivesAnswer: hsQueueArchivesAnswer(step.archives); break;
+        case HsInputStep::FileAnswer: hsQueueFileAnswer(step.file); break;
         case HsInputStep::Requester:
             ok = false;
             error = "a requester's answer step came but no requester asked for it";

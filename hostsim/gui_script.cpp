@@ -19,6 +19,11 @@
 //   {"answer": 1} or {"answer": {"button": 2}} or {"answer": {"fails": -1}}
 //                                         the next message requester's answer
 //   {"screenshot": NAME}                  saves NAME.png in the screenshot folder
+//   {"archivesAnswer": N}                 the next archives requester's choice
+//     (4 load, 5 save, 6 delete, 0 closed) or {"fails": N}
+//   {"fileAnswer": PATH} or {"fileAnswer": {"cancel": true}} or {"fails": N}
+//                                         the next file requester's answer; PATH is
+//                                         below the home directory, without extension
 // Answers for the next ready-made requester of a kind (each also takes
 // {"cancel": true}, or {"fails": N} for a call that fails with N):
 //   {"clip": ID or NAME}                  the clip requester (0: cancel)
@@ -397,6 +402,40 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
             return true;
         }
         *error = "\"answer\" is a button 0 to 3, {\"button\": N} or {\"fails\": N}";
+        return false;
+    }
+    if (step.contains("archivesAnswer")) {
+        out->kind = HsInputStep::ArchivesAnswer;
+        const json& a = step["archivesAnswer"];
+        int32_t n = 0;
+        if (readInt(a, &n) && n >= 0) {
+            out->archives = HsArchivesAnswer{0, uint32_t(n)};
+            return true;
+        }
+        if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
+            out->archives = HsArchivesAnswer{n, 0};
+            return true;
+        }
+        *error = "\"archivesAnswer\" is a choice from 0 or {\"fails\": N}";
+        return false;
+    }
+    if (step.contains("fileAnswer")) {
+        out->kind = HsInputStep::FileAnswer;
+        const json& a = step["fileAnswer"];
+        int32_t n = 0;
+        if (a.is_string() && !a.get<std::string>().empty() && a.get<std::string>()[0] == '/') {
+            out->file.name = a.get<std::string>();
+            return true;
+        }
+        if (a.is_object() && a.contains("cancel") && a["cancel"].is_boolean()) {
+            out->file.cancel = a["cancel"].get<bool>();
+            return true;
+        }
+        if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
+            out->file.result = n;
+            return true;
+        }
+        *error = "\"fileAnswer\" is a path from \"/\", {\"cancel\": true} or {\"fails\": N}";
         return false;
     }
     if (step.contains("screenshot")) {

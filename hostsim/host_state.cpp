@@ -239,6 +239,7 @@ void hsReset() {
     resetSceneList();
     resetRequesters();
     resetFileRequests();
+    resetArchivesRequests();
     resetVideoStore();
     resetTitleLibrary();
     resetImageFiles();

@@ -73,6 +73,7 @@ void resetLogger();
 void resetSceneList();
 void resetRequesters();
 void resetFileRequests();
+void resetArchivesRequests();
 void resetVideoStore();
 void resetTitleLibrary();
 void resetImageFiles();

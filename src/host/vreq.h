@@ -106,6 +106,17 @@ typedef struct FileRequestRecord {
 /* Shows the requester until answered: 0, or -1 when it cannot be shown. */
 HOST_API int vreqFileRequest(FileRequestRecord *record);
 
+/* The archives requester: the user picks what to do with the archives. The
+ * caller zeroes the record; `choice` out: ARCHIVES_LOAD, ARCHIVES_SAVE or
+ * ARCHIVES_DELETE, any other value when nothing was picked. */
+enum { ARCHIVES_LOAD = 4, ARCHIVES_SAVE = 5, ARCHIVES_DELETE = 6 };
+typedef struct ArchivesRequestRecord {
+    uint32_t mode;             /* in: 0 */
+    uint32_t choice;           /* out */
+    uint32_t reserved[4];
+} ArchivesRequestRecord;
+/* Shows the requester until answered: 0, or nonzero when it cannot be shown. */
+HOST_API int vreqArchivesRequest(ArchivesRequestRecord *record);
 /* The colour requester. The caller zeroes the record and fills mode, colour
  * and the two settings; `accepted` out 1 when the user chose a colour, which
  * is then in `colour`. */

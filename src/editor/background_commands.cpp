@@ -1,0 +1,298 @@
+// The background tab's commands: the kind popup with its requesters, the
+// source button, the fit popup, the zoom slider and the start of the
+// background-pan drag.
+#include <cstring>
+
+#include "editor/background_placement.h"
+#include "editor/loop_handlers.h"
+#include "editor/screen.h"
+#include "gui/editor_panels.h"
+#include "gui/panel_building.h"
+#include "gui/refresh.h"
+#include "host/main.h"
+#include "host/tx.h"
+#include "host/vg.h"
+#include "host/vreq.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/state.h"
+#include "vornimate4/undo_history.h"
+
+namespace {
+
+enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
+enum KindEntry : int32_t { ENTRY_CLIP = 0, ENTRY_STILL = 1, ENTRY_ANIMATION = 2, ENTRY_COLOUR = 3 };
+enum PictureKind : int { PICTURE_STILL = 0, PICTURE_ANIMATION = 2 };
+enum class PictureAnswer { Accepted, NotAccepted, NoRequest };
+// The number under which the host keeps the plug-in's picture folders.
+constexpr uint32_t PICTURE_REQUEST_APPLICATION = 0x3780;
+
+// The host's requesters the background is chosen with.
+PictureAnswer askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice);
+uint32_t askClip(uint32_t preselected);
+bool askColour(uint32_t* colour);
+
+// The kind popup shows the kind the background has (held inside the popup's
+// entries).
+void restoreKindPopup() {
+    const EditorPanels& p = editorPanels;
+    if (!p.tabUserPanel || !p.backgroundKindPopup) return;
+    const int32_t index = clampIndex(int64_t(project.backgroundKind) - 1, isLongEffect == 1 ? 5 : 4);
+    vgChangeElement(p.tabUserPanel, p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, uintptr_t(uint32_t(index)), 1);
+}
+
+void kindChangeEnding() {
+    editorState.projectModified = 1;
+    refreshToolBar();
+    refreshBackgroundTab();
+    redrawEditorScreen();
+}
+
+void placeBackground() {
+    updateBackgroundZoomLimits();
+    centreBackgroundOffset();
+}
+
+// The still or animation entry of the kind popup.
+void choosePictureKind(uint32_t kind) {
+    const bool still = kind == BACKGROUND_STILL;
+    TexturePrefs& reference = still ? project.backgroundStill : project.backgroundAnimation;
+    uint32_t& chosen = still ? project.backgroundStillChosen : project.backgroundAnimationChosen;
+    if (chosen) {
+        pushUndoSnapshot();
+        editorState.projectModified = 1;
+        project.backgroundKind = kind;
+        refreshToolBar();
+        refreshBackgroundTab();
+        placeBackground();
+        redrawEditorScreen();
+        return;
+    }
+    const TexturePrefs none = {};
+    TexturePrefs choice = {};
+    if (askPicture(still ? PICTURE_STILL : PICTURE_ANIMATION, none, &choice) != PictureAnswer::Accepted) {
+        restoreKindPopup();
+        return;
+    }
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    reference = choice;
+    chosen = 1;
+    project.backgroundKind = kind;
+    placeBackground();
+    refreshToolBar();
+    refreshBackgroundTab();
+    redrawEditorScreen();
+}
+
+void chooseKind(int32_t entry) {
+    switch (entry) {
+    case ENTRY_CLIP: {
+        uint32_t clip = 0;
+        if (project.backgroundClipId == 0) {
+            clip = askClip(0);
+            if (clip == 0) {
+                restoreKindPopup();
+                return;
+            }
+        }
+        pushUndoSnapshot();
+        project.backgroundKind = BACKGROUND_CLIP;
+        if (clip) project.backgroundClipId = clip;
+        kindChangeEnding();
+        return;
+    }
+    case ENTRY_STILL:
+        choosePictureKind(BACKGROUND_STILL);
+        return;
+    case ENTRY_ANIMATION:
+        choosePictureKind(BACKGROUND_ANIMATION);
+        return;
+    case ENTRY_COLOUR:
+        pushUndoSnapshot();
+        project.backgroundKind = BACKGROUND_COLOUR;
+        kindChangeEnding();
+        return;
+    default:
+        pushUndoSnapshot();
+        project.backgroundKind = BACKGROUND_STORYBOARD;
+        kindChangeEnding();
+        return;
+    }
+}
+
+void chooseSource() {
+    switch (project.backgroundKind) {
+    case BACKGROUND_CLIP: {
+        const uint32_t clip = askClip(project.backgroundClipId);
+        if (clip == 0) {
+            restoreKindPopup();
+            return;
+        }
+        pushUndoSnapshot();
+        editorState.projectModified = 1;
+        project.backgroundKind = BACKGROUND_CLIP;
+        project.backgroundClipId = clip;
+        refreshBackgroundTab();
+        redrawEditorScreen();
+        return;
+    }
+    case BACKGROUND_STILL:
+    case BACKGROUND_ANIMATION: {
+        const bool still = project.backgroundKind == BACKGROUND_STILL;
+        TexturePrefs& reference = still ? project.backgroundStill : project.backgroundAnimation;
+        TexturePrefs choice = {};
+        if (askPicture(still ? PICTURE_STILL : PICTURE_ANIMATION, reference, &choice) != PictureAnswer::Accepted)
+            return;
+        pushUndoSnapshot();
+        editorState.projectModified = 1;
+        reference = choice;
+        placeBackground();
+        redrawEditorScreen();
+        return;
+    }
+    case BACKGROUND_COLOUR: {
+        uint32_t colour = project.backgroundColour;
+        if (!askColour(&colour)) return;
+        pushUndoSnapshot();
+        editorState.projectModified = 1;
+        project.backgroundColour = colour;
+        redrawEditorScreen();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void chooseFit(int32_t entry) {
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    project.backgroundFit = uint32_t(entry + 1);
+    refreshBackgroundTab();
+    placeBackground();
+    redrawEditorScreen();
+}
+
+// A zoom step that is an edit of its own (no press came before it).
+void stepZoom(uint32_t zoom) {
+    if (zoom == project.backgroundZoom) return;
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    project.backgroundZoom = zoom;
+    redrawEditorScreen();
+}
+
+// Pressed, the slider pushes a snapshot and shows the background alone
+// until it is released or cancelled. A release or cancel without a press
+// has no snapshot to close or drop.
+void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
+    const uint32_t zoom = uint32_t(value);
+    switch (subType) {
+    case SLIDER_PRESS:
+        drag.sliderHeld = 1;
+        pushUndoSnapshot();
+        project.backgroundZoom = zoom;
+        refreshCanvas();
+        return;
+    case SLIDER_MOVE:
+        if (!drag.sliderHeld) {
+            stepZoom(zoom);
+            return;
+        }
+        project.backgroundZoom = zoom;
+        refreshCanvas();
+        return;
+    case SLIDER_RELEASE:
+        if (!drag.sliderHeld) {
+            stepZoom(zoom);
+            return;
+        }
+        drag.sliderHeld = 0;
+        editorState.projectModified = 1;
+        project.backgroundZoom = zoom;
+        redrawEditorScreen();
+        return;
+    case SLIDER_CANCEL:
+        if (!drag.sliderHeld) return;
+        drag.sliderHeld = 0;
+        dropUndoSnapshot();
+        project.backgroundZoom = zoom;
+        redrawEditorScreen();
+        return;
+    default:
+        return;
+    }
+}
+
+void startBackgroundPan(DragState& drag) {
+    if (drag.dragKind != DragKind::None) return;
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    const int monitor = vgGetDefaultMonitor();
+    vgDisableRefresh(monitor);
+    if (editorPanels.mainPanel) vgRemovePanel(editorPanels.mainPanel);
+    editorPanels.mainPanel = nullptr;
+    refreshCanvas();
+    vgEnableRefresh(monitor);
+    drag.savedX = project.backgroundPan[0];
+    drag.savedY = project.backgroundPan[1];
+    backgroundPanRanges(&drag.xmin, &drag.ymin, &drag.xmax, &drag.ymax);
+    drag.dragKind = DragKind::BackgroundPan;
+    vgVirtualPointerOn(0);
+    vgGetPointerPos(&drag.savedPointer[0], &drag.savedPointer[1]);
+    vgMoveVirtualPointer(vgGetScreenWidth() / 2, vgGetScreenHeight() / 2);
+    drag.accumulator[0] = project.backgroundPan[0];
+    drag.accumulator[1] = project.backgroundPan[1];
+    vgGetPointerPos(&drag.pointer[0], &drag.pointer[1]);
+}
+
+// The host's picture requester, shown with `preset`; the choice is copied
+// into *choice only when the user accepted.
+PictureAnswer askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice) {
+    TxRequest* request = txAllocRequest(kind);
+    if (!request) return PictureAnswer::NoRequest;
+    txSetPrefs(request, &preset);
+    txSetAppProdNum(request, PICTURE_REQUEST_APPLICATION, 0);
+    PictureAnswer answer = PictureAnswer::NotAccepted;
+    TexturePrefs chosen = {};
+    if (txRequest(request, 0) == 0 && txGetStatus(request) == 1 &&
+        txGetPrefs(request, &chosen, TEXTURE_PREFS_SIZE) == 0) {
+        *choice = chosen;
+        answer = PictureAnswer::Accepted;
+    }
+    txFreeRequest(request);
+    return answer;
+}
+
+uint32_t askClip(uint32_t preselected) { return mainSelectSceneRequesterExt(preselected, 1); }
+
+bool askColour(uint32_t* colour) {
+    PaletteRequestRecord request = {};
+    request.mode = 2;
+    request.colour = *colour;
+    request.hostSetting[0] = 0;
+    request.hostSetting[1] = 100;
+    if (vreqPaletteRequest(&request) != 0 || request.accepted != 1) return false;
+    *colour = request.colour;
+    return true;
+}
+
+}  // namespace
+
+int handleBackgroundTabGadget(uint32_t element, int32_t value, uint16_t subType, DragState& drag) {
+    const EditorPanels& p = editorPanels;
+    if (element == 0) return -1;
+    if (element == p.backgroundKindPopup)
+        chooseKind(value);
+    else if (element == p.backgroundSourceButton)
+        chooseSource();
+    else if (element == p.backgroundFitPopup)
+        chooseFit(value);
+    else if (element == p.backgroundZoomSlider)
+        slideZoom(subType, value, drag);
+    else if (element == p.backgroundPositionButton)
+        startBackgroundPan(drag);
+    else
+        return -1;
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The extras tab's commands: snapping settings, layer numbers, every layer
+// as a picture or an outline, the archives, the import of the previous
+// version's archives, the two keyframe marks and the operation between them.
+#pragma once
+
+#define VOR_HEADER_LAYER 3
+#include "layer_guard.h"
+
+#include <cstdint>
+
+#include "vornimate4/project.h"
+
+// The operation bits of the between-marks question; BETWEEN_DELETE stands
+// alone and deletes every keyframe between the marks.
+enum BetweenMarksBits : uint32_t {
+    BETWEEN_SIZE = 1,
+    BETWEEN_OPACITY = 2,
+    BETWEEN_CROP = 4,
+    BETWEEN_ROTATION = 8,
+    BETWEEN_POSITION = 0x10,
+    BETWEEN_DELETE = 0x20,
+    BETWEEN_KEEP_ASPECT = 0x40
+};
+
+// Carries out the between-marks operation on the layer's keyframes from the
+// earlier mark to the later one: BETWEEN_DELETE removes every keyframe
+// strictly between them, other bits set the chosen values of the timed
+// keyframes between by frame from the two marks. directionIndex 0 turns
+// towards increasing angles, 1 towards decreasing ones, with extraTurns full
+// turns. Nothing changes when the layer has no two distinct marks.
+void applyBetweenMarks(Layer* layer, uint32_t bits, uint32_t directionIndex, uint32_t extraTurns);

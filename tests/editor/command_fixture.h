@@ -1,0 +1,68 @@
+// An editor session with its loop started on a chosen tab, for tests of
+// the tab commands: gadget messages are fed through the loop's dispatch as
+// the host would deliver them.
+#pragma once
+
+#include "common/fixture.h"
+#include "common/layer_builder.h"
+#include "editor/drag_state.h"
+#include "editor/editor_loop.h"
+#include "editor/loop_handlers.h"
+#include "gui/editor_panels.h"
+#include "host/msgq.h"
+#include "host/vreq.h"
+#include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_session.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/state.h"
+
+class CommandTest : public PalFrameTest {
+protected:
+    void SetUp() override {
+        PalFrameTest::SetUp();
+        installEditorCallbacks();
+        OperatorCall c = call(4);
+        ASSERT_EQ(startEditorSession(&c), 0);
+        // Start-up may have adapted the new project; tests look at their own edits.
+        editorState.projectModified = 0;
+    }
+    void TearDown() override {
+        if (hsOpenWindows() > 0) vreqDeleteRequest(&loop.window);
+        EXPECT_TRUE(hsScriptErrors().empty()) << hsScriptErrors().front();
+        EXPECT_TRUE(hsGuiMisuse().empty()) << hsGuiMisuse().front();
+        endEditorSession();
+        PalFrameTest::TearDown();
+    }
+    // Starts the loop with the main panel showing `tab`.
+    void openOn(uint32_t tab) {
+        editorState.activeTab = tab;
+        ASSERT_EQ(startEditorLoop(loop), 0);
+        editorState.projectModified = 0;
+    }
+    static GuiMessage gadgetMessage(uint32_t element, uint16_t subType = 0, int32_t value = 0) {
+        GuiMessage m = {};
+        m.type = GUI_MSG_GADGET;
+        m.gadget.element = int32_t(element);
+        m.gadget.subType = subType;
+        m.gadget.value = value;
+        return m;
+    }
+    void send(uint32_t element, int32_t value = 0, uint16_t subType = 0) {
+        ASSERT_NE(element, 0u) << "the gadget exists";
+        dispatchMessage(loop, gadgetMessage(element, subType, value));
+    }
+    static int snapshots() { return lstCount(&editorState.undoList); }
+    static HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "") {
+        HsInputStep step;
+        step.kind = kind;
+        step.address = address;
+        return step;
+    }
+    // Answers the next one-of-N requester with its option `option` (from 1).
+    static void answerChoice(int option) {
+        hsQueueInput(inputStep(HsInputStep::Press, "key:" + std::to_string(option)));
+        hsQueueInput(inputStep(HsInputStep::Press, "ok"));
+    }
+    static void cancelChoice() { hsQueueInput(inputStep(HsInputStep::Press, "cancel")); }
+    EditorLoop loop;
+};

@@ -1,0 +1,84 @@
+// The stand-in host's archives requester: scripted answers in order, what
+// it was asked, a close without an answer, a failing call, and the script
+// steps that queue archives and file answers.
+#include "common/fixture.h"
+#include "host/msgq.h"
+#include "host/vreq.h"
+
+namespace {
+
+class ArchivesRequester : public HostTest {};
+
+TEST_F(ArchivesRequester, AnswersInOrderAndRecordsTheQuestions) {
+    hsQueueArchivesAnswer({0, ARCHIVES_SAVE});
+    hsQueueArchivesAnswer({-1, ARCHIVES_LOAD});
+    hsQueueArchivesAnswer({0, ARCHIVES_DELETE});
+    ArchivesRequestRecord record = {};
+    ASSERT_EQ(vreqArchivesRequest(&record), 0);
+    EXPECT_EQ(record.choice, uint32_t(ARCHIVES_SAVE));
+    record = {};
+    EXPECT_EQ(vreqArchivesRequest(&record), -1);
+    EXPECT_EQ(record.choice, 0u) << "a failed requester writes no choice";
+    record = {};
+    record.mode = 3;
+    ASSERT_EQ(vreqArchivesRequest(&record), 0);
+    EXPECT_EQ(record.choice, uint32_t(ARCHIVES_DELETE));
+    // Nobody there: the user closes it.
+    record = {};
+    record.choice = 99;
+    ASSERT_EQ(vreqArchivesRequest(&record), 0);
+    EXPECT_EQ(record.choice, 0u);
+
+    std::vector<HsArchivesQuestion> asked = hsArchivesQuestions();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[2].mode, 3u);
+    EXPECT_EQ(vreqArchivesRequest(nullptr), -1);
+
+    hsFailCall("vreqArchivesRequest", 1);
+    hsQueueArchivesAnswer({0, ARCHIVES_SAVE});
+    EXPECT_NE(vreqArchivesRequest(&record), 0);
+    hsReset();
+    EXPECT_TRUE(hsArchivesQuestions().empty());
+}
+
+TEST_F(ArchivesRequester, ScriptStepsQueueArchivesAndFileAnswers) {
+    std::string error;
+    ASSERT_TRUE(hsQueueScriptText(R"([{"archivesAnswer": 4}, {"fileAnswer": "/programs/a000001"},
+                                      {"fileAnswer": {"cancel": true}}, {"archivesAnswer": {"fails": -1}},
+                                      "close"])",
+                                  &error))
+        << error;
+    MsgQ* queue = msgQCreate(100, 44, 0);
+    RequestRecord window = {};
+    window.width = 100;
+    window.height = 100;
+    window.queue = queue;
+    window.flags = REQUEST_PLAIN;
+    ASSERT_EQ(vreqCreateRequest(&window), 0);
+    GuiMessage message = {};
+    ASSERT_EQ(vgMsgQReceive(&message, -1), 44);  // the steps before the close ran
+    EXPECT_EQ(message.type, GUI_MSG_CLOSE);
+    ArchivesRequestRecord record = {};
+    ASSERT_EQ(vreqArchivesRequest(&record), 0);
+    EXPECT_EQ(record.choice, uint32_t(ARCHIVES_LOAD));
+    EXPECT_EQ(vreqArchivesRequest(&record), -1);
+    char name[512] = {};
+    FileRequestRecord file = {};
+    file.name = name;
+    file.nameSize = sizeof name;
+    ASSERT_EQ(vreqFileRequest(&file), 0);
+    EXPECT_EQ(std::string(name), home + "/programs/a000001");
+    ASSERT_EQ(vreqFileRequest(&file), 0);
+    EXPECT_EQ(file.cancelled, uint32_t(FILE_REQUEST_CANCELLED));
+    vreqDeleteRequest(&window);
+    msgQDelete(queue);
+
+    for (const char* bad : {R"([{"archivesAnswer": -2}])", R"([{"fileAnswer": "relative"}])",
+                            R"([{"fileAnswer": {"cancel": 1}}])"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(hsQueueScriptText(bad, &error));
+        EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
