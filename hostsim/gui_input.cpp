@@ -424,6 +424,9 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
             if (length >= 0) return length;
             if (more) return -1;
         }
+        // Input has run out: a running task (the tracking run) may still
+        // change what comes next, so its end is awaited before the close.
+        if (waitForRunningTasks()) continue;
         *message = closeMessage();
         return int(sizeof *message);
     }

@@ -83,3 +83,7 @@ void resetGuiBuffers();
 void resetGui();
 void resetMessageQueues();
 void resetGuiInput();
+void resetTasks();
+// Waits until no spawned task runs any more and joins them; false when none
+// was running.
+bool waitForRunningTasks();
