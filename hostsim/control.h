@@ -264,7 +264,8 @@ struct HsInputStep {
         Key,           // key `value`, `repeat` presses queued at once, then a release if `release`
         Close,         // a close message
         Answer,        // an answer for the next message requester
-        Screenshot     // save a screenshot named `name`
+        Screenshot,    // save a screenshot named `name`
+        WaitTasks      // wait until no spawned task runs (a tracking run's end)
     } kind = Press;
     std::string address;
     int32_t value = 0;

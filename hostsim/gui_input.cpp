@@ -351,6 +351,12 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
             ok = false;
             error = "an answer step came but no requester asked for it";
             break;
+        case HsInputStep::WaitTasks:
+            // The task may need the GUI while it ends.
+            lock.unlock();
+            waitForRunningTasks();
+            lock.lock();
+            break;
         case HsInputStep::Screenshot: {
             std::string folder = screenshotFolder;
             lock.unlock();

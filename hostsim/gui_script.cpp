@@ -16,7 +16,9 @@
 //   {"answer": 1} or {"answer": {"button": 2}} or {"answer": {"fails": -1}}
 //                                         the next message requester's answer
 //   {"screenshot": NAME}                  saves NAME.png in the screenshot folder
-// "close" and "screenshot NAME" may also stand as plain strings. GADGET is
+//   {"waitTasks": true}                   waits until no spawned task runs
+//                                         (a tracking run has ended)
+// "close", "waitTasks" and "screenshot NAME" may also stand as plain strings. GADGET is
 // an address of hsFindGadget ("key:b", "help:64", a label). KEY is a
 // character, a number, or a name (left, right, up, down, confirm, space,
 // escape, home, end, tab, backspace, delete, insert, pageup, pagedown,
@@ -118,6 +120,10 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
         std::string text = step.get<std::string>();
         if (text == "close") {
             out->kind = HsInputStep::Close;
+            return true;
+        }
+        if (text == "waitTasks") {
+            out->kind = HsInputStep::WaitTasks;
             return true;
         }
         if (text.rfind("screenshot ", 0) == 0 && safeName(text.substr(11))) {
@@ -227,6 +233,10 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
     }
     if (step.contains("close")) {
         out->kind = HsInputStep::Close;
+        return true;
+    }
+    if (step.contains("waitTasks")) {
+        out->kind = HsInputStep::WaitTasks;
         return true;
     }
     if (step.contains("answer")) {

@@ -106,6 +106,28 @@ TEST_F(TrackingCommands, FirstEntryGivesTheDefaultsLaterEntriesKeepThem) {
     EXPECT_EQ(layer->trackingAnchor.x, 55);
 }
 
+// An anchor outside the frame is shown in the zoom-out view.
+TEST_F(TrackingCommands, AnAnchorOutsideTheFrameTurnsTheZoomOutViewOn) {
+    struct Case {
+        int16_t x, y;
+        uint32_t zoomOut;
+    };
+    for (const Case& c : {Case{-40, 100, 1}, Case{100, int16_t(frameHeight), 1}, Case{int16_t(frameWidth - 1), 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        editorState.zoomOutView = 0;
+        layer->trackingAnchor = *keyframeAt(layer, 0);
+        layer->trackingAnchor.node = ListNode{};
+        layer->trackingAnchor.x = c.x;
+        layer->trackingAnchor.y = c.y;
+        enterTrackingMode();
+        EXPECT_EQ(editorState.zoomOutView, c.zoomOut);
+        HsGadget zoom;
+        ASSERT_TRUE(hsGadgetById(editorPanels.zoomOutButton, &zoom));
+        EXPECT_EQ(zoom.pressed, c.zoomOut == 1);
+        press(editorPanels.trackingModeButton, 0);
+    }
+}
+
 TEST_F(TrackingCommands, SettingsAndWhatDropsTheResults) {
     enterTrackingMode();
     addResults(3);
@@ -236,6 +258,46 @@ TEST_F(TrackingCommands, RunsThatCannotStart) {
         EXPECT_EQ(layer->trackerKind, 2);
         addResults(2 - lstCount(&layer->trackingResults));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A scripted session: tracking mode, a run stopped at once, a run to the
+// end, its results made into keyframes, then the close.
+TEST_F(TrackingCommands, AScriptedSessionStopsOneRunCompletesTheNextAndConvertsIt) {
+    std::string error;
+    ASSERT_TRUE(hsQueueScriptText(R"([
+        {"press": "key:0xE009"},
+        {"press": "key:a"},
+        {"press": "Stop"},
+        "waitTasks",
+        {"press": "key:a"},
+        "waitTasks",
+        {"press": "key:p"},
+        "close"])",
+                                  &error))
+        << error;
+    // The run the script starts follows the square from where it stands.
+    const cv::Point at = trackedSquareAt(0, 720, 576);
+    layer->trackingAnchor = *keyframeAt(layer, 0);
+    layer->trackingAnchor.node = ListNode{};
+    layer->trackingRegion[0] = int16_t(at.x);
+    layer->trackingRegion[1] = int16_t(at.y);
+    layer->trackingRegion[2] = TRACKED_SQUARE_SIDE;
+    layer->trackingRegion[3] = TRACKED_SQUARE_SIDE;
+    layer->trackingFirstFrame = 0;
+    layer->trackingLastFrame = FRAMES - 1;
+    layer->trackerKind = 2;
+    runLoopToItsEnd();
+    EXPECT_TRUE(hsScriptErrors().empty()) << hsScriptErrors().front();
+    ASSERT_EQ(hsTasks().size(), 2u);
+    EXPECT_TRUE(hsTasks()[0].finished);
+    EXPECT_TRUE(hsTasks()[1].finished);
+    EXPECT_EQ(lstCount(&layer->trackingResults), FRAMES);
+    EXPECT_EQ(lstCount(&layer->keyframes), FRAMES);
+    EXPECT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS));
 }
 
 }  // namespace
