@@ -1,9 +1,11 @@
 // The tracking task per frame against the raw OpenCV tracker on the same
 // frames, at 720 x 576 and 1920 x 1080: the whole task (compose the
 // background, convert it, track, draw the box, fit it to the screen and
-// show it), the task's own work without the tracker, and the tracker's
-// init and updates alone on frames already in BGR. Each iteration is one
-// run over the clip; times are per frame (items are frames).
+// show it), the task's own work without the tracker, the compose and the
+// conversion alone, and the tracker's init and updates alone on frames
+// already in BGR. Each iteration of the task and tracker benchmarks is one
+// run over the clip's 20 frames (items are frames: the time per frame is
+// the inverse of items_per_second); the compose and conversion time one frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -148,6 +150,21 @@ void taskWithoutTracker(benchmark::State& state, int width, int height) {
     state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
 }
 
+// The background composed alone (most of it the host's clip frame read).
+void composeOnly(benchmark::State& state, int width, int height) {
+    if (!prepare(width, height)) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    int f = 0;
+    for (auto _ : state) {
+        Picture picture(composeBackgroundFrame(f));
+        benchmark::DoNotOptimize(picture.get());
+        f = (f + 1) % FRAMES;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 // The conversion alone.
 void conversionOnly(benchmark::State& state, int width, int height) {
     if (!prepare(width, height)) {
@@ -195,6 +212,8 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("task/withoutTracker/" + size).c_str(), taskWithoutTracker, w, h)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("task/composeOnly/" + size).c_str(), composeOnly, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("task/conversionOnly/" + size).c_str(), conversionOnly, w, h)
             ->Unit(benchmark::kMillisecond);
