@@ -414,7 +414,8 @@ struct HsInputStep {
         Screenshot,    // save a screenshot named `name`
         ArchivesAnswer, // queues `archives` for the next archives requester
         FileAnswer,    // queues `file` for the next file requester
-        Requester      // `requester`: the answer for the next ready-made requester of its kind
+        Requester,     // `requester`: the answer for the next ready-made requester of its kind
+        WaitTasks      // wait until no spawned task runs (a tracking run's end)
     } kind = Press;
     std::string address;
     int32_t value = 0;
@@ -513,3 +514,25 @@ struct HsPreviewRun {
     std::vector<std::string> written;    // picture files written
 };
 std::vector<HsPreviewRun> hsPreviews();
+// ---- Tasks ------------------------------------------------------------------
+// Every taskSpawn since the last reset, oldest first, also those that could
+// not start (make one fail with hsFailCall("taskSpawn", n)). A task is a
+// joinable thread; hsReset waits for the running ones first.
+struct HsTask {
+    int32_t id = -1;          // -1: it did not start
+    std::string name;
+    int priority = 0, options = 0, stackSize = 0;
+    std::vector<uintptr_t> arguments;  // the ten arguments
+    bool started = false;
+    bool finished = false;    // ended (or never started)
+    int answer = 0;           // what the body answered
+    bool exceptionEscaped = false;  // the body threw; the host went on
+};
+std::vector<HsTask> hsTasks();
+// Tasks started and not yet ended.
+int hsRunningTasks();
+// Waits until every started task has ended and joins them: true, or false
+// when timeoutMs (>= 0) passed first. -1 waits without limit. A receive of
+// the GUI library whose scripted input has run out waits for running tasks
+// too before it delivers its close.
+bool hsWaitForTasks(int timeoutMs = -1);

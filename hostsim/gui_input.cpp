@@ -374,6 +374,12 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
             ok = false;
             error = "a requester's answer step came but no requester asked for it";
             break;
+        case HsInputStep::WaitTasks:
+            // The task may need the GUI while it ends.
+            lock.unlock();
+            waitForRunningTasks();
+            lock.lock();
+            break;
         case HsInputStep::Screenshot: {
             std::string folder = screenshotFolder;
             lock.unlock();
@@ -447,6 +453,9 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
             if (length >= 0) return length;
             if (more) return -1;
         }
+        // Input has run out: a running task (the tracking run) may still
+        // change what comes next, so its end is awaited before the close.
+        if (waitForRunningTasks()) continue;
         *message = closeMessage();
         return int(sizeof *message);
     }

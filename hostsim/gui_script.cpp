@@ -34,7 +34,9 @@
 //   {"font": FAMILY}                      the font requester
 //   {"style": true} or {"style": {"height": N, "colour": C, "outlineWidth": N, "outlineColour": C}}
 //                                         the title style requester (C as for "colour")
-// "close" and "screenshot NAME" may also stand as plain strings. GADGET is
+//   {"waitTasks": true}                   waits until no spawned task runs
+//                                         (a tracking run has ended)
+// "close", "waitTasks" and "screenshot NAME" may also stand as plain strings. GADGET is
 // an address of hsFindGadget ("key:b", "help:64", a label). KEY is a
 // character, a number, or a name (left, right, up, down, confirm, space,
 // escape, home, end, tab, backspace, delete, insert, pageup, pagedown,
@@ -259,6 +261,10 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
             out->kind = HsInputStep::Close;
             return true;
         }
+        if (text == "waitTasks") {
+            out->kind = HsInputStep::WaitTasks;
+            return true;
+        }
         if (text.rfind("screenshot ", 0) == 0 && safeName(text.substr(11))) {
             out->kind = HsInputStep::Screenshot;
             out->name = text.substr(11);
@@ -383,6 +389,10 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
     }
     if (step.contains("close")) {
         out->kind = HsInputStep::Close;
+        return true;
+    }
+    if (step.contains("waitTasks")) {
+        out->kind = HsInputStep::WaitTasks;
         return true;
     }
     if (step.contains("answer")) {

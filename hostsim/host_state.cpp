@@ -227,6 +227,8 @@ std::string resolveHostPath(const std::string& baseDir, const std::string& path)
 }
 
 void hsReset() {
+    // A task still running would use what is reset below.
+    resetTasks();
     {
         std::lock_guard<std::mutex> lock(hostMutex());
         callCounts.clear();

@@ -92,3 +92,7 @@ void resetKeyRequester();
 void resetFontRequester();
 void resetStyleRequester();
 void resetPreview();
+void resetTasks();
+// Waits until no spawned task runs any more and joins them; false when none
+// was running.
+bool waitForRunningTasks();

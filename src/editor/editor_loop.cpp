@@ -5,6 +5,7 @@
 #include "editor/loop_handlers.h"
 #include "editor/mode_commands.h"
 #include "editor/screen.h"
+#include "editor/tracking_run.h"
 #include "gui/choice_requesters.h"
 #include "gui/panel_calls.h"
 #include "gui/refresh.h"
@@ -211,13 +212,14 @@ LoopStep handleClose(EditorLoop& loop) {
 LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
     uint32_t element = uint32_t(message.gadget.element);
     if (element == 0) return LoopStep::Continue;
-    if (trackingStopButton && element == trackingStopButton) {
-        trackingStopRequested = 1;
+    // While the tracking task runs it owns the project and the panels:
+    // nothing but its stop button is carried out. The stop button's id is
+    // looked at only then, so a gadget built later with the same id is not
+    // taken for it.
+    if (trackingRunning) {
+        if (trackingStopButton && element == trackingStopButton) trackingStopRequested = 1;
         return LoopStep::Continue;
     }
-    // While the tracking task runs it owns the project and the panels:
-    // nothing but its stop button is carried out.
-    if (trackingRunning) return LoopStep::Continue;
     if (editorPanels.cancelDragButton && element == editorPanels.cancelDragButton) {
         if (dragActive()) {
             cancelDrag(loop);
@@ -341,4 +343,5 @@ void installEditorCallbacks() {
     editorCallbacks.resetEditorSession = resetEditorSession;
     editorCallbacks.askShorterEffectMode = askShorterEffectMode;
     editorCallbacks.askLongerEffectMode = askLongerEffectMode;
+    installTrackingRunCallbacks();
 }

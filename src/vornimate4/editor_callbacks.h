@@ -4,6 +4,11 @@
 // loads and tests can fill with recorders. An empty slot does nothing.
 #pragma once
 
+#include <cstdint>
+
+struct OpImage;
+struct RequestRecord;
+
 struct EditorCallbacks {
     void (*refreshToolBar)() = nullptr;
     void (*refreshMotionTab)() = nullptr;
@@ -17,6 +22,14 @@ struct EditorCallbacks {
     // The two questions about a changed effect length: a LengthAdaptMode.
     int (*askShorterEffectMode)() = nullptr;
     int (*askLongerEffectMode)() = nullptr;
+    // The tracking task's view of the editor: the progress bar's count, a
+    // tracked frame shown beside the progress panel (the picture stays the
+    // task's), and the end of a run (the progress panel closed, the main
+    // panel built again for the request record and placement, tool bar and
+    // tab refreshed, the screen redrawn).
+    void (*showTrackingProgress)(uint32_t count) = nullptr;
+    void (*showTrackingFrame)(OpImage* picture) = nullptr;
+    void (*endTrackingRun)(RequestRecord* request, uint32_t placement) = nullptr;
 };
 
 extern EditorCallbacks editorCallbacks;
@@ -46,4 +59,13 @@ inline int callAskShorterEffectMode() {
 }
 inline int callAskLongerEffectMode() {
     return editorCallbacks.askLongerEffectMode ? editorCallbacks.askLongerEffectMode() : 3;
+}
+inline void callShowTrackingProgress(uint32_t count) {
+    if (editorCallbacks.showTrackingProgress) editorCallbacks.showTrackingProgress(count);
+}
+inline void callShowTrackingFrame(OpImage* picture) {
+    if (editorCallbacks.showTrackingFrame) editorCallbacks.showTrackingFrame(picture);
+}
+inline void callEndTrackingRun(RequestRecord* request, uint32_t placement) {
+    if (editorCallbacks.endTrackingRun) editorCallbacks.endTrackingRun(request, placement);
 }

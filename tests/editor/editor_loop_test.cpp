@@ -164,6 +164,8 @@ TEST_F(EditorLoopTest, DispatchTable) {
          false, 0, 0},
         {"stop button while tracking", State::Tracking, gadgetMessage(STOP_BUTTON), LoopStep::Continue, false, false,
          0, 1},
+        {"a stale stop button id idle", State::Idle, gadgetMessage(STOP_BUTTON), LoopStep::Continue, false, false,
+         0, 0},
         {"unknown gadget", State::Idle, gadgetMessage(0x5555), LoopStep::Continue, false, false, 0, 0},
     };
     selectNewLayer();

@@ -1,0 +1,228 @@
+// The tracking task per frame against the raw OpenCV tracker on the same
+// frames, at 720 x 576 and 1920 x 1080: the whole task (compose the
+// background, convert it, track, draw the box, fit it to the screen and
+// show it), the task's own work without the tracker, the compose and the
+// conversion alone, and the tracker's init and updates alone on frames
+// already in BGR. Each iteration of the task and tracker benchmarks is one
+// run over the clip's 20 frames (items are frames: the time per frame is
+// the inverse of items_per_second); the compose and conversion time one frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <opencv2/tracking.hpp>
+#include <opencv2/tracking/tracking_legacy.hpp>
+#include <string>
+#include <vector>
+
+#include "../tests/common/tracking_clip.h"
+#include "editor/tracking_run.h"
+#include "host/vg.h"
+#include "hostsim/control.h"
+#include "render/canvas_overlay.h"
+#include "render/editor_composers.h"
+#include "render/picture.h"
+#include "render/tracking_task.h"
+#include "vornimate4/editor_callbacks.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/project.h"
+#include "vornimate4/state.h"
+
+namespace {
+
+constexpr int FRAMES = 20;
+constexpr int CLIP = 0x70;
+const char* const KIND_NAMES[] = {"MIL", "KCF", "MedianFlow"};
+
+std::string home;
+Layer* layer = nullptr;
+int currentWidth = 0, currentHeight = 0;
+std::vector<cv::Mat> bgrFrames;
+
+// A project of width x height on a screen of the same size whose clip
+// background shows the moving square; the layer tracks it.
+bool prepare(int width, int height) {
+    if (currentWidth == width && currentHeight == height) return true;
+    if (!home.empty()) std::filesystem::remove_all(home);
+    char pattern[] = "/tmp/vortrackbench-XXXXXX";
+    if (!mkdtemp(pattern)) return false;
+    home = pattern;
+    std::filesystem::create_directories(home + "/track");
+    writeTrackedSquareClip(home + "/track/f_", FRAMES, width, height);
+    const std::string w = std::to_string(width), h = std::to_string(height), fh = std::to_string(height / 2);
+    const std::string host = R"({"home": ")" + home + R"(", "frame": {"width": )" + w + R"(, "height": )" + h +
+                             R"(, "aspect": 1000}, "renderField": {"width": )" + w + R"(, "height": )" + fh +
+                             R"(, "aspect": 1000}, "screen": {"width": )" + w + R"(, "height": )" + h +
+                             R"(, "aspect": 1000}, "clips": [{"id": )" + std::to_string(CLIP) +
+                             R"(, "name": "clip", "trimmedLength": )" + std::to_string(FRAMES) +
+                             R"(, "videoFrameOffset": 0, "referenceFrame": 0, "media": {"kind": "sequence",
+                             "pattern": "track/f_%03d.png", "first": 0}}], "storyboard": [],
+                             "effect": {"operatorId": 7, "fields": 200, "long": false, "flags": 0}})";
+    std::string error;
+    if (layer) freeProjectLayers(&project);
+    hsReset();
+    if (!hsLoadHostProjectText(host, home, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    resetModuleState();
+    editorState = EditorState{};
+    canvasOverlay = CanvasOverlayState{};
+    frameWidth = int16_t(width);
+    frameHeight = int16_t(height);
+    frameAspect = 1000;
+    effectLength = FRAMES;
+    project.backgroundKind = BACKGROUND_CLIP;
+    project.backgroundClipId = CLIP;
+    project.backgroundFit = FIT_STRETCH;
+    project.backgroundZoom = 100;
+    layer = newDefaultLayer(SOURCE_COLOUR, width, height, FRAMES);
+    lstAddTail(&project.layers, layer);
+    const cv::Point at = trackedSquareAt(0, width, height);
+    layer->trackingRegion[0] = int16_t(at.x);
+    layer->trackingRegion[1] = int16_t(at.y);
+    layer->trackingRegion[2] = TRACKED_SQUARE_SIDE;
+    layer->trackingRegion[3] = TRACKED_SQUARE_SIDE;
+    layer->trackingFirstFrame = 0;
+    layer->trackingLastFrame = FRAMES - 1;
+    editorState.currentLayer = layer;
+    // The frames shown on the screen as the editor shows them; no panels.
+    editorCallbacks = EditorCallbacks{};
+    editorCallbacks.showTrackingFrame = showTrackingFrame;
+    // The trackers' input as the task makes it, for the raw tracker.
+    bgrFrames.clear();
+    for (int f = 0; f < FRAMES; ++f) {
+        Picture picture(composeBackgroundFrame(f));
+        if (!picture) return false;
+        cv::Mat bgr;
+        colourPictureToBgr(picture.get(), &bgr);
+        bgrFrames.push_back(bgr);
+    }
+    currentWidth = width;
+    currentHeight = height;
+    return true;
+}
+
+cv::Ptr<cv::legacy::Tracker> createTracker(int kind) {
+    if (kind == 0) return cv::legacy::TrackerMIL::create();
+    if (kind == 1) return cv::legacy::TrackerKCF::create();
+    return cv::legacy::TrackerMedianFlow::create();
+}
+
+void wholeTask(benchmark::State& state, int width, int height, int kind) {
+    if (!prepare(width, height)) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    layer->trackerKind = kind;
+    for (auto _ : state) {
+        trackingRunning = 1;
+        trackingStopRequested = 0;
+        trackerAnalyzeTask(nullptr, 1);
+        if (lstCount(&layer->trackingResults) != FRAMES) state.SkipWithError("the run did not finish");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
+}
+
+// Everything the task does per frame but the tracker.
+void taskWithoutTracker(benchmark::State& state, int width, int height) {
+    if (!prepare(width, height)) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const int16_t* r = layer->trackingRegion;
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES; ++f) {
+            Picture picture(composeBackgroundFrame(f));
+            cv::Mat bgr;
+            colourPictureToBgr(picture.get(), &bgr);
+            benchmark::DoNotOptimize(bgr.data);
+            drawTrackingRect(picture.get(), r[0], r[1], r[2], r[3]);
+            int16_t w = frameWidth, h = frameHeight;
+            opCalcDims(&w, &h, frameAspect, vgGetScreenWidth(), vgGetScreenHeight(), vgGetPixelAspect(4), 4);
+            Picture screen(opAllocImage(w, h, OP_KIND_COLOUR, 0));
+            screen->aspect = 1000;
+            opScaleImage(picture.get(), screen.get(), 0);
+            picture.reset();
+            showTrackingFrame(screen.get());
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
+}
+
+// The background composed alone (most of it the host's clip frame read).
+void composeOnly(benchmark::State& state, int width, int height) {
+    if (!prepare(width, height)) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    int f = 0;
+    for (auto _ : state) {
+        Picture picture(composeBackgroundFrame(f));
+        benchmark::DoNotOptimize(picture.get());
+        f = (f + 1) % FRAMES;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+// The conversion alone.
+void conversionOnly(benchmark::State& state, int width, int height) {
+    if (!prepare(width, height)) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    Picture picture(composeBackgroundFrame(0));
+    cv::Mat bgr;
+    for (auto _ : state) {
+        colourPictureToBgr(picture.get(), &bgr);
+        benchmark::DoNotOptimize(bgr.data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void rawTracker(benchmark::State& state, int width, int height, int kind) {
+    if (!prepare(width, height)) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const int16_t* r = layer->trackingRegion;
+    for (auto _ : state) {
+        cv::Ptr<cv::legacy::Tracker> tracker = createTracker(kind);
+        cv::Rect2d box(r[0], r[1], r[2], r[3]);
+        tracker->init(bgrFrames[0], box);
+        for (int f = 1; f < FRAMES; ++f) tracker->update(bgrFrames[size_t(f)], box);
+        benchmark::DoNotOptimize(box);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("HOSTSIM_LOG_FILE", "/dev/null", 0);
+    cv::setNumThreads(1);
+    for (const auto& [w, h] : {std::pair<int, int>{720, 576}, std::pair<int, int>{1920, 1080}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        for (int kind = 0; kind < 3; ++kind) {
+            benchmark::RegisterBenchmark(("task/" + std::string(KIND_NAMES[kind]) + "/" + size).c_str(), wholeTask, w,
+                                         h, kind)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("opencv/" + std::string(KIND_NAMES[kind]) + "/" + size).c_str(), rawTracker,
+                                         w, h, kind)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("task/withoutTracker/" + size).c_str(), taskWithoutTracker, w, h)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("task/composeOnly/" + size).c_str(), composeOnly, w, h)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("task/conversionOnly/" + size).c_str(), conversionOnly, w, h)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    freeProjectLayers(&project);
+    hsReset();
+    if (!home.empty()) std::filesystem::remove_all(home);
+    return 0;
+}
