@@ -649,6 +649,34 @@ TEST_F(KeyframeCommands, SourceSizeOfAClipAsksToRecentre) {
     EXPECT_EQ(hsTextQuestions().size(), 2u);
 }
 
+TEST_F(KeyframeCommands, CropRequesterWithoutAChangeDropsItsSnapshot) {
+    Layer* layer = select(0, 40, {0, 40}, 0, SOURCE_CLIP);
+    layer->clipId = CLIP_ID;
+    Keyframe* k = keyframeAt(layer, 0);
+    k->keepAspect = 0;
+    open(TAB_KEYFRAME);
+    const int undoBefore = undoCount();
+    HsCropAnswer refused;
+    refused.accepted = false;
+    hsQueueCropAnswer(refused);
+    send(editorPanels.cropButton);
+    EXPECT_EQ(undoCount(), undoBefore);
+    EXPECT_EQ(k->crop[0], -1);
+    ASSERT_EQ(hsCropQuestions().size(), 1u);
+
+    HsCropAnswer chosen;
+    chosen.x = 100;
+    chosen.y = 50;
+    chosen.width = 200;
+    chosen.height = 100;
+    hsQueueCropAnswer(chosen);
+    send(editorPanels.cropButton);
+    EXPECT_EQ(undoCount(), undoBefore + 1);
+    EXPECT_EQ(k->crop[0], 100);
+    EXPECT_EQ(k->crop[2], 299);
+    EXPECT_EQ(editorState.projectModified, 1u);
+}
+
 TEST_F(KeyframeCommands, LookCommandsOfTheKeyframeTab) {
     Layer* layer = select(0, 40, {0, 40}, 0, SOURCE_COLOUR);
     Keyframe* k = keyframeAt(layer, 0);
