@@ -245,6 +245,138 @@ struct HsFileQuestion {
 void hsQueueFileAnswer(const HsFileAnswer& answer);
 std::vector<HsFileQuestion> hsFileQuestions();
 
+// ---- Ready-made requesters: clip choice, pictures and textures, colour,
+// text entry, font and title style. Each takes the oldest answer queued for
+// it here, or else a scripted answer step of its kind that comes next (see
+// HsInputStep::Requester); without either the user cancels. Each records
+// what it was asked, oldest first. A nonzero `result` makes the call fail
+// with that value without showing anything. hsFailCall makes any of the
+// calls fail, e.g. "txAllocRequest" (no request), "kdsSymFind" (no extended
+// text entry), "vtAllocSaveStyle".
+
+// mainSelectSceneRequesterExt
+struct HsClipAnswer {
+    uint32_t clipId = 0;  // 0: the user cancels
+    std::string name;     // not empty: the clip of this name (none such: a cancel and a script error)
+};
+struct HsClipQuestion {
+    uint32_t preselected = 0;
+    int32_t mode = 0;
+};
+void hsQueueClipAnswer(const HsClipAnswer& answer);
+std::vector<HsClipQuestion> hsClipQuestions();
+
+// txAllocRequest ... txFreeRequest. The chosen settings are the preset of
+// txSetPrefs (zero without one) with "XTp" and the path at byte 48. A path
+// that does not name a picture the texture library can open (an animation:
+// a numbered image or a video) is a cancel and a script error.
+struct HsPictureAnswer {
+    int result = 0;     // nonzero: txRequest answers it
+    bool accept = true; // false: the user cancels
+    std::string path;   // below the home directory, from '/', at most 63 bytes
+    std::string name;   // the picture's name (UTF-8); empty: the file name without extension
+};
+// One allocated request with every call made on it.
+struct HsPictureQuestion {
+    int kind = 0;                     // txAllocRequest's argument
+    bool prefsSet = false;
+    uint8_t prefs[112] = {};          // the preset of txSetPrefs
+    std::string presetPath;           // its path at byte 48 (bounded), "" none
+    int types = -1;                   // the last txSetTypes, -1 none
+    std::vector<uint32_t> options;    // every txAddOptions value
+    bool appSet = false;
+    uint32_t appNumber = 0;
+    int appFlags = 0;
+    int requestFlags = 0;             // txRequest's argument
+    bool accepted = false;
+    bool freed = false;
+    std::vector<std::string> calls;   // the names of the calls on it, in order ("txSetPrefs", ...)
+};
+void hsQueuePictureAnswer(const HsPictureAnswer& answer);
+std::vector<HsPictureQuestion> hsPictureQuestions();
+// Requests allocated and not yet freed.
+int hsLivePictureRequests();
+
+// vreqPaletteRequest
+struct HsColourAnswer {
+    int result = 0;
+    bool accept = true;
+    uint32_t rgba = 0xFFFFFFFFu;  // R<<24 | G<<16 | B<<8 | A, converted as vgRGB2YUV does
+};
+struct HsColourQuestion {
+    uint32_t mode = 0;
+    uint32_t colour = 0;          // the colour word passed in
+    uint8_t settings[2] = {0, 0};
+    uint32_t reserved0 = 0;
+};
+void hsQueueColourAnswer(const HsColourAnswer& answer);
+std::vector<HsColourQuestion> hsColourQuestions();
+
+// vreqKeyRequest and vreqKeyRequestExt (through kdsSymFind). An entered text
+// longer than the record allows is cut to its length.
+struct HsKeyAnswer {
+    int result = 0;
+    bool accept = true;
+    std::string text;  // UTF-8
+};
+struct HsKeyQuestion {
+    bool extended = false;
+    uint32_t reserved0 = 0;
+    uint32_t mode = 0;
+    uint32_t length = 0;
+    std::string text;  // shown first (read up to the length)
+    std::string font;  // the extended entry's font
+};
+void hsQueueKeyAnswer(const HsKeyAnswer& answer);
+std::vector<HsKeyQuestion> hsKeyQuestions();
+
+// vreqFontRequestExt. A name longer than the record allows is cut.
+struct HsFontAnswer {
+    int result = 0;
+    bool accept = true;
+    std::string font;  // UTF-8 family name
+};
+struct HsFontQuestion {
+    int mode = 0;
+    uint32_t reserved0 = 0;
+    uint32_t setting = 0;
+    std::string font;  // the current font passed in
+    uint32_t nameLength = 0;
+};
+void hsQueueFontAnswer(const HsFontAnswer& answer);
+std::vector<HsFontQuestion> hsFontQuestions();
+
+// vtStyleRequest. An accepted answer writes the values given (-1: kept) into
+// the style; a style without "SAH1" gets the library's defaults first.
+struct HsStyleAnswer {
+    int result = 0;
+    bool accept = true;
+    int height = -1;            // TITLE_STYLE_HEIGHT
+    int64_t faceRgba = -1;      // TITLE_STYLE_FACE_COLOUR, as vgRGB2YUV converts
+    int outlineWidth = -1;      // TITLE_STYLE_OUTLINE_WIDTH
+    int64_t outlineRgba = -1;   // TITLE_STYLE_OUTLINE_COLOUR
+};
+struct HsStyleQuestion {
+    uint32_t size = 0;
+    std::string text, font;
+    uint32_t textSize = 0, mode = 0, setting24 = 0, setting28 = 0;
+    bool hasStyle = false;
+    uint8_t style[1360] = {};   // the style passed in
+};
+void hsQueueStyleAnswer(const HsStyleAnswer& answer);
+std::vector<HsStyleQuestion> hsStyleQuestions();
+
+// A scripted answer for one of these requesters.
+struct HsRequesterAnswer {
+    enum Kind { Clip, Picture, Colour, Key, Font, Style } kind = Clip;
+    HsClipAnswer clip;
+    HsPictureAnswer picture;
+    HsColourAnswer colour;
+    HsKeyAnswer key;
+    HsFontAnswer font;
+    HsStyleAnswer style;
+};
+
 // Scripted input. Steps wait in order; a receive on an empty queue carries
 // out the next ones until one gives messages. Gadgets are found when their
 // step comes, by the addresses of hsFindGadget.
@@ -264,7 +396,8 @@ struct HsInputStep {
         Key,           // key `value`, `repeat` presses queued at once, then a release if `release`
         Close,         // a close message
         Answer,        // an answer for the next message requester
-        Screenshot     // save a screenshot named `name`
+        Screenshot,    // save a screenshot named `name`
+        Requester      // `requester`: the answer for the next ready-made requester of its kind
     } kind = Press;
     std::string address;
     int32_t value = 0;
@@ -274,6 +407,7 @@ struct HsInputStep {
     bool release = true;
     HsTextAnswer answer;
     std::string name;
+    HsRequesterAnswer requester;
 };
 void hsQueueInput(const HsInputStep& step);
 // Reads a script (a JSON array of steps, or an object with "steps") and

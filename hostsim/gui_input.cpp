@@ -351,6 +351,10 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
             ok = false;
             error = "an answer step came but no requester asked for it";
             break;
+        case HsInputStep::Requester:
+            ok = false;
+            error = "a requester's answer step came but no requester asked for it";
+            break;
         case HsInputStep::Screenshot: {
             std::string folder = screenshotFolder;
             lock.unlock();
@@ -451,6 +455,22 @@ bool takeTextAnswer(HsTextAnswer* answer) {
     }
     if (!steps.empty()) failStep("a message requester asked, but the next step is no answer");
     return false;
+}
+
+bool takeRequesterAnswer(HsRequesterAnswer::Kind kind, const char* requester, HsRequesterAnswer* answer) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    if (!steps.empty() && steps.front().kind == HsInputStep::Requester && steps.front().requester.kind == kind) {
+        *answer = steps.front().requester;
+        steps.pop_front();
+        return true;
+    }
+    if (!steps.empty()) failStep(std::string("the ") + requester + " asked, but the next step is no answer for it");
+    return false;
+}
+
+void noteScriptError(const std::string& error) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    scriptErrors.push_back(error);
 }
 
 bool askInteractively(const HsTextQuestion& question, HsTextAnswer* answer) {

@@ -20,6 +20,12 @@ void selectTabLocked(GuiElementRec& tab);
 // The next answer for a message requester: a queued one, or a scripted
 // answer step that comes next. False when there is none.
 bool takeTextAnswer(HsTextAnswer* answer);
+// The next answer for a ready-made requester of `kind` (named `requester`
+// in errors): a scripted answer step of that kind that comes next. False
+// when there is none; another step coming next fails the script.
+bool takeRequesterAnswer(HsRequesterAnswer::Kind kind, const char* requester, HsRequesterAnswer* answer);
+// Records a failed scripted answer (e.g. a picture that cannot be opened).
+void noteScriptError(const std::string& error);
 // With a desktop window: shows the requester as a host window and waits for
 // a button. False without a window.
 bool askInteractively(const HsTextQuestion& question, HsTextAnswer* answer);

@@ -16,6 +16,16 @@
 //   {"answer": 1} or {"answer": {"button": 2}} or {"answer": {"fails": -1}}
 //                                         the next message requester's answer
 //   {"screenshot": NAME}                  saves NAME.png in the screenshot folder
+// Answers for the next ready-made requester of a kind (each also takes
+// {"cancel": true}, or {"fails": N} for a call that fails with N):
+//   {"clip": ID or NAME}                  the clip requester (0: cancel)
+//   {"picture": PATH} or {"picture": {"path": PATH, "name": NAME}}
+//                                         the picture requester; PATH below the home directory
+//   {"colour": "#rrggbb[aa]" or [R, G, B(, A)]}  the colour requester
+//   {"text": TEXT}                        the text entry
+//   {"font": FAMILY}                      the font requester
+//   {"style": true} or {"style": {"height": N, "colour": C, "outlineWidth": N, "outlineColour": C}}
+//                                         the title style requester (C as for "colour")
 // "close" and "screenshot NAME" may also stand as plain strings. GADGET is
 // an address of hsFindGadget ("key:b", "help:64", a label). KEY is a
 // character, a number, or a name (left, right, up, down, confirm, space,
@@ -113,6 +123,127 @@ bool readPair(const json& value, int* x, int* y) {
     return true;
 }
 
+bool readColour(const json& value, uint32_t* rgba) {
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+        for (size_t i = 1; i < text.size(); ++i)
+            if (!std::isxdigit(uint8_t(text[i]))) return false;
+        uint32_t v = uint32_t(std::stoul(text.substr(1), nullptr, 16));
+        *rgba = text.size() == 7 ? v << 8 | 0xFF : v;
+        return true;
+    }
+    if (!value.is_array() || (value.size() != 3 && value.size() != 4)) return false;
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        int32_t c = 255;
+        if (i < value.size() && (!readInt(value[i], &c) || c < 0 || c > 255)) return false;
+        v = v << 8 | uint32_t(c);
+    }
+    *rgba = v;
+    return true;
+}
+
+bool readText(const json& value, std::string* out) {
+    if (!value.is_string()) return false;
+    *out = value.get<std::string>();
+    return true;
+}
+
+// The answer step of a ready-made requester; false with a message when the
+// step names one but its answer is bad. `found` tells whether it names one.
+bool parseRequesterStep(const json& step, HsInputStep* out, bool* found, std::string* error) {
+    static const std::pair<const char*, HsRequesterAnswer::Kind> kinds[] = {
+        {"clip", HsRequesterAnswer::Clip}, {"picture", HsRequesterAnswer::Picture},
+        {"colour", HsRequesterAnswer::Colour}, {"text", HsRequesterAnswer::Key},
+        {"font", HsRequesterAnswer::Font}, {"style", HsRequesterAnswer::Style}};
+    *found = false;
+    for (auto [key, kind] : kinds) {
+        if (!step.contains(key)) continue;
+        *found = true;
+        out->kind = HsInputStep::Requester;
+        HsRequesterAnswer& a = out->requester;
+        a.kind = kind;
+        const json& v = step[key];
+        // The forms every requester takes.
+        int result = 0;
+        bool cancel = v.is_object() && v.contains("cancel") && v["cancel"].is_boolean() && v["cancel"].get<bool>();
+        if (v.is_object() && v.contains("fails")) {
+            int32_t n = 0;
+            if (!readInt(v["fails"], &n) || n == 0) {
+                *error = std::string("\"") + key + "\": \"fails\" takes a nonzero number";
+                return false;
+            }
+            result = n;
+        }
+        bool ok = true;
+        switch (kind) {
+        case HsRequesterAnswer::Clip: {
+            int32_t id = 0;
+            if (cancel || result) a.clip.clipId = 0;
+            else if (readInt(v, &id) && id >= 0) a.clip.clipId = uint32_t(id);
+            else ok = readText(v, &a.clip.name) && !a.clip.name.empty();
+            break;
+        }
+        case HsRequesterAnswer::Picture:
+            a.picture.result = result;
+            a.picture.accept = !cancel;
+            if (cancel || result) break;
+            if (v.is_object()) {
+                ok = v.contains("path") && readText(v["path"], &a.picture.path) &&
+                     (!v.contains("name") || readText(v["name"], &a.picture.name));
+            } else {
+                ok = readText(v, &a.picture.path);
+            }
+            ok = ok && !a.picture.path.empty();
+            break;
+        case HsRequesterAnswer::Colour:
+            a.colour.result = result;
+            a.colour.accept = !cancel;
+            if (!cancel && !result) ok = readColour(v, &a.colour.rgba);
+            break;
+        case HsRequesterAnswer::Key:
+            a.key.result = result;
+            a.key.accept = !cancel;
+            if (!cancel && !result)
+                ok = readText(v, &a.key.text) || (v.is_object() && v.contains("text") && readText(v["text"], &a.key.text));
+            break;
+        case HsRequesterAnswer::Font:
+            a.font.result = result;
+            a.font.accept = !cancel;
+            if (!cancel && !result)
+                ok = readText(v, &a.font.font) || (v.is_object() && v.contains("font") && readText(v["font"], &a.font.font));
+            break;
+        case HsRequesterAnswer::Style:
+            a.style.result = result;
+            a.style.accept = !cancel;
+            if (cancel || result || (v.is_boolean() && v.get<bool>())) break;
+            ok = v.is_object();
+            for (auto [field, target] :
+                 {std::pair{"height", &a.style.height}, std::pair{"outlineWidth", &a.style.outlineWidth}}) {
+                int32_t n = 0;
+                if (!ok || !v.contains(field)) continue;
+                ok = readInt(v[field], &n) && n >= 0;
+                *target = n;
+            }
+            for (auto [field, target] :
+                 {std::pair{"colour", &a.style.faceRgba}, std::pair{"outlineColour", &a.style.outlineRgba}}) {
+                uint32_t c = 0;
+                if (!ok || !v.contains(field)) continue;
+                ok = readColour(v[field], &c);
+                *target = c;
+            }
+            break;
+        }
+        if (!ok) {
+            *error = std::string("bad answer for \"") + key + "\" (see the forms in the script notes): " + v.dump();
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
 bool parseStep(const json& step, HsInputStep* out, std::string* error) {
     if (step.is_string()) {
         std::string text = step.get<std::string>();
@@ -141,6 +272,9 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
         out->address = v.get<std::string>();
         return true;
     };
+    bool requesterStep = false;
+    if (!parseRequesterStep(step, out, &requesterStep, error)) return false;
+    if (requesterStep) return true;
     if (step.contains("press")) {
         out->kind = HsInputStep::Press;
         return gadget("press");

@@ -247,6 +247,12 @@ void hsReset() {
     resetScreenMemory();
     resetGuiBuffers();
     resetGuiInput();
+    resetClipRequester();
+    resetPictureRequester();
+    resetPaletteRequester();
+    resetKeyRequester();
+    resetFontRequester();
+    resetStyleRequester();
     resetGui();
     resetMessageQueues();
 }

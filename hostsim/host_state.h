@@ -83,3 +83,10 @@ void resetGuiBuffers();
 void resetGui();
 void resetMessageQueues();
 void resetGuiInput();
+// The ready-made requesters: clip, picture, colour, text entry, font, title style.
+void resetClipRequester();
+void resetPictureRequester();
+void resetPaletteRequester();
+void resetKeyRequester();
+void resetFontRequester();
+void resetStyleRequester();

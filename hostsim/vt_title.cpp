@@ -20,6 +20,7 @@
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 #include "hostsim/text16.h"
+#include "hostsim/title_styles.h"
 
 namespace {
 
@@ -345,6 +346,18 @@ void keepText(const VtTextRequest* request, const Style& style, const std::u32st
 
 }  // namespace
 
+void writeDefaultTitleStyle(TitleStyle* style) {
+    std::memcpy(style->bytes, "SAH1", 5);
+    writeStyleValue(style, TITLE_STYLE_HEIGHT, DEFAULT_HEIGHT);
+    writeStyleValue(style, TITLE_STYLE_FACE_COLOUR, DEFAULT_FACE_COLOUR);
+    writeStyleValue(style, TITLE_STYLE_OUTLINE_WIDTH, DEFAULT_OUTLINE_WIDTH);
+    writeStyleValue(style, TITLE_STYLE_OUTLINE_COLOUR, DEFAULT_OUTLINE_COLOUR);
+}
+
+void writeStyleValue(TitleStyle* style, int offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) style->bytes[offset + i] = uint8_t(value >> (8 * i));
+}
+
 extern "C" {
 
 OpImage* vtTextImageStyle(VtTextRequest* request) {
@@ -367,14 +380,7 @@ TitleStyle* vtAllocSaveStyle(void) {
     if (hostCallFails("vtAllocSaveStyle")) return nullptr;
     TitleStyle* style = static_cast<TitleStyle*>(std::calloc(1, sizeof(TitleStyle)));
     if (!style) return nullptr;
-    std::memcpy(style->bytes, "SAH1", 5);
-    auto put = [style](int offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i) style->bytes[offset + i] = uint8_t(value >> (8 * i));
-    };
-    put(TITLE_STYLE_HEIGHT, DEFAULT_HEIGHT);
-    put(TITLE_STYLE_FACE_COLOUR, DEFAULT_FACE_COLOUR);
-    put(TITLE_STYLE_OUTLINE_WIDTH, DEFAULT_OUTLINE_WIDTH);
-    put(TITLE_STYLE_OUTLINE_COLOUR, DEFAULT_OUTLINE_COLOUR);
+    writeDefaultTitleStyle(style);
     std::lock_guard<std::mutex> lock(titleMutex);
     ++liveStyles;
     return style;

@@ -24,4 +24,9 @@ HOST_API int32_t mainGetActiveProjectNumber(int32_t reserved);
 /* The clip of that project with this unique id, or NULL. */
 HOST_API AVRecord *mainGetAVRecordFromId(uint32_t uniqueId, int32_t projectNumber);
 
+/* The clip requester: lets the user choose a clip of the active project.
+ * `preselectedId` is the clip shown chosen (0 none); `mode` is 1. Answers
+ * the chosen clip's unique id, 0 when the user cancelled. */
+HOST_API uint32_t mainSelectSceneRequesterExt(uint32_t preselectedId, int32_t mode);
+
 #endif

@@ -22,4 +22,8 @@ HOST_API SupDir *supOpendir(const char *path);
 HOST_API SupDirEntry *supReaddir(SupDir *listing);
 HOST_API int supClosedir(SupDir *listing);
 
+/* The address of the host function `name`, or NULL when this host has none.
+ * `module` 0 searches the host itself. */
+HOST_API void *kdsSymFind(void *module, const char *name);
+
 #endif

@@ -106,4 +106,58 @@ typedef struct FileRequestRecord {
 /* Shows the requester until answered: 0, or -1 when it cannot be shown. */
 HOST_API int vreqFileRequest(FileRequestRecord *record);
 
+/* The colour requester. The caller zeroes the record and fills mode, colour
+ * and the two settings; `accepted` out 1 when the user chose a colour, which
+ * is then in `colour`. */
+typedef struct PaletteRequestRecord {
+    uint32_t hostReserved0;    /* 0 */
+    uint32_t mode;             /* 2 a layer's or the background's colour; 3 border, shadow and tint colours */
+    uint32_t colour;           /* colour pixel word, in and out */
+    uint8_t hostSetting[2];    /* passed as 0, 100 */
+    uint16_t reserved14;
+    uint32_t accepted;         /* out */
+} PaletteRequestRecord;
+/* Shows the requester until answered: 0, or nonzero when it cannot be shown. */
+HOST_API int vreqPaletteRequest(PaletteRequestRecord *record);
+
+/* The text entry. `buffer` holds the text shown first and receives the
+ * entered one: at most `length` characters and a NUL (the buffer holds
+ * length + 1). `accepted` out 1 when the user accepted. */
+typedef struct KeyRequestRecord {
+    uint32_t hostReserved0;    /* 0 */
+    uint32_t mode;             /* 16 */
+    char16_t *buffer;
+    uint16_t length;
+    uint32_t accepted;         /* out */
+} KeyRequestRecord;
+/* Shows the requester until answered: 0, or nonzero when it cannot be shown. */
+HOST_API int vreqKeyRequest(KeyRequestRecord *record);
+
+/* The extended text entry, which shows the text in a font. Not every host
+ * has it: its address comes from kdsSymFind (0, "vreqKeyRequestExt"). */
+typedef struct KeyRequestExtRecord {
+    uint32_t hostReserved0;    /* 0 */
+    uint32_t mode;             /* 16 */
+    char16_t *buffer;
+    uint16_t length;
+    const char16_t *fontName;  /* the font the text is shown in */
+    uint32_t accepted;         /* out */
+} KeyRequestExtRecord;
+typedef int (*VreqKeyRequestExtFunction)(KeyRequestExtRecord *record);
+
+/* The font requester. `name` receives the chosen font's family: at most
+ * `nameLength` characters and a NUL (the buffer holds nameLength + 1).
+ * `accepted` out 1 when the user chose one. */
+typedef struct FontRequestRecord {
+    uint32_t hostReserved0;    /* 0 */
+    uint16_t hostSetting;      /* passed as 150 */
+    const char16_t *currentFont;
+    uint32_t accepted;         /* out */
+    char16_t *name;
+    uint16_t nameLength;
+} FontRequestRecord;
+/* Shows the requester (`mode` 1) until answered: 0, or nonzero when it
+ * cannot be shown. */
+HOST_API int vreqFontRequestExt(FontRequestRecord *record, int mode);
+
 #endif

@@ -52,4 +52,22 @@ HOST_API OpImage *vtTextImageStyle(VtTextRequest *request);
 HOST_API TitleStyle *vtAllocSaveStyle(void);
 HOST_API void vtFreeSaveStyle(TitleStyle *style);
 
+/* The title style requester. The caller zeroes the record and fills it in;
+ * the host edits `style` in place. The host's field order. */
+typedef struct VtStyleRequest {
+    uint32_t size;              /* sizeof(VtStyleRequest) */
+    const char16_t *text;       /* the text shown, NUL-terminated */
+    const char16_t *fontName;   /* its font family */
+    uint32_t textSize;          /* its size */
+    uint32_t mode;              /* 1 */
+    TitleStyle *style;          /* in and out */
+    uint32_t hostSetting24;     /* passed as 0 */
+    uint32_t hostSetting28;     /* passed as 1 */
+    uint32_t outFlags;          /* out: bit 0 set when the user cancelled */
+    uint32_t hostReserved[3];
+} VtStyleRequest;
+enum { VT_STYLE_CANCELLED = 1 };
+/* Shows the requester: 0 once it was shown, nonzero when it could not be. */
+HOST_API int vtStyleRequest(VtStyleRequest *request);
+
 #endif
