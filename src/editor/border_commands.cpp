@@ -50,13 +50,12 @@ bool chooseColour(uint32_t* colour) {
     return true;
 }
 
-enum class TextureChoice { Accepted, Refused, NoRequest };
-
 // The picture requester for a border texture or a shape mask, preset with
-// `preset`; the choice goes to *chosen when the user accepted one.
-TextureChoice chooseTexture(const TexturePrefs& preset, bool mask, TexturePrefs* chosen) {
+// `preset`: true with the choice in *chosen when the user accepted one;
+// false when refused or when no request could be made.
+bool chooseTexture(const TexturePrefs& preset, bool mask, TexturePrefs* chosen) {
     TxRequest* request = txAllocRequest(0);
-    if (!request) return TextureChoice::NoRequest;
+    if (!request) return false;
     TexturePrefs copy = preset;
     txSetPrefs(request, &copy);
     if (mask) {
@@ -66,27 +65,23 @@ TextureChoice chooseTexture(const TexturePrefs& preset, bool mask, TexturePrefs*
         txAddOptions(request, BORDER_TEXTURE_OPTIONS);
     }
     txSetAppProdNum(request, PICTURE_REQUESTER_APPLICATION, 0);
-    TextureChoice result = TextureChoice::Refused;
-    if (txRequest(request, 0) == 0 && txGetStatus(request) == 1) {
-        txGetPrefs(request, chosen, TEXTURE_PREFS_SIZE);
-        result = TextureChoice::Accepted;
-    }
+    const bool accepted = txRequest(request, 0) == 0 && txGetStatus(request) == 1 &&
+                          txGetPrefs(request, chosen, TEXTURE_PREFS_SIZE) == 0;
     txFreeRequest(request);
-    return result;
+    return accepted;
 }
 
 void chooseBorderFill(int32_t index) {
     Layer& l = *layer();
     if (index == 0 && l.borderTextureChosen == 0) {
         TexturePrefs chosen{};
-        const TextureChoice choice = chooseTexture(TexturePrefs{}, false, &chosen);
-        if (choice == TextureChoice::Accepted) {
+        if (chooseTexture(TexturePrefs{}, false, &chosen)) {
             changeLayer(true, [&](Layer& changed) {
                 changed.borderFill = BORDER_TEXTURE;
                 changed.borderTexture = chosen;
                 changed.borderTextureChosen = 1;
             });
-        } else if (choice == TextureChoice::Refused) {
+        } else {
             refreshBorderTab();  // the popup shows the layer's fill again
         }
         return;
@@ -101,7 +96,7 @@ void chooseBorderColour() {
         if (chooseColour(&colour)) changeLayer(false, [&](Layer& changed) { changed.borderColour = colour; });
     } else if (l.borderFill == BORDER_TEXTURE) {
         TexturePrefs chosen{};
-        if (chooseTexture(l.borderTexture, false, &chosen) == TextureChoice::Accepted)
+        if (chooseTexture(l.borderTexture, false, &chosen))
             changeLayer(false, [&](Layer& changed) {
                 changed.borderTexture = chosen;
                 changed.borderTextureChosen = 1;
@@ -121,21 +116,20 @@ void tickShapeMask(int32_t value) {
         return;
     }
     TexturePrefs chosen{};
-    const TextureChoice choice = chooseTexture(TexturePrefs{}, true, &chosen);
-    if (choice == TextureChoice::Accepted) {
+    if (chooseTexture(TexturePrefs{}, true, &chosen)) {
         changeLayer(true, [&](Layer& changed) {
             changed.shapeMask = chosen;
             changed.shapeMaskChosen = 1;
             changed.shapeMaskOn = 1;
         });
-    } else if (choice == TextureChoice::Refused) {
+    } else {
         refreshBorderTab();  // the box shows off again
     }
 }
 
 void chooseMaskTexture() {
     TexturePrefs chosen{};
-    if (chooseTexture(layer()->shapeMask, true, &chosen) == TextureChoice::Accepted)
+    if (chooseTexture(layer()->shapeMask, true, &chosen))
         changeLayer(false, [&](Layer& changed) {
             changed.shapeMask = chosen;
             changed.shapeMaskChosen = 1;

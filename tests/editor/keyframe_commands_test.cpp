@@ -18,6 +18,7 @@
 #include "gui/editor_panels.h"
 #include "render/interpolation.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/memory.h"
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
@@ -405,6 +406,18 @@ TEST_F(KeyframeCommands, AddingInTimeModeGoesAmongThePathKeyframesByTheirFrames)
     }
     EXPECT_EQ(lstCount(&layer->keyframes), 5);
     EXPECT_EQ(undoCount(), 2);
+}
+
+TEST_F(KeyframeCommands, AddingWithoutMemoryChangesNothing) {
+    Layer* layer = select(0, 10, {0, 10});
+    open(TAB_MOTION, MODE_TIME);
+    editorState.currentFrame = 5;
+    failNthRecordAllocation(1);
+    send(editorPanels.addKeyframeButton);
+    failNthRecordAllocation(0);
+    EXPECT_EQ(lstCount(&layer->keyframes), 2);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
 }
 
 TEST_F(KeyframeCommands, AddingOnAStillWithoutAPictureLogsAndChangesNothing) {
