@@ -724,3 +724,27 @@ TEST_F(KeyframeCommands, LookCommandsOfTheKeyframeTab) {
 }
 
 }  // namespace
+
+namespace {
+
+// The commands reached through the running loop by scripted clicks on the
+// motion tab, as a user gives them.
+TEST_F(KeyframeCommands, ScriptedSessionReachesTheMotionTabCommands) {
+    Layer* layer = select(0, 60, {0, 30, 60}, 1);
+    editorState.activeTab = TAB_MOTION;
+    std::string error;
+    ASSERT_TRUE(hsQueueScriptText(R"([
+        {"press": "help:205"},
+        {"slide": "key:o", "path": [50, 40, 20]},
+        {"press": "help:206"},
+        {"answer": 3}
+    ])", &error)) << error;
+    EXPECT_EQ(runEditorLoop(), 0);
+    for (const std::string& e : hsScriptErrors()) ADD_FAILURE() << e;
+    EXPECT_EQ(layer->endFrame, 20);
+    EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, 20}));
+    EXPECT_EQ(hsTextQuestions().size(), 1u);
+    EXPECT_EQ(undoCount(), 3);
+}
+
+}  // namespace
