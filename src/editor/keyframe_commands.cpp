@@ -262,9 +262,10 @@ void deleteCurrentKeyframe() {
     editorState.currentKeyframe = neighbour;
     if (neighbour && !middle) editorState.currentFrame = neighbour->frame;
     editorState.projectModified = 1;
+    // The path first, so that the tab shows a path keyframe's frame on it.
+    rebuildLayerPath(layer);
     refreshToolBar();
     refreshMotionTab();
-    rebuildLayerPath(layer);
     if (middle && neighbour) editorState.currentFrame = keyframeFrame(layer, neighbour);
     redrawEditorScreen();
 }

@@ -61,9 +61,10 @@ void writeRangeEnd(Layer* layer, bool start, int32_t value) {
 // timed keyframes outside it freed (marks on them cleared).
 void commitRange(Layer* layer) {
     clampKeyframesToLayer(layer);
+    // The path first, so that the tab shows a path keyframe's frame on it.
+    rebuildLayerPath(layer);
     refreshToolBar();
     refreshMotionTab();
-    rebuildLayerPath(layer);
     if (editorState.currentKeyframe) editorState.currentFrame = keyframeFrame(layer, editorState.currentKeyframe);
     redrawEditorScreen();
 }
