@@ -1,0 +1,267 @@
+// The border tab's commands: a layer's border, shadow, shape mask and soft
+// edge, and the copy and paste of these settings between layers.
+#include "editor/loop_handlers.h"
+
+#include "editor/clipboards.h"
+#include "editor/drag_state.h"
+#include "editor/screen.h"
+#include "gui/choice_requesters.h"
+#include "gui/editor_panels.h"
+#include "gui/panel_building.h"
+#include "gui/refresh.h"
+#include "host/tx.h"
+#include "host/vreq.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/undo_history.h"
+
+namespace {
+
+enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
+constexpr uint32_t BORDER_TEXTURE_OPTIONS = 1, MASK_OPTIONS = 0x80;
+constexpr int MASK_TYPES = 4;
+// The number under which the host keeps this module's picture folders.
+constexpr uint32_t PICTURE_REQUESTER_APPLICATION = 0x564F5234;  // "VOR4"
+
+bool is(uint32_t element, uint32_t id) { return id != 0 && element == id; }
+
+Layer* layer() { return editorState.currentLayer; }
+
+// The change of one setting: a snapshot before, the modified flag after,
+// the tab's refresh when asked, and the canvas.
+template <typename Change>
+void changeLayer(bool refreshTab, Change change) {
+    pushUndoSnapshot();
+    change(*layer());
+    editorState.projectModified = 1;
+    if (refreshTab) refreshBorderTab();
+    redrawEditorScreen();
+}
+
+// The colour requester for the border and shadow colours: true with the
+// chosen colour when the user accepted it.
+bool chooseColour(uint32_t* colour) {
+    PaletteRequestRecord request = {};
+    request.mode = 3;
+    request.colour = *colour;
+    request.hostSetting[0] = 0;
+    request.hostSetting[1] = 100;
+    if (vreqPaletteRequest(&request) != 0 || request.accepted != 1) return false;
+    *colour = request.colour;
+    return true;
+}
+
+// The picture requester for a border texture or a shape mask, preset with
+// `preset`: true with the choice in *chosen when the user accepted one;
+// false when refused or when no request could be made.
+bool chooseTexture(const TexturePrefs& preset, bool mask, TexturePrefs* chosen) {
+    TxRequest* request = txAllocRequest(0);
+    if (!request) return false;
+    TexturePrefs copy = preset;
+    txSetPrefs(request, &copy);
+    if (mask) {
+        txSetTypes(request, MASK_TYPES);
+        txAddOptions(request, MASK_OPTIONS);
+    } else {
+        txAddOptions(request, BORDER_TEXTURE_OPTIONS);
+    }
+    txSetAppProdNum(request, PICTURE_REQUESTER_APPLICATION, 0);
+    const bool accepted = txRequest(request, 0) == 0 && txGetStatus(request) == 1 &&
+                          txGetPrefs(request, chosen, TEXTURE_PREFS_SIZE) == 0;
+    txFreeRequest(request);
+    return accepted;
+}
+
+void chooseBorderFill(int32_t index) {
+    Layer& l = *layer();
+    if (index == 0 && l.borderTextureChosen == 0) {
+        TexturePrefs chosen{};
+        if (chooseTexture(TexturePrefs{}, false, &chosen)) {
+            changeLayer(true, [&](Layer& changed) {
+                changed.borderFill = BORDER_TEXTURE;
+                changed.borderTexture = chosen;
+                changed.borderTextureChosen = 1;
+            });
+        } else {
+            refreshBorderTab();  // the popup shows the layer's fill again
+        }
+        return;
+    }
+    changeLayer(true, [&](Layer& changed) { changed.borderFill = index == 0 ? BORDER_TEXTURE : BORDER_COLOUR; });
+}
+
+void chooseBorderColour() {
+    Layer& l = *layer();
+    if (l.borderFill == BORDER_COLOUR) {
+        uint32_t colour = l.borderColour;
+        if (chooseColour(&colour)) changeLayer(false, [&](Layer& changed) { changed.borderColour = colour; });
+    } else if (l.borderFill == BORDER_TEXTURE) {
+        TexturePrefs chosen{};
+        if (chooseTexture(l.borderTexture, false, &chosen))
+            changeLayer(false, [&](Layer& changed) {
+                changed.borderTexture = chosen;
+                changed.borderTextureChosen = 1;
+            });
+    }
+}
+
+void chooseShadowColour() {
+    uint32_t colour = layer()->shadowColour;
+    if (chooseColour(&colour)) changeLayer(false, [&](Layer& changed) { changed.shadowColour = colour; });
+}
+
+void tickShapeMask(int32_t value) {
+    Layer& l = *layer();
+    if (value == 0 || l.shapeMaskChosen == 1) {
+        changeLayer(true, [&](Layer& changed) { changed.shapeMaskOn = value == 0 ? 0 : 1; });
+        return;
+    }
+    TexturePrefs chosen{};
+    if (chooseTexture(TexturePrefs{}, true, &chosen)) {
+        changeLayer(true, [&](Layer& changed) {
+            changed.shapeMask = chosen;
+            changed.shapeMaskChosen = 1;
+            changed.shapeMaskOn = 1;
+        });
+    } else {
+        refreshBorderTab();  // the box shows off again
+    }
+}
+
+void chooseMaskTexture() {
+    TexturePrefs chosen{};
+    if (chooseTexture(layer()->shapeMask, true, &chosen))
+        changeLayer(false, [&](Layer& changed) {
+            changed.shapeMask = chosen;
+            changed.shapeMaskChosen = 1;
+        });
+}
+
+// The live sliders of the tab, each writing one field of the current layer.
+template <uint32_t Layer::*Field, uint32_t Maximum>
+struct SliderField {
+    static int32_t stored() { return int32_t(layer()->*Field); }
+    static void write(int32_t value) {
+        layer()->*Field = value < 0 ? 0 : uint32_t(value) > Maximum ? Maximum : uint32_t(value);
+    }
+};
+
+void copyStyle() {
+    const Layer& l = *layer();
+    StyleClipboard& c = styleClipboard;
+    c.valid = 1;
+    c.borderOn = l.borderOn;
+    c.borderFill = l.borderFill;
+    c.borderColour = l.borderColour;
+    c.borderTexture = l.borderTexture;
+    c.borderTextureChosen = l.borderTextureChosen;
+    c.borderWidth = l.borderWidth;
+    c.softEdge = l.softEdge;
+    c.shadowSoftness = l.shadowSoftness;
+    c.shadowOn = l.shadowOn;
+    c.shadowColour = l.shadowColour;
+    c.shadowDirection = l.shadowDirection;
+    c.shadowDistance = l.shadowDistance;
+    c.shadowUsesOpacity = l.shadowUsesOpacity;
+    c.shapeMaskOn = l.shapeMaskOn;
+    c.shapeMask = l.shapeMask;
+    c.shapeMaskChosen = l.shapeMaskChosen;
+    c.screenBlend = l.screenBlend;
+    if (editorPanels.tabUserPanel && editorPanels.pasteBorderButton)
+        vgEnableElement(editorPanels.tabUserPanel, editorPanels.pasteBorderButton);
+}
+
+void pasteStyle() {
+    const StyleClipboard& c = styleClipboard;
+    if (!c.valid) return;
+    const int parts = askPasteStyleParts();
+    if (parts == 0) return;
+    editorState.projectModified = 1;
+    pushUndoSnapshot();
+    Layer& l = *layer();
+    // A screen-blended layer draws no border: it keeps its own settings.
+    if ((parts & PASTE_BORDER) && l.screenBlend == 0) {
+        l.borderOn = c.borderOn;
+        l.borderFill = c.borderFill;
+        l.borderColour = c.borderColour;
+        l.borderTexture = c.borderTexture;
+        l.borderTextureChosen = c.borderTextureChosen;
+        l.borderWidth = c.borderWidth;
+    }
+    if (parts & PASTE_SHADOW) {
+        l.shadowOn = c.shadowOn;
+        l.shadowColour = c.shadowColour;
+        l.shadowDirection = c.shadowDirection;
+        l.shadowDistance = c.shadowDistance;
+        l.shadowUsesOpacity = c.shadowUsesOpacity;
+    }
+    if (parts & PASTE_SHAPE_MASK) {
+        l.shapeMaskOn = c.shapeMaskOn;
+        l.shapeMask = c.shapeMask;
+        l.shapeMaskChosen = c.shapeMaskChosen;
+    }
+    if (parts & PASTE_SOFTNESS) {
+        l.softEdge = c.softEdge;
+        l.shadowSoftness = c.shadowSoftness;
+    }
+    refreshBorderTab();
+    redrawEditorScreen();
+}
+
+}  // namespace
+
+int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message) {
+    const EditorPanels& p = editorPanels;
+    if (p.builtTab != TAB_BORDER || !p.tabUserPanel) return -1;
+    const uint32_t element = uint32_t(message.gadget.element);
+    const uint32_t ids[] = {p.borderCheckBox,        p.borderFillPopup,      p.borderColourButton,
+                            p.borderWidthSlider,     p.shadowCheckBox,       p.shadowColourButton,
+                            p.shadowOpacityCheckBox, p.shadowDirectionPopup, p.shadowDistanceSlider,
+                            p.shadowSoftnessSlider,  p.shapeMaskCheckBox,    p.maskTextureButton,
+                            p.copyBorderButton,      p.pasteBorderButton,    p.softEdgeSlider};
+    bool mine = false;
+    for (uint32_t id : ids) mine = mine || is(element, id);
+    if (!mine) return -1;
+    if (!layer()) return 0;
+    const int32_t value = message.gadget.value;
+    if (is(element, p.borderCheckBox)) {
+        changeLayer(true, [&](Layer& l) { l.borderOn = value != 0 ? 1 : 0; });
+    } else if (is(element, p.shadowCheckBox)) {
+        changeLayer(true, [&](Layer& l) { l.shadowOn = value != 0 ? 1 : 0; });
+    } else if (is(element, p.shadowOpacityCheckBox)) {
+        changeLayer(true, [&](Layer& l) { l.shadowUsesOpacity = value == 0 ? 0 : 1; });
+    } else if (is(element, p.shadowDirectionPopup)) {
+        changeLayer(false, [&](Layer& l) { l.shadowDirection = clampIndex(value, 8) + 1; });
+    } else if (is(element, p.borderFillPopup)) {
+        chooseBorderFill(value);
+    } else if (is(element, p.borderColourButton)) {
+        chooseBorderColour();
+    } else if (is(element, p.shadowColourButton)) {
+        chooseShadowColour();
+    } else if (is(element, p.shapeMaskCheckBox)) {
+        tickShapeMask(value);
+    } else if (is(element, p.maskTextureButton)) {
+        chooseMaskTexture();
+    } else if (is(element, p.borderWidthSlider)) {
+        using S = SliderField<&Layer::borderWidth, 20>;
+        runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
+    } else if (is(element, p.shadowDistanceSlider)) {
+        using S = SliderField<&Layer::shadowDistance, 100>;
+        runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
+    } else if (is(element, p.softEdgeSlider)) {
+        using S = SliderField<&Layer::softEdge, 50>;
+        runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
+    } else if (is(element, p.shadowSoftnessSlider)) {
+        using S = SliderField<&Layer::shadowSoftness, 20>;
+        // An unheld step of the softness redraws even when the value stays
+        // (without a snapshot: nothing changed).
+        if (message.gadget.subType == SLIDER_MOVE && !dragState.sliderHeld && value == S::stored())
+            redrawEditorScreen();
+        else
+            runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
+    } else if (is(element, p.copyBorderButton)) {
+        copyStyle();
+    } else if (is(element, p.pasteBorderButton)) {
+        pasteStyle();
+    }
+    return 0;
+}

@@ -1,0 +1,648 @@
+#include "editor/keyframe_commands.h"
+
+#include <cmath>
+
+#include "editor/clipboards.h"
+#include "editor/drag_state.h"
+#include "editor/loop_handlers.h"
+#include "editor/screen.h"
+#include "gui/choice_requesters.h"
+#include "gui/editor_panels.h"
+#include "gui/panel_building.h"
+#include "gui/refresh.h"
+#include "gui/tab_building.h"
+#include "host/tx.h"
+#include "host/vreq.h"
+#include "render/interpolation.h"
+#include "render/keyframe_helpers.h"
+#include "render/layer_sources.h"
+#include "splpath/motion_path.h"
+#include "vornimate4/editor_session.h"
+#include "vornimate4/editor_state.h"
+#include "vornimate4/log.h"
+#include "vornimate4/memory.h"
+#include "vornimate4/state.h"
+#include "vornimate4/undo_history.h"
+
+namespace {
+
+enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
+
+constexpr int ADD_WHERE_TEXT = 219, ADD_BEFORE_TEXT = 220, ADD_AFTER_TEXT = 221, NO_FREE_FRAME_TEXT = 222;
+constexpr int STRAIGHTEN_TEXT = 500, RECENTRE_TEXT = 1659;
+constexpr uint32_t MAX_EXTRA_TURNS = 10;
+
+Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); }
+Keyframe* lastKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetLast(&layer->keyframes)); }
+Keyframe* following(const Keyframe* keyframe) { return static_cast<Keyframe*>(lstGetNext(keyframe)); }
+Keyframe* preceding(const Keyframe* keyframe) { return static_cast<Keyframe*>(lstGetPrev(keyframe)); }
+
+bool isTab(uint32_t tab) { return editorPanels.builtTab == tab && editorPanels.tabUserPanel; }
+bool is(uint32_t element, uint32_t id) { return id != 0 && element == id; }
+
+void refreshTabValue(uint32_t element, uint32_t attribute, int32_t value) {
+    if (editorPanels.tabUserPanel && element)
+        vgChangeElement(editorPanels.tabUserPanel, element, attribute, uintptr_t(uint32_t(value)), 1);
+}
+
+// ---- navigation --------------------------------------------------------------
+
+bool outsideFrame(const Keyframe* keyframe) {
+    return keyframe->x < 0 || keyframe->x >= frameWidth || keyframe->y < 0 || keyframe->y >= frameHeight;
+}
+
+void selectKeyframe(Keyframe* keyframe) {
+    Layer* layer = editorState.currentLayer;
+    if (!keyframe) return;
+    editorState.currentKeyframe = keyframe;
+    editorState.currentFrame = keyframeFrame(layer, keyframe);
+    if (editorState.zoomOutView == 0 && outsideFrame(keyframe)) {
+        editorState.zoomOutView = 1;
+        if (editorPanels.mainPanel && editorPanels.zoomOutButton)
+            vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
+        rebuildAllPaths();
+    }
+    refreshToolBar();
+    if (editorState.editorMode == MODE_TIME && editorPanels.mainPanel && editorPanels.frameSlider)
+        vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, GUI_ATTR_SLIDER_VALUE,
+                        uintptr_t(uint32_t(editorState.currentFrame)), 1);
+    refreshActiveTab();
+    redrawEditorScreen();
+}
+
+// 0 when the element was a navigation button.
+int navigate(uint32_t element) {
+    const EditorPanels& p = editorPanels;
+    const bool first = is(element, p.firstKeyframeButton), previous = is(element, p.previousKeyframeButton);
+    const bool next = is(element, p.nextKeyframeButton), last = is(element, p.lastKeyframeButton);
+    if (!first && !previous && !next && !last) return -1;
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    if (!layer) return 0;
+    if (first) selectKeyframe(firstKeyframe(layer));
+    else if (last) selectKeyframe(lastKeyframe(layer));
+    else if (k && previous) selectKeyframe(preceding(k));
+    else if (k && next) selectKeyframe(following(k));
+    return 0;
+}
+
+// ---- adding a keyframe ---------------------------------------------------------
+
+// The size of the layer's source for a crop that starts or ends uncropped:
+// the frame for a clip, the picture for a still or an animation, nothing
+// for the others. False (logged) when the picture cannot be read.
+bool sourceSizeForAdd(const Layer* layer, int16_t* width, int16_t* height) {
+    *width = 0;
+    *height = 0;
+    OpImage* picture = nullptr;
+    switch (layer->sourceKind) {
+    case SOURCE_CLIP:
+        *width = frameWidth;
+        *height = frameHeight;
+        return true;
+    case SOURCE_STILL:
+        picture = txGetOpImage(&layer->still, 1, 0);
+        break;
+    case SOURCE_ANIMATION: {
+        bool opened = false;
+        picture = firstAnimationPicture(&layer->animation, &opened);
+        break;
+    }
+    default:
+        return true;
+    }
+    if (!picture) {
+        LOG_ERROR();
+        return false;
+    }
+    *width = picture->width;
+    *height = picture->height;
+    opFreeImage(picture);
+    return true;
+}
+
+// Where a keyframe at `frame` between the timed keyframes prev and next
+// goes: after prev, or before the first path keyframe between them whose
+// frame on the path is later (before next when none is).
+Keyframe* placeAfter(const Layer* layer, Keyframe* prev, Keyframe* next, int32_t frame) {
+    if (!hasPathKeyframesBetween(prev, next)) return prev;
+    for (Keyframe* k = following(prev); k && k != next; k = following(k))
+        if (k->kind == KEYFRAME_PATH && findNearestPathFrame(layer, k) > frame) return preceding(k);
+    return preceding(next);
+}
+
+// A timed keyframe at the current frame with the look the layer has there.
+void addKeyframeAtCurrentFrame() {
+    Layer* layer = editorState.currentLayer;
+    const int32_t frame = editorState.currentFrame;
+    if (!layer || lstCount(&layer->keyframes) <= 1 || hasTimedKeyframeAt(layer, frame) ||
+        frame <= layer->startFrame || frame >= layer->endFrame)
+        return;
+    int16_t sourceWidth = 0, sourceHeight = 0;
+    if (!sourceSizeForAdd(layer, &sourceWidth, &sourceHeight)) return;
+
+    Keyframe* prev = firstKeyframe(layer);
+    Keyframe* next = nextTimedKeyframe(prev);
+    while (next && next->frame < frame) {
+        prev = next;
+        next = nextTimedKeyframe(next);
+    }
+    if (!next || prev->kind != KEYFRAME_TIMED || next->frame <= prev->frame) return;
+    const int32_t span = next->frame - prev->frame, offset = frame - prev->frame;
+    const LayerLook look = interpolateKeyframes(prev, next, offset, span, sourceWidth, sourceHeight);
+    // The split keeps the angle at every frame (modulo 360) and gives both
+    // halves whole, non-negative turn counts.
+    const RotationSplit split = splitRotation(*prev, *next, double(offset), double(span));
+
+    Keyframe* added = allocRecordOf<Keyframe>();
+    if (!added) return;
+    pushUndoSnapshot();
+    *added = Keyframe{};
+    added->kind = KEYFRAME_TIMED;
+    added->frame = frame;
+    added->segmentShape = SEGMENT_CURVE;
+    added->easeOut = EASE_NONE;
+    added->easeIn = EASE_NONE;
+    added->keepAspect = prev->keepAspect;
+    added->rotationDirection = prev->rotationDirection;
+    const MotionPath* path = layer->motionPath;
+    const int64_t field = 2 * (int64_t(frame) - layer->startFrame);
+    if (path && path->fieldX && path->fieldY && field >= 0 && field < path->fieldCount) {
+        added->x = int16_t(std::trunc(path->fieldX[field]));
+        added->y = int16_t(std::trunc(path->fieldY[field]));
+    } else {
+        LOG_WARNING();  // no usable path: on the straight line between the two
+        added->x = int16_t(prev->x + std::trunc(double(next->x - prev->x) / span * offset));
+        added->y = int16_t(prev->y + std::trunc(double(next->y - prev->y) / span * offset));
+    }
+    for (int i = 0; i < 4; ++i) added->crop[i] = look.crop[i];
+    added->width = look.width;
+    added->height = look.height;
+    added->opacity = look.opacity;
+    added->rotation = split.angle;
+    added->extraTurns = split.turnsAfter;
+    prev->extraTurns = split.turnsBefore;
+    lstInsert(&layer->keyframes, placeAfter(layer, prev, next, frame), added);
+
+    editorState.projectModified = 1;
+    editorState.currentKeyframe = added;
+    editorState.currentFrame = frame;
+    rebuildLayerPath(layer);
+    refreshToolBar();
+    refreshMotionTab();
+    redrawEditorScreen();
+}
+
+// A keyframe half way to a neighbour; before or after the layer's first
+// keyframe as the user answers.
+void addKeyframeBesideCurrent() {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    if (!layer || !k) return;
+    int before = 0;
+    if (!preceding(k)) {
+        TextRequestRecord request = {};
+        request.text = catalogString(ADD_WHERE_TEXT);
+        request.firstButton = catalogString(ADD_BEFORE_TEXT);
+        request.thirdButton = catalogString(ADD_AFTER_TEXT);
+        request.flags = 0x807;
+        request.keys[0] = 0xE007;
+        request.keys[1] = 0xE011;
+        request.keys[2] = 0xE008;
+        // Closing the question without an answer adds nothing, as cancel does.
+        if (vreqTextRequest(&request) != 0 || request.answer == 2 || request.answer == 0) return;
+        before = request.answer == 1 ? 1 : 0;
+    }
+    if (insertKeyframe(layer, k, before) == INSERT_REFUSED) showCatalogMessage(NO_FREE_FRAME_TEXT);
+}
+
+// ---- deleting a keyframe -------------------------------------------------------
+
+void freeHeadPathKeyframes(Layer* layer) {
+    while (Keyframe* k = firstKeyframe(layer)) {
+        if (k->kind != KEYFRAME_PATH) return;
+        freeLayerKeyframe(layer, k);
+    }
+}
+
+void freeTailPathKeyframes(Layer* layer) {
+    while (Keyframe* k = lastKeyframe(layer)) {
+        if (k->kind != KEYFRAME_PATH) return;
+        freeLayerKeyframe(layer, k);
+    }
+}
+
+void deleteCurrentKeyframe() {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    if (!layer || !k) return;
+    const bool timed = k->kind == KEYFRAME_TIMED;
+    Keyframe* neighbour = nullptr;
+    bool middle = false;
+    if (timed && !previousTimedKeyframe(k)) {
+        neighbour = nextTimedKeyframe(k);
+        if (!neighbour) return;  // a layer keeps its last timed keyframe
+        pushUndoSnapshot();
+        neighbour->frame = layer->startFrame;
+        freeLayerKeyframe(layer, k);  // clears the marks that point at it
+        freeHeadPathKeyframes(layer);
+    } else if (timed && !nextTimedKeyframe(k)) {
+        neighbour = previousTimedKeyframe(k);
+        if (!neighbour) return;
+        pushUndoSnapshot();
+        neighbour->frame = layer->endFrame;
+        freeLayerKeyframe(layer, k);
+        freeTailPathKeyframes(layer);
+    } else {
+        pushUndoSnapshot();
+        neighbour = preceding(k) ? preceding(k) : following(k);
+        freeLayerKeyframe(layer, k);
+        middle = true;
+    }
+    editorState.currentKeyframe = neighbour;
+    if (neighbour && !middle) editorState.currentFrame = neighbour->frame;
+    editorState.projectModified = 1;
+    // The path first, so that the tab shows a path keyframe's frame on it.
+    rebuildLayerPath(layer);
+    refreshToolBar();
+    refreshMotionTab();
+    if (middle && neighbour) editorState.currentFrame = keyframeFrame(layer, neighbour);
+    redrawEditorScreen();
+}
+
+// ---- segment shape, frame and eases ----------------------------------------------
+
+void setStraightSegment(int32_t value) {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    if (!layer || !k) return;
+    if (value == 1) {
+        Keyframe* next = nextTimedKeyframe(k);
+        if (!next) {
+            redrawEditorScreen();
+            return;
+        }
+        if (hasPathKeyframesBetween(k, next)) {
+            TextRequestRecord request = {};
+            request.text = catalogString(STRAIGHTEN_TEXT);
+            request.flags = 0x43;
+            if (vreqTextRequest(&request) != 0) {
+                redrawEditorScreen();
+                return;
+            }
+            if (request.answer == 1) {
+                pushUndoSnapshot();
+                editorState.projectModified = 1;
+                k->segmentShape = SEGMENT_STRAIGHT;
+                deletePathKeyframesBetween(layer, k, next);
+            } else {
+                refreshTabValue(editorPanels.straightSegmentCheckBox, GUI_ATTR_CHECKED, 0);
+            }
+        } else {
+            pushUndoSnapshot();
+            editorState.projectModified = 1;
+            k->segmentShape = SEGMENT_STRAIGHT;
+        }
+    } else {
+        pushUndoSnapshot();
+        editorState.projectModified = 1;
+        k->segmentShape = SEGMENT_CURVE;
+    }
+    rebuildLayerPath(layer);
+    redrawEditorScreen();
+}
+
+void showSegmentDuration(const Layer* layer, const Keyframe* k) {
+    if (nextTimedKeyframe(k)) showFramesText(editorPanels.segmentDurationText, segmentFrames(layer, k));
+}
+
+void slideKeyframeFrame(const GuiMessage& message) {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    if (!layer || !k || k->kind != KEYFRAME_TIMED) return;
+    // Only a keyframe between two timed ones has a frame of its own to
+    // choose, and it stays strictly between them.
+    const Keyframe* prev = previousTimedKeyframe(k);
+    const Keyframe* next = nextTimedKeyframe(k);
+    if (!prev || !next) return;
+    int32_t value = message.gadget.value;
+    if (value <= prev->frame) value = prev->frame + 1;
+    if (value >= next->frame) value = next->frame - 1;
+    switch (message.gadget.subType) {
+    case SLIDER_PRESS:
+        dragState.sliderHeld = 1;
+        pushUndoSnapshot();
+        k->frame = value;
+        return;
+    case SLIDER_MOVE:
+        if (dragState.sliderHeld) {
+            k->frame = value;
+            showSegmentDuration(layer, k);
+            return;
+        }
+        if (value == k->frame) return;
+        pushUndoSnapshot();
+        editorState.projectModified = 1;
+        k->frame = value;
+        showSegmentDuration(layer, k);
+        refreshMotionTab();
+        rebuildLayerPath(layer);
+        return;
+    case SLIDER_RELEASE:
+        editorState.projectModified = 1;
+        dragState.sliderHeld = 0;
+        k->frame = value;
+        refreshMotionTab();
+        rebuildLayerPath(layer);
+        return;
+    case SLIDER_CANCEL:
+        dragState.sliderHeld = 0;
+        dropUndoSnapshot();
+        k->frame = value;
+        refreshMotionTab();
+        return;
+    default:
+        return;
+    }
+}
+
+void setEase(int32_t index, bool leaving) {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    if (!layer || !k) return;
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    const int32_t ease = clampIndex(index, 4) + 1;
+    if (leaving) k->easeOut = ease;
+    else k->easeIn = ease;
+    rebuildLayerPath(layer);
+}
+
+// ---- the keyframe's look ------------------------------------------------------------
+
+void refitWhenKeepingAspect(const Layer* layer, Keyframe* k) {
+    if (k->keepAspect == 1) fitKeyframeToSourceAspect(layer, k);
+}
+
+void editCrop() {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    pushUndoSnapshot();
+    if (editKeyframeCrop(layer, k) == 1) {
+        editorState.projectModified = 1;
+        refitWhenKeepingAspect(layer, k);
+        redrawEditorScreen();
+    } else {
+        dropUndoSnapshot();
+    }
+}
+
+void takeSourceSize() {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    int16_t sourceWidth = 0, sourceHeight = 0;
+    if (getLayerSourceSize(layer, &sourceWidth, &sourceHeight) != 0) return;
+    const bool cropped = k->crop[0] != -1;
+    const int16_t width = cropped ? int16_t(k->crop[2] - k->crop[0] + 1) : sourceWidth;
+    const int16_t height = cropped ? int16_t(k->crop[3] - k->crop[1] + 1) : sourceHeight;
+    bool move = false;
+    int16_t x = k->x, y = k->y;
+    if (sourceWidth == frameWidth && sourceHeight == frameHeight && askCatalogQuestion(RECENTRE_TEXT)) {
+        // Source and frame pixels coincide: the crop's centre in the frame.
+        move = true;
+        x = cropped ? int16_t(k->crop[0] + width / 2) : int16_t(frameWidth / 2);
+        y = cropped ? int16_t(k->crop[1] + height / 2) : int16_t(frameHeight / 2);
+    }
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    k->width = width;
+    k->height = height;
+    if (move) {
+        k->x = x;
+        k->y = y;
+    }
+    redrawEditorScreen();
+}
+
+void setKeepAspect(int32_t value) {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    pushUndoSnapshot();
+    if (value == 0) {
+        k->keepAspect = 0;
+    } else {
+        k->keepAspect = 1;
+        fitKeyframeToSourceAspect(layer, k);
+    }
+    editorState.projectModified = 1;
+    redrawEditorScreen();
+}
+
+void fillFrame() {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    pushUndoSnapshot();
+    k->x = int16_t(frameWidth / 2);
+    k->y = int16_t(frameHeight / 2);
+    k->width = frameWidth;
+    k->height = frameHeight;
+    if (layer->sourceKind != SOURCE_COLOUR && layer->sourceKind != SOURCE_FILTER) refitWhenKeepingAspect(layer, k);
+    editorState.projectModified = 1;
+    rebuildLayerPath(layer);
+    redrawEditorScreen();
+}
+
+int32_t storedOpacity() { return opacityPercent(editorState.currentKeyframe->opacity); }
+void writeOpacity(int32_t percent) {
+    const int32_t clamped = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    editorState.currentKeyframe->opacity = uint32_t(clamped * 255 / 100);
+}
+int32_t storedRotation() { return wholeDegrees(editorState.currentKeyframe->rotation); }
+void writeRotation(int32_t degrees) { editorState.currentKeyframe->rotation = double(degrees); }
+
+void setRotationDirection(int32_t index) {
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    editorState.currentKeyframe->rotationDirection = clampIndex(index, 2) + 1;
+    redrawEditorScreen();
+}
+
+void slideTurns(const GuiMessage& message) {
+    Keyframe* k = editorState.currentKeyframe;
+    const int32_t value = message.gadget.value;
+    const uint32_t turns = value < 0 ? 0 : uint32_t(value) > MAX_EXTRA_TURNS ? MAX_EXTRA_TURNS : uint32_t(value);
+    // The turns change nothing on the canvas: nothing is drawn.
+    switch (message.gadget.subType) {
+    case SLIDER_PRESS:
+        dragState.sliderHeld = 1;
+        pushUndoSnapshot();
+        k->extraTurns = turns;
+        return;
+    case SLIDER_MOVE:
+        if (dragState.sliderHeld) {
+            k->extraTurns = turns;
+            return;
+        }
+        if (turns == k->extraTurns) return;
+        pushUndoSnapshot();
+        editorState.projectModified = 1;
+        k->extraTurns = turns;
+        return;
+    case SLIDER_RELEASE:
+        dragState.sliderHeld = 0;
+        editorState.projectModified = 1;
+        k->extraTurns = turns;
+        return;
+    case SLIDER_CANCEL:
+        dragState.sliderHeld = 0;
+        dropUndoSnapshot();
+        k->extraTurns = turns;
+        return;
+    default:
+        return;
+    }
+}
+
+void copyKeyframe() {
+    const Keyframe* k = editorState.currentKeyframe;
+    KeyframeClipboard& c = keyframeClipboard;
+    c.valid = 1;
+    c.x = k->x;
+    c.y = k->y;
+    for (int i = 0; i < 4; ++i) c.crop[i] = uint16_t(k->crop[i]);
+    c.width = k->width;
+    c.height = k->height;
+    c.keepAspect = k->keepAspect;
+    c.opacity = k->opacity;
+    c.rotation = k->rotation;
+    c.rotationDirection = k->rotationDirection;
+    c.extraTurns = k->extraTurns;
+    if (editorPanels.tabUserPanel && editorPanels.pasteKeyframeButton)
+        vgEnableElement(editorPanels.tabUserPanel, editorPanels.pasteKeyframeButton);
+}
+
+void pasteKeyframe() {
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    const KeyframeClipboard& c = keyframeClipboard;
+    if (!c.valid) return;
+    const int parts = askPasteKeyframeParts(layer);
+    if (parts == 0) return;
+    editorState.projectModified = 1;
+    pushUndoSnapshot();
+    if (parts & PASTE_POSITION) {
+        k->x = c.x;
+        k->y = c.y;
+    }
+    if (parts & PASTE_CROP) {
+        for (int i = 0; i < 4; ++i) k->crop[i] = int16_t(c.crop[i]);
+        validateKeyframeCrop(layer, k);
+    }
+    if (parts & PASTE_SIZE) {
+        k->width = c.width;
+        k->height = c.height;
+    }
+    if (parts & PASTE_KEEP_ASPECT) k->keepAspect = c.keepAspect;
+    if (parts & PASTE_OPACITY) k->opacity = c.opacity;
+    if (parts & PASTE_ROTATION) {
+        k->rotation = c.rotation;
+        k->rotationDirection = c.rotationDirection;
+        k->extraTurns = c.extraTurns;
+    }
+    refitWhenKeepingAspect(layer, k);
+    refreshKeyframeTab();
+    rebuildLayerPath(layer);
+    redrawEditorScreen();
+}
+
+// The motion tab's keyframe gadgets; 0 when the element was one of them.
+int motionTabKeyframeGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
+    const EditorPanels& p = editorPanels;
+    const int32_t value = message.gadget.value;
+    if (is(element, p.addKeyframeButton)) {
+        if (editorState.editorMode == MODE_TIME) addKeyframeAtCurrentFrame();
+        else addKeyframeBesideCurrent();
+    } else if (is(element, p.deleteKeyframeButton)) {
+        deleteCurrentKeyframe();
+    } else if (is(element, p.moveKeyframeButton)) {
+        if (editorState.currentLayer && editorState.currentKeyframe) startDrag(loop, DragKind::KeyframeMove, 1);
+    } else if (is(element, p.straightSegmentCheckBox)) {
+        setStraightSegment(value);
+    } else if (is(element, p.keyframeFrameSlider)) {
+        slideKeyframeFrame(message);
+    } else if (is(element, p.easeOutPopup)) {
+        setEase(value, true);
+    } else if (is(element, p.easeInPopup)) {
+        setEase(value, false);
+    } else {
+        return -1;
+    }
+    return 0;
+}
+
+// The keyframe tab's gadgets; 0 when the element was one of them.
+int keyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
+    const EditorPanels& p = editorPanels;
+    const uint32_t ids[] = {p.positionButton,     p.cropButton,         p.sourceSizeButton,    p.resizeButton,
+                            p.keepAspectCheckBox, p.rotateButton,       p.fullFrameButton,     p.opacitySlider,
+                            p.copyKeyframeButton, p.pasteKeyframeButton, p.rotationSlider,     p.rotationDirectionPopup,
+                            p.turnsSlider};
+    bool mine = false;
+    for (uint32_t id : ids) mine = mine || is(element, id);
+    if (!mine) return -1;
+    Layer* layer = editorState.currentLayer;
+    Keyframe* k = editorState.currentKeyframe;
+    if (!layer || !k) return 0;
+    if (is(element, p.positionButton)) {
+        startDrag(loop, DragKind::KeyframeMove, 1);
+        return 0;
+    }
+    // A path keyframe has a position only.
+    if (k->kind != KEYFRAME_TIMED) return 0;
+    const int32_t value = message.gadget.value;
+    if (is(element, p.cropButton)) editCrop();
+    else if (is(element, p.sourceSizeButton)) takeSourceSize();
+    else if (is(element, p.resizeButton)) startDrag(loop, DragKind::Resize, 1);
+    else if (is(element, p.keepAspectCheckBox)) setKeepAspect(value);
+    else if (is(element, p.rotateButton)) startDrag(loop, DragKind::Rotation, 1);
+    else if (is(element, p.fullFrameButton)) fillFrame();
+    else if (is(element, p.opacitySlider)) runLiveSlider(loop, message, LiveSlider{storedOpacity, writeOpacity, 0});
+    else if (is(element, p.rotationSlider)) runLiveSlider(loop, message, LiveSlider{storedRotation, writeRotation, 1});
+    else if (is(element, p.rotationDirectionPopup)) setRotationDirection(value);
+    else if (is(element, p.turnsSlider)) slideTurns(message);
+    else if (is(element, p.copyKeyframeButton)) copyKeyframe();
+    else if (is(element, p.pasteKeyframeButton)) pasteKeyframe();
+    return 0;
+}
+
+}  // namespace
+
+int32_t keyframeFrame(const Layer* layer, const Keyframe* keyframe) {
+    return keyframe->kind == KEYFRAME_TIMED ? keyframe->frame : findNearestPathFrame(layer, keyframe);
+}
+
+bool askCatalogQuestion(int textNumber) {
+    TextRequestRecord request = {};
+    request.text = catalogString(textNumber);
+    request.flags = 0x43;
+    return vreqTextRequest(&request) == 0 && request.answer == 1;
+}
+
+void showFramesText(uint32_t element, int32_t frames) {
+    if (!editorPanels.tabUserPanel || !element) return;
+    char16_t text[64] = {};
+    vgSliderCallbackFramesTime(frames, text);
+    vgChangeElement(editorPanels.tabUserPanel, element, GUI_ATTR_TEXT, reinterpret_cast<uintptr_t>(text), 1);
+}
+
+int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message) {
+    const uint32_t element = uint32_t(message.gadget.element);
+    if (element == 0) return -1;
+    if (navigate(element) == 0) return 0;
+    if (isTab(TAB_MOTION)) {
+        if (handlePathGadget(loop, message) == 0) return 0;
+        if (motionTabKeyframeGadget(loop, message, element) == 0) return 0;
+    }
+    if (isTab(TAB_KEYFRAME) && keyframeTabGadget(loop, message, element) == 0) return 0;
+    return -1;
+}
