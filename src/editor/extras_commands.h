@@ -8,19 +8,8 @@
 
 #include <cstdint>
 
+#include "gui/settings_dialogs.h"
 #include "vornimate4/project.h"
-
-// The operation bits of the between-marks question; BETWEEN_DELETE stands
-// alone and deletes every keyframe between the marks.
-enum BetweenMarksBits : uint32_t {
-    BETWEEN_SIZE = 1,
-    BETWEEN_OPACITY = 2,
-    BETWEEN_CROP = 4,
-    BETWEEN_ROTATION = 8,
-    BETWEEN_POSITION = 0x10,
-    BETWEEN_DELETE = 0x20,
-    BETWEEN_KEEP_ASPECT = 0x40
-};
 
 // Carries out the between-marks operation on the layer's keyframes from the
 // earlier mark to the later one: BETWEEN_DELETE removes every keyframe

@@ -617,10 +617,6 @@ int keyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t elem
 
 }  // namespace
 
-int32_t keyframeFrame(const Layer* layer, const Keyframe* keyframe) {
-    return keyframe->kind == KEYFRAME_TIMED ? keyframe->frame : findNearestPathFrame(layer, keyframe);
-}
-
 bool askCatalogQuestion(int textNumber) {
     TextRequestRecord request = {};
     request.text = catalogString(textNumber);

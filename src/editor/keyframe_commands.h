@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "editor/editor_loop.h"
+#include "editor/mode_commands.h"
 #include "vornimate4/project.h"
 
 // The layer's first and last frame sliders, the path move, transforms and
@@ -16,9 +17,6 @@
 // was one of them (and it acted), -1 when not.
 int handlePathGadget(EditorLoop& loop, const GuiMessage& message);
 
-// The frame a keyframe stands for: a timed keyframe's own frame, the frame
-// at which the motion passes nearest for a path keyframe.
-int32_t keyframeFrame(const Layer* layer, const Keyframe* keyframe);
 // A yes-or-no question with a catalog text; true only for yes.
 bool askCatalogQuestion(int textNumber);
 // Writes the frames-and-time text of `frames` into a text gadget of the tab.
