@@ -27,7 +27,6 @@ void startDrag(EditorLoop&, DragKind, uint32_t) {}
 void startLayerPick(EditorLoop&) {}
 
 int handleToolBarGadget(EditorLoop&, const GuiMessage&) { return -1; }
-int handleLayerTabGadget(EditorLoop&, const GuiMessage&) { return -1; }
 int handleKeyframeGadget(EditorLoop&, const GuiMessage&) { return -1; }
 int handleBorderTabGadget(EditorLoop&, const GuiMessage&) { return -1; }
 int handleTrackingTabGadget(EditorLoop&, const GuiMessage&) { return -1; }
