@@ -613,6 +613,43 @@ TEST_F(LayerCommands, ColourSourceTakesTheAcceptedColourOnly) {
     EXPECT_EQ(asked[0].colour, white);
 }
 
+TEST_F(LayerCommands, RefusedSourceChoicesChangeNothing) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"clip cancelled", SOURCE_CLIP, [] { hsQueueClipAnswer({0, ""}); }},
+        {"clip not found", SOURCE_CLIP, [] { hsQueueClipAnswer({0x999, ""}); }},
+        {"still cancelled", SOURCE_STILL, [] { hsQueuePictureAnswer({0, false, "", ""}); }},
+        {"still request not allocated", SOURCE_STILL, [] { hsFailCall("txAllocRequest", 1); }},
+        {"animation not readable", SOURCE_ANIMATION, [] {
+             hsQueuePictureAnswer({0, true, "/media/walk0001.png", ""});
+             hsFailCall("txGetStatus", 1);
+         }},
+        {"colour requester fails", SOURCE_COLOUR, [] { hsQueueColourAnswer({-1, true, 0xFF0000FF}); }},
+        {"filter settings refused", SOURCE_FILTER, [] {}},
+    };
+    openLoop();
+    addProjectLayer(0, 24, {0, 24});
+    Layer* layer = current(0);
+    layer->clipId = BEACH;
+    layer->still = prefsNaming("/media/still.png");
+    layer->animation = prefsNaming("/media/walk0001.png");
+    for (int i : {0, 1}) keyframeAt(layer, i)->crop[0] = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer->sourceKind = c.kind;
+        c.arrange();
+        Layer before = *layer;
+        ASSERT_EQ(send(editorPanels.sourceButton), 0);
+        EXPECT_EQ(std::memcmp(&before, layer, sizeof before), 0);
+        EXPECT_EQ(keyframeAt(layer, 1)->crop[0], 6);
+        EXPECT_EQ(undoCount(), 0);
+        EXPECT_EQ(editorState.projectModified, 0u);
+    }
+}
+
 // ---- Check boxes, popups, text, font and style ----------------------------
 
 TEST_F(LayerCommands, SwitchesAndCaptionPosition) {
