@@ -203,7 +203,7 @@ LoopStep handleClose(EditorLoop& loop) {
     if (editorState.editorMode == MODE_TRACKING) reselectSavedKeyframe();
     vreqDeleteRequest(&loop.window);
     // The window took its panels with it.
-    editorPanels.mainPanel = nullptr;
+    editorPanels = EditorPanels{};
     forgetSmallPanels();
     editorRequestPanel = nullptr;
     return LoopStep::Closed;

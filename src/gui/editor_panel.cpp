@@ -283,10 +283,8 @@ int buildEditorPanel(RequestRecord* request, uint32_t placement, uint32_t compac
     const int monitor = panelMonitor();
     vgDisableRefresh(monitor);
     const PanelUnits u = panelUnits();
-    editorPanels.form = FORM_NONE;
-    editorPanels.builtTab = 0;
-    editorPanels.tabPanel = nullptr;
-    editorPanels.tabUserPanel = nullptr;
+    // Ids of the panel built before mean nothing any more.
+    editorPanels = EditorPanels{};
     int result = request ? (compact == 1 ? buildCompactForm(request, u, placement)
                                          : buildFullForm(request, u, placement, activeTab))
                          : -1;

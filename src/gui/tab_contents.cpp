@@ -95,6 +95,7 @@ void buildTabContents() {
     EditorPanels& p = editorPanels;
     TabBuild t;
     p.builtTab = 0;
+    static_cast<TabGadgets&>(p) = TabGadgets{};
     if (!p.tabPanel) return;
     t.panel = p.tabUserPanel = vgGetTabUserPanel(p.tabPanel);
     // Without a user panel there is nowhere to put the gadgets.
