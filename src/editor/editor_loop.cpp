@@ -329,7 +329,7 @@ void resetEditorSession() {
     savedEditorMode = MODE_LAYERS;
     dragState = DragState{};
     freeCachedCanvas();
-    editorPanels.mainPanel = nullptr;
+    editorPanels = EditorPanels{};
     forgetSmallPanels();
     editorRequestPanel = nullptr;
     trackingFrameCount = 0;
