@@ -30,11 +30,12 @@ ProgramRun runVorhost(const std::string& arguments) {
 }
 
 // The scripts name the example's clip (20481, "street camera"); here it is a
-// short test pattern. The background starts as a green still, so that the
-// tour can change its fit before it switches to the clip.
+// short test pattern (green, with the frame number in light grey). The
+// background starts as a red still, so that the tour can change its fit
+// before it switches to the clip.
 constexpr const char* PROJECT = R"({"effectLength": 25, "frame": {"width": 720, "height": 576},
     "backgroundKind": 2, "backgroundFit": 1,
-    "backgroundStill": {"path": "/media/green.png", "template": true}, "backgroundStillChosen": 1,
+    "backgroundStill": {"path": "/media/red.png", "template": true}, "backgroundStillChosen": 1,
     "currentLayer": 0, "currentKeyframe": 0,
     "layers": [
       {"sourceKind": 1, "clipId": "0x00005001", "startFrame": 0, "endFrame": 24,
@@ -52,7 +53,7 @@ protected:
         writeFile(home + "/host.json", hostJson.dump());
         makeFolders(home + "/programs/vornimate4/prefs");
         makeFolders(home + "/media");
-        cv::imwrite(home + "/media/green.png", cv::Mat(288, 360, CV_8UC3, cv::Scalar(0, 160, 0)));
+        cv::imwrite(home + "/media/red.png", cv::Mat(288, 360, CV_8UC3, cv::Scalar(0, 160, 0)));
         writeFile(home + "/project.json", PROJECT);
         const std::string command =
             std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile() + " > /dev/null";
@@ -115,6 +116,10 @@ TEST_F(ExampleScripts, TheTourVisitsEveryTabAndAddsItsArchiveBack) {
         EXPECT_EQ(clip["keyframes"][1].value("opacity", 0), 255);
     }
 
+    // The red still gave way to the green clip.
+    const cv::Scalar background = meanOf("tour-1-background", 1500, 200);
+    EXPECT_GT(background[1], 150.0);
+    EXPECT_LT(background[2], 60.0);
     // The new layer (240x192 at the frame's middle, drawn at twice its width
     // and 1.875 times its height on the screen) is white; its border, on from
     // the border tab, is the default blue around it.
