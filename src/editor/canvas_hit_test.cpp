@@ -6,6 +6,7 @@
 
 #include "editor/canvas_points.h"
 #include "editor/loop_handlers.h"
+#include "editor/mode_commands.h"
 #include "editor/screen.h"
 #include "gui/editor_panels.h"
 #include "gui/refresh.h"
@@ -54,13 +55,8 @@ bool selectMarkerAt(Layer* layer, CanvasPoint q) {
         const int cy = toInt16(std::trunc(double(k->y) / canvasOverlay.markerScale[1])) + canvasOverlay.markerOffset[1];
         if (q.x < cx - halfW || q.x > cx + halfW || q.y < cy - halfH || q.y > cy + halfH) continue;
         editorState.currentKeyframe = k;
-        editorState.currentFrame = k->kind == KEYFRAME_TIMED ? k->frame : findNearestPathFrame(layer, k);
-        if (editorState.zoomOutView == 0 && outsideFrame(k->x, k->y)) {
-            editorState.zoomOutView = 1;
-            if (editorPanels.mainPanel && editorPanels.zoomOutButton)
-                vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
-            rebuildAllPaths();
-        }
+        editorState.currentFrame = keyframeFrame(layer, k);
+        zoomOutToShow(k);
         showFrameInSlider();
         refreshToolBar();
         refreshActiveTab();

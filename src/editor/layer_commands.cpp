@@ -6,8 +6,10 @@
 // as they were.
 #include <cstring>
 
+#include "editor/canvas_points.h"
 #include "editor/editor_loop.h"
 #include "editor/loop_handlers.h"
+#include "editor/picture_requester.h"
 #include "editor/screen.h"
 #include "gui/choice_requesters.h"
 #include "gui/editor_panels.h"
@@ -37,9 +39,6 @@
 
 namespace {
 
-// The number under which the host keeps the picture requester's folders
-// for this plug-in.
-constexpr uint32_t PICTURE_REQUEST_APP_NUMBER = 0x564F5234u;  // "VOR4"
 // The most characters of a layer's text and font name (their buffers hold a NUL more).
 constexpr uint16_t TEXT_CHARACTERS = LAYER_TEXT_LENGTH - 1;
 constexpr uint16_t FONT_CHARACTERS = LAYER_FONT_LENGTH - 1;
@@ -56,27 +55,18 @@ void copyBounded(char16_t* destination, const char16_t* source, size_t character
     destination[i] = 0;
 }
 
-// The picture requester sequence: a still (request kind 0) or an animation
-// (2), shown with `preset` (null: nothing chosen yet). True when the user
-// chose one: its settings in `chosen` and, when `name` is given, its name
-// (at most TEXT_CHARACTERS and a NUL; empty when the host has none).
+// The picture requester: a still (request kind 0) or an animation (2),
+// shown with `preset` (null: nothing chosen yet). True when the user chose
+// one: its settings in `chosen` and, when `name` is given, its name (at most
+// TEXT_CHARACTERS and a NUL; empty when the host has none).
 bool askForPicture(int requestKind, const TexturePrefs* preset, TexturePrefs* chosen, char16_t* name) {
-    TxRequest* request = txAllocRequest(requestKind);
-    if (!request) return false;
-    TexturePrefs shown = {};
-    if (preset) shown = *preset;
-    bool accepted = txSetPrefs(request, &shown) == 0 && txSetAppProdNum(request, PICTURE_REQUEST_APP_NUMBER, 0) == 0 &&
-                    txRequest(request, 0) == 0 && txGetStatus(request) == 1;
-    TexturePrefs choice = {};
-    if (accepted) accepted = txGetPrefs(request, &choice, TEXTURE_PREFS_SIZE) == 0;
-    if (accepted && name) {
-        name[0] = 0;
-        if (txGetImageName(request, name, TEXT_CHARACTERS) != 0) name[0] = 0;
-        name[TEXT_CHARACTERS] = 0;
-    }
-    txFreeRequest(request);
-    if (accepted) *chosen = choice;
-    return accepted;
+    PictureRequest request;
+    request.kind = requestKind;
+    request.preset = preset;
+    request.setupMustTake = true;
+    request.name = name;
+    request.nameCharacters = TEXT_CHARACTERS;
+    return ::askForPicture(request, chosen);
 }
 
 // The clip requester: the chosen clip, null when cancelled or not found.
@@ -244,18 +234,10 @@ void duplicateLayer() {
     redrawEditorScreen();
 }
 
-bool outsideFrame(const Keyframe* k) { return k->x < 0 || k->x >= frameWidth || k->y < 0 || k->y >= frameHeight; }
-
 void selectLayer(Layer* layer) {
     if (!layer) return;
     makeCurrent(layer);
-    const Keyframe* first = editorState.currentKeyframe;
-    if (editorState.zoomOutView == 0 && first && outsideFrame(first)) {
-        editorState.zoomOutView = 1;
-        if (editorPanels.mainPanel && editorPanels.zoomOutButton)
-            vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
-        rebuildAllPaths();
-    }
+    zoomOutToShow(editorState.currentKeyframe);
     refreshToolBar();
     refreshActiveTab();
     redrawEditorScreen();
