@@ -5,6 +5,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "gui/layer_list.h"
 #include "host/xcs.h"
@@ -19,9 +20,7 @@ class LayerList : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
         const char16_t* names[] = {u"Title", u"Second layer", u"Logo"};
         for (const char16_t* name : names) {
             Layer* layer = addProjectLayer(0, 49, {0});
