@@ -21,15 +21,8 @@
 
 namespace {
 
-constexpr uint32_t ATTRIBUTE_VALUE = 40;
 // A press this near to the motion path (squared pixels) inserts a keyframe.
 constexpr double PATH_HIT_DISTANCE_SQUARED = 100.0;
-
-void showFrameInSlider() {
-    if (editorState.editorMode != MODE_TIME || !editorPanels.mainPanel || !editorPanels.frameSlider) return;
-    vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, ATTRIBUTE_VALUE,
-                    uintptr_t(uint32_t(editorState.currentFrame)), 1);
-}
 
 int16_t toInt16(double value) {
     if (!(value >= -32768.0)) return -32768;  // also NaN
@@ -57,7 +50,7 @@ bool selectMarkerAt(Layer* layer, CanvasPoint q) {
         editorState.currentKeyframe = k;
         editorState.currentFrame = keyframeFrame(layer, k);
         zoomOutToShow(k);
-        showFrameInSlider();
+        showCurrentFrameOnSlider();
         refreshToolBar();
         refreshActiveTab();
         redrawEditorScreen();
@@ -118,7 +111,7 @@ bool insertOnPathAt(Layer* layer, CanvasPoint q) {
         editorState.currentFrame = findNearestPathFrame(layer, added);
         refreshToolBar();
         refreshActiveTab();
-        showFrameInSlider();
+        showCurrentFrameOnSlider();
         redrawEditorScreen();
         return true;
     }

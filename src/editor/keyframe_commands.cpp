@@ -55,9 +55,7 @@ void selectKeyframe(Keyframe* keyframe) {
     editorState.currentFrame = keyframeFrame(layer, keyframe);
     zoomOutToShow(keyframe);
     refreshToolBar();
-    if (editorState.editorMode == MODE_TIME && editorPanels.mainPanel && editorPanels.frameSlider)
-        vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, GUI_ATTR_SLIDER_VALUE,
-                        uintptr_t(uint32_t(editorState.currentFrame)), 1);
+    showCurrentFrameOnSlider();
     refreshActiveTab();
     redrawEditorScreen();
 }

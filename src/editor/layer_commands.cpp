@@ -9,6 +9,7 @@
 #include "editor/canvas_points.h"
 #include "editor/editor_loop.h"
 #include "editor/loop_handlers.h"
+#include "editor/mode_commands.h"
 #include "editor/picture_requester.h"
 #include "editor/screen.h"
 #include "gui/choice_requesters.h"
@@ -73,13 +74,6 @@ bool askForPicture(int requestKind, const TexturePrefs* preset, TexturePrefs* ch
 AVRecord* askForClip(uint32_t preselected, uint32_t* id) {
     *id = mainSelectSceneRequesterExt(preselected, 1);
     return *id ? findClipById(*id) : nullptr;
-}
-
-// The frame slider of time mode follows the current frame.
-void showFrameOnSlider(int32_t frame) {
-    EditorPanels& p = editorPanels;
-    if (editorState.editorMode == MODE_TIME && p.mainPanel && p.frameSlider)
-        vgChangeElement(p.mainPanel, p.frameSlider, GUI_ATTR_SLIDER_VALUE, uintptr_t(frame), 1);
 }
 
 // The layer becomes current with its first keyframe and that keyframe's frame.
@@ -160,7 +154,7 @@ void newLayer() {
     makeCurrent(layer);
     refreshToolBar();
     refreshLayerTab();
-    showFrameOnSlider(editorState.currentFrame);
+    showCurrentFrameOnSlider();
     redrawEditorScreen();
 }
 
@@ -178,7 +172,7 @@ void deleteLayer() {
     editorState.projectModified = 1;
     refreshToolBar();
     refreshLayerTab();
-    if (editorState.currentLayer) showFrameOnSlider(editorState.currentFrame);
+    if (editorState.currentLayer) showCurrentFrameOnSlider();
     redrawEditorScreen();
 }
 
@@ -230,7 +224,7 @@ void duplicateLayer() {
     makeCurrent(copy);
     refreshToolBar();
     refreshActiveTab();
-    showFrameOnSlider(editorState.currentFrame);
+    showCurrentFrameOnSlider();
     redrawEditorScreen();
 }
 

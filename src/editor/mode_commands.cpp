@@ -18,6 +18,12 @@
 
 uint32_t savedEditorMode = MODE_LAYERS;
 
+void showCurrentFrameOnSlider() {
+    if (editorState.editorMode == MODE_TIME && editorPanels.mainPanel && editorPanels.frameSlider)
+        vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, GUI_ATTR_SLIDER_VALUE,
+                        uintptr_t(uint32_t(editorState.currentFrame)), 1);
+}
+
 void leaveTrackingMode(EditorLoop& loop) {
     reselectSavedKeyframe();
     editorState.editorMode =

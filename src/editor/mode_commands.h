@@ -21,6 +21,9 @@ extern uint32_t savedEditorMode;
 // keeps its picture until the caller redraws it.
 void leaveTrackingMode(EditorLoop& loop);
 
+// In time mode the frame slider shows the current frame.
+void showCurrentFrameOnSlider();
+
 // The frame a keyframe stands at: its own, or for a path keyframe the frame
 // where the layer's motion passes nearest to it.
 int32_t keyframeFrame(const Layer* layer, const Keyframe* keyframe);
