@@ -5,14 +5,15 @@
 
 #include "editor/background_placement.h"
 #include "editor/loop_handlers.h"
+#include "editor/picture_requester.h"
 #include "editor/screen.h"
+#include "gui/choice_requesters.h"
 #include "gui/editor_panels.h"
 #include "gui/panel_building.h"
 #include "gui/refresh.h"
 #include "host/main.h"
 #include "host/tx.h"
 #include "host/vg.h"
-#include "host/vreq.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
@@ -21,15 +22,10 @@ namespace {
 
 enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
 enum KindEntry : int32_t { ENTRY_CLIP = 0, ENTRY_STILL = 1, ENTRY_ANIMATION = 2, ENTRY_COLOUR = 3 };
-enum PictureKind : int { PICTURE_STILL = 0, PICTURE_ANIMATION = 2 };
-enum class PictureAnswer { Accepted, NotAccepted, NoRequest };
-// The number under which the host keeps the plug-in's picture folders.
-constexpr uint32_t PICTURE_REQUEST_APPLICATION = 0x3780;
 
 // The host's requesters the background is chosen with.
-PictureAnswer askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice);
+bool askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice);
 uint32_t askClip(uint32_t preselected);
-bool askColour(uint32_t* colour);
 
 // The kind popup shows the kind the background has (held inside the popup's
 // entries).
@@ -69,7 +65,7 @@ void choosePictureKind(uint32_t kind) {
     }
     const TexturePrefs none = {};
     TexturePrefs choice = {};
-    if (askPicture(still ? PICTURE_STILL : PICTURE_ANIMATION, none, &choice) != PictureAnswer::Accepted) {
+    if (!askPicture(still ? PICTURE_REQUEST_STILL : PICTURE_REQUEST_ANIMATION, none, &choice)) {
         restoreKindPopup();
         return;
     }
@@ -141,7 +137,7 @@ void chooseSource() {
         const bool still = project.backgroundKind == BACKGROUND_STILL;
         TexturePrefs& reference = still ? project.backgroundStill : project.backgroundAnimation;
         TexturePrefs choice = {};
-        if (askPicture(still ? PICTURE_STILL : PICTURE_ANIMATION, reference, &choice) != PictureAnswer::Accepted)
+        if (!askPicture(still ? PICTURE_REQUEST_STILL : PICTURE_REQUEST_ANIMATION, reference, &choice))
             return;
         pushUndoSnapshot();
         editorState.projectModified = 1;
@@ -152,7 +148,7 @@ void chooseSource() {
     }
     case BACKGROUND_COLOUR: {
         uint32_t colour = project.backgroundColour;
-        if (!askColour(&colour)) return;
+        if (!askColour(COLOUR_FOR_BACKGROUND, &colour)) return;
         pushUndoSnapshot();
         editorState.projectModified = 1;
         project.backgroundColour = colour;
@@ -248,34 +244,14 @@ void startBackgroundPan(DragState& drag) {
 
 // The host's picture requester, shown with `preset`; the choice is copied
 // into *choice only when the user accepted.
-PictureAnswer askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice) {
-    TxRequest* request = txAllocRequest(kind);
-    if (!request) return PictureAnswer::NoRequest;
-    txSetPrefs(request, &preset);
-    txSetAppProdNum(request, PICTURE_REQUEST_APPLICATION, 0);
-    PictureAnswer answer = PictureAnswer::NotAccepted;
-    TexturePrefs chosen = {};
-    if (txRequest(request, 0) == 0 && txGetStatus(request) == 1 &&
-        txGetPrefs(request, &chosen, TEXTURE_PREFS_SIZE) == 0) {
-        *choice = chosen;
-        answer = PictureAnswer::Accepted;
-    }
-    txFreeRequest(request);
-    return answer;
+bool askPicture(int kind, const TexturePrefs& preset, TexturePrefs* choice) {
+    PictureRequest request;
+    request.kind = kind;
+    request.preset = &preset;
+    return askForPicture(request, choice);
 }
 
 uint32_t askClip(uint32_t preselected) { return mainSelectSceneRequesterExt(preselected, 1); }
-
-bool askColour(uint32_t* colour) {
-    PaletteRequestRecord request = {};
-    request.mode = 2;
-    request.colour = *colour;
-    request.hostSetting[0] = 0;
-    request.hostSetting[1] = 100;
-    if (vreqPaletteRequest(&request) != 0 || request.accepted != 1) return false;
-    *colour = request.colour;
-    return true;
-}
 
 }  // namespace
 

@@ -4,13 +4,13 @@
 
 #include "editor/clipboards.h"
 #include "editor/drag_state.h"
+#include "editor/picture_requester.h"
 #include "editor/screen.h"
 #include "gui/choice_requesters.h"
 #include "gui/editor_panels.h"
 #include "gui/panel_building.h"
 #include "gui/refresh.h"
 #include "host/tx.h"
-#include "host/vreq.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/undo_history.h"
 
@@ -19,8 +19,6 @@ namespace {
 enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
 constexpr uint32_t BORDER_TEXTURE_OPTIONS = 1, MASK_OPTIONS = 0x80;
 constexpr int MASK_TYPES = 4;
-// The number under which the host keeps this module's picture folders.
-constexpr uint32_t PICTURE_REQUESTER_APPLICATION = 0x564F5234;  // "VOR4"
 
 bool is(uint32_t element, uint32_t id) { return id != 0 && element == id; }
 
@@ -37,38 +35,15 @@ void changeLayer(bool refreshTab, Change change) {
     redrawEditorScreen();
 }
 
-// The colour requester for the border and shadow colours: true with the
-// chosen colour when the user accepted it.
-bool chooseColour(uint32_t* colour) {
-    PaletteRequestRecord request = {};
-    request.mode = 3;
-    request.colour = *colour;
-    request.hostSetting[0] = 0;
-    request.hostSetting[1] = 100;
-    if (vreqPaletteRequest(&request) != 0 || request.accepted != 1) return false;
-    *colour = request.colour;
-    return true;
-}
-
 // The picture requester for a border texture or a shape mask, preset with
 // `preset`: true with the choice in *chosen when the user accepted one;
 // false when refused or when no request could be made.
 bool chooseTexture(const TexturePrefs& preset, bool mask, TexturePrefs* chosen) {
-    TxRequest* request = txAllocRequest(0);
-    if (!request) return false;
-    TexturePrefs copy = preset;
-    txSetPrefs(request, &copy);
-    if (mask) {
-        txSetTypes(request, MASK_TYPES);
-        txAddOptions(request, MASK_OPTIONS);
-    } else {
-        txAddOptions(request, BORDER_TEXTURE_OPTIONS);
-    }
-    txSetAppProdNum(request, PICTURE_REQUESTER_APPLICATION, 0);
-    const bool accepted = txRequest(request, 0) == 0 && txGetStatus(request) == 1 &&
-                          txGetPrefs(request, chosen, TEXTURE_PREFS_SIZE) == 0;
-    txFreeRequest(request);
-    return accepted;
+    PictureRequest request;
+    request.preset = &preset;
+    request.types = mask ? MASK_TYPES : 0;
+    request.options = mask ? MASK_OPTIONS : BORDER_TEXTURE_OPTIONS;
+    return askForPicture(request, chosen);
 }
 
 void chooseBorderFill(int32_t index) {
@@ -93,7 +68,7 @@ void chooseBorderColour() {
     Layer& l = *layer();
     if (l.borderFill == BORDER_COLOUR) {
         uint32_t colour = l.borderColour;
-        if (chooseColour(&colour)) changeLayer(false, [&](Layer& changed) { changed.borderColour = colour; });
+        if (askColour(COLOUR_FOR_STYLE, &colour)) changeLayer(false, [&](Layer& changed) { changed.borderColour = colour; });
     } else if (l.borderFill == BORDER_TEXTURE) {
         TexturePrefs chosen{};
         if (chooseTexture(l.borderTexture, false, &chosen))
@@ -106,7 +81,7 @@ void chooseBorderColour() {
 
 void chooseShadowColour() {
     uint32_t colour = layer()->shadowColour;
-    if (chooseColour(&colour)) changeLayer(false, [&](Layer& changed) { changed.shadowColour = colour; });
+    if (askColour(COLOUR_FOR_STYLE, &colour)) changeLayer(false, [&](Layer& changed) { changed.shadowColour = colour; });
 }
 
 void tickShapeMask(int32_t value) {

@@ -6,6 +6,7 @@
 
 #include "editor/canvas_points.h"
 #include "editor/loop_handlers.h"
+#include "editor/mode_commands.h"
 #include "editor/screen.h"
 #include "gui/editor_panels.h"
 #include "gui/refresh.h"
@@ -20,15 +21,8 @@
 
 namespace {
 
-constexpr uint32_t ATTRIBUTE_VALUE = 40;
 // A press this near to the motion path (squared pixels) inserts a keyframe.
 constexpr double PATH_HIT_DISTANCE_SQUARED = 100.0;
-
-void showFrameInSlider() {
-    if (editorState.editorMode != MODE_TIME || !editorPanels.mainPanel || !editorPanels.frameSlider) return;
-    vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, ATTRIBUTE_VALUE,
-                    uintptr_t(uint32_t(editorState.currentFrame)), 1);
-}
 
 int16_t toInt16(double value) {
     if (!(value >= -32768.0)) return -32768;  // also NaN
@@ -54,14 +48,9 @@ bool selectMarkerAt(Layer* layer, CanvasPoint q) {
         const int cy = toInt16(std::trunc(double(k->y) / canvasOverlay.markerScale[1])) + canvasOverlay.markerOffset[1];
         if (q.x < cx - halfW || q.x > cx + halfW || q.y < cy - halfH || q.y > cy + halfH) continue;
         editorState.currentKeyframe = k;
-        editorState.currentFrame = k->kind == KEYFRAME_TIMED ? k->frame : findNearestPathFrame(layer, k);
-        if (editorState.zoomOutView == 0 && outsideFrame(k->x, k->y)) {
-            editorState.zoomOutView = 1;
-            if (editorPanels.mainPanel && editorPanels.zoomOutButton)
-                vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
-            rebuildAllPaths();
-        }
-        showFrameInSlider();
+        editorState.currentFrame = keyframeFrame(layer, k);
+        zoomOutToShow(k);
+        showCurrentFrameOnSlider();
         refreshToolBar();
         refreshActiveTab();
         redrawEditorScreen();
@@ -122,7 +111,7 @@ bool insertOnPathAt(Layer* layer, CanvasPoint q) {
         editorState.currentFrame = findNearestPathFrame(layer, added);
         refreshToolBar();
         refreshActiveTab();
-        showFrameInSlider();
+        showCurrentFrameOnSlider();
         redrawEditorScreen();
         return true;
     }

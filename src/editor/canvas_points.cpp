@@ -1,8 +1,11 @@
 #include "editor/canvas_points.h"
 
 #include "editor/screen.h"
+#include "gui/editor_panels.h"
 #include "host/lst.h"
+#include "host/vg.h"
 #include "render/canvas_overlay.h"
+#include "splpath/motion_path.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 
@@ -37,3 +40,11 @@ Layer* layerAtFramePoint(CanvasPoint p) {
 }
 
 bool outsideFrame(int16_t x, int16_t y) { return x < 0 || x >= frameWidth || y < 0 || y >= frameHeight; }
+
+void zoomOutToShow(const Keyframe* keyframe) {
+    if (editorState.zoomOutView != 0 || !keyframe || !outsideFrame(keyframe->x, keyframe->y)) return;
+    editorState.zoomOutView = 1;
+    if (editorPanels.mainPanel && editorPanels.zoomOutButton)
+        vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
+    rebuildAllPaths();
+}

@@ -27,3 +27,7 @@ bool boxHolds(const int16_t box[4], CanvasPoint p);
 Layer* layerAtFramePoint(CanvasPoint p);
 // 1 when the keyframe lies outside the project frame.
 bool outsideFrame(int16_t x, int16_t y);
+// A keyframe made current that lies outside the frame switches the canvas
+// to the zoomed-out view (its button shown pressed, the paths rebuilt);
+// nothing when the view is zoomed out already or there is no keyframe.
+void zoomOutToShow(const Keyframe* keyframe);

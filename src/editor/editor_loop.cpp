@@ -112,7 +112,7 @@ int startEditorLoop(EditorLoop& loop) {
     Layer* layer = editorState.currentLayer;
     Keyframe* keyframe = editorState.currentKeyframe;
     if (layer && keyframe)
-        editorState.currentFrame = keyframe->kind == KEYFRAME_TIMED ? keyframe->frame : findNearestPathFrame(layer, keyframe);
+        editorState.currentFrame = keyframeFrame(layer, keyframe);
     loop.panelPlacement = 1;
     loop.compactPanel = 0;
     editorPanels.mainPanel = nullptr;

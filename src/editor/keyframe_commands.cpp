@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "editor/canvas_points.h"
 #include "editor/clipboards.h"
 #include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
@@ -47,25 +48,14 @@ void refreshTabValue(uint32_t element, uint32_t attribute, int32_t value) {
 
 // ---- navigation --------------------------------------------------------------
 
-bool outsideFrame(const Keyframe* keyframe) {
-    return keyframe->x < 0 || keyframe->x >= frameWidth || keyframe->y < 0 || keyframe->y >= frameHeight;
-}
-
 void selectKeyframe(Keyframe* keyframe) {
     Layer* layer = editorState.currentLayer;
     if (!keyframe) return;
     editorState.currentKeyframe = keyframe;
     editorState.currentFrame = keyframeFrame(layer, keyframe);
-    if (editorState.zoomOutView == 0 && outsideFrame(keyframe)) {
-        editorState.zoomOutView = 1;
-        if (editorPanels.mainPanel && editorPanels.zoomOutButton)
-            vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
-        rebuildAllPaths();
-    }
+    zoomOutToShow(keyframe);
     refreshToolBar();
-    if (editorState.editorMode == MODE_TIME && editorPanels.mainPanel && editorPanels.frameSlider)
-        vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, GUI_ATTR_SLIDER_VALUE,
-                        uintptr_t(uint32_t(editorState.currentFrame)), 1);
+    showCurrentFrameOnSlider();
     refreshActiveTab();
     redrawEditorScreen();
 }
@@ -616,13 +606,6 @@ int keyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t elem
 }
 
 }  // namespace
-
-bool askCatalogQuestion(int textNumber) {
-    TextRequestRecord request = {};
-    request.text = catalogString(textNumber);
-    request.flags = 0x43;
-    return vreqTextRequest(&request) == 0 && request.answer == 1;
-}
 
 void showFramesText(uint32_t element, int32_t frames) {
     if (!editorPanels.tabUserPanel || !element) return;

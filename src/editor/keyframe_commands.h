@@ -17,7 +17,5 @@
 // was one of them (and it acted), -1 when not.
 int handlePathGadget(EditorLoop& loop, const GuiMessage& message);
 
-// A yes-or-no question with a catalog text; true only for yes.
-bool askCatalogQuestion(int textNumber);
 // Writes the frames-and-time text of `frames` into a text gadget of the tab.
 void showFramesText(uint32_t element, int32_t frames);

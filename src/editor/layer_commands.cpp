@@ -6,8 +6,11 @@
 // as they were.
 #include <cstring>
 
+#include "editor/canvas_points.h"
 #include "editor/editor_loop.h"
 #include "editor/loop_handlers.h"
+#include "editor/mode_commands.h"
+#include "editor/picture_requester.h"
 #include "editor/screen.h"
 #include "gui/choice_requesters.h"
 #include "gui/editor_panels.h"
@@ -37,9 +40,6 @@
 
 namespace {
 
-// The number under which the host keeps the picture requester's folders
-// for this plug-in.
-constexpr uint32_t PICTURE_REQUEST_APP_NUMBER = 0x564F5234u;  // "VOR4"
 // The most characters of a layer's text and font name (their buffers hold a NUL more).
 constexpr uint16_t TEXT_CHARACTERS = LAYER_TEXT_LENGTH - 1;
 constexpr uint16_t FONT_CHARACTERS = LAYER_FONT_LENGTH - 1;
@@ -56,40 +56,24 @@ void copyBounded(char16_t* destination, const char16_t* source, size_t character
     destination[i] = 0;
 }
 
-// The picture requester sequence: a still (request kind 0) or an animation
-// (2), shown with `preset` (null: nothing chosen yet). True when the user
-// chose one: its settings in `chosen` and, when `name` is given, its name
-// (at most TEXT_CHARACTERS and a NUL; empty when the host has none).
+// The picture requester: a still (request kind 0) or an animation (2),
+// shown with `preset` (null: nothing chosen yet). True when the user chose
+// one: its settings in `chosen` and, when `name` is given, its name (at most
+// TEXT_CHARACTERS and a NUL; empty when the host has none).
 bool askForPicture(int requestKind, const TexturePrefs* preset, TexturePrefs* chosen, char16_t* name) {
-    TxRequest* request = txAllocRequest(requestKind);
-    if (!request) return false;
-    TexturePrefs shown = {};
-    if (preset) shown = *preset;
-    bool accepted = txSetPrefs(request, &shown) == 0 && txSetAppProdNum(request, PICTURE_REQUEST_APP_NUMBER, 0) == 0 &&
-                    txRequest(request, 0) == 0 && txGetStatus(request) == 1;
-    TexturePrefs choice = {};
-    if (accepted) accepted = txGetPrefs(request, &choice, TEXTURE_PREFS_SIZE) == 0;
-    if (accepted && name) {
-        name[0] = 0;
-        if (txGetImageName(request, name, TEXT_CHARACTERS) != 0) name[0] = 0;
-        name[TEXT_CHARACTERS] = 0;
-    }
-    txFreeRequest(request);
-    if (accepted) *chosen = choice;
-    return accepted;
+    PictureRequest request;
+    request.kind = requestKind;
+    request.preset = preset;
+    request.setupMustTake = true;
+    request.name = name;
+    request.nameCharacters = TEXT_CHARACTERS;
+    return ::askForPicture(request, chosen);
 }
 
 // The clip requester: the chosen clip, null when cancelled or not found.
 AVRecord* askForClip(uint32_t preselected, uint32_t* id) {
     *id = mainSelectSceneRequesterExt(preselected, 1);
     return *id ? findClipById(*id) : nullptr;
-}
-
-// The frame slider of time mode follows the current frame.
-void showFrameOnSlider(int32_t frame) {
-    EditorPanels& p = editorPanels;
-    if (editorState.editorMode == MODE_TIME && p.mainPanel && p.frameSlider)
-        vgChangeElement(p.mainPanel, p.frameSlider, GUI_ATTR_SLIDER_VALUE, uintptr_t(frame), 1);
 }
 
 // The layer becomes current with its first keyframe and that keyframe's frame.
@@ -170,7 +154,7 @@ void newLayer() {
     makeCurrent(layer);
     refreshToolBar();
     refreshLayerTab();
-    showFrameOnSlider(editorState.currentFrame);
+    showCurrentFrameOnSlider();
     redrawEditorScreen();
 }
 
@@ -188,7 +172,7 @@ void deleteLayer() {
     editorState.projectModified = 1;
     refreshToolBar();
     refreshLayerTab();
-    if (editorState.currentLayer) showFrameOnSlider(editorState.currentFrame);
+    if (editorState.currentLayer) showCurrentFrameOnSlider();
     redrawEditorScreen();
 }
 
@@ -240,22 +224,14 @@ void duplicateLayer() {
     makeCurrent(copy);
     refreshToolBar();
     refreshActiveTab();
-    showFrameOnSlider(editorState.currentFrame);
+    showCurrentFrameOnSlider();
     redrawEditorScreen();
 }
-
-bool outsideFrame(const Keyframe* k) { return k->x < 0 || k->x >= frameWidth || k->y < 0 || k->y >= frameHeight; }
 
 void selectLayer(Layer* layer) {
     if (!layer) return;
     makeCurrent(layer);
-    const Keyframe* first = editorState.currentKeyframe;
-    if (editorState.zoomOutView == 0 && first && outsideFrame(first)) {
-        editorState.zoomOutView = 1;
-        if (editorPanels.mainPanel && editorPanels.zoomOutButton)
-            vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
-        rebuildAllPaths();
-    }
+    zoomOutToShow(editorState.currentKeyframe);
     refreshToolBar();
     refreshActiveTab();
     redrawEditorScreen();

@@ -18,6 +18,19 @@
 
 uint32_t savedEditorMode = MODE_LAYERS;
 
+void showCurrentFrameOnSlider() {
+    if (editorState.editorMode == MODE_TIME && editorPanels.mainPanel && editorPanels.frameSlider)
+        vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, GUI_ATTR_SLIDER_VALUE,
+                        uintptr_t(uint32_t(editorState.currentFrame)), 1);
+}
+
+void leaveTrackingMode(EditorLoop& loop) {
+    reselectSavedKeyframe();
+    editorState.editorMode =
+        savedEditorMode == MODE_LAYERS || savedEditorMode == MODE_TIME ? savedEditorMode : uint32_t(MODE_LAYERS);
+    rebuildMainPanel(loop);
+}
+
 namespace {
 
 constexpr int TIME_TEXT_SIZE = 64;
@@ -65,11 +78,8 @@ void selectTab(EditorLoop& loop, uint32_t tab) {
     if (tab == editorState.activeTab) return;
     editorState.activeTab = tab;
     if (editorState.editorMode == MODE_TRACKING && tab != TAB_TRACKING) {
-        // Leaving tracking mode: back to the mode and keyframe it came from.
         // The canvas keeps its picture until the next redraw.
-        reselectSavedKeyframe();
-        editorState.editorMode = savedEditorMode;
-        rebuildMainPanel(loop);
+        leaveTrackingMode(loop);
         return;
     }
     buildTabContents();

@@ -11,8 +11,18 @@
 
 #include "vornimate4/project.h"
 
+struct EditorLoop;
+
 // The mode tracking mode was entered from, given back when it is left.
 extern uint32_t savedEditorMode;
+
+// Leaves tracking mode: back to the keyframe and the mode (layer or time
+// mode) it was entered from, with the main panel built anew. The canvas
+// keeps its picture until the caller redraws it.
+void leaveTrackingMode(EditorLoop& loop);
+
+// In time mode the frame slider shows the current frame.
+void showCurrentFrameOnSlider();
 
 // The frame a keyframe stands at: its own, or for a path keyframe the frame
 // where the layer's motion passes nearest to it.

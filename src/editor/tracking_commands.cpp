@@ -1,15 +1,16 @@
 #include "editor/tracking_commands.h"
 
+#include "editor/canvas_points.h"
 #include "editor/loop_handlers.h"
 #include "editor/screen.h"
 #include "gui/editor_panel.h"
+#include "gui/choice_requesters.h"
 #include "gui/editor_panels.h"
 #include "gui/panel_building.h"
 #include "gui/refresh.h"
 #include "gui/small_panels.h"
 #include "host/task.h"
 #include "host/vg.h"
-#include "host/vreq.h"
 #include "render/editor_composers.h"
 #include "render/keyframe_helpers.h"
 #include "render/picture.h"
@@ -29,7 +30,6 @@ constexpr int DISPLAY_ASPECT = 4;
 constexpr int CALC_DIMS_FIT = 4;
 constexpr int SQUARE_PIXELS = 1000;
 constexpr int TASK_PRIORITY = 256, TASK_OPTIONS = 8, TASK_STACK_SIZE = 100000;
-constexpr uint32_t YES_NO_QUESTION = 0x43;
 constexpr int16_t DEFAULT_REGION_SIDE = 100;
 
 // The value of a slider the user holds, kept apart at its press.
@@ -82,23 +82,9 @@ void enterTrackingMode(EditorLoop& loop, Layer* layer) {
     rebuildMainPanel(loop);
     editorState.currentKeyframe = &layer->trackingAnchor;
     editorState.currentFrame = layer->trackingAnchor.frame;
-    const Keyframe& anchor = layer->trackingAnchor;
-    if (editorState.zoomOutView == 0 &&
-        (anchor.x < 0 || anchor.x >= frameWidth || anchor.y < 0 || anchor.y >= frameHeight)) {
-        editorState.zoomOutView = 1;
-        vgActivateElement(editorPanels.mainPanel, editorPanels.zoomOutButton);
-        rebuildAllPaths();
-    }
+    zoomOutToShow(&layer->trackingAnchor);
     refreshToolBar();
     refreshActiveTab();
-    redrawEditorScreen();
-}
-
-void leaveTrackingMode(EditorLoop& loop) {
-    reselectSavedKeyframe();
-    editorState.editorMode =
-        savedEditorMode == MODE_LAYERS || savedEditorMode == MODE_TIME ? savedEditorMode : uint32_t(MODE_LAYERS);
-    rebuildMainPanel(loop);
     redrawEditorScreen();
 }
 
@@ -167,12 +153,7 @@ void intervalSlider(Layer* layer, const GuiMessage& message) {
 // replaced only when the user agrees.
 void convertResults(EditorLoop& loop, Layer* layer) {
     if (lstCount(&layer->trackingResults) == 0) return;
-    if (lstCount(&layer->keyframes) > 1) {
-        TextRequestRecord question = {};
-        question.text = catalogString(STRING_REPLACE_KEYFRAMES);
-        question.flags = YES_NO_QUESTION;
-        if (vreqTextRequest(&question) != 0 || question.answer != 1) return;
-    }
+    if (lstCount(&layer->keyframes) > 1 && !askCatalogQuestion(STRING_REPLACE_KEYFRAMES)) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
     if (layer->motionPath) freeMotionPath(layer->motionPath);
@@ -268,8 +249,10 @@ int handleTrackingTabGadget(EditorLoop& loop, const GuiMessage& message) {
     if (isGadget(element, p.trackingModeButton)) {
         if (message.gadget.value == 1)
             enterTrackingMode(loop, layer);
-        else
+        else {
             leaveTrackingMode(loop);
+            redrawEditorScreen();
+        }
     } else if (isGadget(element, p.trackerPopup)) {
         pushUndoSnapshot();
         editorState.projectModified = 1;

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "gui/panel_building.h"
 #include "host/msgq.h"
 #include "host/res.h"
 #include "host/vg.h"
@@ -214,4 +215,22 @@ int askPasteKeyframeParts(const Layer* layer) {
     bool noAspect = kind == SOURCE_COLOUR || kind == SOURCE_FILTER;
     bool disabled[6] = {false, noCrop, false, noAspect, false, false};
     return askTicks(317, {310, 311, 312, 313, 314, 315}, requesterMemory.pasteKeyframe, disabled, true);
+}
+
+bool askCatalogQuestion(int textNumber) {
+    TextRequestRecord request = {};
+    request.text = catalogString(textNumber);
+    request.flags = 0x43;
+    return vreqTextRequest(&request) == 0 && request.answer == 1;
+}
+
+bool askColour(ColourRequestMode mode, uint32_t* colour) {
+    PaletteRequestRecord request = {};
+    request.mode = mode;
+    request.colour = *colour;
+    request.hostSetting[0] = 0;
+    request.hostSetting[1] = 100;
+    if (vreqPaletteRequest(&request) != 0 || request.accepted != 1) return false;
+    *colour = request.colour;
+    return true;
 }

@@ -1,7 +1,8 @@
 // Small modal requesters that ask the user to pick one of a few options or
-// to tick which parts of a copied style or keyframe to paste: a request
+// to tick which parts of a copied style or keyframe to paste (a request
 // window with a column of check boxes and OK (and Cancel), read by a
-// private message loop until the user answers.
+// private message loop until the user answers), yes-or-no questions and
+// the host's colour requester.
 #pragma once
 
 #define VOR_HEADER_LAYER 3
@@ -45,3 +46,12 @@ int askLongerEffectMode();
 // nothing ticked), 0 when cancelled or closed.
 int askPasteStyleParts();
 int askPasteKeyframeParts(const Layer* layer);
+
+// A yes-or-no question with a catalog text; true only for yes.
+bool askCatalogQuestion(int textNumber);
+
+// The host's colour requester, in the mode for a background's colour or
+// for border, shadow and tint colours, shown with *colour: true with the
+// chosen colour in *colour when the user accepted one.
+enum ColourRequestMode : uint32_t { COLOUR_FOR_BACKGROUND = 2, COLOUR_FOR_STYLE = 3 };
+bool askColour(ColourRequestMode mode, uint32_t* colour);

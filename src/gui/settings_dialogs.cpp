@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "gui/choice_requesters.h"
 #include "host/lst.h"
 #include "host/msgq.h"
 #include "host/res.h"
@@ -119,17 +120,6 @@ struct Dialog {
 
 constexpr int PALETTE_PICTURE = 67;
 
-// The tint colour from the host's colour requester; the colour stays when
-// the requester was not shown or not accepted.
-void chooseTintColour(uint32_t& colour) {
-    PaletteRequestRecord request = {};
-    request.mode = 3;
-    request.colour = colour;
-    request.hostSetting[0] = 0;
-    request.hostSetting[1] = 100;
-    if (vreqPaletteRequest(&request) == 0 && request.accepted == 1) colour = request.colour;
-}
-
 }  // namespace
 
 void doubleSliderValue(int32_t value, char16_t* text) { sxprintf(text, u"%ld", long(value) * 2); }
@@ -196,7 +186,7 @@ int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, u
         } else if (element == strengthSlider) {
             newStrength = message.gadget.value;
         } else if (element == paletteButton) {
-            chooseTintColour(newColour);
+            askColour(COLOUR_FOR_STYLE, &newColour);  // the colour stays when not accepted
         } else if (element == outsideBox) {
             newOutside = message.gadget.value ? 1 : 0;
         }

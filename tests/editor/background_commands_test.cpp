@@ -182,6 +182,7 @@ TEST_F(BackgroundCommands, ACancelledRequesterChangesNothing) {
         EXPECT_TRUE(q.prefsSet);
         EXPECT_EQ(q.presetPath, "");
         EXPECT_TRUE(q.appSet);
+        EXPECT_EQ(q.appNumber, 0x564F5234u) << "the module's picture folders";
         EXPECT_TRUE(q.freed);
     }
 

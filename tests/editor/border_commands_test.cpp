@@ -10,6 +10,7 @@
 #include "common/layer_builder.h"
 #include "common/test_media.h"
 #include "editor/clipboards.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "gui/choice_requesters.h"
 #include "gui/editor_panels.h"
@@ -31,9 +32,7 @@ class BorderCommands : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
         std::filesystem::create_directories(home + "/media");
         for (const char* name : {"/media/wood.png", "/media/star.png", "/media/disc.png"})
             ASSERT_TRUE(cv::imwrite(home + name, cv::Mat(16, 16, CV_8UC3, cv::Scalar(40, 80, 120))));
@@ -59,12 +58,7 @@ protected:
     }
     void send(uint32_t element, int32_t value = 0, uint16_t subType = 0) {
         ASSERT_NE(element, 0u);
-        GuiMessage m = {};
-        m.type = GUI_MSG_GADGET;
-        m.gadget.element = int32_t(element);
-        m.gadget.subType = subType;
-        m.gadget.value = value;
-        EXPECT_EQ(dispatchMessage(loop, m), LoopStep::Continue);
+        EXPECT_EQ(dispatchMessage(loop, gadgetMessage(element, subType, value)), LoopStep::Continue);
     }
     HsGadget gadget(uint32_t id) {
         HsGadget g;
@@ -81,7 +75,6 @@ protected:
         answer.accept = false;
         hsQueuePictureAnswer(answer);
     }
-    static int undoCount() { return lstCount(&editorState.undoList); }
     Layer* layer = nullptr;
     EditorLoop loop;
 };
@@ -116,6 +109,7 @@ TEST_F(BorderCommands, FillPopupAsksForATextureOnlyTheFirstTime) {
     EXPECT_EQ(asked.presetPath, "") << "a zeroed preset";
     EXPECT_EQ(asked.options, std::vector<uint32_t>{1});
     EXPECT_EQ(asked.types, -1);
+    EXPECT_EQ(asked.appNumber, 0x564F5234u) << "the module's picture folders";
     EXPECT_TRUE(asked.freed);
     EXPECT_EQ(asked.calls, (std::vector<std::string>{"txAllocRequest", "txSetPrefs", "txAddOptions", "txSetAppProdNum",
                                                      "txRequest", "txGetStatus", "txFreeRequest"}));

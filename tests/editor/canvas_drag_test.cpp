@@ -7,6 +7,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "editor/canvas_drags.h"
+#include "editor/command_fixture.h"
 #include "editor/drag_state.h"
 #include "editor/editor_loop.h"
 #include "editor/loop_handlers.h"
@@ -61,15 +62,11 @@ std::vector<std::pair<double, double>> row(double y, double fromX, double toX) {
     return out;
 }
 
-int undoCount() { return lstCount(&editorState.undoList); }
-
 class CanvasTest : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
         ASSERT_EQ(startEditorLoop(loop), 0);
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "gui/choice_requesters.h"
 #include "vornimate4/editor_session.h"
@@ -13,20 +14,11 @@
 
 namespace {
 
-HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "") {
-    HsInputStep step;
-    step.kind = kind;
-    step.address = address;
-    return step;
-}
-
 class ChoiceRequesters : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
     }
     void TearDown() override {
         EXPECT_EQ(hsOpenWindows(), 0) << "every requester closes its window";

@@ -16,13 +16,41 @@
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 
+// Opens an editor session as the host's edit call does, with the editor's
+// callbacks installed first: the session's answer, 0 when it started.
+inline int openEditorSession() {
+    installEditorCallbacks();
+    OperatorCall c = hsMakeCall(4, 0);
+    return startEditorSession(&c);
+}
+
+// How many snapshots the undo history holds.
+inline int undoCount() { return lstCount(&editorState.undoList); }
+
+// A gadget message as the host delivers it.
+inline GuiMessage gadgetMessage(uint32_t element, uint16_t subType = 0, int32_t value = 0) {
+    GuiMessage m = {};
+    m.type = GUI_MSG_GADGET;
+    m.gadget.element = int32_t(element);
+    m.gadget.subType = subType;
+    m.gadget.value = value;
+    return m;
+}
+
+// One scripted input step on the gadget at `address`.
+inline HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "", int32_t value = 0) {
+    HsInputStep step;
+    step.kind = kind;
+    step.address = address;
+    step.value = value;
+    return step;
+}
+
 class CommandTest : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
         // Start-up may have adapted the new project; tests look at their own edits.
         editorState.projectModified = 0;
     }
@@ -39,25 +67,11 @@ protected:
         ASSERT_EQ(startEditorLoop(loop), 0);
         editorState.projectModified = 0;
     }
-    static GuiMessage gadgetMessage(uint32_t element, uint16_t subType = 0, int32_t value = 0) {
-        GuiMessage m = {};
-        m.type = GUI_MSG_GADGET;
-        m.gadget.element = int32_t(element);
-        m.gadget.subType = subType;
-        m.gadget.value = value;
-        return m;
-    }
     void send(uint32_t element, int32_t value = 0, uint16_t subType = 0) {
         ASSERT_NE(element, 0u) << "the gadget exists";
         dispatchMessage(loop, gadgetMessage(element, subType, value));
     }
-    static int snapshots() { return lstCount(&editorState.undoList); }
-    static HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "") {
-        HsInputStep step;
-        step.kind = kind;
-        step.address = address;
-        return step;
-    }
+    static int snapshots() { return undoCount(); }
     // Answers the next one-of-N requester with its option `option` (from 1).
     static void answerChoice(int option) {
         hsQueueInput(inputStep(HsInputStep::Press, "key:" + std::to_string(option)));

@@ -4,6 +4,7 @@
 // close that ends a session with the project saved.
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "editor/command_fixture.h"
 #include "editor/drag_state.h"
 #include "editor/editor_loop.h"
 #include "editor/screen.h"
@@ -18,13 +19,6 @@
 #include "vornimate4/state.h"
 
 namespace {
-
-HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "") {
-    HsInputStep step;
-    step.kind = kind;
-    step.address = address;
-    return step;
-}
 
 constexpr uint32_t CANCEL_BUTTON = 0x7777;
 constexpr uint32_t STOP_BUTTON = 0x7778;
@@ -44,14 +38,6 @@ GuiMessage buttonMessage(uint16_t number) {
     m.button.y = 100;
     return m;
 }
-GuiMessage gadgetMessage(uint32_t element, uint16_t subType = 0, int32_t value = 0) {
-    GuiMessage m = {};
-    m.type = GUI_MSG_GADGET;
-    m.gadget.element = int32_t(element);
-    m.gadget.subType = subType;
-    m.gadget.value = value;
-    return m;
-}
 GuiMessage typeMessage(uint16_t type) {
     GuiMessage m = {};
     m.type = type;
@@ -62,9 +48,7 @@ class EditorLoopTest : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
     }
     void TearDown() override {
         if (hsOpenWindows() > 0) vreqDeleteRequest(&loop.window);

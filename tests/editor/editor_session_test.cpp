@@ -7,6 +7,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "host/logger.h"
 #include "render/canvas_overlay.h"
@@ -18,13 +19,6 @@
 #include "vornimate4/state.h"
 
 namespace {
-
-HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "") {
-    HsInputStep step;
-    step.kind = kind;
-    step.address = address;
-    return step;
-}
 
 class EditorSession : public HostTest {
 protected:

@@ -11,6 +11,7 @@
 #include "common/layer_builder.h"
 #include "common/test_media.h"
 #include "editor/clipboards.h"
+#include "editor/command_fixture.h"
 #include "editor/drag_state.h"
 #include "editor/editor_loop.h"
 #include "gui/choice_requesters.h"
@@ -44,9 +45,7 @@ protected:
         hostJson["effect"]["fields"] = 200;
         hostJson["clips"] = nlohmann::json::array({clipEntry(CLIP_ID, 100, 0, 0, {{"kind", "pattern"}})});
         loadHost();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
     }
     void TearDown() override {
         if (hsOpenWindows() > 0) vreqDeleteRequest(&loop.window);
@@ -74,14 +73,8 @@ protected:
     }
     void send(uint32_t element, uint16_t subType = 0, int32_t value = 0) {
         ASSERT_NE(element, 0u);
-        GuiMessage m = {};
-        m.type = GUI_MSG_GADGET;
-        m.gadget.element = int32_t(element);
-        m.gadget.subType = subType;
-        m.gadget.value = value;
-        EXPECT_EQ(dispatchMessage(loop, m), LoopStep::Continue);
+        EXPECT_EQ(dispatchMessage(loop, gadgetMessage(element, subType, value)), LoopStep::Continue);
     }
-    static int undoCount() { return lstCount(&editorState.undoList); }
     static void answer(int button) {
         HsTextAnswer a;
         a.answer = button;

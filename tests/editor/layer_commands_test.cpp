@@ -11,6 +11,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/test_media.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "editor/loop_handlers.h"
 #include "gui/editor_panels.h"
@@ -29,19 +30,8 @@ namespace {
 
 constexpr uint32_t BEACH = 0x51, LONG_NAMED = 0x52;
 
-GuiMessage gadgetMessage(uint32_t element, int32_t value = 0, uint16_t subType = 0) {
-    GuiMessage m = {};
-    m.type = GUI_MSG_GADGET;
-    m.gadget.element = int32_t(element);
-    m.gadget.subType = subType;
-    m.gadget.value = value;
-    return m;
-}
-
 std::u16string textOf(const char16_t* text) { return std::u16string(text); }
 void setText(char16_t* buffer, const std::u16string& text) { std::copy(text.begin(), text.end() + 1, buffer); }
-
-int undoCount() { return lstCount(&editorState.undoList); }
 
 class LayerCommands : public PalFrameTest {
 protected:
@@ -54,9 +44,7 @@ protected:
         makeFolders(homePath("/media"));
         ASSERT_TRUE(cv::imwrite(homePath("/media/still.png"), cv::Mat(300, 400, CV_8UC3, cv::Scalar(0, 0, 255))));
         writePngSequence(homePath("/media/walk"), 4, 1, {cv::Scalar(0, 255, 0), cv::Scalar(255, 0, 0)}, 200, 300);
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
     }
     void TearDown() override {
         EXPECT_TRUE(hsScriptErrors().empty()) << hsScriptErrors()[0];
@@ -74,7 +62,7 @@ protected:
     }
     int send(uint32_t element, int32_t value = 0, uint16_t subType = 0) {
         EXPECT_NE(element, 0u) << "the gadget exists";
-        return handleLayerTabGadget(loop, gadgetMessage(element, value, subType));
+        return handleLayerTabGadget(loop, gadgetMessage(element, subType, value));
     }
     // Answers the new-layer dialog with a kind (its entry's label).
     static void chooseKind(const char* label) {
@@ -179,6 +167,7 @@ TEST_F(LayerCommands, NewLayerDefaultsByKind) {
         EXPECT_TRUE(q.prefsSet);
         EXPECT_TRUE(std::all_of(std::begin(q.prefs), std::end(q.prefs), [](uint8_t b) { return b == 0; }));
         EXPECT_TRUE(q.appSet);
+        EXPECT_EQ(q.appNumber, 0x564F5234u) << "the module's picture folders";
         EXPECT_TRUE(q.freed);
     }
     EXPECT_EQ(hsClipQuestions().at(0).preselected, 0u);

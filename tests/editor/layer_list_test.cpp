@@ -5,6 +5,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "gui/layer_list.h"
 #include "host/xcs.h"
@@ -19,9 +20,7 @@ class LayerList : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
         const char16_t* names[] = {u"Title", u"Second layer", u"Logo"};
         for (const char16_t* name : names) {
             Layer* layer = addProjectLayer(0, 49, {0});
@@ -46,13 +45,6 @@ protected:
             return true;
         });
     }
-    static HsInputStep step(HsInputStep::Kind kind, const std::string& address = "", int32_t value = 0) {
-        HsInputStep s;
-        s.kind = kind;
-        s.address = address;
-        s.value = value;
-        return s;
-    }
     HsGadget listView() const {
         for (const HsGadget& g : seen)
             if (g.kind == HsGadgetKind::ListView) return g;
@@ -65,8 +57,8 @@ protected:
 
 TEST_F(LayerList, OpensOnTheCurrentLayerAndAnswersTheChosenPosition) {
     whenAsked([] {
-        hsQueueInput(step(HsInputStep::Choose, "kind:listView", 2));
-        hsQueueInput(step(HsInputStep::Press, "ok"));
+        hsQueueInput(inputStep(HsInputStep::Choose, "kind:listView", 2));
+        hsQueueInput(inputStep(HsInputStep::Press, "ok"));
     });
     EXPECT_EQ(pickLayerFromList(), 3u);
     const HsGadget list = listView();
@@ -79,15 +71,15 @@ TEST_F(LayerList, OpensOnTheCurrentLayerAndAnswersTheChosenPosition) {
 }
 
 TEST_F(LayerList, OkOnTheRowItOpenedOnAnswersTheCurrentLayer) {
-    whenAsked([] { hsQueueInput(step(HsInputStep::Press, "ok")); });
+    whenAsked([] { hsQueueInput(inputStep(HsInputStep::Press, "ok")); });
     EXPECT_EQ(pickLayerFromList(), 2u);
 }
 
 TEST_F(LayerList, CancelAndCloseAnswerNothing) {
-    whenAsked([] { hsQueueInput(step(HsInputStep::Press, "cancel")); });
+    whenAsked([] { hsQueueInput(inputStep(HsInputStep::Press, "cancel")); });
     EXPECT_EQ(pickLayerFromList(), 0u);
     asked = false;
-    whenAsked([] { hsQueueInput(step(HsInputStep::Close)); });
+    whenAsked([] { hsQueueInput(inputStep(HsInputStep::Close)); });
     EXPECT_EQ(pickLayerFromList(), 0u);
 }
 

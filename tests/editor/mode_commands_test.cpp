@@ -8,6 +8,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "editor/mode_commands.h"
 #include "editor/screen.h"
@@ -24,15 +25,6 @@
 #include "vornimate4/undo_history.h"
 
 namespace {
-
-GuiMessage gadgetMessage(uint32_t element, uint16_t subType = 0, int32_t value = 0) {
-    GuiMessage m = {};
-    m.type = GUI_MSG_GADGET;
-    m.gadget.element = int32_t(element);
-    m.gadget.subType = subType;
-    m.gadget.value = value;
-    return m;
-}
 
 constexpr int EFFECT_FRAMES = 100;
 

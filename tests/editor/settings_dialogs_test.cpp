@@ -8,6 +8,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "gui/settings_dialogs.h"
 #include "host/vg.h"
@@ -16,14 +17,6 @@
 #include "vornimate4/state.h"
 
 namespace {
-
-HsInputStep inputStep(HsInputStep::Kind kind, const std::string& address = "", int32_t value = 0) {
-    HsInputStep step;
-    step.kind = kind;
-    step.address = address;
-    step.value = value;
-    return step;
-}
 
 void press(const std::string& address) { hsQueueInput(inputStep(HsInputStep::Press, address)); }
 void check(const std::string& address, int value) { hsQueueInput(inputStep(HsInputStep::Check, address, value)); }
@@ -39,9 +32,7 @@ class SettingsDialogs : public PalFrameTest {
 protected:
     void SetUp() override {
         PalFrameTest::SetUp();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
     }
     void TearDown() override {
         EXPECT_EQ(hsOpenWindows(), 0) << "every dialog closes its window";

@@ -11,15 +11,6 @@
 
 namespace {
 
-GuiMessage gadgetMessage(uint32_t element, int32_t value = 0, uint16_t subType = 0) {
-    GuiMessage m = {};
-    m.type = GUI_MSG_GADGET;
-    m.gadget.element = int32_t(element);
-    m.gadget.subType = subType;
-    m.gadget.value = value;
-    return m;
-}
-
 std::string catalogText(int number) {
     std::string out;
     for (const char16_t* c = resGetString(renderTables.stringCatalog, number); c && *c; ++c) out += char(*c);
@@ -30,7 +21,7 @@ class TrackingCommands : public TrackingSession {
 protected:
     void press(uint32_t element, int32_t value = 0, uint16_t subType = 0) {
         ASSERT_NE(element, 0u);
-        dispatchMessage(loop, gadgetMessage(element, value, subType));
+        dispatchMessage(loop, gadgetMessage(element, subType, value));
     }
     void enterTrackingMode() { press(editorPanels.trackingModeButton, 1); }
     void addResults(int count) {
@@ -43,7 +34,6 @@ protected:
             lstAddTail(&layer->trackingResults, r);
         }
     }
-    int undoCount() const { return lstCount(&editorState.undoList); }
 };
 
 TEST_F(TrackingCommands, EntryNeedsAVideoBackground) {
@@ -280,16 +270,9 @@ TEST_F(TrackingCommands, AScriptedSessionStopsOneRunCompletesTheNextAndConvertsI
                                   &error))
         << error;
     // The run the script starts follows the square from where it stands.
-    const cv::Point at = trackedSquareAt(0, 720, 576);
     layer->trackingAnchor = *keyframeAt(layer, 0);
     layer->trackingAnchor.node = ListNode{};
-    layer->trackingRegion[0] = int16_t(at.x);
-    layer->trackingRegion[1] = int16_t(at.y);
-    layer->trackingRegion[2] = TRACKED_SQUARE_SIDE;
-    layer->trackingRegion[3] = TRACKED_SQUARE_SIDE;
-    layer->trackingFirstFrame = 0;
-    layer->trackingLastFrame = FRAMES - 1;
-    layer->trackerKind = 2;
+    aimAtTheSquare();
     runLoopToItsEnd();
     EXPECT_TRUE(hsScriptErrors().empty()) << hsScriptErrors().front();
     ASSERT_EQ(hsTasks().size(), 2u);

@@ -8,6 +8,7 @@
 #include "common/layer_builder.h"
 #include "common/test_media.h"
 #include "common/tracking_clip.h"
+#include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "gui/editor_panels.h"
 #include "gui/small_panels.h"
@@ -29,9 +30,7 @@ protected:
         hostJson["clips"] = nlohmann::json::array(
             {clipEntry(CLIP, FRAMES, 0, 0, {{"kind", "sequence"}, {"pattern", "track/f_%03d.png"}, {"first", 0}})});
         loadHost();
-        installEditorCallbacks();
-        OperatorCall c = call(4);
-        ASSERT_EQ(startEditorSession(&c), 0);
+        ASSERT_EQ(openEditorSession(), 0);
         project.backgroundKind = BACKGROUND_CLIP;
         project.backgroundClipId = CLIP;
         project.backgroundFit = FIT_STRETCH;
@@ -39,14 +38,7 @@ protected:
         editorState.currentLayer = layer;
         editorState.currentKeyframe = keyframeAt(layer, 0);
         editorState.activeTab = TAB_TRACKING;
-        const cv::Point at = trackedSquareAt(0, 720, 576);
-        layer->trackingRegion[0] = int16_t(at.x);
-        layer->trackingRegion[1] = int16_t(at.y);
-        layer->trackingRegion[2] = TRACKED_SQUARE_SIDE;
-        layer->trackingRegion[3] = TRACKED_SQUARE_SIDE;
-        layer->trackingFirstFrame = 0;
-        layer->trackingLastFrame = FRAMES - 1;
-        layer->trackerKind = 2;
+        aimAtTheSquare();
         ASSERT_EQ(startEditorLoop(loop), 0);
     }
     void TearDown() override {
@@ -57,6 +49,18 @@ protected:
         endEditorSession();
         EXPECT_TRUE(hsGuiMisuse().empty()) << hsGuiMisuse().front();
         PalFrameTest::TearDown();
+    }
+    // The layer tracks the clip's square from where it stands at the first
+    // frame, over the whole clip, with tracker 2.
+    void aimAtTheSquare() {
+        const cv::Point at = trackedSquareAt(0, 720, 576);
+        layer->trackingRegion[0] = int16_t(at.x);
+        layer->trackingRegion[1] = int16_t(at.y);
+        layer->trackingRegion[2] = TRACKED_SQUARE_SIDE;
+        layer->trackingRegion[3] = TRACKED_SQUARE_SIDE;
+        layer->trackingFirstFrame = 0;
+        layer->trackingLastFrame = FRAMES - 1;
+        layer->trackerKind = 2;
     }
     // What the tracking button does before the task starts: the main panel
     // gives way to the progress panel, the flags are set.

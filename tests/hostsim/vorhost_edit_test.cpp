@@ -47,6 +47,18 @@ protected:
     }
     std::string project() const { return home + "/host.json"; }
     std::string testModule() const { return std::string("--module ") + WINDOW_TEST_MODULE + " "; }
+    // The example's home below the test's: its media drawn and its project
+    // file made from the committed description.
+    std::string exampleProjectFile() const { return home + "/example/home/programs/vornimate4/prefs/00005001_gl.vo4"; }
+    void makeExampleHome() const {
+        const std::string exampleHome = home + "/example/home";
+        makeFolders(exampleHome + "/programs/vornimate4/prefs");
+        std::string tools = std::string(VORHOST_PATH).substr(0, std::string(VORHOST_PATH).rfind('/'));
+        ASSERT_EQ(std::system((tools + "/make_example_media " + exampleHome + " > /dev/null").c_str()), 0);
+        ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + VOR_SOURCE_DIR +
+                               "/examples/project.json " + exampleProjectFile()).c_str()),
+                  0);
+    }
 };
 
 // The window shows the editor's panel, turns a click on its button into the
@@ -124,14 +136,8 @@ TEST_F(EditCommand, WindowCloseEndsTheSessionWithTheProjectSaved) {
 // written and show the composition, the project is saved and reads back
 // with every layer.
 TEST_F(EditCommand, ScriptedSessionOnTheExample) {
-    std::string exampleHome = home + "/example/home";
-    makeFolders(exampleHome + "/programs/vornimate4/prefs");
-    std::string tools = std::string(VORHOST_PATH).substr(0, std::string(VORHOST_PATH).rfind('/'));
-    ASSERT_EQ(std::system((tools + "/make_example_media " + exampleHome + " > /dev/null").c_str()), 0);
-    std::string projectFile = exampleHome + "/programs/vornimate4/prefs/00005001_gl.vo4";
-    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + VOR_SOURCE_DIR +
-                           "/examples/project.json " + projectFile).c_str()),
-              0);
+    const std::string projectFile = exampleProjectFile();
+    ASSERT_NO_FATAL_FAILURE(makeExampleHome());
     std::string hostText = readFile(std::string(VOR_SOURCE_DIR) + "/examples/host.json");
     writeFile(home + "/example/host.json", hostText);
     ProgramRun run = runEdit("edit " + home + "/example/host.json --script " + VOR_SOURCE_DIR +
@@ -164,14 +170,8 @@ TEST_F(EditCommand, ScriptedSessionOnTheExample) {
 // saved project holds the move and not the turn; the cancelled screen is the
 // confirmed one again; the layer left its first place.
 TEST_F(EditCommand, ScriptedDragOnTheExample) {
-    std::string exampleHome = home + "/example/home";
-    makeFolders(exampleHome + "/programs/vornimate4/prefs");
-    std::string tools = std::string(VORHOST_PATH).substr(0, std::string(VORHOST_PATH).rfind('/'));
-    ASSERT_EQ(std::system((tools + "/make_example_media " + exampleHome + " > /dev/null").c_str()), 0);
-    std::string projectFile = exampleHome + "/programs/vornimate4/prefs/00005001_gl.vo4";
-    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + VOR_SOURCE_DIR +
-                           "/examples/project.json " + projectFile).c_str()),
-              0);
+    const std::string projectFile = exampleProjectFile();
+    ASSERT_NO_FATAL_FAILURE(makeExampleHome());
     writeFile(home + "/example/host.json", readFile(std::string(VOR_SOURCE_DIR) + "/examples/host.json"));
     ProgramRun run = runEdit("edit " + home + "/example/host.json --script " + VOR_SOURCE_DIR +
                                  "/examples/drag.json --shots " + home + "/shots",
