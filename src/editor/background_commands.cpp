@@ -148,7 +148,7 @@ void chooseSource() {
     }
     case BACKGROUND_COLOUR: {
         uint32_t colour = project.backgroundColour;
-        if (!askColour(COLOUR_FOR_BACKGROUND, &colour)) return;
+        if (!askColour(COLOUR_FOR_AREA, &colour)) return;
         pushUndoSnapshot();
         editorState.projectModified = 1;
         project.backgroundColour = colour;

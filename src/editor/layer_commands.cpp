@@ -379,12 +379,10 @@ void chooseSource(Layer* layer) {
         break;
     }
     case SOURCE_COLOUR: {
-        PaletteRequestRecord record = {};
-        record.mode = 2;
-        record.colour = layer->colour;
-        if (vreqPaletteRequest(&record) != 0 || record.accepted != 1) return;
+        uint32_t colour = layer->colour;
+        if (!askColour(COLOUR_FOR_AREA, &colour)) return;
         beginEdit();
-        layer->colour = record.colour;
+        layer->colour = colour;
         break;
     }
     case SOURCE_TEXT:

@@ -50,8 +50,9 @@ int askPasteKeyframeParts(const Layer* layer);
 // A yes-or-no question with a catalog text; true only for yes.
 bool askCatalogQuestion(int textNumber);
 
-// The host's colour requester, in the mode for a background's colour or
-// for border, shadow and tint colours, shown with *colour: true with the
-// chosen colour in *colour when the user accepted one.
-enum ColourRequestMode : uint32_t { COLOUR_FOR_BACKGROUND = 2, COLOUR_FOR_STYLE = 3 };
+// The host's colour requester, in the mode for a flat colour (the
+// background's or a colour layer's) or for border, shadow and tint colours,
+// shown with *colour: true with the chosen colour in *colour when the user
+// accepted one.
+enum ColourRequestMode : uint32_t { COLOUR_FOR_AREA = 2, COLOUR_FOR_STYLE = 3 };
 bool askColour(ColourRequestMode mode, uint32_t* colour);

@@ -600,6 +600,9 @@ TEST_F(LayerCommands, ColourSourceTakesTheAcceptedColourOnly) {
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].mode, 2u);
     EXPECT_EQ(asked[0].colour, white);
+    // Asked as the background's colour is: the same mode, the same settings.
+    EXPECT_EQ(asked[0].settings[0], 0);
+    EXPECT_EQ(asked[0].settings[1], 100);
 }
 
 TEST_F(LayerCommands, RefusedSourceChoicesChangeNothing) {
