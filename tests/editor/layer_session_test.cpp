@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/fixture.h"
+#include "common/program_run.h"
 #include "common/test_media.h"
 #include "host/vg.h"
 
@@ -43,15 +44,10 @@ TEST_F(LayerSession, ScriptMakesALayerOfEveryKind) {
         {"press": "help:100"}, {"check": "Filter", "value": 1}, {"press": "ok"},
         "close"
     ])");
-    std::string command = std::string(VORHOST_PATH) + " edit " + home + "/host.json --script " + home +
-                          "/session.json --shots " + home + "/shots 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_EQ(output.find("script:"), std::string::npos) << output;
+    const ProgramRun run =
+        runVorhost("edit " + home + "/host.json --script " + home + "/session.json --shots " + home + "/shots");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("script:"), std::string::npos) << run.output;
 
     ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " to-json " + saved + " " + home + "/saved.json").c_str()),
               0);

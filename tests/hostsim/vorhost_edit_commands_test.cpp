@@ -2,32 +2,15 @@
 // commands: a composition archive saved, the layers changed and the
 // archive loaded back; the background's kind, fit, zoom and pan; with
 // screenshots of each step.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
 
 #include "common/fixture.h"
+#include "common/program_run.h"
 
 namespace {
-
-struct ProgramRun {
-    int status;
-    std::string output;
-};
-
-ProgramRun runVorhost(const std::string& arguments) {
-    FILE* pipe = popen((std::string(VORHOST_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-    ProgramRun run{-1, ""};
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 class EditSession : public HostTest {
 protected:

@@ -1,6 +1,5 @@
 // `vorhost edit`: the desktop window (under SDL's offscreen driver, driven by
 // events put into the window's own queue) and the scripted, headless form.
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,29 +10,17 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "common/fixture.h"
+#include "common/program_run.h"
 
 namespace {
-
-struct ProgramRun {
-    int status;
-    std::string output;  // standard output and standard error
-};
 
 // Runs vorhost with the window on SDL's offscreen driver. The graphics
 // libraries that OpenCV brings along leak a little when SDL unloads them
 // (a plain SDL program linked with the stand-in shows the same), so the
 // window runs are not checked for leaks.
 ProgramRun runEdit(const std::string& arguments, bool window) {
-    std::string command = std::string(window ? "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " : "") +
-                          VORHOST_PATH + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ProgramRun run{-1, ""};
-    if (!pipe) return run;
-    char buffer[512];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runProgram(std::string(window ? "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " : "") +
+                      VORHOST_PATH + " " + arguments);
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
