@@ -10,6 +10,7 @@
 #include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
+#include "vornimate4/catalog_text.h"
 
 RequesterMemory requesterMemory;
 
@@ -36,11 +37,6 @@ struct ChoiceOutcome {
     int choice = 0;                     // exclusive: the option chosen, from 1
     int32_t state[MAX_OPTIONS] = {};    // independent: the boxes' states
 };
-
-const char16_t* catalogText(int number) {
-    const char16_t* text = resGetString(renderTables.stringCatalog, number);
-    return text ? text : u"";
-}
 
 int16_t even16(int value) { return int16_t(value + (value & 1)); }
 

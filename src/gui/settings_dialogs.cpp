@@ -11,6 +11,7 @@
 #include "host/xcs.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
+#include "vornimate4/catalog_text.h"
 
 BetweenMarksMemory betweenMarksMemory;
 
@@ -18,11 +19,6 @@ namespace {
 
 constexpr int GUI_MESSAGE_SIZE = 44;
 constexpr uint32_t DISABLED = 2;
-
-const char16_t* catalogText(int number) {
-    const char16_t* text = resGetString(renderTables.stringCatalog, number);
-    return text ? text : u"";
-}
 
 // The layout units every dialog is measured in.
 struct DialogUnits {

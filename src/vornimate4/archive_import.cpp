@@ -14,6 +14,7 @@
 #include "vornimate4/home_path.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
+#include "vornimate4/catalog_text.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ constexpr const char* PREVIOUS_FOLDER = "/programs/vornimate3/";
 constexpr const char* PREVIOUS_COMPOSITION_FOLDER = "/programs/vornimate3/archives/comp/";
 constexpr const char* PREVIOUS_MOVEMENT_FOLDER = "/programs/vornimate3/archives/move/";
 constexpr const char* NAME_FILE_EXTENSION = ".ucn";
-
-const char16_t* catalogString(int number) {
-    const char16_t* text = resGetString(renderTables.stringCatalog, number);
-    return text ? text : u"";
-}
 
 int showMessage(const char16_t* text) {
     TextRequestRecord record = {};
@@ -142,18 +138,18 @@ int importPreviousArchives() {
     if (previous)
         supClosedir(previous);
     else
-        showMessage(catalogString(STRING_NO_PREVIOUS_VERSION));
+        showMessage(catalogText(STRING_NO_PREVIOUS_VERSION));
     const int compositions = importKind(PREVIOUS_COMPOSITION_FOLDER, COMPOSITION_ARCHIVE_FOLDER,
                                         COMPOSITION_ARCHIVE_EXTENSION);
     const int movements = importKind(PREVIOUS_MOVEMENT_FOLDER, MOVEMENT_ARCHIVE_FOLDER, MOVEMENT_ARCHIVE_EXTENSION);
     char16_t text[1024];
     if (compositions == 0 && movements == 0)
-        return showMessage(catalogString(STRING_NOTHING_IMPORTED));
+        return showMessage(catalogText(STRING_NOTHING_IMPORTED));
     if (movements == 0)
-        sxprintf(text, catalogString(STRING_COMPOSITIONS_IMPORTED), compositions);
+        sxprintf(text, catalogText(STRING_COMPOSITIONS_IMPORTED), compositions);
     else if (compositions == 0)
-        sxprintf(text, catalogString(STRING_MOVEMENTS_IMPORTED), movements);
+        sxprintf(text, catalogText(STRING_MOVEMENTS_IMPORTED), movements);
     else
-        sxprintf(text, catalogString(STRING_BOTH_IMPORTED), compositions, movements);
+        sxprintf(text, catalogText(STRING_BOTH_IMPORTED), compositions, movements);
     return showMessage(text);
 }

@@ -15,6 +15,7 @@
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
 #include "vornimate4/archive.h"
+#include "vornimate4/archive_names.h"
 #include "vornimate4/archive_records.h"
 #include "vornimate4/byte_io.h"
 #include "vornimate4/editor_state.h"
@@ -25,6 +26,7 @@
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
 #include "vornimate4/validation.h"
+#include "vornimate4/catalog_text.h"
 
 namespace {
 
@@ -35,20 +37,14 @@ enum {
     STRING_NEW_LAYER_METER = 1753,
     STRING_INTO_LAYER_METER = 1754
 };
-enum { REQUEST_NAME_SIZE = 2000 };
 constexpr uint32_t OPAQUE_GREEN_RGBA = 0x00FF00FFu;
-
-const char16_t* catalogString(int number) {
-    const char16_t* text = resGetString(renderTables.stringCatalog, number);
-    return text ? text : u"";
-}
 
 // A progress meter that is closed when it goes out of scope.
 class Meter {
 public:
     Meter(int title, uint32_t steps) {
         static const char16_t empty[] = u"";
-        record_.title = catalogString(title);
+        record_.title = catalogText(title);
         record_.text = nullptr;
         record_.width = uint16_t(2 * vgConvertWidth(4) + vgTextLength(empty));
         record_.steps = steps;
@@ -376,32 +372,14 @@ void selectLayer(Layer* layer) {
 
 // Shows the file requester for loading; on 1 `path` holds the chosen
 // archive's path with `extension`; 0 cancelled; -1 failed.
-int requestArchiveToLoad(const char* folder, const char* extension, char (&path)[MODULE_PATH_SIZE + 8]) {
-    char folderPath[MODULE_PATH_SIZE];
-    if (!makeHomePath(folderPath, sizeof folderPath, folder)) return -1;
-    char name[REQUEST_NAME_SIZE] = "";
-    static char16_t second[REQUEST_NAME_SIZE];
-    std::memset(second, 0, sizeof second);
-    FileRequestRecord record = {};
-    record.title = catalogString(STRING_LOAD_TITLE);
-    record.folder = folderPath;
-    record.mode = FILE_REQUEST_LOAD;
-    record.name = name;
-    record.nameSize = REQUEST_NAME_SIZE;
-    record.secondBuffer = second;
-    record.secondSize = REQUEST_NAME_SIZE;
-    if (vreqFileRequest(&record) == -1) {
-        LOG_ERROR();
-        return -1;
+int requestArchiveToLoad(const char* folder, const char* extension, ArchivePath& path) {
+    char name[REQUEST_NAME_SIZE];
+    switch (requestArchiveName(folder, STRING_LOAD_TITLE, FILE_REQUEST_LOAD, REQUEST_NAME_SIZE, name)) {
+    case REQUEST_CANCELLED: return 0;
+    case REQUEST_FAILED: return -1;
+    case REQUEST_CHOSEN: break;
     }
-    if (record.cancelled == FILE_REQUEST_CANCELLED) return 0;
-    name[REQUEST_NAME_SIZE - 1] = 0;
-    int length = std::snprintf(path, sizeof path, "%s%s", name, extension);
-    if (length < 0 || size_t(length) >= sizeof path) {
-        LOG_ERROR();
-        return -1;
-    }
-    return 1;
+    return archivePath(name, extension, path) ? 1 : -1;
 }
 
 // Reads an archive opened for reading only, so that a read-only archive loads.
@@ -422,7 +400,7 @@ bool readArchiveFile(const char* path, Archive* archive, RecordReadResult (*read
 // True when the user agrees to repeat n archive layers over m project layers.
 bool askRepeat(uint32_t n, uint32_t m) {
     char16_t text[512];
-    sxprintf(text, catalogString(STRING_REPEAT_QUESTION), int(n), int(m));
+    sxprintf(text, catalogText(STRING_REPEAT_QUESTION), int(n), int(m));
     TextRequestRecord record = {};
     record.text = text;
     record.flags = 0x43;
@@ -581,14 +559,14 @@ int loadMovementArchiveFile(const char* path, Layer* layer, int into) {
 }
 
 int loadCompositionArchive(int mode) {
-    char path[MODULE_PATH_SIZE + 8];
+    ArchivePath path;
     int chosen = requestArchiveToLoad(COMPOSITION_ARCHIVE_FOLDER, COMPOSITION_ARCHIVE_EXTENSION, path);
     if (chosen <= 0) return chosen;
     return loadCompositionArchiveFile(path, mode);
 }
 
 int loadMovementArchive(Layer* layer, int into) {
-    char path[MODULE_PATH_SIZE + 8];
+    ArchivePath path;
     int chosen = requestArchiveToLoad(MOVEMENT_ARCHIVE_FOLDER, MOVEMENT_ARCHIVE_EXTENSION, path);
     if (chosen <= 0) return chosen;
     return loadMovementArchiveFile(path, layer, into);

@@ -10,6 +10,7 @@
 #include "host/tx.h"
 #include "host/vreq.h"
 #include "vornimate4/archive.h"
+#include "vornimate4/archive_names.h"
 #include "vornimate4/archive_records.h"
 #include "vornimate4/byte_io.h"
 #include "vornimate4/home_path.h"
@@ -17,6 +18,7 @@
 #include "vornimate4/memory.h"
 #include "vornimate4/save_temporaries.h"
 #include "vornimate4/state.h"
+#include "vornimate4/catalog_text.h"
 
 namespace {
 
@@ -27,12 +29,7 @@ enum {
     STRING_COMPOSITION_ERROR = 1300,
     STRING_MOVEMENT_ERROR = 1301
 };
-enum { REQUEST_NAME_SIZE = 2000, SAVE_SECOND_SIZE = 40 };
-
-const char16_t* catalogString(int number) {
-    const char16_t* text = resGetString(renderTables.stringCatalog, number);
-    return text ? text : u"";
-}
+enum { SAVE_SECOND_SIZE = 40 };
 
 // The ratio of a whole to a value; a value 0 gives the plain IEEE +infinity.
 double ratioOf(double whole, int value) { return whole / double(value); }
@@ -155,52 +152,13 @@ int writeReplacing(const char* path, const RecordDescription& description, const
         &content);
 }
 
-enum RequestOutcome { REQUEST_CHOSEN, REQUEST_CANCELLED, REQUEST_FAILED };
-
-// Shows the file requester in the archive folder below the home directory;
-// on REQUEST_CHOSEN `name` holds the chosen path without extension.
-RequestOutcome requestArchiveName(const char* folder, int title, uint32_t mode, uint16_t secondSize,
-                                  char (&name)[REQUEST_NAME_SIZE]) {
-    char folderPath[MODULE_PATH_SIZE];
-    if (!makeHomePath(folderPath, sizeof folderPath, folder)) return REQUEST_FAILED;
-    static char16_t second[REQUEST_NAME_SIZE];
-    std::memset(second, 0, sizeof second);
-    name[0] = 0;
-    FileRequestRecord record = {};
-    record.title = catalogString(title);
-    record.folder = folderPath;
-    record.mode = mode;
-    record.name = name;
-    record.nameSize = REQUEST_NAME_SIZE;
-    record.secondBuffer = second;
-    record.secondSize = secondSize;
-    if (vreqFileRequest(&record) == -1) {
-        LOG_ERROR();
-        return REQUEST_FAILED;
-    }
-    if (record.cancelled == FILE_REQUEST_CANCELLED) return REQUEST_CANCELLED;
-    name[REQUEST_NAME_SIZE - 1] = 0;
-    return REQUEST_CHOSEN;
-}
-
-// The chosen name followed by the extension; false (an error record) when
-// it does not fit.
-bool archivePath(const char* name, const char* extension, char (&path)[MODULE_PATH_SIZE + 8]) {
-    int length = std::snprintf(path, sizeof path, "%s%s", name, extension);
-    if (length < 0 || size_t(length) >= sizeof path) {
-        LOG_ERROR();
-        return false;
-    }
-    return true;
-}
-
 int deleteArchive(const char* folder, const char* extension) {
     char name[REQUEST_NAME_SIZE];
     RequestOutcome outcome =
         requestArchiveName(folder, STRING_DELETE_TITLE, FILE_REQUEST_DELETE, REQUEST_NAME_SIZE, name);
     if (outcome == REQUEST_FAILED) return -1;
     if (outcome == REQUEST_CANCELLED) return 0;
-    char path[MODULE_PATH_SIZE + 8];
+    ArchivePath path;
     if (archivePath(name, extension, path)) std::remove(path);
     return 0;
 }
@@ -269,7 +227,7 @@ int saveCompositionArchive() {
     RequestOutcome outcome =
         requestArchiveName(COMPOSITION_ARCHIVE_FOLDER, STRING_SAVE_TITLE, FILE_REQUEST_SAVE, SAVE_SECOND_SIZE, name);
     if (outcome == REQUEST_CANCELLED) return 0;
-    char path[MODULE_PATH_SIZE + 8];
+    ArchivePath path;
     if (outcome == REQUEST_FAILED || !archivePath(name, COMPOSITION_ARCHIVE_EXTENSION, path) ||
         writeCompositionArchive(path) != 0) {
         showArchiveError(ARCHIVE_COMPOSITION);
@@ -283,7 +241,7 @@ int saveMovementArchive(const Layer* layer) {
     RequestOutcome outcome =
         requestArchiveName(MOVEMENT_ARCHIVE_FOLDER, STRING_SAVE_TITLE, FILE_REQUEST_SAVE, SAVE_SECOND_SIZE, name);
     if (outcome == REQUEST_CANCELLED) return 0;
-    char path[MODULE_PATH_SIZE + 8];
+    ArchivePath path;
     if (outcome == REQUEST_FAILED || !layer || !archivePath(name, MOVEMENT_ARCHIVE_EXTENSION, path) ||
         writeMovementArchive(path, layer) != 0) {
         showArchiveError(ARCHIVE_MOVEMENT);
@@ -297,8 +255,8 @@ int deleteMovementArchive() { return deleteArchive(MOVEMENT_ARCHIVE_FOLDER, MOVE
 
 void showArchiveError(int kind) {
     TextRequestRecord record = {};
-    record.title = catalogString(STRING_ERROR_TITLE);
-    record.text = catalogString(kind == ARCHIVE_COMPOSITION ? STRING_COMPOSITION_ERROR : STRING_MOVEMENT_ERROR);
+    record.title = catalogText(STRING_ERROR_TITLE);
+    record.text = catalogText(kind == ARCHIVE_COMPOSITION ? STRING_COMPOSITION_ERROR : STRING_MOVEMENT_ERROR);
     record.flags = 1;
     vreqTextRequest(&record);
 }
