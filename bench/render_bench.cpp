@@ -130,12 +130,16 @@ void endUp() {
 }
 
 // One field per iteration, striding through the whole effect so that a few
-// iterations already sample all of it.
+// iterations already sample all of it. A stride of 1 renders the fields in
+// the order the host asks for them when it renders the effect: both fields
+// of a frame one after the other, so a clip frame is read once per frame.
 constexpr uint32_t FIELD_STRIDE = 37;
 // Milliseconds per field of the output composer (or the preview composer)
-// over `fields` fields, or of the benchmark's iterations when `state` is
-// given; negative when render start-up is refused.
-double renderFields(benchmark::State* state, const FrameSize& size, int layers, bool preview, int fields = 0) {
+// over `fields` fields (every field of the effect when 0 without `state`),
+// or of the benchmark's iterations when `state` is given; negative when
+// render start-up is refused.
+double renderFields(benchmark::State* state, const FrameSize& size, int layers, bool preview, int fields = 0,
+                    uint32_t stride = FIELD_STRIDE) {
     if (!startUp(size, layers)) {
         if (state) state->SkipWithError("render start-up refused");
         return -1;
@@ -150,14 +154,14 @@ double renderFields(benchmark::State* state, const FrameSize& size, int layers, 
         OperatorCall call = hsMakeCall(3, field);
         const Picture picture = preview ? composePreviewField(&call) : composeOutputFrame(&call);
         benchmark::DoNotOptimize(picture.get());
-        field = (field + FIELD_STRIDE) % effectFields;
+        field = (field + stride) % effectFields;
         ++rendered;
     };
     const auto start = std::chrono::steady_clock::now();
     if (state)
         for (auto _ : *state) one();
     else
-        for (int i = 0; i < fields; ++i) one();
+        for (long i = 0, n = fields > 0 ? fields : long(effectFields); i < n; ++i) one();
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     endUp();
     if (state) state->SetLabel(sizeName(size) + ", " + std::to_string(layers) + " layers");
@@ -280,39 +284,48 @@ double median(std::vector<double> values) {
     return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The interleaved comparison: every round renders a run of fields with the
-// composer and then the graph's frames, size by size.
+// The interleaved comparison: every round renders the whole effect with the
+// composer, field by field in the host's order (as the graph makes its
+// frames in order), then a strided sample of fields (each one from another
+// frame, so every field reads its clip frames afresh), then the graph's
+// frames, size by size. The ratio is the in-order run's.
 void compareWithFfmpeg() {
     const std::string program = ffmpegProgram();
-    std::vector<double> composer[COMPARED_SIZES], graph[COMPARED_SIZES];
+    std::vector<double> composer[COMPARED_SIZES], strided[COMPARED_SIZES], graph[COMPARED_SIZES];
     for (int round = 1; round <= ROUNDS; ++round) {
         for (int s = 0; s < COMPARED_SIZES; ++s) {
-            composer[s].push_back(renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, s == 0 ? 60 : 30));
+            composer[s].push_back(renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, 0, 1));
+            strided[s].push_back(renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, s == 0 ? 60 : 30));
             if (!program.empty()) graph[s].push_back(ffmpegMsPerFrame(program, SIZES[s]));
         }
         std::fprintf(stderr, "render_bench: comparison round %d of %d done\n", round, ROUNDS);
     }
     std::printf("\nOutput composer against the ffmpeg graph, %d threads, medians of %d interleaved rounds\n", threads,
                 ROUNDS);
-    std::printf("%-10s %14s %14s %14s %14s\n", "size", "ms/field", "ms/frame", "ffmpeg ms/frame", "per frame");
+    std::printf("(the composer renders every field of the effect in order; \"strided\" is a sample of fields\n"
+                " from different frames, each reading its clip frames afresh)\n");
+    std::printf("%-10s %10s %10s %16s %16s %10s\n", "size", "ms/field", "ms/frame", "strided ms/field",
+                "ffmpeg ms/frame", "per frame");
     for (int s = 0; s < COMPARED_SIZES; ++s) {
-        const double field = median(composer[s]);
+        const double field = median(composer[s]), sample = median(strided[s]);
         const bool graphRan = !graph[s].empty() &&
                               std::none_of(graph[s].begin(), graph[s].end(), [](double v) { return v < 0; });
         if (!graphRan) {
-            std::printf("%-10s %14.2f %14.2f %14s %14s\n", sizeName(SIZES[s]).c_str(), field, 2 * field,
-                        program.empty() ? "no ffmpeg" : "failed", "-");
+            std::printf("%-10s %10.2f %10.2f %16.2f %16s %10s\n", sizeName(SIZES[s]).c_str(), field, 2 * field,
+                        sample, program.empty() ? "no ffmpeg" : "failed", "-");
             continue;
         }
         const double frame = median(graph[s]);
-        std::printf("%-10s %14.2f %14.2f %14.2f %13.2fx\n", sizeName(SIZES[s]).c_str(), field, 2 * field, frame,
-                    2 * field / frame);
+        std::printf("%-10s %10.2f %10.2f %16.2f %16.2f %9.2fx\n", sizeName(SIZES[s]).c_str(), field, 2 * field,
+                    sample, frame, 2 * field / frame);
     }
     if (program.empty()) std::printf("(ffmpeg not found: set FFMPEG or put it on the PATH for the comparison)\n");
     std::printf("each round:");
     for (int s = 0; s < COMPARED_SIZES; ++s) {
         std::printf(" %s composer", sizeName(SIZES[s]).c_str());
         for (double v : composer[s]) std::printf(" %.1f", v);
+        std::printf(", strided");
+        for (double v : strided[s]) std::printf(" %.1f", v);
         if (!graph[s].empty()) std::printf(", ffmpeg");
         for (double v : graph[s]) std::printf(" %.1f", v);
         std::printf(";");
@@ -354,10 +367,14 @@ int main(int argc, char** argv) {
                 return 1;
             }
     // "--profile N S": N output fields at frame size S (0 720 x 576, 1 1920 x
-    // 1080, 2 3840 x 2160) without the benchmark library, for a profiler.
-    if (argc == 4 && std::string(argv[1]) == "--profile") {
+    // 1080, 2 3840 x 2160) without the benchmark library, for a profiler;
+    // prints the time per field. "--profile N S STRIDE" steps through the
+    // fields by STRIDE (1: in the host's order).
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--profile") {
         const int s = std::clamp(std::atoi(argv[3]), 0, 2);
-        renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, std::atoi(argv[2]));
+        const uint32_t stride = argc == 5 ? uint32_t(std::max(1, std::atoi(argv[4]))) : FIELD_STRIDE;
+        const double ms = renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, std::atoi(argv[2]), stride);
+        std::fprintf(stderr, "render_bench: %.2f ms per field\n", ms);
         std::filesystem::remove_all(scratch);
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "host/fx.h"
+#include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 
@@ -12,14 +13,16 @@ namespace {
 
 bool usable(const OpImage* picture) { return picture && picture->data && picture->width > 0 && picture->height > 0; }
 
-uint32_t blend(uint32_t top, uint32_t bottom, uint32_t a) {
+// `top` over `bottom` at alpha a: each colour byte the rounded mean by a,
+// the alpha byte a plus the bottom's alpha in what is left.
+inline uint32_t blend(uint32_t top, uint32_t bottom, uint32_t a) {
+    const uint32_t rest = 255 - a;
     uint32_t out = 0;
     for (int shift = 8; shift < 32; shift += 8) {
-        uint32_t t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
-        out |= ((t * a + b * (255 - a) + 127) / 255) << shift;
+        const uint32_t t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+        out |= ((t * a + b * rest + 127) / 255) << shift;
     }
-    uint32_t bottomAlpha = bottom & 0xFF;
-    return out | (a + (bottomAlpha * (255 - a) + 127) / 255);
+    return out | (a + ((bottom & 0xFF) * rest + 127) / 255);
 }
 
 }  // namespace
@@ -34,21 +37,27 @@ int fxComposeSP(const OpImage* source, OpImage* destination, double x, double y,
     const uint32_t scale = uint32_t(std::lround(std::fmin(std::fmax(opacity, 0.0), 255.0)));
     const long left = std::lround(std::fmax(std::fmin(x, 1e6), -1e6));
     const long top = std::lround(std::fmax(std::fmin(y, 1e6), -1e6));
-    for (int row = 0; row < source->height; ++row) {
-        long dy = top + row;
-        if (dy < 0 || dy >= destination->height) continue;
-        const uint32_t* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->data) +
-                                                               size_t(row) * size_t(source->rowStep));
-        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(destination->data) +
-                                                    size_t(dy) * size_t(destination->rowStep));
-        for (int col = 0; col < source->width; ++col) {
-            long dx = left + col;
-            if (dx < 0 || dx >= destination->width) continue;
-            uint32_t a = ((in[col] & 0xFF) * scale + 127) / 255;
-            if (a == 255) out[dx] = in[col];
-            else if (a > 0) out[dx] = blend(in[col], out[dx], a);
+    // The source rows and columns that land inside the destination.
+    const long firstRow = std::max(0L, -top), endRow = std::min(long(source->height), destination->height - top);
+    const long firstCol = std::max(0L, -left), endCol = std::min(long(source->width), destination->width - left);
+    if (firstRow >= endRow || firstCol >= endCol) return 0;
+    const int rows = int(endRow - firstRow), cols = int(endCol - firstCol);
+    forEachHostRowBand(rows, size_t(cols) * 4, [&](int bandFirst, int bandEnd) {
+        for (int r = bandFirst; r < bandEnd; ++r) {
+            const long row = firstRow + r;
+            const uint32_t* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->data) +
+                                                                   size_t(row) * size_t(source->rowStep)) +
+                                 firstCol;
+            uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(destination->data) +
+                                                        size_t(top + row) * size_t(destination->rowStep)) +
+                            (left + firstCol);
+            for (int col = 0; col < cols; ++col) {
+                const uint32_t a = ((in[col] & 0xFF) * scale + 127) / 255;
+                if (a == 255) out[col] = in[col];
+                else if (a > 0) out[col] = blend(in[col], out[col], a);
+            }
         }
-    }
+    });
     return 0;
 }
 

@@ -42,7 +42,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-size_t rowBytesOf(const OpImage* picture) { return size_t(picture->width) * size_t(picture->pixelStep); }
 size_t bytesOf(const OpImage* picture) { return rowBytesOf(picture) * size_t(picture->height); }
 
 }  // namespace

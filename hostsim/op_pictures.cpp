@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "host/op.h"
 #include "host/vg.h"
+#include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 
@@ -61,6 +63,35 @@ bool validSize(int width, int height, int kind) {
 
 bool samePixelLayout(const OpImage* a, const OpImage* b) {
     return a->kind == b->kind && a->width == b->width && a->data && b->data;
+}
+
+// Rows first .. end - 1 of `to` as the block means of `from`, shrunk by
+// whole numbers kx, ky: each byte the sum of its kx x ky source bytes times
+// the float 1 / (kx ky), rounded to the nearest (half to even), as OpenCV's
+// area resampling computes a shrink by whole numbers other than 2 x 2 (that
+// one it rounds halves up).
+void blockMeanRows(const cv::Mat& from, cv::Mat& to, int kx, int ky, int first, int end) {
+    const int channels = to.channels(), width = to.cols * channels, sourceWidth = from.cols * channels;
+    const float scale = 1.f / float(kx * ky);
+    std::vector<int> columns(static_cast<size_t>(sourceWidth));
+    int* column = columns.data();
+    for (int y = first; y < end; ++y) {
+        // The ky source rows summed byte by byte, then kx of those per byte.
+        const uint8_t* in = from.ptr<uint8_t>(y * ky);
+        for (int i = 0; i < sourceWidth; ++i) column[i] = in[i];
+        for (int dy = 1; dy < ky; ++dy) {
+            in = from.ptr<uint8_t>(y * ky + dy);
+            for (int i = 0; i < sourceWidth; ++i) column[i] += in[i];
+        }
+        uint8_t* out = to.ptr<uint8_t>(y);
+        const int step = kx * channels;
+        for (int x = 0, s = 0; x < width; x += channels, s += step)
+            for (int c = 0; c < channels; ++c) {
+                int sum = 0;
+                for (int dx = c; dx < step; dx += channels) sum += column[s + dx];
+                out[x + c] = cv::saturate_cast<uint8_t>(float(sum) * scale);
+            }
+    }
 }
 
 void copyRow(const OpImage* from, int fromRow, OpImage* to, int toRow) {
@@ -141,7 +172,9 @@ OpImage* opCloneImage(const OpImage* picture, int) {
     if (hostCallFails("opCloneImage") || !picture || !picture->data) return nullptr;
     OpImage* copy = newPicture(picture->width, picture->height, int(picture->kind), picture->aspect);
     if (!copy) return nullptr;
-    for (int y = 0; y < picture->height; ++y) copyRow(picture, y, copy, y);
+    forEachHostRowBand(picture->height, rowBytesOf(picture), [&](int first, int end) {
+        for (int y = first; y < end; ++y) copyRow(picture, y, copy, y);
+    });
     return copy;
 }
 
@@ -155,6 +188,22 @@ int opScaleImage(const OpImage* source, OpImage* destination, int) {
     cv::Mat from = pictureMat(source);
     cv::Mat to = pictureMat(destination);
     bool shrinking = destination->width < source->width && destination->height < source->height;
+    // A shrink by whole numbers averages blocks of k x l source pixels, so
+    // each band of destination rows is the shrink of its own source rows:
+    // the bands run on the host's threads (OpenCV splits a picture of this
+    // size over only a few).
+    if (shrinking && source->width % destination->width == 0 && source->height % destination->height == 0) {
+        const int kx = source->width / destination->width, ky = source->height / destination->height;
+        forEachHostRowBand(destination->height, rowBytesOf(source) * size_t(ky), [&](int first, int end) {
+            if (kx == 2 && ky == 2) {
+                cv::Mat band = to.rowRange(first, end);
+                cv::resize(from.rowRange(first * ky, end * ky), band, band.size(), 0, 0, cv::INTER_AREA);
+            } else {
+                blockMeanRows(from, to, kx, ky, first, end);
+            }
+        });
+        return 0;
+    }
     cv::resize(from, to, to.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
     return 0;
 }
@@ -198,7 +247,9 @@ OpImage* opMakeFrame(const OpImage* firstField, const OpImage* secondField, int,
     OpImage* frame = newPicture(firstField->width, firstField->height + secondField->height,
                                 int(firstField->kind), firstField->aspect);
     if (!frame) return nullptr;
-    for (int y = 0; y < frame->height; ++y) copyRow(y % 2 ? secondField : firstField, y / 2, frame, y);
+    forEachHostRowBand(frame->height, rowBytesOf(frame), [&](int first, int end) {
+        for (int y = first; y < end; ++y) copyRow(y % 2 ? secondField : firstField, y / 2, frame, y);
+    });
     return frame;
 }
 
@@ -229,7 +280,9 @@ OpImage* opMakeField(const OpImage* frame, int, int parity) {
     int rows = (frame->height + 1 - parity) / 2;
     OpImage* field = newPicture(frame->width, rows, int(frame->kind), frame->aspect);
     if (field)
-        for (int y = 0; y < rows; ++y) copyRow(frame, 2 * y + parity, field, y);
+        forEachHostRowBand(rows, rowBytesOf(field), [&](int first, int end) {
+            for (int y = first; y < end; ++y) copyRow(frame, 2 * y + parity, field, y);
+        });
     if (resampled) opFreeImage(resampled);
     return field;
 }
@@ -241,12 +294,19 @@ int opDeInterlace(OpImage* frame, int, int) {
     // around them, byte by byte (each byte is a channel).
     uint8_t* base = static_cast<uint8_t*>(frame->data);
     size_t rowBytes = size_t(frame->width) * size_t(frame->pixelStep);
-    for (int y = 1; y < frame->height; y += 2) {
-        uint8_t* row = base + size_t(y) * size_t(frame->rowStep);
-        const uint8_t* above = row - frame->rowStep;
-        const uint8_t* below = y + 1 < frame->height ? row + frame->rowStep : above;
-        for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t((above[i] + below[i] + 1) / 2);
-    }
+    // Only the odd rows are written and only the even ones read, so the
+    // bands (pairs of rows) are independent.
+    const int height = frame->height;
+    const size_t step = size_t(frame->rowStep);
+    forEachHostRowBand(height / 2, 2 * rowBytes, [&](int first, int end) {
+        for (int pair = first; pair < end; ++pair) {
+            const int y = 2 * pair + 1;
+            uint8_t* row = base + size_t(y) * step;
+            const uint8_t* above = row - step;
+            const uint8_t* below = y + 1 < height ? row + step : above;
+            for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t((above[i] + below[i] + 1) / 2);
+        }
+    });
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <cassert>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -311,14 +312,17 @@ OpImage* newGrownPicture(const OpImage* picture, int margin, uint32_t fill) {
         LOG_ERROR();
         return nullptr;
     }
-    for (int y = 0; y < out->height; ++y) {
-        if (picture->kind == OP_KIND_MASK) {
-            std::memset(maskRow(out, y), int(fill & 0xFF), size_t(out->width));
-        } else {
-            uint32_t* row = colourRow(out, y);
-            for (int x = 0; x < out->width; ++x) row[x] = fill;
+    const bool mask = picture->kind == OP_KIND_MASK;
+    forEachRowBand(out->height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            if (mask) {
+                std::memset(maskRow(out, y), int(fill & 0xFF), size_t(out->width));
+            } else {
+                uint32_t* row = colourRow(out, y);
+                for (int x = 0; x < out->width; ++x) row[x] = fill;
+            }
         }
-    }
+    });
     return out;
 }
 
@@ -351,13 +355,16 @@ bool holdsPicture(const Picture& slot) {
 // colour's Cb and Cr.
 bool chromaEverywhere(const OpImage* picture, uint32_t colour) {
     const uint32_t chroma = colour & 0x00FFFF00u;
-    for (int y = 0; y < picture->height; ++y) {
-        const uint32_t* row = colourRow(picture, y);
-        bool same = true;
-        for (int x = 0; x < picture->width; ++x) same &= (row[x] & 0xFF) == 0 || (row[x] & 0x00FFFF00u) == chroma;
-        if (!same) return false;
-    }
-    return true;
+    std::atomic<bool> everywhere{true};
+    forEachRowBand(picture->height, [&](int first, int end) {
+        for (int y = first; y < end && everywhere.load(std::memory_order_relaxed); ++y) {
+            const uint32_t* row = colourRow(picture, y);
+            bool same = true;
+            for (int x = 0; x < picture->width; ++x) same &= (row[x] & 0xFF) == 0 || (row[x] & 0x00FFFF00u) == chroma;
+            if (!same) everywhere.store(false, std::memory_order_relaxed);
+        }
+    });
+    return everywhere.load();
 }
 
 int limitRadius(int radius) { return radius > MAX_RADIUS ? MAX_RADIUS : radius; }

@@ -2,11 +2,16 @@
 // pictures read from image files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "common/fixture.h"
 #include "host/fx.h"
 #include "host/gx.h"
+#include "host/op.h"
 #include "host/tx.h"
 #include "render/test_pictures.h"
 #include "vornimate4/project.h"
@@ -33,6 +38,55 @@ TEST_F(PictureCompositionTest, ComposeBlendsByAlphaAndClips) {
     EXPECT_EQ(fxComposeSP(mask.get(), destination.get(), 0, 0, 255.0, 1), -1);
 }
 
+// Large pictures are composed on the host's worker threads; every pixel must
+// still be the per-pixel rule, here written out naively: alpha a = round(A x
+// opacity / 255), each colour byte round((t a + b (255 - a)) / 255), the alpha
+// byte a + round(B (255 - a) / 255).
+TEST_F(PictureCompositionTest, LargeComposeMatchesThePerPixelRuleAtEveryPlacement) {
+    const int W = 700, H = 500, w = 420, h = 380;
+    cv::RNG random(7);
+    Picture source = colourPicture(w, h, 0);
+    Picture original = colourPicture(W, H, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) word(source.get(), x, y) = uint32_t(random.next());
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) word(original.get(), x, y) = uint32_t(random.next());
+    // Alpha 0 and 255 at fixed spots, where the rule degenerates.
+    word(source.get(), 10, 10) &= 0xFFFFFF00u;
+    word(source.get(), 11, 10) |= 0xFFu;
+    struct Placement {
+        double x, y, opacity;
+    };
+    const Placement placements[] = {{0, 0, 255}, {-100.4, -50, 255}, {400, 300, 128}, {-300, 200.6, 0},
+                                    {650, -370, 37}, {1000, 0, 255}, {0, -381, 255}};
+    for (const Placement& p : placements) {
+        Picture destination = colourPicture(W, H, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) word(destination.get(), x, y) = word(original, x, y);
+        ASSERT_EQ(fxComposeSP(source.get(), destination.get(), p.x, p.y, p.opacity, 1), 0);
+        const long left = std::lround(p.x), top = std::lround(p.y);
+        const uint32_t scale = uint32_t(std::lround(p.opacity));
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                uint32_t expected = word(original, x, y);
+                const long sx = x - left, sy = y - top;
+                if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
+                    const uint32_t t = word(source, int(sx), int(sy)), b = expected;
+                    const uint32_t a = ((t & 0xFF) * scale + 127) / 255;
+                    expected = a + ((b & 0xFF) * (255 - a) + 127) / 255;
+                    for (int shift = 8; shift < 32; shift += 8)
+                        expected |= ((((t >> shift) & 0xFF) * a + ((b >> shift) & 0xFF) * (255 - a) + 127) / 255)
+                                    << shift;
+                }
+                if (word(destination, x, y) != expected && wrong++ < 3)
+                    ADD_FAILURE() << "placement " << p.x << "," << p.y << " opacity " << p.opacity << " at " << x
+                                  << "," << y;
+            }
+        EXPECT_EQ(wrong, 0) << "placement " << p.x << "," << p.y;
+    }
+}
+
 TEST_F(PictureCompositionTest, ScaleDrawsTheSourceScaledAtAnOffset) {
     Picture destination = colourPicture(6, 4, 7);
     Picture source = colourPicture(2, 1, yuva(100, 128, 128, 255));
@@ -54,6 +108,32 @@ TEST_F(PictureCompositionTest, SetImageFillsColourAndMasks) {
     hsFailCall("gxSetImage", 1);
     EXPECT_EQ(gxSetImage(colour.get(), 0, 0), -1);
     EXPECT_EQ(gxSetImage(nullptr, 0, 0), -1);
+}
+
+// A shrink by whole numbers is the host's own block mean, split over its
+// threads; it must give OpenCV's area resampling byte for byte, colour and
+// masks, at every ratio (2 x 2 rounds its halves differently).
+TEST_F(PictureCompositionTest, WholeNumberShrinksMatchAreaResampling) {
+    struct Ratio {
+        int kx, ky;
+    };
+    const Ratio ratios[] = {{3, 3}, {2, 2}, {4, 2}, {2, 3}, {5, 5}, {3, 7}};
+    cv::RNG random(11);
+    for (const Ratio& r : ratios)
+        for (int kind : {OP_KIND_COLOUR, OP_KIND_MASK}) {
+            const int w = 240, h = 120;  // the shrunk size; the source is large enough to be split
+            Picture source(opAllocImage(w * r.kx, h * r.ky, kind, OP_ALLOC_PLAIN));
+            Picture shrunk(opAllocImage(w, h, kind, OP_ALLOC_PLAIN));
+            ASSERT_TRUE(source && shrunk);
+            cv::Mat from(source->height, source->width, kind == OP_KIND_COLOUR ? CV_8UC4 : CV_8UC1, source->data,
+                         size_t(source->rowStep));
+            random.fill(from, cv::RNG::UNIFORM, 0, 256);
+            cv::Mat expected;
+            cv::resize(from, expected, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            ASSERT_EQ(opScaleImage(source.get(), shrunk.get(), 0), 0);
+            cv::Mat got(h, w, expected.type(), shrunk->data, size_t(shrunk->rowStep));
+            EXPECT_EQ(cv::norm(got, expected, cv::NORM_INF), 0.0) << r.kx << "x" << r.ky << " kind " << kind;
+        }
 }
 
 TEST_F(PictureCompositionTest, MasksScaleAsMasks) {
