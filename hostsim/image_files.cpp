@@ -12,6 +12,7 @@
 
 #include "host/vg.h"
 #include "hostsim/colour_words.h"
+#include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 
@@ -57,9 +58,11 @@ OpImage* readImageFile(const std::string& path, int kind) {
             OpImage* copy = newPicture(entry.width, entry.height, kind, 1000);
             if (copy) {
                 const size_t rowBytes = rowBytesOf(copy);
-                for (int y = 0; y < copy->height; ++y)
-                    std::memcpy(static_cast<uint8_t*>(copy->data) + size_t(y) * size_t(copy->rowStep),
-                                entry.pixels.data() + size_t(y) * rowBytes, rowBytes);
+                forEachHostRowBand(copy->height, rowBytes, [&](int first, int end) {
+                    for (int y = first; y < end; ++y)
+                        std::memcpy(static_cast<uint8_t*>(copy->data) + size_t(y) * size_t(copy->rowStep),
+                                    entry.pixels.data() + size_t(y) * rowBytes, rowBytes);
+                });
             }
             return copy;
         }

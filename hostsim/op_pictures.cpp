@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
-#include <vector>
 
 #include "host/op.h"
 #include "host/vg.h"
+#include "hostsim/area_shrink.h"
 #include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
@@ -63,35 +63,6 @@ bool validSize(int width, int height, int kind) {
 
 bool samePixelLayout(const OpImage* a, const OpImage* b) {
     return a->kind == b->kind && a->width == b->width && a->data && b->data;
-}
-
-// Rows first .. end - 1 of `to` as the block means of `from`, shrunk by
-// whole numbers kx, ky: each byte the sum of its kx x ky source bytes times
-// the float 1 / (kx ky), rounded to the nearest (half to even), as OpenCV's
-// area resampling computes a shrink by whole numbers other than 2 x 2 (that
-// one it rounds halves up).
-void blockMeanRows(const cv::Mat& from, cv::Mat& to, int kx, int ky, int first, int end) {
-    const int channels = to.channels(), width = to.cols * channels, sourceWidth = from.cols * channels;
-    const float scale = 1.f / float(kx * ky);
-    std::vector<int> columns(static_cast<size_t>(sourceWidth));
-    int* column = columns.data();
-    for (int y = first; y < end; ++y) {
-        // The ky source rows summed byte by byte, then kx of those per byte.
-        const uint8_t* in = from.ptr<uint8_t>(y * ky);
-        for (int i = 0; i < sourceWidth; ++i) column[i] = in[i];
-        for (int dy = 1; dy < ky; ++dy) {
-            in = from.ptr<uint8_t>(y * ky + dy);
-            for (int i = 0; i < sourceWidth; ++i) column[i] += in[i];
-        }
-        uint8_t* out = to.ptr<uint8_t>(y);
-        const int step = kx * channels;
-        for (int x = 0, s = 0; x < width; x += channels, s += step)
-            for (int c = 0; c < channels; ++c) {
-                int sum = 0;
-                for (int dx = c; dx < step; dx += channels) sum += column[s + dx];
-                out[x + c] = cv::saturate_cast<uint8_t>(float(sum) * scale);
-            }
-    }
 }
 
 void copyRow(const OpImage* from, int fromRow, OpImage* to, int toRow) {
@@ -188,22 +159,7 @@ int opScaleImage(const OpImage* source, OpImage* destination, int) {
     cv::Mat from = pictureMat(source);
     cv::Mat to = pictureMat(destination);
     bool shrinking = destination->width < source->width && destination->height < source->height;
-    // A shrink by whole numbers averages blocks of k x l source pixels, so
-    // each band of destination rows is the shrink of its own source rows:
-    // the bands run on the host's threads (OpenCV splits a picture of this
-    // size over only a few).
-    if (shrinking && source->width % destination->width == 0 && source->height % destination->height == 0) {
-        const int kx = source->width / destination->width, ky = source->height / destination->height;
-        forEachHostRowBand(destination->height, rowBytesOf(source) * size_t(ky), [&](int first, int end) {
-            if (kx == 2 && ky == 2) {
-                cv::Mat band = to.rowRange(first, end);
-                cv::resize(from.rowRange(first * ky, end * ky), band, band.size(), 0, 0, cv::INTER_AREA);
-            } else {
-                blockMeanRows(from, to, kx, ky, first, end);
-            }
-        });
-        return 0;
-    }
+    if (shrinking && shrinkByArea(from, to)) return 0;
     cv::resize(from, to, to.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
     return 0;
 }

@@ -110,29 +110,32 @@ TEST_F(PictureCompositionTest, SetImageFillsColourAndMasks) {
     EXPECT_EQ(gxSetImage(nullptr, 0, 0), -1);
 }
 
-// A shrink by whole numbers is the host's own block mean, split over its
-// threads; it must give OpenCV's area resampling byte for byte, colour and
-// masks, at every ratio (2 x 2 rounds its halves differently).
-TEST_F(PictureCompositionTest, WholeNumberShrinksMatchAreaResampling) {
-    struct Ratio {
-        int kx, ky;
+// Shrinks are the host's own area means, split over its threads; they must
+// give OpenCV's area resampling byte for byte, colour and masks, at whole
+// and broken ratios (2 x 2 rounds its halves differently from the others).
+TEST_F(PictureCompositionTest, ShrinksMatchAreaResampling) {
+    struct Shrink {
+        int sourceWidth, sourceHeight, width, height;
     };
-    const Ratio ratios[] = {{3, 3}, {2, 2}, {4, 2}, {2, 3}, {5, 5}, {3, 7}};
+    const Shrink shrinks[] = {{720, 360, 240, 120}, {480, 240, 240, 120}, {960, 240, 240, 120}, {480, 360, 240, 120},
+                              {1200, 600, 240, 120}, {720, 840, 240, 120}, {1060, 234, 850, 142},
+                              {582, 282, 576, 276}, {1280, 720, 1279, 719}, {701, 333, 2, 1}, {900, 500, 450, 499}};
     cv::RNG random(11);
-    for (const Ratio& r : ratios)
+    for (const Shrink& r : shrinks)
         for (int kind : {OP_KIND_COLOUR, OP_KIND_MASK}) {
-            const int w = 240, h = 120;  // the shrunk size; the source is large enough to be split
-            Picture source(opAllocImage(w * r.kx, h * r.ky, kind, OP_ALLOC_PLAIN));
-            Picture shrunk(opAllocImage(w, h, kind, OP_ALLOC_PLAIN));
+            SCOPED_TRACE(testing::Message() << r.sourceWidth << "x" << r.sourceHeight << " to " << r.width << "x"
+                                            << r.height << " kind " << kind);
+            Picture source(opAllocImage(r.sourceWidth, r.sourceHeight, kind, OP_ALLOC_PLAIN));
+            Picture shrunk(opAllocImage(r.width, r.height, kind, OP_ALLOC_PLAIN));
             ASSERT_TRUE(source && shrunk);
             cv::Mat from(source->height, source->width, kind == OP_KIND_COLOUR ? CV_8UC4 : CV_8UC1, source->data,
                          size_t(source->rowStep));
             random.fill(from, cv::RNG::UNIFORM, 0, 256);
             cv::Mat expected;
-            cv::resize(from, expected, cv::Size(w, h), 0, 0, cv::INTER_AREA);
+            cv::resize(from, expected, cv::Size(r.width, r.height), 0, 0, cv::INTER_AREA);
             ASSERT_EQ(opScaleImage(source.get(), shrunk.get(), 0), 0);
-            cv::Mat got(h, w, expected.type(), shrunk->data, size_t(shrunk->rowStep));
-            EXPECT_EQ(cv::norm(got, expected, cv::NORM_INF), 0.0) << r.kx << "x" << r.ky << " kind " << kind;
+            cv::Mat got(r.height, r.width, expected.type(), shrunk->data, size_t(shrunk->rowStep));
+            EXPECT_EQ(cv::norm(got, expected, cv::NORM_INF), 0.0);
         }
 }
 

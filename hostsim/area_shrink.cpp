@@ -1,0 +1,125 @@
+#include "hostsim/area_shrink.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <opencv2/imgproc.hpp>
+#include <vector>
+
+#include "hostsim/host_rows.h"
+
+namespace {
+
+// One source pixel's share of a destination pixel along an axis.
+struct AreaShare {
+    int destination, source;  // indices (times the channels along x)
+    float weight;
+};
+
+// The shares of one axis of `sourceSize` shrunk to `destinationSize` with
+// the source step `scale` per destination pixel: whole source pixels weigh
+// 1 / cell, the cut pixels at the cell's ends their covered part of it.
+std::vector<AreaShare> areaShares(int sourceSize, int destinationSize, int channels, double scale) {
+    std::vector<AreaShare> shares;
+    shares.reserve(size_t(sourceSize) * 2);
+    for (int d = 0; d < destinationSize; ++d) {
+        const double start = d * scale, end = start + scale;
+        const double cell = std::min(scale, sourceSize - start);
+        int first = int(std::ceil(start)), last = int(std::floor(end));
+        last = std::min(last, sourceSize - 1);
+        first = std::min(first, last);
+        if (first - start > 1e-3) shares.push_back({d * channels, (first - 1) * channels, float((first - start) / cell)});
+        for (int s = first; s < last; ++s) shares.push_back({d * channels, s * channels, float(1.0 / cell)});
+        if (end - last > 1e-3)
+            shares.push_back({d * channels, last * channels, float(std::min(std::min(end - last, 1.), cell) / cell)});
+    }
+    return shares;
+}
+
+// Destination rows first .. end - 1: each source row's shares summed across
+// (in float, share by share), then the rows' sums down, each row weighed by
+// its share, and rounded to the nearest byte.
+template <int CHANNELS>
+void shrinkRows(const cv::Mat& from, cv::Mat& to, const std::vector<AreaShare>& across,
+                const std::vector<AreaShare>& down, const std::vector<int>& firstShareOfRow, int first, int end) {
+    const int width = to.cols * CHANNELS;
+    std::vector<float> buffer(size_t(width) * 2);
+    float *row = buffer.data(), *sum = row + width;
+    for (int y = first; y < end; ++y) {
+        std::fill(sum, sum + width, 0.f);
+        for (int j = firstShareOfRow[size_t(y)]; j < firstShareOfRow[size_t(y) + 1]; ++j) {
+            const uint8_t* in = from.ptr<uint8_t>(down[size_t(j)].source);
+            std::fill(row, row + width, 0.f);
+            for (const AreaShare& share : across)
+                for (int c = 0; c < CHANNELS; ++c)
+                    row[share.destination + c] += float(in[share.source + c]) * share.weight;
+            const float beta = down[size_t(j)].weight;
+            for (int i = 0; i < width; ++i) sum[i] += beta * row[i];
+        }
+        uint8_t* out = to.ptr<uint8_t>(y);
+        for (int i = 0; i < width; ++i) out[i] = cv::saturate_cast<uint8_t>(sum[i]);
+    }
+}
+
+// Rows first .. end - 1 of `to` as the block means of `from`, shrunk by
+// whole numbers kx, ky: each byte the sum of its kx x ky source bytes times
+// the float 1 / (kx ky), rounded to the nearest (half to even), as OpenCV's
+// area resampling computes a shrink by whole numbers other than 2 x 2 (that
+// one it rounds halves up).
+void blockMeanRows(const cv::Mat& from, cv::Mat& to, int kx, int ky, int first, int end) {
+    const int channels = to.channels(), width = to.cols * channels, sourceWidth = from.cols * channels;
+    const float scale = 1.f / float(kx * ky);
+    std::vector<int> columns(static_cast<size_t>(sourceWidth));
+    int* column = columns.data();
+    for (int y = first; y < end; ++y) {
+        // The ky source rows summed byte by byte, then kx of those per byte.
+        const uint8_t* in = from.ptr<uint8_t>(y * ky);
+        for (int i = 0; i < sourceWidth; ++i) column[i] = in[i];
+        for (int dy = 1; dy < ky; ++dy) {
+            in = from.ptr<uint8_t>(y * ky + dy);
+            for (int i = 0; i < sourceWidth; ++i) column[i] += in[i];
+        }
+        uint8_t* out = to.ptr<uint8_t>(y);
+        const int step = kx * channels;
+        for (int x = 0, s = 0; x < width; x += channels, s += step)
+            for (int c = 0; c < channels; ++c) {
+                int sum = 0;
+                for (int dx = c; dx < step; dx += channels) sum += column[s + dx];
+                out[x + c] = cv::saturate_cast<uint8_t>(float(sum) * scale);
+            }
+    }
+}
+
+}  // namespace
+
+bool shrinkByArea(const cv::Mat& from, cv::Mat& to) {
+    const int channels = from.channels();
+    if (from.depth() != CV_8U || to.type() != from.type() || (channels != 1 && channels != 4)) return false;
+    if (to.cols <= 0 || to.rows <= 0 || to.cols >= from.cols || to.rows >= from.rows) return false;
+    if (from.cols % to.cols == 0 && from.rows % to.rows == 0) {
+        // A shrink by whole numbers: each band of destination rows is the
+        // shrink of its own source rows.
+        const int kx = from.cols / to.cols, ky = from.rows / to.rows;
+        forEachHostRowBand(to.rows, size_t(from.cols) * size_t(channels) * size_t(ky), [&](int first, int end) {
+            if (kx == 2 && ky == 2) {
+                cv::Mat band = to.rowRange(first, end);
+                cv::resize(from.rowRange(first * ky, end * ky), band, band.size(), 0, 0, cv::INTER_AREA);
+            } else {
+                blockMeanRows(from, to, kx, ky, first, end);
+            }
+        });
+        return true;
+    }
+    // The steps as OpenCV derives them: the inverse of the scale factor.
+    const double scaleX = 1. / (double(to.cols) / from.cols), scaleY = 1. / (double(to.rows) / from.rows);
+    const std::vector<AreaShare> across = areaShares(from.cols, to.cols, channels, scaleX);
+    const std::vector<AreaShare> down = areaShares(from.rows, to.rows, 1, scaleY);
+    std::vector<int> firstShareOfRow(size_t(to.rows) + 1, int(down.size()));
+    for (size_t k = down.size(); k-- > 0;) firstShareOfRow[size_t(down[k].destination)] = int(k);
+    forEachHostRowBand(to.rows, size_t(from.cols) * size_t(channels) * size_t(from.rows / to.rows + 1),
+                       [&](int first, int end) {
+                           if (channels == 1) shrinkRows<1>(from, to, across, down, firstShareOfRow, first, end);
+                           else shrinkRows<4>(from, to, across, down, firstShareOfRow, first, end);
+                       });
+    return true;
+}
