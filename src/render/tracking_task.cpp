@@ -142,6 +142,7 @@ bool trackRange(Layer* layer) {
     uint32_t progress = 1;
     clearTrackingResults(layer);
     const uint32_t last = uint32_t(layer->trackingLastFrame);
+    cv::Mat frame;  // the trackers' input, made again in the same memory frame after frame
     for (uint64_t f = uint32_t(layer->trackingFirstFrame); f <= last; ++f) {
         callShowTrackingProgress(progress++);
         Picture picture(composeBackgroundFrame(int32_t(uint32_t(f))));
@@ -149,7 +150,9 @@ bool trackRange(Layer* layer) {
             LOG_WARNING();
             return false;
         }
-        cv::Mat frame;
+        // A tracker may keep the frame it was given rather than a copy: a
+        // frame still shared is left to it and the next one is new memory.
+        if (frame.u && frame.u->refcount > 1) frame.release();
         colourPictureToBgr(picture.get(), &frame);
         if (!holder.started) {
             holder.started = true;
