@@ -183,8 +183,11 @@ TEST_F(ReadAheadTest, AFrameFileChangedAfterReadAheadBeganIsReadAsItIsNow) {
         if (c.change == REPLACED) {
             EXPECT_TRUE(readMatchesFile(2, WIDTH, HEIGHT / 2)) << "the new file's frame";
         } else {
-            EXPECT_EQ(readField(2, 0, WIDTH, HEIGHT / 2), nullptr);
-            EXPECT_EQ(readField(2, 1, WIDTH, HEIGHT / 2), nullptr);
+            for (int parity : {0, 1}) {
+                OpImage* picture = readField(2, parity, WIDTH, HEIGHT / 2);
+                EXPECT_EQ(picture, nullptr) << "parity " << parity;
+                opFreeImage(picture);
+            }
         }
         EXPECT_TRUE(readMatchesFile(3, WIDTH, HEIGHT / 2));
     }
