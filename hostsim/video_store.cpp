@@ -296,6 +296,10 @@ struct ReadAhead {
     bool videoBusy = false;  // the video reader is decoding a frame ahead
     int decoding = 0;
     HsVideoStoreCounts counts;
+    // Word buffers of frames let go, for the next frames' words: memory
+    // written before costs nothing to write again, fresh memory costs the
+    // system a page fault a page (about as much as the conversion itself).
+    std::vector<cv::Mat> spareWords;
 
     ~ReadAhead() { stop(); }
 
@@ -311,6 +315,7 @@ struct ReadAhead {
         threads.clear();
         std::lock_guard<std::mutex> lock(mutex);
         window.clear();
+        spareWords.clear();
         stopping = false;
         held = false;
         videoBusy = false;
@@ -347,7 +352,24 @@ struct ReadAhead {
         }
     }
 
-    static bool decodeAhead(AheadFrame* job) {
+    // Keeps the buffer of words no one else holds for a later frame.
+    void giveBack(cv::Mat* words) {
+        if (!words->empty() && words->u && words->u->refcount == 1) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (spareWords.size() < READ_AHEAD_FRAMES) spareWords.push_back(*words);
+        }
+        words->release();
+    }
+
+    cv::Mat spareBuffer() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spareWords.empty()) return cv::Mat();
+        cv::Mat words = spareWords.back();
+        spareWords.pop_back();
+        return words;
+    }
+
+    bool decodeAhead(AheadFrame* job) {
         if (job->what.video) {
             std::lock_guard<std::mutex> lock(videoMutex);
             if (openVideo.path() != job->what.path && !openVideo.open(job->what.path)) return false;
@@ -360,7 +382,10 @@ struct ReadAhead {
             // A file rewritten while it was read may have given a mix.
             if (job->frame.empty() || stampOf(job->what.path) != job->stamp) return false;
         }
-        if (job->wordsSize.width > 0) convertFrame(job->frame, job->wordsSize, &job->words, false);
+        if (job->wordsSize.width > 0) {
+            job->words = spareBuffer();
+            convertFrame(job->frame, job->wordsSize, &job->words, false);
+        }
         return true;
     }
 
@@ -455,6 +480,7 @@ bool readFileField(const FieldSource& source, OpImage* field) {
         cachedFrame = frame;
         wordsKey.clear();
         if (!words.empty()) {
+            readAhead.giveBack(&cachedWords);
             cachedWords = words;
             wordsKey = key;
         }
