@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
 #include <string>
@@ -240,11 +241,15 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            std::string name = run.benchmark_name();
+            // With repetitions the summary takes their median.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) continue;
+            std::string name = run.run_name.str();
             const std::string suffix = "/real_time";
             if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
                 name.erase(name.size() - suffix.size());
+            if (!median && medians.count(name)) continue;
+            if (median) medians.insert(name);
             const double frames = name.find("conversionOnly") != std::string::npos ? 1.0 : double(FRAMES);
             const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                               benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -276,6 +281,7 @@ private:
         return at == perFrameMs.end() ? -1.0 : at->second;
     }
     std::map<std::string, double> perFrameMs;
+    std::set<std::string> medians;  // names whose time is a median
 };
 
 }  // namespace
