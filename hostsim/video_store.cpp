@@ -36,6 +36,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -452,8 +453,14 @@ struct ReadAhead {
         }
         window.swap(next);
         if (threads.empty() && !window.empty()) {
+            // Without threads nothing is read ahead: the frames stay queued
+            // and each read decodes its own.
             const int count = readAheadThreads();
-            for (int i = 0; i < count; ++i) threads.emplace_back([this] { work(); });
+            try {
+                for (int i = 0; i < count; ++i) threads.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                if (threads.empty()) window.clear();
+            }
         }
         changed.notify_all();
     }
