@@ -3,13 +3,24 @@
 // background, convert it, track, draw the box, fit it to the screen and
 // show it), the task's own work without the tracker, the compose and the
 // conversion alone, and the tracker's init and updates alone on frames
-// already in BGR. Each iteration of the task and tracker benchmarks is one
-// run over the clip's 20 frames (items are frames: the time per frame is
-// the inverse of items_per_second); the compose and conversion time one frame.
+// already in BGR. Each iteration of the task, tracker and compose
+// benchmarks is one run over the clip's 20 frames, and every such iteration
+// starts with the host's video store emptied (its frames read ahead and its
+// caches dropped, outside the timing), so that it costs what a first run
+// over new frames costs; "composeFirstRead" empties the store before every
+// frame (a read that finds nothing ahead). The conversion times one frame.
+// At the end a summary gives each per frame and the task's overhead over
+// the raw tracker as a share of the tracker's update.
+//
+// OpenCV runs on one thread unless VOR_THREADS asks for more (the task's
+// conversion splits its rows over that many; the trackers get as many).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <opencv2/tracking.hpp>
 #include <opencv2/tracking/tracking_legacy.hpp>
 #include <string>
@@ -103,6 +114,13 @@ bool prepare(int width, int height) {
     return true;
 }
 
+// Empties the host's video store between runs, outside the timing.
+void dropStoredFrames(benchmark::State& state) {
+    state.PauseTiming();
+    hsDropVideoStoreFrames();
+    state.ResumeTiming();
+}
+
 cv::Ptr<cv::legacy::Tracker> createTracker(int kind) {
     if (kind == 0) return cv::legacy::TrackerMIL::create();
     if (kind == 1) return cv::legacy::TrackerKCF::create();
@@ -116,6 +134,7 @@ void wholeTask(benchmark::State& state, int width, int height, int kind) {
     }
     layer->trackerKind = kind;
     for (auto _ : state) {
+        dropStoredFrames(state);
         trackingRunning = 1;
         trackingStopRequested = 0;
         trackerAnalyzeTask(nullptr, 1);
@@ -132,6 +151,7 @@ void taskWithoutTracker(benchmark::State& state, int width, int height) {
     }
     const int16_t* r = layer->trackingRegion;
     for (auto _ : state) {
+        dropStoredFrames(state);
         for (int f = 0; f < FRAMES; ++f) {
             Picture picture(composeBackgroundFrame(f));
             cv::Mat bgr;
@@ -150,19 +170,37 @@ void taskWithoutTracker(benchmark::State& state, int width, int height) {
     state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
 }
 
-// The background composed alone (most of it the host's clip frame read).
+// The background composed alone (most of it the host's clip frame read),
+// frame after frame as a run reads them.
 void composeOnly(benchmark::State& state, int width, int height) {
     if (!prepare(width, height)) {
         state.SkipWithError("no clip");
         return;
     }
-    int f = 0;
     for (auto _ : state) {
-        Picture picture(composeBackgroundFrame(f));
-        benchmark::DoNotOptimize(picture.get());
-        f = (f + 1) % FRAMES;
+        dropStoredFrames(state);
+        for (int f = 0; f < FRAMES; ++f) {
+            Picture picture(composeBackgroundFrame(f));
+            benchmark::DoNotOptimize(picture.get());
+        }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
+}
+
+// The same with nothing read ahead: each frame decoded on the reading thread.
+void composeFirstRead(benchmark::State& state, int width, int height) {
+    if (!prepare(width, height)) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    for (auto _ : state) {
+        for (int f = 0; f < FRAMES; ++f) {
+            dropStoredFrames(state);
+            Picture picture(composeBackgroundFrame(f));
+            benchmark::DoNotOptimize(picture.get());
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
 }
 
 // The conversion alone.
@@ -187,6 +225,7 @@ void rawTracker(benchmark::State& state, int width, int height, int kind) {
     }
     const int16_t* r = layer->trackingRegion;
     for (auto _ : state) {
+        dropStoredFrames(state);  // as the task's run does, so both pay the same
         cv::Ptr<cv::legacy::Tracker> tracker = createTracker(kind);
         cv::Rect2d box(r[0], r[1], r[2], r[3]);
         tracker->init(bgrFrames[0], box);
@@ -196,30 +235,94 @@ void rawTracker(benchmark::State& state, int width, int height, int kind) {
     state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
 }
 
+// The console's table, and per frame times kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            // With repetitions the summary takes their median.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred) continue;
+            std::string name = run.run_name.str();
+            const std::string suffix = "/real_time";
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                name.erase(name.size() - suffix.size());
+            if (!median && medians.count(name)) continue;
+            if (median) medians.insert(name);
+            const double frames = name.find("conversionOnly") != std::string::npos ? 1.0 : double(FRAMES);
+            const double ms = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                              benchmark::GetTimeUnitMultiplier(run.time_unit);
+            perFrameMs[name] = ms / frames;
+        }
+    }
+    // One line per size and tracker: raw update, task, overhead and its share.
+    void printSummary(const std::vector<std::string>& sizes) const {
+        std::printf("\nper frame (ms, wall clock)\n");
+        std::printf("%-10s %-11s %8s %8s %9s %7s\n", "size", "tracker", "raw", "task", "overhead", "share");
+        for (const std::string& size : sizes) {
+            for (const char* kind : KIND_NAMES) {
+                const double raw = find("opencv/" + std::string(kind) + "/" + size);
+                const double task = find("task/" + std::string(kind) + "/" + size);
+                if (raw <= 0 || task <= 0) continue;
+                std::printf("%-10s %-11s %8.2f %8.2f %9.2f %6.0f%%\n", size.c_str(), kind, raw, task, task - raw,
+                            100.0 * (task - raw) / raw);
+            }
+            for (const char* part : {"withoutTracker", "composeOnly", "composeFirstRead", "conversionOnly"}) {
+                const double ms = find("task/" + std::string(part) + "/" + size);
+                if (ms > 0) std::printf("%-10s %-20s %8.2f\n", size.c_str(), part, ms);
+            }
+        }
+    }
+
+private:
+    double find(const std::string& name) const {
+        auto at = perFrameMs.find(name);
+        return at == perFrameMs.end() ? -1.0 : at->second;
+    }
+    std::map<std::string, double> perFrameMs;
+    std::set<std::string> medians;  // names whose time is a median
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("HOSTSIM_LOG_FILE", "/dev/null", 0);
-    cv::setNumThreads(1);
+    const char* threads = std::getenv("VOR_THREADS");
+    cv::setNumThreads(threads && std::atoi(threads) > 0 ? std::atoi(threads) : 1);
+    std::vector<std::string> sizes;
     for (const auto& [w, h] : {std::pair<int, int>{720, 576}, std::pair<int, int>{1920, 1080}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        sizes.push_back(size);
+        // Wall-clock times and rates: the store's read-ahead threads work
+        // beside the timed one.
         for (int kind = 0; kind < 3; ++kind) {
             benchmark::RegisterBenchmark(("task/" + std::string(KIND_NAMES[kind]) + "/" + size).c_str(), wholeTask, w,
                                          h, kind)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
             benchmark::RegisterBenchmark(("opencv/" + std::string(KIND_NAMES[kind]) + "/" + size).c_str(), rawTracker,
                                          w, h, kind)
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
         benchmark::RegisterBenchmark(("task/withoutTracker/" + size).c_str(), taskWithoutTracker, w, h)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("task/composeOnly/" + size).c_str(), composeOnly, w, h)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("task/composeFirstRead/" + size).c_str(), composeFirstRead, w, h)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("task/conversionOnly/" + size).c_str(), conversionOnly, w, h)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary(sizes);
     benchmark::Shutdown();
     freeProjectLayers(&project);
     hsReset();

@@ -536,3 +536,23 @@ int hsRunningTasks();
 // the GUI library whose scripted input has run out waits for running tasks
 // too before it delivers its close.
 bool hsWaitForTasks(int timeoutMs = -1);
+// ---- Video store read-ahead ---------------------------------------------------
+// The store decodes the frames after the one read on threads of its own;
+// these let tests and benchmarks see and steer that.
+struct HsVideoStoreCounts {
+    int framesDecodedHere = 0;   // decoded on a reader's thread
+    int framesDecodedAhead = 0;  // decoded on a read-ahead thread
+    int framesTakenAhead = 0;    // reads served from a frame read ahead
+    int framesHeldAhead = 0;     // frames queued, decoding or decoded ahead now
+};
+// Counted since the last reset.
+HsVideoStoreCounts hsVideoStoreCounts();
+// Drops every decoded frame the store keeps, ahead or behind, and ends its
+// read-ahead threads (waiting for decodes under way) and closes its video:
+// the next read starts from the files as a first read does. hsReset and a
+// new host project do the same.
+void hsDropVideoStoreFrames();
+// While held, no read-ahead decode starts (one under way finishes).
+void hsHoldVideoReadAhead(bool hold);
+// Waits until no read-ahead decode is under way or could start.
+void hsWaitForVideoReadAhead();

@@ -284,6 +284,8 @@ bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, 
         std::lock_guard<std::mutex> lock(hostMutex());
         currentProject = parsed;
     }
+    // Frames of the last project's clips are not this one's.
+    hsDropVideoStoreFrames();
     setenv("ZOHOME", parsed.home.c_str(), 1);
     return true;
 }

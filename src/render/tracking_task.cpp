@@ -10,6 +10,7 @@
 #include "render/canvas_overlay.h"
 #include "render/editor_composers.h"
 #include "render/picture.h"
+#include "render/row_bands.h"
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
@@ -23,16 +24,21 @@ constexpr int CALC_DIMS_FIT = 4;
 constexpr int SQUARE_PIXELS = 1000;
 constexpr uint32_t OPAQUE_BLACK_RGB = 255;
 
-// The host's conversion of a colour word to RGB, in the same double sums,
-// taken apart so that no pixel needs a multiplication: R depends on Y and
-// Cr only and B on Y and Cb only, so both come from tables of every pair;
-// G is summed from per-byte tables in the host's order of operations,
-// which gives the host's result bit for bit.
+// The host's conversion of a colour word to RGB, taken apart so that a
+// pixel costs three table reads for R and B and a few integer sums for G:
+// R depends on Y and Cr only and B on Y and Cb only, so both come from
+// tables of every pair, rounded from the host's double sums. G is summed in
+// fixed point with 32 fraction bits from per-byte tables (the rounding half
+// folded into the luma table); at that precision the sum rounds as the
+// host's double sum does on every colour word (checked word by word in the
+// tests).
 struct RgbTables {
     uint8_t red[256 * 256];   // index Y << 8 | Cr
     uint8_t blue[256 * 256];  // index Y << 8 | Cb
-    double luma[256], greenFromCb[256], greenFromCr[256];
+    int64_t greenLuma[256], greenFromCb[256], greenFromCr[256];
 };
+
+constexpr int GREEN_FRACTION_BITS = 32;
 
 // Rounds to the nearest byte, halves away from zero, after clamping to
 // 0..255 (the host's lround of the clamped value). For 0 < v < 255 the
@@ -44,31 +50,38 @@ inline uint8_t roundedByte(double v) {
     return uint8_t(whole + (v - double(whole) >= 0.5 ? 1 : 0));
 }
 
+int64_t fixedPoint(double v) { return std::llround(std::ldexp(v, GREEN_FRACTION_BITS)); }
+
 const RgbTables& rgbTables() {
     static const RgbTables* tables = [] {
         RgbTables* t = new RgbTables;
-        double cbValue[256], crValue[256];
+        double luma[256], chroma[256];
         for (int i = 0; i < 256; ++i) {
-            t->luma[i] = (double(i) - 16.0) * 255.0 / 219.0;
-            cbValue[i] = (double(i) - 128.0) * 255.0 / 224.0;
-            crValue[i] = (double(i) - 128.0) * 255.0 / 224.0;
-            t->greenFromCb[i] = 0.344136 * cbValue[i];
-            t->greenFromCr[i] = 0.714136 * crValue[i];
+            luma[i] = (double(i) - 16.0) * 255.0 / 219.0;
+            chroma[i] = (double(i) - 128.0) * 255.0 / 224.0;
+            t->greenLuma[i] = fixedPoint(luma[i]) + (int64_t(1) << (GREEN_FRACTION_BITS - 1));
+            t->greenFromCb[i] = fixedPoint(0.344136 * chroma[i]);
+            t->greenFromCr[i] = fixedPoint(0.714136 * chroma[i]);
         }
         for (int y = 0; y < 256; ++y)
             for (int c = 0; c < 256; ++c) {
-                t->red[y << 8 | c] = roundedByte(t->luma[y] + 1.402 * crValue[c]);
-                t->blue[y << 8 | c] = roundedByte(t->luma[y] + 1.772 * cbValue[c]);
+                t->red[y << 8 | c] = roundedByte(luma[y] + 1.402 * chroma[c]);
+                t->blue[y << 8 | c] = roundedByte(luma[y] + 1.772 * chroma[c]);
             }
         return t;
     }();
     return *tables;
 }
 
+inline uint8_t clampedGreen(int64_t sum) {
+    const int64_t g = sum >> GREEN_FRACTION_BITS;
+    return uint8_t(g < 0 ? 0 : g > 255 ? 255 : g);
+}
+
 inline void wordToBgr(const RgbTables& t, uint32_t word, uint8_t* bgr) {
     const uint32_t y = word >> 24, cb = (word >> 16) & 0xFF, cr = (word >> 8) & 0xFF;
     bgr[0] = t.blue[y << 8 | cb];
-    bgr[1] = roundedByte(t.luma[y] - t.greenFromCb[cb] - t.greenFromCr[cr]);
+    bgr[1] = clampedGreen(t.greenLuma[y] - t.greenFromCb[cb] - t.greenFromCr[cr]);
     bgr[2] = t.red[y << 8 | cr];
 }
 
@@ -129,6 +142,7 @@ bool trackRange(Layer* layer) {
     uint32_t progress = 1;
     clearTrackingResults(layer);
     const uint32_t last = uint32_t(layer->trackingLastFrame);
+    cv::Mat frame;  // the trackers' input, made again in the same memory frame after frame
     for (uint64_t f = uint32_t(layer->trackingFirstFrame); f <= last; ++f) {
         callShowTrackingProgress(progress++);
         Picture picture(composeBackgroundFrame(int32_t(uint32_t(f))));
@@ -136,7 +150,9 @@ bool trackRange(Layer* layer) {
             LOG_WARNING();
             return false;
         }
-        cv::Mat frame;
+        // A tracker may keep the frame it was given rather than a copy: a
+        // frame still shared is left to it and the next one is new memory.
+        if (frame.u && frame.u->refcount > 1) frame.release();
         colourPictureToBgr(picture.get(), &frame);
         if (!holder.started) {
             holder.started = true;
@@ -181,11 +197,15 @@ void colourPictureToBgr(const OpImage* picture, cv::Mat* out) {
     const RgbTables& t = rgbTables();
     out->create(picture->height, picture->width, CV_8UC3);
     const uint8_t* bytes = static_cast<const uint8_t*>(picture->data);
-    for (int y = 0; y < picture->height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + size_t(y) * size_t(picture->rowStep));
-        uint8_t* to = out->ptr<uint8_t>(y);
-        for (int x = 0; x < picture->width; ++x, to += 3) wordToBgr(t, row[x], to);
-    }
+    const size_t rowStep = size_t(picture->rowStep);
+    const int width = picture->width;
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + size_t(y) * rowStep);
+            uint8_t* to = out->ptr<uint8_t>(y);
+            for (int x = 0; x < width; ++x, to += 3) wordToBgr(t, row[x], to);
+        }
+    });
 }
 
 void drawTrackingRect(OpImage* picture, int16_t x, int16_t y, int16_t width, int16_t height) {

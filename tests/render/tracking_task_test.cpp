@@ -13,6 +13,7 @@
 #include "host/vg.h"
 #include "render/canvas_overlay.h"
 #include "render/render_fixture.h"
+#include "render/row_bands.h"
 #include "render/tracking_task.h"
 #include "vornimate4/editor_callbacks.h"
 
@@ -317,6 +318,35 @@ TEST_F(TrackingTask, ConversionIsTheHostsForEveryWord) {
             EXPECT_EQ(px[1], (rgb >> 16) & 0xFF) << x << "," << y;
             EXPECT_EQ(px[2], rgb >> 24) << x << "," << y;
         }
+}
+
+// Split into row bands over any number of workers, every row of a picture
+// converts as the host converts it (rows taken by their step, so padded
+// rows too).
+TEST_F(TrackingTask, ConversionInRowBandsGivesEveryRow) {
+    const struct {
+        int width, height, workers;
+    } cases[] = {{1, 1, 4}, {5, 3, 8}, {257, 131, 1}, {257, 131, 2}, {257, 131, 3}, {64, 200, 7}};
+    cv::RNG rng(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " on " + std::to_string(c.workers));
+        setRowBandWorkers(c.workers);
+        Picture p(opAllocImage(c.width, c.height, OP_KIND_COLOUR, 0));
+        ASSERT_NE(p, nullptr);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) word(p.get(), x, y) = uint32_t(rng.next()) | 0xFF;
+        cv::Mat bgr(c.height, c.width, CV_8UC3, cv::Scalar::all(0xCD));
+        colourPictureToBgr(p.get(), &bgr);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t rgb = vgYUV2RGB(pixelAt(p.get(), x, y));
+                const cv::Vec3b px = bgr.at<cv::Vec3b>(y, x);
+                wrong += px[0] != ((rgb >> 8) & 0xFF) || px[1] != ((rgb >> 16) & 0xFF) || px[2] != rgb >> 24;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    setRowBandWorkers(0);
 }
 
 }  // namespace
