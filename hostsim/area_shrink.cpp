@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "hostsim/host_rows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,6 +41,29 @@ std::vector<AreaShare> areaShares(int sourceSize, int destinationSize, int chann
     return shares;
 }
 
+// One source row summed across into `row`, share by share.
+template <int CHANNELS>
+void sumAcross(const uint8_t* in, const std::vector<AreaShare>& across, float* row) {
+#if defined(__SSE2__)
+    if (CHANNELS == 4) {
+        // The four bytes of a pixel at once (the same float products and
+        // sums as one by one).
+        const __m128i zero = _mm_setzero_si128();
+        for (const AreaShare& share : across) {
+            int32_t pixel;
+            std::memcpy(&pixel, in + share.source, 4);
+            const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero), zero);
+            const __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(share.weight));
+            float* out = row + share.destination;
+            _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), product));
+        }
+        return;
+    }
+#endif
+    for (const AreaShare& share : across)
+        for (int c = 0; c < CHANNELS; ++c) row[share.destination + c] += float(in[share.source + c]) * share.weight;
+}
+
 // Destination rows first .. end - 1: each source row's shares summed across
 // (in float, share by share), then the rows' sums down, each row weighed by
 // its share, and rounded to the nearest byte.
@@ -45,14 +73,17 @@ void shrinkRows(const cv::Mat& from, cv::Mat& to, const std::vector<AreaShare>& 
     const int width = to.cols * CHANNELS;
     std::vector<float> buffer(size_t(width) * 2);
     float *row = buffer.data(), *sum = row + width;
+    int rowSource = -1;  // the source row `row` holds summed across
     for (int y = first; y < end; ++y) {
         std::fill(sum, sum + width, 0.f);
         for (int j = firstShareOfRow[size_t(y)]; j < firstShareOfRow[size_t(y) + 1]; ++j) {
-            const uint8_t* in = from.ptr<uint8_t>(down[size_t(j)].source);
-            std::fill(row, row + width, 0.f);
-            for (const AreaShare& share : across)
-                for (int c = 0; c < CHANNELS; ++c)
-                    row[share.destination + c] += float(in[share.source + c]) * share.weight;
+            // A source row cut by two destination rows is summed across once.
+            if (down[size_t(j)].source != rowSource) {
+                rowSource = down[size_t(j)].source;
+                const uint8_t* in = from.ptr<uint8_t>(rowSource);
+                std::fill(row, row + width, 0.f);
+                sumAcross<CHANNELS>(in, across, row);
+            }
             const float beta = down[size_t(j)].weight;
             for (int i = 0; i < width; ++i) sum[i] += beta * row[i];
         }

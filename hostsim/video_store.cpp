@@ -42,6 +42,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "host/vm.h"
+#include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
 #include "hostsim/image_files.h"
 #include "hostsim/media_files.h"
@@ -203,37 +204,6 @@ bool decodeFrame(const MediaFrame& what, cv::Mat* frame) {
     return !frame->empty();
 }
 
-// OpenCV's pool (TBB) hands work to its threads with synchronisation that
-// ThreadSanitizer cannot see; in that build the hand-over and the wait are
-// declared to it.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-void handOver(void* token) { __tsan_release(token); }
-void takeOver(void* token) { __tsan_acquire(token); }
-#else
-void handOver(void*) {}
-void takeOver(void*) {}
-#endif
-
-// The rows of a frame converted to colour words, as OpenCV's loop body (its
-// own class, so that a worker reads it only after the hand-over).
-class RowConversion : public cv::ParallelLoopBody {
-public:
-    RowConversion(const cv::Mat& from, cv::Mat* to) : frame(from), words(to) {}
-    void operator()(const cv::Range& rows) const override {
-        takeOver(&started);
-        for (int y = rows.start; y < rows.end; ++y)
-            writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
-        handOver(&finished);
-    }
-    mutable int started = 0, finished = 0;  // addresses the hand-over is tied to
-
-private:
-    const cv::Mat& frame;
-    cv::Mat* words;
-};
-
 // The decoded frame at `size`: area when shrinking, bilinear otherwise.
 cv::Mat scaledFrame(const cv::Mat& decoded, cv::Size size) {
     if (decoded.size() == size) return decoded;
@@ -244,9 +214,8 @@ cv::Mat scaledFrame(const cv::Mat& decoded, cv::Size size) {
 }
 
 // `frame` scaled to `size` and converted to colour words. On the caller's
-// thread the rows are converted on OpenCV's worker pool (the host's own
-// threads; one thread when its thread count is 1); a read-ahead thread
-// converts them itself, as the pool is the caller's.
+// thread the rows are converted on the host's threads; a read-ahead thread
+// converts them itself, as those are the caller's.
 void convertFrame(const cv::Mat& decoded, cv::Size size, cv::Mat* words, bool onPool) {
     const cv::Mat frame = scaledFrame(decoded, size);
     words->create(size, CV_8UC4);
@@ -255,10 +224,10 @@ void convertFrame(const cv::Mat& decoded, cv::Size size, cv::Mat* words, bool on
             writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
         return;
     }
-    RowConversion conversion(frame, words);
-    handOver(&conversion.started);
-    cv::parallel_for_(cv::Range(0, size.height), conversion);
-    takeOver(&conversion.finished);
+    forEachHostRowBand(size.height, size_t(size.width) * 4, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
+    });
 }
 
 // ---- Read-ahead -------------------------------------------------------------
@@ -499,9 +468,11 @@ bool readFileField(const FieldSource& source, OpImage* field) {
         wordsKey = key;
     }
     const size_t rowBytes = size_t(field->width) * 4;
-    for (int y = 0; y < field->height; ++y)
-        std::memcpy(static_cast<uint8_t*>(field->data) + size_t(y) * size_t(field->rowStep),
-                    cachedWords.ptr<uint8_t>(2 * y + source.parity), rowBytes);
+    forEachHostRowBand(field->height, rowBytes, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            std::memcpy(static_cast<uint8_t*>(field->data) + size_t(y) * size_t(field->rowStep),
+                        cachedWords.ptr<uint8_t>(2 * y + source.parity), rowBytes);
+    });
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/vt.h"
+#include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 #include "hostsim/text16.h"
@@ -317,9 +318,11 @@ OpImage* keptTextPicture(VtTextRequest* request, const Style& style, const std::
             continue;
         OpImage* picture = newPicture(kept.width, kept.height, OP_KIND_COLOUR, 1000);
         if (!picture) return nullptr;
-        for (int y = 0; y < kept.height; ++y)
-            std::memcpy(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep),
-                        kept.words.data() + size_t(y) * size_t(kept.width), size_t(kept.width) * 4);
+        forEachHostRowBand(kept.height, size_t(kept.width) * 4, [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                std::memcpy(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep),
+                            kept.words.data() + size_t(y) * size_t(kept.width), size_t(kept.width) * 4);
+        });
         request->baseline = kept.baseline;
         request->ascent = kept.ascent;
         request->descent = kept.descent;
