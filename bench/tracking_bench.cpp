@@ -171,37 +171,26 @@ void taskWithoutTracker(benchmark::State& state, int width, int height) {
 }
 
 // The background composed alone (most of it the host's clip frame read),
-// frame after frame as a run reads them.
-void composeOnly(benchmark::State& state, int width, int height) {
+// frame after frame as a run reads them; with `firstRead` the store is
+// emptied before every frame, so nothing is read ahead and each frame is
+// decoded on the reading thread.
+void composeFrames(benchmark::State& state, int width, int height, bool firstRead) {
     if (!prepare(width, height)) {
         state.SkipWithError("no clip");
         return;
     }
     for (auto _ : state) {
-        dropStoredFrames(state);
+        if (!firstRead) dropStoredFrames(state);
         for (int f = 0; f < FRAMES; ++f) {
+            if (firstRead) dropStoredFrames(state);
             Picture picture(composeBackgroundFrame(f));
             benchmark::DoNotOptimize(picture.get());
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
 }
-
-// The same with nothing read ahead: each frame decoded on the reading thread.
-void composeFirstRead(benchmark::State& state, int width, int height) {
-    if (!prepare(width, height)) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    for (auto _ : state) {
-        for (int f = 0; f < FRAMES; ++f) {
-            dropStoredFrames(state);
-            Picture picture(composeBackgroundFrame(f));
-            benchmark::DoNotOptimize(picture.get());
-        }
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * FRAMES);
-}
+void composeOnly(benchmark::State& state, int width, int height) { composeFrames(state, width, height, false); }
+void composeFirstRead(benchmark::State& state, int width, int height) { composeFrames(state, width, height, true); }
 
 // The conversion alone.
 void conversionOnly(benchmark::State& state, int width, int height) {

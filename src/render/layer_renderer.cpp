@@ -14,6 +14,7 @@
 #include "render/picture_access.h"
 #include "render/region_filters.h"
 #include "render/rotation.h"
+#include "render/row_bands.h"
 #include "render/text_picture.h"
 #include "render/video_levels.h"
 #include "splpath/motion_path.h"
@@ -77,10 +78,12 @@ bool lookReadable(const Layer* layer, int64_t index) {
 // Every alpha becomes trunc(alpha x o / 255).
 void scaleAlpha(OpImage* picture, uint32_t opacity) {
     if (opacity > FULL_OPACITY) opacity = FULL_OPACITY;
-    for (int y = 0; y < picture->height; ++y) {
-        uint32_t* row = colourRow(picture, y);
-        for (int x = 0; x < picture->width; ++x) row[x] = withAlpha(row[x], div255(alphaOf(row[x]) * opacity));
-    }
+    forEachRowBand(picture->height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uint32_t* row = colourRow(picture, y);
+            for (int x = 0; x < picture->width; ++x) row[x] = withAlpha(row[x], div255(alphaOf(row[x]) * opacity));
+        }
+    });
 }
 
 // A kind-1 picture of width x height in one colour; null (logged) on failure.
@@ -135,22 +138,27 @@ Picture maskOfAlpha(const OpImage* picture) {
         LOG_ERROR();
         return nullptr;
     }
-    for (int y = 0; y < picture->height; ++y) {
-        const uint32_t* in = colourRow(picture, y);
-        uint8_t* out = maskRow(mask.get(), y);
-        for (int x = 0; x < picture->width; ++x) out[x] = uint8_t(alphaOf(in[x]));
-    }
+    OpImage* alpha = mask.get();
+    forEachRowBand(picture->height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* in = colourRow(picture, y);
+            uint8_t* out = maskRow(alpha, y);
+            for (int x = 0; x < picture->width; ++x) out[x] = uint8_t(alphaOf(in[x]));
+        }
+    });
     return mask;
 }
 
 // A shape mask's fully inside bytes take the picture's alpha (same size).
 void takeAlphaWhereInside(OpImage* mask, const OpImage* picture) {
-    for (int y = 0; y < mask->height; ++y) {
-        const uint32_t* in = colourRow(picture, y);
-        uint8_t* row = maskRow(mask, y);
-        for (int x = 0; x < mask->width; ++x)
-            if (row[x] == 255) row[x] = uint8_t(alphaOf(in[x]));
-    }
+    forEachRowBand(mask->height, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* in = colourRow(picture, y);
+            uint8_t* row = maskRow(mask, y);
+            for (int x = 0; x < mask->width; ++x)
+                if (row[x] == 255) row[x] = uint8_t(alphaOf(in[x]));
+        }
+    });
 }
 
 // R10: the border around the picture's shape. B is 0 when the border is too
