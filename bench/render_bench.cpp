@@ -346,6 +346,9 @@ int main(int argc, char** argv) {
     }
     cv::setNumThreads(threads);
     setRowBandWorkers(threads);
+    // The stand-in host takes its thread limit from the same setting (one
+    // thread: nothing read ahead).
+    setenv("VOR_THREADS", std::to_string(threads).c_str(), 1);
     // A host keeps its picture memory: freed pictures are reused from the heap
     // instead of being mapped afresh (and faulted in page by page) for every
     // step of every field. "--system-allocator" leaves the C library's

@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -237,7 +238,11 @@ void convertFrame(const cv::Mat& decoded, cv::Size size, cv::Mat* words, bool on
 // the frames held stay a few (at 1920 x 1080 about 15 MB a frame).
 constexpr size_t READ_AHEAD_FRAMES = 4;
 constexpr size_t MOST_FRAMES_AHEAD = 2 * READ_AHEAD_FRAMES;  // of all clips
+// A run limited to one thread (VOR_THREADS=1, as `vorhost --threads 1` sets
+// it) reads nothing ahead.
 int readAheadThreads() {
+    const char* limit = std::getenv("VOR_THREADS");
+    if (limit && std::strcmp(limit, "1") == 0) return 0;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores <= 2 ? 1 : cores <= 4 ? 2 : 3;
 }
@@ -425,6 +430,7 @@ struct ReadAhead {
             // Without threads nothing is read ahead: the frames stay queued
             // and each read decodes its own.
             const int count = readAheadThreads();
+            if (count == 0) window.clear();
             try {
                 for (int i = 0; i < count; ++i) threads.emplace_back([this] { work(); });
             } catch (const std::system_error&) {

@@ -5,6 +5,8 @@
 // corrupt or is replaced after its frame was read ahead is read as it is
 // now; dropping the store while decodes are under way ends them cleanly.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include <opencv2/imgcodecs.hpp>
@@ -110,6 +112,27 @@ TEST_F(ReadAheadTest, SequentialReadsAreServedAheadWordForWord) {
         EXPECT_EQ(counts.framesTakenAhead, FRAMES - 1);
         EXPECT_EQ(counts.framesHeldAhead, 0) << "nothing past the clip's end is read";
     }
+}
+
+// A run held to one thread reads nothing ahead: every frame is decoded by
+// its reader, with the same words.
+TEST_F(ReadAheadTest, OneThreadReadsNothingAhead) {
+    const char* before = std::getenv("VOR_THREADS");
+    const std::string kept = before ? before : "";
+    setenv("VOR_THREADS", "1", 1);
+    hsReset();
+    loadHost();
+    for (int k = 0; k < FRAMES; ++k) {
+        ASSERT_TRUE(readMatchesFile(k, WIDTH, HEIGHT / 2)) << k;
+        hsWaitForVideoReadAhead();
+    }
+    const HsVideoStoreCounts counts = hsVideoStoreCounts();
+    EXPECT_EQ(counts.framesDecodedHere, FRAMES);
+    EXPECT_EQ(counts.framesDecodedAhead, 0);
+    EXPECT_EQ(counts.framesTakenAhead, 0);
+    EXPECT_EQ(counts.framesHeldAhead, 0);
+    if (before) setenv("VOR_THREADS", kept.c_str(), 1);
+    else unsetenv("VOR_THREADS");
 }
 
 // Jumps, reads backwards, the same frame again, and sizes that change after
