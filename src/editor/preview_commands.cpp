@@ -38,10 +38,11 @@ void moveKeyframes(ListHead* from, ListHead* to) {
     }
 }
 
-// Puts the layer's keyframes aside and gives it keyframes made from its
-// tracking results: one at every interval-th result (the picture preview)
-// or at every result (the outline preview).
-void holdLayerForTrackingPreview(HeldLayer& held, Layer* layer, bool outline) {
+// Puts the layer's keyframes and range aside and gives it keyframes made
+// from its tracking results, over the tracking range: one at every
+// interval-th result (the picture preview) or at every result (the outline
+// preview). False when no keyframes could be made.
+bool holdLayerForTrackingPreview(HeldLayer& held, Layer* layer, bool outline) {
     held.layer = layer;
     held.startFrame = layer->startFrame;
     held.endFrame = layer->endFrame;
@@ -52,11 +53,11 @@ void holdLayerForTrackingPreview(HeldLayer& held, Layer* layer, bool outline) {
     lstInit(&held.keyframes);
     moveKeyframes(&layer->keyframes, &held.keyframes);
     dropMotionPath(layer);
-    if (outline)
-        makeKeyframesFromTracking(layer, 0, 0);
-    else
-        makeKeyframesFromTracking(layer, uint32_t(layer->trackingInterval), uint32_t(layer->trackingSmoothing));
-    rebuildLayerPath(layer);
+    const bool made = outline ? makeKeyframesFromTracking(layer, 0, 0)
+                              : makeKeyframesFromTracking(layer, uint32_t(layer->trackingInterval),
+                                                          uint32_t(layer->trackingSmoothing));
+    if (made) rebuildLayerPath(layer);
+    return made;
 }
 
 void giveLayerBack(HeldLayer& held) {
@@ -83,7 +84,11 @@ int runPreview(bool outline) {
     previewMode = tracking ? (outline ? 4u : 3u) : (outline ? 2u : 1u);
 
     HeldLayer held;
-    if (tracking) holdLayerForTrackingPreview(held, layer, outline);
+    // A layer without keyframes is not played; the conversion has logged why.
+    if (tracking && !holdLayerForTrackingPreview(held, layer, outline)) {
+        giveLayerBack(held);
+        return -1;
+    }
 
     // The preview composer opens animations into the table by layer
     // position; a tracking preview draws the current layer alone, at 0.

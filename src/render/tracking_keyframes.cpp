@@ -61,6 +61,13 @@ bool makeKeyframesFromTracking(Layer* layer, uint32_t interval, uint32_t smoothi
         LOG_ERROR();
         return false;
     }
+    // One result per frame of the tracking range: the new keyframes then
+    // stand on the first and last frames of the layer's new range. Results
+    // of another range (only a damaged file holds them) are refused.
+    if (int64_t(layer->trackingLastFrame) - layer->trackingFirstFrame + 1 != resultCount) {
+        LOG_ERROR();
+        return false;
+    }
     const int step = interval <= 1 ? 1 : int(interval > uint32_t(resultCount) ? uint32_t(resultCount) : interval);
 
     // Positions 0, n, 2n, ... and the last one, never the last twice.
@@ -147,6 +154,8 @@ bool makeKeyframesFromTracking(Layer* layer, uint32_t interval, uint32_t smoothi
         lstRemove(&madeList, k);
         lstAddTail(&layer->keyframes, k);
     }
+    layer->startFrame = layer->trackingFirstFrame;
+    layer->endFrame = layer->trackingLastFrame;
     if (currentFreed) editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
     return true;
 }

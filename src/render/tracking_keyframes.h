@@ -11,9 +11,11 @@
 
 // Replaces the layer's keyframes with one timed keyframe per interval-th
 // result (and the last), offset from the tracking anchor by the box centre's
-// movement and smoothed by a moving average when smoothing is not 0. False
-// (logged), with the keyframes as they were, when the layer holds no result
-// or the new keyframes cannot be made. The editor's current keyframe, kept
+// movement and smoothed by a moving average when smoothing is not 0, and
+// gives the layer the tracking range as its own. False (logged), with the
+// keyframes and the range as they were, when the layer holds no result, its
+// results do not cover its tracking range one per frame, or the new
+// keyframes cannot be made. The editor's current keyframe, kept
 // keyframe and the layer's marks never point at a freed keyframe after it:
 // a current keyframe of the layer becomes its first new one, the others
 // are cleared. The motion path is the caller's to release and rebuild.

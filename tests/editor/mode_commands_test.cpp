@@ -14,6 +14,7 @@
 #include "editor/screen.h"
 #include "gui/editor_panels.h"
 #include "gui/small_panels.h"
+#include "host/logger.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_session.h"
@@ -397,6 +398,29 @@ TEST_F(ModeCommands, PreviewWithoutAnAnimationTableDoesNotStart) {
     EXPECT_EQ(hsLogCount(4), 1);
 }
 
+// Results that do not cover the tracking range one per frame (only a damaged
+// file holds them) make no keyframes: neither preview plays, and the layer
+// keeps its own keyframes and range.
+TEST_F(ModeCommands, TrackingPreviewsOfResultsOfAnotherRangeDoNotPlay) {
+    Layer* layer = start(MODE_TRACKING, TAB_TRACKING);
+    layer->trackingFirstFrame = 20;
+    layer->trackingLastFrame = 25;
+    for (int i = 0; i < 10; ++i) lstAddTail(&layer->trackingResults, allocRecordOf<TrackingResult>());
+    editorState.currentKeyframe = &layer->trackingAnchor;
+    const std::vector<Keyframe*> own = {keyframeAt(layer, 0), keyframeAt(layer, 1), keyframeAt(layer, 2)};
+    for (uint32_t button : {editorPanels.previewButton, editorPanels.outlinePreviewButton}) {
+        send(button);
+        EXPECT_TRUE(hsPreviews().empty());
+        EXPECT_EQ(layer->startFrame, 10);
+        EXPECT_EQ(layer->endFrame, 90);
+        ASSERT_EQ(lstCount(&layer->keyframes), 3);
+        for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(keyframeAt(layer, int(i)), own[i]);
+        EXPECT_EQ(editorState.currentKeyframe, &layer->trackingAnchor);
+        EXPECT_NE(layer->motionPath, nullptr);
+    }
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 2);
+}
+
 struct PathCopy {
     std::vector<double> x, y;
     explicit PathCopy(const MotionPath* path) {
@@ -406,6 +430,22 @@ struct PathCopy {
     }
 };
 
+// What a tracking preview showed of one frame: the current layer's range and
+// keyframe ends while the host played it, and whether the layer's colour
+// stood at the middle of the picture.
+struct PreviewedFrame {
+    int32_t frame, startFrame, endFrame, firstKeyframe, lastKeyframe;
+    bool layerShown;
+};
+
+bool pictureCentreIs(const OpImage* picture, uint32_t colour) {
+    const uint8_t* row = static_cast<const uint8_t*>(picture->data) + size_t(picture->height / 2) * size_t(picture->rowStep);
+    return reinterpret_cast<const uint32_t*>(row)[picture->width / 2] == colour;
+}
+
+// The tracking previews play the current layer over the tracking range with
+// keyframes made from the results, then give it its own range, keyframes,
+// marks and path back.
 TEST_F(ModeCommands, TrackingPreviewsLeaveKeyframesRangeAndPathAsTheyWere) {
     for (bool outline : {false, true}) {
         SCOPED_TRACE(outline);
@@ -423,6 +463,8 @@ TEST_F(ModeCommands, TrackingPreviewsLeaveKeyframesRangeAndPathAsTheyWere) {
             lstAddTail(&layer->trackingResults, result);
         }
         Keyframe* anchor = &layer->trackingAnchor;
+        *anchor = *keyframeAt(layer, 0);  // in the middle of the frame, opaque
+        anchor->node = ListNode{};
         editorState.currentKeyframe = anchor;
         layer->markA = keyframeAt(layer, 0);
         layer->markB = keyframeAt(layer, 2);
@@ -434,8 +476,14 @@ TEST_F(ModeCommands, TrackingPreviewsLeaveKeyframesRangeAndPathAsTheyWere) {
 
         std::vector<uint32_t> modes;
         bool ownKeyframeSeen = false;
-        hsSetPreviewObserver([&](uint32_t, const OpImage*) {
+        std::vector<PreviewedFrame> played;
+        hsSetPreviewObserver([&](uint32_t field, const OpImage* picture) {
             modes.push_back(previewMode);
+            ASSERT_NE(picture, nullptr);
+            const std::vector<int32_t> frames = keyframeFrames(layer);
+            ASSERT_FALSE(frames.empty());
+            played.push_back(PreviewedFrame{int32_t(field / 2), layer->startFrame, layer->endFrame, frames.front(),
+                                            frames.back(), pictureCentreIs(picture, layer->colour)});
             for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes)); k;
                  k = static_cast<const Keyframe*>(lstGetNext(k)))
                 for (Keyframe* o : own) ownKeyframeSeen |= k == o;
@@ -445,6 +493,14 @@ TEST_F(ModeCommands, TrackingPreviewsLeaveKeyframesRangeAndPathAsTheyWere) {
         ASSERT_EQ(modes.size(), size_t(2 * EFFECT_FRAMES));
         for (uint32_t mode : modes) EXPECT_EQ(mode, outline ? 4u : 3u);
         EXPECT_FALSE(ownKeyframeSeen) << "the preview plays keyframes made from the results";
+        for (const PreviewedFrame& p : played) {
+            SCOPED_TRACE(p.frame);
+            EXPECT_EQ(p.startFrame, 20);
+            EXPECT_EQ(p.endFrame, 29);
+            EXPECT_EQ(p.firstKeyframe, 20);
+            EXPECT_EQ(p.lastKeyframe, 29);
+            EXPECT_EQ(p.layerShown, p.frame >= 20 && p.frame <= 29) << "the layer plays on the tracked frames only";
+        }
 
         EXPECT_EQ(layer->startFrame, 10);
         EXPECT_EQ(layer->endFrame, 90);

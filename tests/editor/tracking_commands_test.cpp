@@ -166,6 +166,7 @@ TEST_F(TrackingCommands, ConvertingReplacesTheKeyframesWhenTheUserAgrees) {
     layer->markB = keyframeAt(layer, 0);
     enterTrackingMode();
     addResults(5);
+    layer->trackingLastFrame = 4;  // the range a run of five frames leaves
     layer->trackingInterval = 2;
     layer->trackingSmoothing = 0;
     rebuildMainPanel(loop);  // the convert button is enabled with results
@@ -178,6 +179,8 @@ TEST_F(TrackingCommands, ConvertingReplacesTheKeyframesWhenTheUserAgrees) {
     hsQueueTextAnswer(HsTextAnswer{0, 1});
     press(editorPanels.convertTrackingButton);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, 2, 4}));
+    EXPECT_EQ(layer->startFrame, 0);
+    EXPECT_EQ(layer->endFrame, 4) << "the layer takes the tracked range";
     EXPECT_EQ(layer->markA, nullptr);
     EXPECT_EQ(layer->markB, nullptr);
     EXPECT_EQ(editorState.savedKeyframe, nullptr);
@@ -280,6 +283,8 @@ TEST_F(TrackingCommands, AScriptedSessionStopsOneRunCompletesTheNextAndConvertsI
     EXPECT_TRUE(hsTasks()[1].finished);
     EXPECT_EQ(lstCount(&layer->trackingResults), FRAMES);
     EXPECT_EQ(lstCount(&layer->keyframes), FRAMES);
+    EXPECT_EQ(layer->startFrame, 0);
+    EXPECT_EQ(layer->endFrame, FRAMES - 1) << "the layer takes the tracked range";
     EXPECT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS));
 }
 

@@ -134,6 +134,10 @@ TEST_F(ExampleScripts, TheTrackingRunIsStoppedOnceCompletedOnceAndMadeIntoKeyfra
         EXPECT_EQ(layer["keyframes"][i].value("kind", 0), 1) << "timed";
         EXPECT_EQ(layer["keyframes"][i].value("frame", -1), 10 + i);
     }
+    // The layer now lives on the tracked frames: its first and last
+    // keyframes stand on its first and last frames.
+    EXPECT_EQ(layer.value("startFrame", -1), 10);
+    EXPECT_EQ(layer.value("endFrame", -1), 20);
 
     // The tracking mode button is lit while tracking and no longer after the
     // conversion, which returns to the layers mode.

@@ -1,6 +1,6 @@
 // Tracking results to keyframes: which results become keyframes, their
 // places relative to the anchor, the moving average, the keyframes' fields,
-// and what the conversion refuses or leaves behind.
+// the layer's new range, and what the conversion refuses or leaves behind.
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
@@ -20,6 +20,8 @@ protected:
         anchor = *firstKey(layer);
         anchor.node = ListNode{};
     }
+    // A result for the frame after the last one tracked: the tracking range
+    // grows with the results, as a run leaves it.
     void addResult(double x, double y, double width = 0, double height = 0) {
         auto* r = allocRecordOf<TrackingResult>();
         r->x = x;
@@ -27,6 +29,17 @@ protected:
         r->width = width;
         r->height = height;
         lstAddTail(&layer->trackingResults, r);
+        layer->trackingLastFrame = layer->trackingFirstFrame + lstCount(&layer->trackingResults) - 1;
+    }
+    // The layer covers the tracking range, and its first and last keyframes
+    // stand on the range's first and last frames.
+    void expectLayerOnTheTrackedRange(int32_t first, int32_t last) const {
+        EXPECT_EQ(layer->startFrame, first);
+        EXPECT_EQ(layer->endFrame, last);
+        const std::vector<int32_t> f = frames();
+        ASSERT_FALSE(f.empty());
+        EXPECT_EQ(f.front(), layer->startFrame);
+        EXPECT_EQ(f.back(), layer->endFrame);
     }
     std::vector<Keyframe> keyframes() const {
         std::vector<Keyframe> out;
@@ -66,8 +79,11 @@ TEST_F(TrackingKeyframes, EveryIntervalthResultAndTheLast) {
         layer->trackingAnchor.x = 0;
         layer->trackingAnchor.y = 0;
         for (int i = 0; i < c.results; ++i) addResult(10.0 * i, -3.0 * i);
+        layer->startFrame = 3;
+        layer->endFrame = 24;
         ASSERT_TRUE(makeKeyframesFromTracking(layer, c.interval, 0));
         EXPECT_EQ(frames(), c.frames);
+        expectLayerOnTheTrackedRange(100, 100 + c.results - 1);
         // Each keyframe stands where its own result's box does.
         for (const Keyframe& k : keyframes()) {
             EXPECT_EQ(k.x, 10 * (k.frame - 100));
@@ -171,6 +187,7 @@ TEST_F(TrackingKeyframes, EveryKeyframeIsTimedAndStraightWithTheAnchorsLook) {
         EXPECT_EQ(key.extraTurns, 0u);
     }
     EXPECT_EQ(frames(), (std::vector<int32_t>{100, 102, 104}));
+    expectLayerOnTheTrackedRange(100, 104);
 }
 
 // The editor's pointers never name a freed keyframe: the current keyframe
@@ -197,27 +214,42 @@ TEST_F(TrackingKeyframes, NoEditorPointerIsLeftOnAFreedKeyframe) {
     EXPECT_EQ(editorState.savedKeyframe, nullptr);
 }
 
-// Refused, with the keyframes untouched: no results, or the new keyframes
-// or the working arrays cannot be allocated.
+// Refused, with the keyframes and the range untouched: no results, results
+// that are not one per frame of the tracking range (a damaged file), or the
+// new keyframes or the working arrays cannot be allocated.
 TEST_F(TrackingKeyframes, RefusalsLoseNothing) {
-    Keyframe* second = addKey(layer, 40, 60, 50);
+    Keyframe* second = addKey(layer, 24, 60, 50);
     Keyframe* first = firstKey(layer);
     editorState.currentKeyframe = second;
+    const auto expectUntouched = [&] {
+        ASSERT_EQ(lstCount(&layer->keyframes), 2);
+        EXPECT_EQ(firstKey(layer), first);
+        EXPECT_EQ(lstGetLast(&layer->keyframes), second);
+        EXPECT_EQ(editorState.currentKeyframe, second);
+        EXPECT_EQ(layer->startFrame, 0);
+        EXPECT_EQ(layer->endFrame, 24);
+    };
     EXPECT_FALSE(makeKeyframesFromTracking(layer, 1, 0));
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
+    expectUntouched();
     for (int i = 0; i < 4; ++i) addResult(i, i, 10, 10);
+    for (int32_t last : {102, 104, 99}) {
+        SCOPED_TRACE("tracking range 100 .. " + std::to_string(last) + " with 4 results");
+        layer->trackingLastFrame = last;
+        EXPECT_FALSE(makeKeyframesFromTracking(layer, 1, 0));
+        expectUntouched();
+    }
+    layer->trackingLastFrame = 103;
     for (int nth : {1, 4, 5, 7}) {
         SCOPED_TRACE(nth);
         failNthRecordAllocation(nth);
         EXPECT_FALSE(makeKeyframesFromTracking(layer, 1, 0));
         failNthRecordAllocation(0);
-        ASSERT_EQ(lstCount(&layer->keyframes), 2);
-        EXPECT_EQ(firstKey(layer), first);
-        EXPECT_EQ(lstGetLast(&layer->keyframes), second);
-        EXPECT_EQ(editorState.currentKeyframe, second);
+        expectUntouched();
     }
     EXPECT_TRUE(makeKeyframesFromTracking(layer, 1, 0));
     EXPECT_EQ(lstCount(&layer->keyframes), 4);
+    expectLayerOnTheTrackedRange(100, 103);
 }
 
 }  // namespace
