@@ -102,6 +102,22 @@ bool pushSnapshot(ListHead* target, const ListHead* other) {
     return true;
 }
 
+bool keyframeOfLayer(const Layer* layer, const Keyframe* keyframe) {
+    for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes)); k;
+         k = static_cast<const Keyframe*>(lstGetNext(k)))
+        if (k == keyframe) return true;
+    return false;
+}
+
+// The layer's first timed keyframe; its first keyframe when none is timed,
+// null when it has none.
+Keyframe* firstTimedKeyframe(const Layer* layer) {
+    Keyframe* first = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
+    for (Keyframe* k = first; k; k = static_cast<Keyframe*>(lstGetNext(k)))
+        if (k->kind == KEYFRAME_TIMED) return k;
+    return first;
+}
+
 void restoreSnapshot(ListHead* list) {
     UndoSnapshot* snapshot = static_cast<UndoSnapshot*>(lstGetLast(list));
     if (!snapshot) return;
@@ -133,10 +149,18 @@ void restoreSnapshot(ListHead* list) {
     freeSnapshot(snapshot);
     rebuildAllPaths();
 
-    if (!editorState.currentLayer) return;
+    Layer* layer = editorState.currentLayer;
+    if (!layer) return;
     if (editorState.editorMode == MODE_TRACKING) {
-        editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
-    } else if (editorState.currentKeyframe) {
+        editorState.currentKeyframe = &layer->trackingAnchor;
+        return;
+    }
+    // Outside tracking mode the editor needs a keyframe of the current layer:
+    // a snapshot taken in tracking mode holds none (the anchor is not in the
+    // list), though its view may come from the redo list.
+    if (!keyframeOfLayer(layer, editorState.currentKeyframe))
+        editorState.currentKeyframe = firstTimedKeyframe(layer);
+    if (editorState.currentKeyframe) {
         editorState.currentFrame = editorState.currentKeyframe->kind == KEYFRAME_TIMED
                                        ? editorState.currentKeyframe->frame
                                        : findNearestPathFrame(editorState.currentLayer, editorState.currentKeyframe);

@@ -192,6 +192,52 @@ TEST_F(TrackingCommands, ConvertingReplacesTheKeyframesWhenTheUserAgrees) {
     EXPECT_EQ(lstCount(&layer->trackingResults), 5);
 }
 
+// The conversion's snapshot is taken in tracking mode, where the current
+// keyframe is the anchor; with a redo snapshot waiting it carries layer mode.
+// Undoing the conversion still gives the layer a current keyframe: its
+// first, with the frame it stands on, and the keyframe buttons work.
+TEST_F(TrackingCommands, UndoingAConversionAfterAnUndoGivesTheLayerACurrentKeyframe) {
+    layer->startFrame = 5;
+    keyframeAt(layer, 0)->frame = 5;
+    insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_TIMED, 20);
+    editorState.currentKeyframe = keyframeAt(layer, 1);
+    // An edit undone: the redo list holds a snapshot in layer mode.
+    press(editorPanels.trackerPopup, 1);
+    ASSERT_EQ(undoCount(), 1);
+    press(editorPanels.undoButton);
+    ASSERT_EQ(lstCount(&editorState.redoList), 1);
+    ASSERT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS));
+    layer = editorState.currentLayer;
+
+    enterTrackingMode();
+    ASSERT_EQ(editorState.editorMode, uint32_t(MODE_TRACKING));
+    layer->trackingFirstFrame = 3;
+    layer->trackingLastFrame = 7;
+    addResults(5);
+    rebuildMainPanel(loop);
+    hsQueueTextAnswer(HsTextAnswer{0, 1});
+    press(editorPanels.convertTrackingButton);
+    ASSERT_EQ(keyframeFrames(layer), (std::vector<int32_t>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(layer->startFrame, 3);
+    EXPECT_EQ(layer->endFrame, 7);
+
+    press(editorPanels.undoButton);
+    EXPECT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS)) << "the view of the newest redo snapshot";
+    layer = editorState.currentLayer;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->startFrame, 5);
+    EXPECT_EQ(layer->endFrame, 24);
+    ASSERT_EQ(keyframeFrames(layer), (std::vector<int32_t>{5, 20}));
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
+    EXPECT_EQ(editorState.currentFrame, 5);
+    HsGadget first, last;
+    ASSERT_TRUE(hsGadgetById(editorPanels.firstKeyframeButton, &first));
+    ASSERT_TRUE(hsGadgetById(editorPanels.lastKeyframeButton, &last));
+    EXPECT_FALSE(first.enabled) << "the first keyframe is current";
+    EXPECT_TRUE(last.enabled);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
+}
+
 TEST_F(TrackingCommands, TheTrackButtonRunsTheRange) {
     enterTrackingMode();
     layer->trackerKind = 2;

@@ -145,4 +145,38 @@ TEST_F(ExampleScripts, TheTrackingRunIsStoppedOnceCompletedOnceAndMadeIntoKeyfra
     EXPECT_GT(lit[0], unlit[0] + 60.0);
 }
 
+// A border switched on and undone leaves a redo snapshot in layer mode; a
+// tracking run made into keyframes is then undone too. The layer has its own
+// keyframes and range back with its first keyframe current, so the keyframe
+// buttons work and nothing is drawn without a keyframe.
+TEST_F(ExampleScripts, UndoingAConversionMadeWithARedoSnapshotKeepsAKeyframeCurrent) {
+    writeFile(home + "/undo.json", R"([
+        {"press": "key:0x100031"}, {"choose": "key:t", "index": 0}, {"clip": 20481},
+        {"press": "key:0x100033"}, {"check": "key:b", "value": 1}, {"press": "help:61"},
+        {"press": "key:0x100036"}, {"press": "key:0xE009"},
+        {"slide": "key:e", "to": 20}, {"slide": "key:s", "to": 10},
+        {"press": "key:a"}, "waitTasks", {"press": "key:p"}, {"answer": 1},
+        {"press": "help:61"}, {"press": "key:0x100035"}, "screenshot undone",
+        {"press": "key:0x8000E00B"}, {"press": "key:0x4000E00A"}, "close"])");
+    // The plug-in's log goes with the program's output.
+    const ProgramRun run = runProgram("HOSTSIM_LOG_FILE= " + std::string(VORHOST_PATH) + " edit " + home +
+                                      "/host.json --script " + home + "/undo.json --shots " + home + "/shots");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("script:"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+    EXPECT_TRUE(fileExists(home + "/shots/undone.png"));
+
+    const nlohmann::json saved = savedProject();
+    ASSERT_TRUE(saved.contains("layers")) << saved.dump();
+    EXPECT_EQ(saved.value("currentKeyframe", -1), 0) << "the first keyframe, chosen last";
+    const nlohmann::json& layer = saved["layers"][0];
+    EXPECT_EQ(layer.value("borderOn", -1), 0);
+    EXPECT_EQ(layer.value("startFrame", -1), 0);
+    EXPECT_EQ(layer.value("endFrame", -1), 24);
+    ASSERT_EQ(layer["keyframes"].size(), 2u) << layer.dump();
+    EXPECT_EQ(layer["keyframes"][0].value("frame", -1), 0);
+    EXPECT_EQ(layer["keyframes"][1].value("frame", -1), 24);
+    EXPECT_EQ(layer["trackingResults"].size(), 11u) << "the results came back with the undo";
+}
+
 }  // namespace

@@ -142,8 +142,11 @@ TEST_F(UndoHistory, CurrentPathKeyframeTakesItsFrameFromThePath) {
     EXPECT_NEAR(editorState.currentFrame, 20, 1);
 }
 
+// A snapshot whose current keyframe was the anchor holds none: restored in
+// tracking mode the anchor is current again at frame 0; in any other mode
+// the current layer's first keyframe is, at its frame.
 TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
-    for (uint32_t mode : {MODE_TRACKING, MODE_LAYERS}) {
+    for (uint32_t mode : {MODE_TRACKING, MODE_LAYERS, MODE_TIME}) {
         SCOPED_TRACE(mode);
         buildProject();
         editorState.editorMode = mode;
@@ -155,9 +158,41 @@ TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
 
         restoreUndoSnapshot();
         ASSERT_EQ(editorState.currentLayer, projectLayerAt(1));
-        EXPECT_EQ(editorState.currentKeyframe,
-                  mode == MODE_TRACKING ? &editorState.currentLayer->trackingAnchor : nullptr);
-        EXPECT_EQ(editorState.currentFrame, 0);
+        EXPECT_EQ(editorState.currentKeyframe, mode == MODE_TRACKING ? &editorState.currentLayer->trackingAnchor
+                                                                     : keyframeAt(editorState.currentLayer, 0));
+        EXPECT_EQ(editorState.currentFrame, mode == MODE_TRACKING ? 0 : 2);
+        freeProjectLayers(&project);
+    }
+}
+
+// Outside tracking mode a restored current layer always has a current
+// keyframe of its own: its first timed one when the snapshot held none, or
+// held a keyframe of another layer. A path keyframe before it is passed by.
+TEST_F(UndoHistory, ARestoredCurrentLayerAlwaysHasAKeyframeOfItsOwnCurrent) {
+    struct Case {
+        const char* name;
+        int keyframeLayer;  // the layer the snapshot's current keyframe belongs to, -1 none
+        bool pathFirst;
+    };
+    const Case cases[] = {
+        {"no current keyframe", -1, false},
+        {"a keyframe of another layer", 0, false},
+        {"no current keyframe, a path keyframe first", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildProject();
+        Layer* current = editorState.currentLayer;
+        if (c.pathFirst) insertTestKeyframe(current, nullptr, KEYFRAME_PATH, 0);
+        editorState.editorMode = MODE_TIME;
+        editorState.currentKeyframe = c.keyframeLayer < 0 ? nullptr : keyframeAt(projectLayerAt(c.keyframeLayer), 1);
+        editorState.currentFrame = 9;
+        pushUndoSnapshot();
+        restoreUndoSnapshot();
+        ASSERT_EQ(editorState.currentLayer, projectLayerAt(1));
+        ASSERT_EQ(editorState.currentKeyframe, keyframeAt(editorState.currentLayer, c.pathFirst ? 1 : 0));
+        EXPECT_EQ(editorState.currentKeyframe->kind, KEYFRAME_TIMED);
+        EXPECT_EQ(editorState.currentFrame, 2);
         freeProjectLayers(&project);
     }
 }
