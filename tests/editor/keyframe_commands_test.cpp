@@ -798,8 +798,9 @@ TEST_F(KeyframeCommands, CloseWhileASliderIsHeldFinishesItAsItsReleaseWould) {
 }
 
 // The same through a whole session from a script whose slider is still
-// held when the steps run out: the saved file keeps the finished gesture
-// and the host is not told to skip the render.
+// held when the steps run out (the last frame slider pressed at 69, the
+// opacity slider at 40 %, each moved to 30): the saved file keeps the
+// finished gesture and the host is not told to skip the render.
 TEST_F(KeyframeCommands, SessionEndingWhileASliderIsHeldSavesTheReleasedProject) {
     struct Case {
         const char* name;
@@ -810,7 +811,7 @@ TEST_F(KeyframeCommands, SessionEndingWhileASliderIsHeldSavesTheReleasedProject)
         uint32_t opacity;
     };
     const Case cases[] = {
-        {"last frame slider", TAB_MOTION, "key:0x6f", 30, {5, 30}, 255},
+        {"last frame slider", TAB_MOTION, "key:0x6f", 30, {5, 30}, 102},
         {"opacity slider", TAB_KEYFRAME, "key:a", 69, {5, 40, 69}, 30 * 255 / 100},
     };
     for (const Case& c : cases) {
@@ -818,7 +819,7 @@ TEST_F(KeyframeCommands, SessionEndingWhileASliderIsHeldSavesTheReleasedProject)
         endEditorSession();
         std::filesystem::remove(homePath(projectFileName));
         ASSERT_EQ(openEditorSession(), 0);
-        select(5, 69, {5, 40, 69});
+        keyframeAt(select(5, 69, {5, 40, 69}), 0)->opacity = 102;  // 40 %
         editorState.activeTab = c.tab;
         ASSERT_EQ(saveProjectFile(), 0);
         endEditorSession();
