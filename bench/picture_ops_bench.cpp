@@ -42,7 +42,7 @@ OpImage* randomPicture() {
     std::mt19937 random(7);
     for (int y = 0; y < HEIGHT; ++y) {
         uint32_t* words = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
-        for (int x = 0; x < WIDTH; ++x) words[x] = random();
+        for (int x = 0; x < WIDTH; ++x) words[x] = uint32_t(random());  // 32-bit values in a wider type
     }
     return picture;
 }

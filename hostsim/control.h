@@ -402,6 +402,7 @@ struct HsInputStep {
         Slide,         // press, move through `path`, release at the last
         SliderStep,    // one move without a press (a step of the slider)
         SliderCancel,  // press, move through `path`, cancel
+        SliderHold,    // press, move through `path`, no release: the slider stays held
         Virtual,       // the active virtual slider: moves through `path`, then a release
         VirtualCancel, // the active virtual slider: moves through `path`, then a cancel
         Move,          // the pointer to (x, y)

@@ -213,9 +213,12 @@ int32_t clampToRange(const GuiElementRec& e, int32_t v) {
     return e.g.maximum >= e.g.minimum ? std::min(std::max(v, e.g.minimum), e.g.maximum) : v;
 }
 
+enum class SlideEnd { Release, Cancel, Hold };
+
 // The messages of a slider gesture: press, moves through `path`, then a
-// release at the last value or a cancel with the value from before.
-bool slideLocked(GuiElementRec& e, const std::vector<int32_t>& path, bool cancel, bool pressFirst,
+// release at the last value, a cancel with the value from before, or
+// nothing (the slider stays held).
+bool slideLocked(GuiElementRec& e, const std::vector<int32_t>& path, SlideEnd end, bool pressFirst,
                  std::vector<GuiMessage>* out, std::string* error) {
     if (e.g.kind != HsGadgetKind::Slider && e.g.kind != HsGadgetKind::VirtualSlider) {
         *error = "gadget \"" + e.g.text + e.g.label + "\" is not a slider";
@@ -231,10 +234,10 @@ bool slideLocked(GuiElementRec& e, const std::vector<int32_t>& path, bool cancel
         e.g.value = clampToRange(e, v);
         out->push_back(gadgetMessage(e.g.id, GUI_SLIDER_MOVE, e.g.value));
     }
-    if (cancel) {
+    if (end == SlideEnd::Cancel) {
         e.g.value = start;
         out->push_back(gadgetMessage(e.g.id, GUI_SLIDER_CANCEL, start));
-    } else {
+    } else if (end == SlideEnd::Release) {
         out->push_back(gadgetMessage(e.g.id, GUI_SLIDER_RELEASE, e.g.value));
     }
     noteGuiChange();
@@ -295,7 +298,7 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
         std::vector<GuiMessage> out;
         std::string error;
         GuiElementRec* e = nullptr;
-        bool needsGadget = step.kind <= HsInputStep::SliderCancel;
+        bool needsGadget = step.kind <= HsInputStep::SliderHold;
         if (needsGadget && !(e = findLocked(step.address, &error))) {
             failStep(error);
             return false;
@@ -305,8 +308,9 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
         case HsInputStep::Press: ok = pressLocked(*e, &out, &error); break;
         case HsInputStep::Check:
         case HsInputStep::Choose: ok = chooseLocked(*e, step.value, &out, &error); break;
-        case HsInputStep::Slide: ok = slideLocked(*e, step.path, false, true, &out, &error); break;
-        case HsInputStep::SliderCancel: ok = slideLocked(*e, step.path, true, true, &out, &error); break;
+        case HsInputStep::Slide: ok = slideLocked(*e, step.path, SlideEnd::Release, true, &out, &error); break;
+        case HsInputStep::SliderCancel: ok = slideLocked(*e, step.path, SlideEnd::Cancel, true, &out, &error); break;
+        case HsInputStep::SliderHold: ok = slideLocked(*e, step.path, SlideEnd::Hold, true, &out, &error); break;
         case HsInputStep::SliderStep:
             ok = e->g.enabled && e->g.kind == HsGadgetKind::Slider;
             if (ok) {
@@ -325,7 +329,9 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
                 error = "no virtual slider is active";
                 break;
             }
-            ok = slideLocked(*slider, step.path, step.kind == HsInputStep::VirtualCancel, false, &out, &error);
+            ok = slideLocked(*slider, step.path,
+                             step.kind == HsInputStep::VirtualCancel ? SlideEnd::Cancel : SlideEnd::Release, false,
+                             &out, &error);
             s.activeVirtualSlider = 0;
             break;
         }

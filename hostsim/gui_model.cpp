@@ -472,6 +472,15 @@ void vgBoxText(GuiPanel* panel, const char16_t* text, int x, int y, int width, i
     d.y1 = y + height - 1;
     d.flags = flags;
     d.text = copyText(text);
+    // A text wider than its box runs past it on the screen (as the drawing
+    // places it: centred, or 4 pixels in): the plug-in sizes boxes to their
+    // texts.
+    const bool centred = (flags & 0x200) == 0 && (flags & 0x2) != 0;
+    const int room = centred ? width : width - 4;
+    const int textWidth = guiTextWidth(d.text, !centred && (flags & 0x800) ? GUI_SMALL_FONT_HEIGHT : GUI_FONT_HEIGHT);
+    if (textWidth > room)
+        complain("vgBoxText: \"" + utf16ToUtf8(d.text.c_str()) + "\" is " + std::to_string(textWidth) +
+                 " pixels wide, its box has room for " + std::to_string(room));
     panel->decorations.push_back(std::move(d));
     noteGuiChange();
 }

@@ -7,6 +7,8 @@
 //     ("path": [V1, V2, ...] moves through several values)
 //   {"sliderStep": GADGET, "to": V}       one move without a press
 //   {"sliderCancel": GADGET, "to": V}     press, move, cancel
+//   {"hold": GADGET, "to": V}             press, move, no release: the slider stays
+//                                         held until a later step (a close) ends it
 //   {"virtualSlider": V or [V1, ...]}     the active virtual slider moves, then releases
 //   {"virtualSliderCancel": V or [...]}   moves, then cancels
 //   {"move": [X, Y]}, {"moveBy": [DX, DY]} the pointer (a pointer-move message)
@@ -312,7 +314,8 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
         return true;
     }
     for (auto [key, kind] : {std::pair{"slide", HsInputStep::Slide}, std::pair{"sliderStep", HsInputStep::SliderStep},
-                             std::pair{"sliderCancel", HsInputStep::SliderCancel}}) {
+                             std::pair{"sliderCancel", HsInputStep::SliderCancel},
+                             std::pair{"hold", HsInputStep::SliderHold}}) {
         if (!step.contains(key)) continue;
         out->kind = kind;
         if (!gadget(key)) return false;

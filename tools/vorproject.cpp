@@ -361,6 +361,7 @@ void fieldFromJson(const FieldDescription& f, const Json& v, void* record, const
     case FieldType::F64:
         if (f.count == 1) {
             if (!v.is_number()) throw Failure(name + " must be a number");
+            if (!doubleInHold(f.hold, v.get<double>())) throw Failure(name + " must be " + rangeText(f.hold));
             *static_cast<double*>(place) = v.get<double>();
         } else {
             if (!v.is_array() || v.size() != f.count)

@@ -63,6 +63,39 @@ void drawOverCachedCanvas(int rotating) {
     drawCurrentLayerCanvas(copy, rotating);
 }
 
+// Follows the held slider through the reports the loop carried out: a
+// press that left sliderHeld set starts the hold, its moves keep their
+// value, and whatever cleared sliderHeld (a release, a cancel) ends it.
+void followHeldSlider(EditorLoop& loop, const GuiMessage& message) {
+    if (!dragState.sliderHeld) {
+        loop.heldSlider = 0;
+        return;
+    }
+    const uint32_t element = uint32_t(message.gadget.element);
+    const uint16_t report = message.gadget.subType;
+    if (report == SLIDER_PRESS) loop.heldSlider = element;
+    if (element == loop.heldSlider && (report == SLIDER_PRESS || report == SLIDER_MOVE))
+        loop.heldSliderValue = message.gadget.value;
+}
+
+// A session that ends while a slider is held keeps what its release
+// would: the value committed, the project marked modified, the release's
+// own steps (a layer's keyframes kept inside its range) and the cached
+// canvas freed. The release carries the value the slider reported last.
+void finishHeldSlider(EditorLoop& loop) {
+    if (loop.heldSlider) {
+        GuiMessage release = {};
+        release.type = GUI_MSG_GADGET;
+        release.gadget.element = int32_t(loop.heldSlider);
+        release.gadget.subType = SLIDER_RELEASE;
+        release.gadget.value = loop.heldSliderValue;
+        handleGadget(loop, release);
+    }
+    loop.heldSlider = 0;
+    dragState.sliderHeld = 0;
+    freeCachedCanvas();
+}
+
 void endLayerPick(EditorLoop& loop) {
     loop.layerPick = false;
     redrawEditorScreen();
@@ -200,6 +233,7 @@ LoopStep handleClose(EditorLoop& loop) {
         endLayerPick(loop);
         return LoopStep::Continue;
     }
+    finishHeldSlider(loop);
     if (editorState.editorMode == MODE_TRACKING) reselectSavedKeyframe();
     vreqDeleteRequest(&loop.window);
     // The window took its panels with it.
@@ -209,7 +243,9 @@ LoopStep handleClose(EditorLoop& loop) {
     return LoopStep::Closed;
 }
 
-LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
+namespace {
+
+LoopStep carryOutGadget(EditorLoop& loop, const GuiMessage& message) {
     uint32_t element = uint32_t(message.gadget.element);
     if (element == 0) return LoopStep::Continue;
     // While the tracking task runs it owns the project and the panels:
@@ -241,6 +277,14 @@ LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
         return LoopStep::Continue;
     handleTrackingTabGadget(loop, message);
     return LoopStep::Continue;
+}
+
+}  // namespace
+
+LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
+    const LoopStep step = carryOutGadget(loop, message);
+    if (step == LoopStep::Continue) followHeldSlider(loop, message);
+    return step;
 }
 
 LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {

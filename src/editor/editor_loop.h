@@ -35,6 +35,11 @@ struct EditorLoop {
     // carried out next, before anything is read from the queue.
     bool hasPending = false;
     GuiMessage pending = {};
+    // The slider the user holds (from a press that set sliderHeld until a
+    // report clears it), 0 when none, and the value it reported last: a
+    // close first finishes it as its release would.
+    uint32_t heldSlider = 0;
+    int32_t heldSliderValue = 0;
 };
 
 // What dispatching one message left the loop to do.

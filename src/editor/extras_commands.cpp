@@ -36,8 +36,10 @@ struct MarkedRange {
     uint32_t count = 0;
 };
 
-bool findMarkedRange(const Layer* layer, MarkedRange* range) {
-    if (!layer->markA || !layer->markB || layer->markA == layer->markB) return false;
+// The range, or one with no start when the marks do not make one. The
+// range is handed back by value: nothing outside holds its address.
+MarkedRange findMarkedRange(const Layer* layer) {
+    if (!layer->markA || !layer->markB || layer->markA == layer->markB) return {};
     Keyframe* start = nullptr;
     uint32_t count = 0;
     for (Keyframe* k = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); k; k = nextKeyframe(k)) {
@@ -49,25 +51,23 @@ bool findMarkedRange(const Layer* layer, MarkedRange* range) {
             count = 1;
             continue;
         }
-        range->start = start;
-        range->end = k;
-        range->count = count;
-        return true;
+        return MarkedRange{start, k, count};
     }
-    return false;
+    return {};
 }
 
-void deleteBetween(Layer* layer, const MarkedRange& range) {
-    if (nextKeyframe(range.start) == range.end) return;
+// The keyframes strictly between start and end are freed; start becomes current.
+void deleteBetween(Layer* layer, Keyframe* start, const Keyframe* end) {
+    if (nextKeyframe(start) == end) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    for (Keyframe* k = nextKeyframe(range.start); k && k != range.end;) {
+    for (Keyframe* k = nextKeyframe(start); k && k != end;) {
         Keyframe* next = nextKeyframe(k);
         freeLayerKeyframe(layer, k);
         k = next;
     }
-    editorState.currentKeyframe = range.start;
-    editorState.currentFrame = range.start->frame;
+    editorState.currentKeyframe = start;
+    editorState.currentFrame = start->frame;
 }
 
 int16_t lowerToEven(int value) { return int16_t(value & 1 ? value - 1 : value); }
@@ -325,10 +325,10 @@ void goToMark(Keyframe* Layer::*mark) {
 
 void applyBetweenMarks(Layer* layer, uint32_t bits, uint32_t directionIndex, uint32_t extraTurns) {
     if (!layer || bits == 0) return;
-    MarkedRange range;
-    if (!findMarkedRange(layer, &range)) return;
+    const MarkedRange range = findMarkedRange(layer);
+    if (!range.start) return;
     if (bits == BETWEEN_DELETE)
-        deleteBetween(layer, range);
+        deleteBetween(layer, range.start, range.end);
     else
         interpolateBetween(layer, range, bits, directionIndex, extraTurns);
     refreshExtrasTab();

@@ -1,6 +1,7 @@
 #include "editor/tracking_commands.h"
 
 #include "editor/canvas_points.h"
+#include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
 #include "editor/screen.h"
 #include "gui/editor_panel.h"
@@ -96,6 +97,7 @@ void rangeSlider(Layer* layer, const GuiMessage& message, bool start) {
     const int32_t v = message.gadget.value;
     switch (message.gadget.subType) {
     case SLIDER_PRESS:
+        dragState.sliderHeld = 1;
         pushUndoSnapshot();
         keptSliderValue = field;
         refreshBackgroundPreview(field);
@@ -104,12 +106,14 @@ void rangeSlider(Layer* layer, const GuiMessage& message, bool start) {
         refreshBackgroundPreview(v);
         break;
     case SLIDER_CANCEL:
+        dragState.sliderHeld = 0;
         dropUndoSnapshot();
         field = keptSliderValue;
         refreshTrackingSettings();
         redrawEditorScreen();
         break;
     case SLIDER_RELEASE:
+        dragState.sliderHeld = 0;
         editorState.projectModified = 1;
         field = v;
         if (field != keptSliderValue) clearTrackingResults(layer);
@@ -131,15 +135,18 @@ void rangeSlider(Layer* layer, const GuiMessage& message, bool start) {
 void intervalSlider(Layer* layer, const GuiMessage& message) {
     switch (message.gadget.subType) {
     case SLIDER_PRESS:
+        dragState.sliderHeld = 1;
         pushUndoSnapshot();
         keptSliderValue = layer->trackingInterval;
         break;
     case SLIDER_CANCEL:
+        dragState.sliderHeld = 0;
         dropUndoSnapshot();
         layer->trackingInterval = keptSliderValue;
         refreshTrackingSettings();
         break;
     case SLIDER_RELEASE:
+        dragState.sliderHeld = 0;
         editorState.projectModified = 1;
         layer->trackingInterval = message.gadget.value;
         refreshTrackingSettings();

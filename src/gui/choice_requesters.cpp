@@ -56,6 +56,13 @@ ChoiceOutcome runChoiceRequest(const ChoiceRequest& request) {
         if (width > textWidth) textWidth = width;
     }
     textWidth = even16(textWidth + cw2);
+    // The message stands on one row across the captions and the boxes; a
+    // longer message widens that row, and the captions with it.
+    if (request.message) {
+        const int messageWidth = vgTextLength(catalogText(request.message)) + 2 * cw4;
+        const int room = 4 * gw32 + 2 * cw2 + textWidth;
+        if (messageWidth > room) textWidth = even16(textWidth + messageWidth - room);
+    }
     const int rows = request.count + (request.message ? 1 : 0);
 
     RequestRecord window = {};

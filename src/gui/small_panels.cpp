@@ -1,6 +1,8 @@
 #include "gui/small_panels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 
@@ -105,6 +107,10 @@ const CatalogPicture* catalogPicture(int number) { return resGetImage(renderTabl
 }  // namespace
 
 void formatRotationText(double degrees, char16_t* text) {
+    // Held as the keyframe tab holds its slider value (finite, whole degrees
+    // within 32 bits), so that no angle overflows the conversions below.
+    if (!std::isfinite(degrees)) degrees = 0.0;
+    degrees = std::clamp(degrees, double(INT32_MIN), double(INT32_MAX));
     const double whole = std::trunc(degrees);
     long hundredths = long((degrees - whole) * 100.0);
     if (hundredths < 0) hundredths = -hundredths;

@@ -19,6 +19,9 @@ int deleteCompositionArchive();
 int deleteMovementArchive();
 // The message of a failed save: kind ARCHIVE_COMPOSITION or any other for movements.
 void showArchiveError(int kind);
+// Removes the temporaries that archive saves killed midway left in the two
+// archive folders (editor start-up).
+void removeStaleArchiveTemporaries();
 
 // The source size used for a layer's crop ratios: a clip the frame size, a
 // still the size of its picture, an animation that of its first picture,

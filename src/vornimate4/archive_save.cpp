@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/res.h"
 #include "host/tx.h"
@@ -252,6 +253,15 @@ int saveMovementArchive(const Layer* layer) {
 
 int deleteCompositionArchive() { return deleteArchive(COMPOSITION_ARCHIVE_FOLDER, COMPOSITION_ARCHIVE_EXTENSION); }
 int deleteMovementArchive() { return deleteArchive(MOVEMENT_ARCHIVE_FOLDER, MOVEMENT_ARCHIVE_EXTENSION); }
+
+void removeStaleArchiveTemporaries() {
+    const std::pair<const char*, const char*> kinds[] = {{COMPOSITION_ARCHIVE_FOLDER, COMPOSITION_ARCHIVE_EXTENSION},
+                                                         {MOVEMENT_ARCHIVE_FOLDER, MOVEMENT_ARCHIVE_EXTENSION}};
+    for (auto [folder, extension] : kinds) {
+        char path[MODULE_PATH_SIZE];
+        if (makeHomePath(path, sizeof path, folder)) removeStaleTemporariesOfKind(path, extension);
+    }
+}
 
 void showArchiveError(int kind) {
     TextRequestRecord record = {};

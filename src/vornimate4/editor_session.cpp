@@ -10,6 +10,7 @@
 #include "host/vreq.h"
 #include "render/canvas_overlay.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/archive.h"
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/home_path.h"
@@ -132,6 +133,8 @@ int startEditorSession(const OperatorCall* call) {
     // this start-up made.
     resetEditorStartState();
     if (makeModuleFolders() != 0) return -1;
+    // As the project file's are when it is loaded below.
+    removeStaleArchiveTemporaries();
     screenSizeClass();
 
     renderTables.stringCatalog = resLoadStrings("vornimate4");

@@ -25,7 +25,10 @@ const FieldDescription KEYFRAME_FIELDS[] = {
     FIELD(Keyframe, height, I16),
     FIELD(Keyframe, keepAspect, U32),
     FIELD(Keyframe, opacity, U32).held(clampTo(0, 255)),
-    FIELD(Keyframe, rotation, F64),
+    // Degrees; a damaged file may hold anything. The range lies far beyond
+    // every angle the editor makes (turns, rotations spread between marks)
+    // and keeps the angle's whole degrees countable in 32 bits.
+    FIELD(Keyframe, rotation, F64).held(clampTo(-1000000000, 1000000000)),
     FIELD(Keyframe, rotationDirection, I32),
     FIELD(Keyframe, extraTurns, U32).held(clampTo(0, 10)),
 };

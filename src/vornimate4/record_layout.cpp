@@ -1,6 +1,7 @@
 #include "vornimate4/record_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/tx.h"
@@ -78,6 +79,13 @@ void storeField(const FieldDescription& field, const uint8_t* raw, void* record)
     if (field.hold.rule != HoldRule::NONE && isNumber(field.type))
         for (int e = 0; e < field.count; ++e)
             setFieldNumber(field, record, e, heldValue(field.hold, fieldNumber(field, record, e)));
+    if (field.hold.rule != HoldRule::NONE && field.type == FieldType::F64)
+        for (int e = 0; e < field.count; ++e) {
+            double value;
+            std::memcpy(&value, place + 8 * e, 8);
+            value = heldDouble(field.hold, value);
+            std::memcpy(place + 8 * e, &value, 8);
+        }
 }
 
 RecordReadResult readList(ByteReader& in, const FieldDescription& field, void* record, const ReadContext& context) {
@@ -205,6 +213,17 @@ int64_t heldValue(const FieldHold& hold, int64_t value) {
 }
 
 bool valueInHold(const FieldHold& hold, int64_t value) { return heldValue(hold, value) == value; }
+
+double heldDouble(const FieldHold& hold, double value) {
+    if (hold.rule == HoldRule::NONE) return value;
+    const double low = double(hold.min), high = double(hold.max);
+    if (std::isnan(value)) value = 0.0;
+    return std::clamp(value, low, high);
+}
+
+bool doubleInHold(const FieldHold& hold, double value) {
+    return !std::isnan(value) && heldDouble(hold, value) == value;
+}
 
 RecordReadResult readRecord(ByteReader& in, const RecordDescription& description, void* record,
                             const ReadContext& context) {

@@ -28,7 +28,7 @@ enum class FieldType : uint8_t {
 // How a value read from a file is held to the range [min, max].
 enum class HoldRule : uint8_t {
     NONE,
-    CLAMP,       // to the nearer end
+    CLAMP,       // to the nearer end; for a double, NaN becomes 0 held to the range
     CLAMP_EVEN,  // to the nearer end, then lowered by one when odd
     OTHER_IS     // a value outside the range becomes `other`
 };
@@ -108,6 +108,10 @@ inline bool fieldStoredIn(const FieldDescription& field, uint32_t version) { ret
 int64_t heldValue(const FieldHold& hold, int64_t value);
 // True when `value` is what the hold keeps as it is.
 bool valueInHold(const FieldHold& hold, int64_t value);
+// The same for a double (F64 fields take CLAMP only): finite values in
+// the range stay, infinities go to the nearer end.
+double heldDouble(const FieldHold& hold, double value);
+bool doubleInHold(const FieldHold& hold, double value);
 
 enum class RecordReadResult { READ, SHORT, NO_MEMORY, DAMAGED };
 

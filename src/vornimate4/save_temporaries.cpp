@@ -1,6 +1,7 @@
 #include "vornimate4/save_temporaries.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,12 +19,56 @@ namespace {
 // The suffix mkstemp puts in place of "XXXXXX".
 constexpr size_t TEMPORARY_SUFFIX_LENGTH = 6;
 
-bool isTemporaryOf(const char* entry, const char* base, size_t baseLength) {
-    if (std::strlen(entry) != baseLength + 1 + TEMPORARY_SUFFIX_LENGTH) return false;
-    if (std::strncmp(entry, base, baseLength) != 0 || entry[baseLength] != '.') return false;
-    for (const char* c = entry + baseLength + 1; *c; ++c)
+bool hasTemporarySuffix(const char* entry, size_t length) {
+    if (length < 1 + TEMPORARY_SUFFIX_LENGTH || entry[length - TEMPORARY_SUFFIX_LENGTH - 1] != '.') return false;
+    for (const char* c = entry + length - TEMPORARY_SUFFIX_LENGTH; *c; ++c)
         if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
     return true;
+}
+
+// The temporary of the file named `base`: its name, a dot, six letters or digits.
+bool isTemporaryOf(const char* entry, const char* base, size_t baseLength) {
+    const size_t length = std::strlen(entry);
+    return length == baseLength + 1 + TEMPORARY_SUFFIX_LENGTH && std::strncmp(entry, base, baseLength) == 0 &&
+           hasTemporarySuffix(entry, length);
+}
+
+// The temporary of any file named NAME + `extension` (NAME not empty).
+bool isTemporaryOfKind(const char* entry, const char* extension, size_t extensionLength) {
+    const size_t length = std::strlen(entry);
+    if (length < 1 + extensionLength + 1 + TEMPORARY_SUFFIX_LENGTH || !hasTemporarySuffix(entry, length)) return false;
+    const size_t nameLength = length - 1 - TEMPORARY_SUFFIX_LENGTH;
+    return std::strncmp(entry + nameLength - extensionLength, extension, extensionLength) == 0;
+}
+
+// Removes the entries of `folder` (ending in '/') that `matches` takes.
+template <typename Matches>
+void removeEntries(const char* folder, Matches matches) {
+    char entryPath[MODULE_PATH_SIZE + 16];
+    DIR* directory = ::opendir(folder);
+    if (!directory) return;  // no folder yet: nothing left behind
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!matches(entry->d_name)) continue;
+        const int length = std::snprintf(entryPath, sizeof entryPath, "%s%s", folder, entry->d_name);
+        if (length < 0 || size_t(length) >= sizeof entryPath || ::unlink(entryPath) != 0) LOG_WARNING();
+    }
+    ::closedir(directory);
+}
+
+// Makes the folder's entries (a rename into it) last: the folder of the
+// full path `path` is synced. False when it cannot be.
+bool syncFolderOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    char folder[MODULE_PATH_SIZE];
+    const size_t length = slash ? size_t(slash - path) + 1 : 0;
+    if (length == 0 || length >= sizeof folder) return false;
+    std::memcpy(folder, path, length);
+    folder[length] = 0;
+    const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 }  // namespace
@@ -35,18 +80,15 @@ void removeStaleSaveTemporaries(const char* path) {
     const size_t baseLength = std::strlen(base);
     const size_t folderLength = size_t(base - path);
     char folder[MODULE_PATH_SIZE];
-    char entryPath[MODULE_PATH_SIZE + 16];
     if (folderLength >= sizeof folder) return;
     std::memcpy(folder, path, folderLength);
     folder[folderLength] = 0;
-    DIR* directory = ::opendir(folder);
-    if (!directory) return;  // no folder yet: nothing left behind
-    while (const dirent* entry = ::readdir(directory)) {
-        if (!isTemporaryOf(entry->d_name, base, baseLength)) continue;
-        const int length = std::snprintf(entryPath, sizeof entryPath, "%s%s", folder, entry->d_name);
-        if (length < 0 || size_t(length) >= sizeof entryPath || ::unlink(entryPath) != 0) LOG_WARNING();
-    }
-    ::closedir(directory);
+    removeEntries(folder, [&](const char* entry) { return isTemporaryOf(entry, base, baseLength); });
+}
+
+void removeStaleTemporariesOfKind(const char* folder, const char* extension) {
+    const size_t extensionLength = std::strlen(extension);
+    removeEntries(folder, [&](const char* entry) { return isTemporaryOfKind(entry, extension, extensionLength); });
 }
 
 int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context) {
@@ -81,5 +123,8 @@ int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const vo
         LOG_ERROR();
         return -1;
     }
+    // The new file stands in place of the old one either way: a folder that
+    // cannot be synced is only warned about.
+    if (!syncFolderOf(path)) LOG_WARNING();
     return 0;
 }

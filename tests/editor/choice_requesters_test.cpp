@@ -8,6 +8,7 @@
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "gui/choice_requesters.h"
+#include "vornimate4/catalog_text.h"
 #include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
@@ -198,6 +199,38 @@ TEST_F(ChoiceRequesters, LengthQuestionsHaveNoCancel) {
         EXPECT_FALSE(hasCancel);
         ASSERT_EQ(boxes(shown).size(), 3u);
         EXPECT_TRUE(boxes(shown)[2].checked);
+    }
+}
+
+// Every requester's texts have room in it: the length questions' messages
+// (for a long and an ordinary effect) measured with the host's font fit
+// the row the requester gives them, and no requester boxes a text the
+// host would draw past its box.
+TEST_F(ChoiceRequesters, EveryMessageFitsItsRequester) {
+    Layer* layer = addProjectLayer(0, 24, {0});
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = keyframeAt(layer, 0);
+    const std::pair<const char*, std::pair<int, int>> messages[] = {{"shorter effect", {1211, 1210}},
+                                                                    {"longer effect", {1221, 1220}}};
+    for (const OneOfN& r : oneOfNRequesters()) {
+        for (uint32_t longEffect : {0u, 1u}) {
+            SCOPED_TRACE(std::string(r.name) + (longEffect ? ", long effect" : ""));
+            isLongEffect = longEffect;
+            int windowWidth = 0;
+            gadgetsWhenAsked();
+            askRecorded = [&] {
+                for (const HsPanelInfo& p : hsPanels())
+                    if (p.kind == HsPanelKind::Window) windowWidth = p.rect.width;
+            };
+            r.ask();
+            EXPECT_TRUE(hsGuiMisuse().empty()) << hsGuiMisuse().front();
+            for (const auto& [name, numbers] : messages) {
+                if (std::string(name) != r.name) continue;
+                const int width = vgTextLength(catalogText(longEffect ? numbers.second : numbers.first));
+                // The message row spans the window but its margins; the text stands 4 pixels in.
+                EXPECT_LE(width + 4, windowWidth - 2 * vgConvertWidth(6));
+            }
+        }
     }
 }
 

@@ -1,8 +1,13 @@
 // Editor start-up and clean-up: the folders, the effect-length checks, the
 // overlay size class, the questions about a changed effect length, the
 // zoom-out decision, sessions in a row and the save at the session's end.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "common/fixture.h"
@@ -11,6 +16,7 @@
 #include "editor/editor_loop.h"
 #include "host/logger.h"
 #include "render/canvas_overlay.h"
+#include "vornimate4/archive.h"
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
@@ -19,6 +25,19 @@
 #include "vornimate4/state.h"
 
 namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The names in a folder, "." and ".." left out, sorted.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return sorted(names);
+}
 
 class EditorSession : public HostTest {
 protected:
@@ -269,6 +288,45 @@ TEST_F(EditorSession, TwoSessionsInARow) {
     EXPECT_EQ(loops, 2);
     EXPECT_TRUE(fileExists(homePath(projectFileName)));
     EXPECT_EQ(editorMessageQueue, nullptr);
+}
+
+// An archive save killed midway leaves its temporary in the archive
+// folder; the next editor start-up removes it, and the temporaries of
+// every archive of that folder's kind, but nothing else.
+TEST_F(EditorSession, StartUpRemovesTheTemporariesOfKilledArchiveSaves) {
+    ASSERT_EQ(start(), 0);
+    for (int i = 0; i < 4; ++i) addProjectLayer(0, 20, {0, 20});
+    const std::string comp = homePath("/programs/vornimate4/archives/comp/");
+    const std::string move = homePath("/programs/vornimate4/archives/move/");
+    writeFile(comp + "a000001.voc", "previous");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed by the file size limit in the middle of writing.
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        writeCompositionArchive((comp + "a000001.voc").c_str());
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    endEditorSession();
+    std::vector<std::string> left = namesIn(comp);
+    ASSERT_EQ(left.size(), 2u) << "the archive and the killed save's temporary";
+    EXPECT_EQ(readFile(comp + "a000001.voc"), "previous");
+
+    writeFile(move + "a000002.vom.Zz9yY8", "stale");
+    const std::vector<std::string> compKept = {"a000001.voc", "a000001.ucn", "a000003.voc.abc", "a000003.voc.abcdefg",
+                                               "a000003.voc.ab-d_f", ".voc.a1B2c3", "a000003.vom.a1B2c3",
+                                               "a000003.voca1B2c3"};
+    const std::vector<std::string> moveKept = {"a000002.vom", "a000004.voc.a1B2c3"};
+    for (const std::string& name : compKept) writeFile(comp + name, "other");
+    for (const std::string& name : moveKept) writeFile(move + name, "other");
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(namesIn(comp), sorted(compKept));
+    EXPECT_EQ(namesIn(move), sorted(moveKept));
 }
 
 // A save that fails at the end of a session is shown and logged.

@@ -23,6 +23,8 @@
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
+#include "vornimate4/entry.h"
+#include "vornimate4/project_file.h"
 #include "vornimate4/state.h"
 
 namespace {
@@ -738,6 +740,105 @@ TEST_F(KeyframeCommands, ScriptedSessionReachesTheMotionTabCommands) {
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, 20}));
     EXPECT_EQ(hsTextQuestions().size(), 1u);
     EXPECT_EQ(undoCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A close that comes while a slider is held finishes the slider as its
+// release would: the value it reported last is committed with the
+// release's own steps (the keyframes kept inside the layer's range), the
+// project is marked modified and the cached canvas freed; then the editor
+// closes. A slider released or cancelled before the close is left alone.
+TEST_F(KeyframeCommands, CloseWhileASliderIsHeldFinishesItAsItsReleaseWould) {
+    struct Case {
+        const char* name;
+        uint32_t tab;
+        uint32_t EditorPanels::*slider;
+        std::vector<std::pair<uint16_t, int32_t>> reports;
+        int32_t start, end;
+        std::vector<int32_t> frames;
+        uint32_t opacity;  // of the first keyframe
+        uint32_t modified;
+        int snapshots;
+    };
+    const Case cases[] = {
+        {"last frame held", TAB_MOTION, &EditorPanels::layerEndSlider, {{PRESS, 69}, {MOVE, 30}}, 5, 30, {5, 30},
+         255, 1, 1},
+        {"first frame held", TAB_MOTION, &EditorPanels::layerStartSlider, {{PRESS, 5}, {MOVE, 50}}, 50, 69,
+         {50, 69}, 255, 1, 1},
+        {"opacity held", TAB_KEYFRAME, &EditorPanels::opacitySlider, {{PRESS, 40}, {MOVE, 30}}, 5, 69, {5, 40, 69},
+         30 * 255 / 100, 1, 1},
+        {"last frame released", TAB_MOTION, &EditorPanels::layerEndSlider, {{PRESS, 69}, {MOVE, 50}, {RELEASE, 50}},
+         5, 50, {5, 40, 50}, 255, 1, 1},
+        {"last frame cancelled", TAB_MOTION, &EditorPanels::layerEndSlider, {{PRESS, 69}, {MOVE, 30}, {CANCEL, 69}},
+         5, 69, {5, 40, 69}, 255, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer* layer = select(5, 69, {5, 40, 69});
+        open(c.tab);
+        editorState.projectModified = 0;
+        const int before = undoCount();
+        for (auto [report, value] : c.reports) send(editorPanels.*c.slider, report, value);
+        GuiMessage close = {};
+        close.type = GUI_MSG_CLOSE;
+        ASSERT_EQ(dispatchMessage(loop, close), LoopStep::Closed);
+        EXPECT_EQ(hsOpenWindows(), 0);
+        EXPECT_EQ(layer->startFrame, c.start);
+        EXPECT_EQ(layer->endFrame, c.end);
+        EXPECT_EQ(keyframeFrames(layer), c.frames);
+        EXPECT_EQ(keyframeAt(layer, 0)->opacity, c.opacity);
+        EXPECT_EQ(editorState.projectModified, c.modified);
+        EXPECT_EQ(undoCount() - before, c.snapshots);
+        EXPECT_EQ(dragState.sliderHeld, 0u);
+        EXPECT_EQ(cachedCanvasPicture, nullptr);
+    }
+}
+
+// The same through a whole session from a script whose slider is still
+// held when the steps run out (the last frame slider pressed at 69, the
+// opacity slider at 40 %, each moved to 30): the saved file keeps the
+// finished gesture and the host is not told to skip the render.
+TEST_F(KeyframeCommands, SessionEndingWhileASliderIsHeldSavesTheReleasedProject) {
+    struct Case {
+        const char* name;
+        uint32_t tab;
+        const char* slider;
+        int32_t end;
+        std::vector<int32_t> frames;
+        uint32_t opacity;
+    };
+    const Case cases[] = {
+        {"last frame slider", TAB_MOTION, "key:0x6f", 30, {5, 30}, 102},
+        {"opacity slider", TAB_KEYFRAME, "key:a", 69, {5, 40, 69}, 30 * 255 / 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endEditorSession();
+        std::filesystem::remove(homePath(projectFileName));
+        ASSERT_EQ(openEditorSession(), 0);
+        keyframeAt(select(5, 69, {5, 40, 69}), 0)->opacity = 102;  // 40 %
+        editorState.activeTab = c.tab;
+        ASSERT_EQ(saveProjectFile(), 0);
+        endEditorSession();
+        const int skips = hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton");
+        std::string error;
+        ASSERT_TRUE(hsQueueScriptText(std::string(R"([{"hold": ")") + c.slider + R"(", "to": 30}])", &error))
+            << error;
+        OperatorCall call = hsMakeCall(4, 0);
+        EXPECT_EQ(runEditorSession(&call), 0);
+        EXPECT_EQ(hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton"), skips);
+
+        ASSERT_EQ(openEditorSession(), 0);
+        ASSERT_EQ(lstCount(&project.layers), 1);
+        const Layer* saved = static_cast<const Layer*>(lstGetFirst(&project.layers));
+        EXPECT_EQ(saved->startFrame, 5);
+        EXPECT_EQ(saved->endFrame, c.end);
+        EXPECT_EQ(keyframeFrames(saved), c.frames);
+        EXPECT_EQ(keyframeAt(saved, 0)->opacity, c.opacity);
+    }
 }
 
 }  // namespace

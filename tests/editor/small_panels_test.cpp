@@ -2,6 +2,7 @@
 // progress): their texts, toggles, sizes and places; and the catalog
 // picture drawn into a panel with the screen-format copies.
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "common/fixture.h"
@@ -77,6 +78,26 @@ TEST_F(SmallPanels, RotationTexts) {
     const std::pair<double, const char*> cases[] = {
         {12.5, "12.50°"}, {0.125, "0.12°"}, {359.75, "359.75°"}, {5.25, "5.25°"}, {3.0625, "3.06°"},
         {-0.5, "-0.50°"}, {-7.25, "-7.25°"}, {0.0, "0.00°"}, {-1.0, "-1.00°"}, {720.5, "720.50°"},
+    };
+    for (auto [degrees, text] : cases) {
+        SCOPED_TRACE(degrees);
+        char16_t out[32];
+        formatRotationText(degrees, out);
+        EXPECT_EQ(utf8(out), text);
+    }
+}
+
+// An angle a damaged project could hold is shown held to the 32-bit whole
+// degrees the keyframe tab counts, never converted past the range of long.
+TEST_F(SmallPanels, RotationTextOfAnAngleBeyondEveryRange) {
+    const std::pair<double, const char*> cases[] = {
+        {1e300, "2147483647.00°"},
+        {-1e300, "-2147483648.00°"},
+        {-9.3e18, "-2147483648.00°"},
+        {std::numeric_limits<double>::infinity(), "0.00°"},
+        {-std::numeric_limits<double>::infinity(), "0.00°"},
+        {std::numeric_limits<double>::quiet_NaN(), "0.00°"},
+        {1000000000.5, "1000000000.50°"},
     };
     for (auto [degrees, text] : cases) {
         SCOPED_TRACE(degrees);

@@ -160,6 +160,28 @@ TEST_F(TrackingCommands, SettingsAndWhatDropsTheResults) {
     EXPECT_EQ(editorState.projectModified, 1u);
 }
 
+// A close while a range slider is held writes the range as the release
+// would (its moves only previewed it): the results made for the old range
+// are dropped, the project is modified; the editor then closes in tracking
+// mode with the saved keyframe selected again.
+TEST_F(TrackingCommands, CloseWhileARangeSliderIsHeldWritesTheRange) {
+    enterTrackingMode();
+    addResults(3);
+    editorState.projectModified = 0;
+    press(editorPanels.trackingStartSlider, 0, 1);
+    press(editorPanels.trackingStartSlider, 6, 2);
+    EXPECT_EQ(layer->trackingFirstFrame, 0) << "a move only previews";
+    GuiMessage close = {};
+    close.type = GUI_MSG_CLOSE;
+    ASSERT_EQ(dispatchMessage(loop, close), LoopStep::Closed);
+    EXPECT_EQ(layer->trackingFirstFrame, 6);
+    EXPECT_EQ(trackingFrameCount, int32_t(effectLength) - 6);
+    EXPECT_EQ(lstCount(&layer->trackingResults), 0);
+    EXPECT_EQ(editorState.projectModified, 1u);
+    EXPECT_EQ(dragState.sliderHeld, 0u);
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
+}
+
 TEST_F(TrackingCommands, ConvertingReplacesTheKeyframesWhenTheUserAgrees) {
     Keyframe* second = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_TIMED, 20);
     layer->markA = second;

@@ -135,6 +135,36 @@ TEST_F(GuiScript, StepsBecomeTheMessagesOfTheirGadgets) {
     EXPECT_TRUE(hsScriptErrors().empty());
 }
 
+// A held slider: the press and the moves, no release; the step after it
+// (here the close) comes while the slider is held. A hold needs a value
+// and a slider.
+TEST_F(GuiScript, HoldPressesAndMovesASliderWithoutReleasingIt) {
+    script(R"([{"hold": "Opacity", "path": [45, 50]}, "close"])");
+    std::vector<GuiMessage> m = receiveAll();
+    const int32_t expected[][3] = {{40, GUI_SLIDER_PRESS}, {45, GUI_SLIDER_MOVE}, {50, GUI_SLIDER_MOVE}};
+    ASSERT_EQ(m.size(), std::size(expected) + 1);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(m[i].type, GUI_MSG_GADGET);
+        EXPECT_EQ(m[i].gadget.element, int32_t(opacity));
+        EXPECT_EQ(m[i].gadget.value, expected[i][0]);
+        EXPECT_EQ(m[i].gadget.subType, expected[i][1]);
+    }
+    EXPECT_EQ(m.back().type, GUI_MSG_CLOSE);
+    HsGadget g;
+    ASSERT_TRUE(hsGadgetById(opacity, &g));
+    EXPECT_EQ(g.value, 50);
+    EXPECT_TRUE(hsScriptErrors().empty());
+
+    std::string error;
+    EXPECT_FALSE(hsQueueScriptText(R"([{"hold": "Opacity"}])", &error));
+    EXPECT_NE(error.find("\"hold\" needs \"to\""), std::string::npos) << error;
+    script(R"([{"hold": "key:0x20073", "to": 3}])");
+    receiveAll();
+    ASSERT_EQ(hsScriptErrors().size(), 1u);
+    EXPECT_NE(hsScriptErrors()[0].find("not a slider"), std::string::npos) << hsScriptErrors()[0];
+}
+
 // During a drag the plug-in holds the virtual pointer at the screen's
 // centre and puts it back after every move it reads: a scripted virtual
 // move reports each of its parts from there, and the parts add up to the

@@ -81,5 +81,6 @@ constexpr size_t trackingInterval(size_t keyframes) { return trackingSmoothing(k
 constexpr size_t trackingAnchor(size_t keyframes) { return trackingSmoothing(keyframes) + 8; }
 
 constexpr size_t KEYFRAME_OPACITY = 40;
+constexpr size_t KEYFRAME_ROTATION = 44;
 constexpr size_t KEYFRAME_EXTRA_TURNS = 56;
 }  // namespace stored

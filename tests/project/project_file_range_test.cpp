@@ -1,7 +1,9 @@
 // Values read from a project file are held to their documented ranges, so
 // that a hand-edited or damaged file cannot ask the renderer for absurd
 // work; a project holding such values renders a field like any other.
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "fixture_bytes.h"
 #include "host/op.h"
@@ -113,6 +115,32 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"ValuesInRangeStay", LAYER + stored::SHADOW_SOFTNESS, 20, 20,
                  [](const Layer& l) { return l.shadowSoftness; }}),
     [](const ::testing::TestParamInfo<HoldCase>& testInfo) { return std::string(testInfo.param.name); });
+
+// A rotation is a double: a damaged file's infinities and huge angles are
+// held to the range's ends, NaN to 0, in every keyframe and the tracking
+// anchor; angles the editor makes stay as they are.
+TEST_F(RangeHolds, RotationsAreHeldToFiniteAngles) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, double> cases[] = {
+        {1e300, 1e9}, {-1e300, -1e9}, {inf, 1e9}, {-inf, -1e9}, {std::nan(""), 0.0},
+        {9.3e18, 1e9}, {725.5, 725.5}, {-30.25, -30.25}, {1e9, 1e9},
+    };
+    const size_t places[] = {KEYFRAME_1, KEYFRAME_1 + stored::KEYFRAME_SIZE, ANCHOR};
+    for (auto [inFile, held] : cases) {
+        SCOPED_TRACE(inFile);
+        FileBytes b(0);
+        b.data = good;
+        for (size_t place : places) b.f64(place + stored::KEYFRAME_ROTATION, inFile);
+        writeFile(projectPath(), b.data);
+        loadProjectFile();
+        ASSERT_EQ(lstCount(&project.layers), 1) << "a rotation out of range does not make the file damaged";
+        EXPECT_EQ(nthOf<Keyframe>(&layer()->keyframes, 0)->rotation, held);
+        EXPECT_EQ(nthOf<Keyframe>(&layer()->keyframes, 1)->rotation, held);
+        EXPECT_EQ(layer()->trackingAnchor.rotation, held);
+        freeProjectLayers(&project);
+    }
+    EXPECT_EQ(hsLogRecords().size(), 0u);
+}
 
 TEST_F(RangeHolds, ZeroBorderWidthAndShadowDistanceStayWhileTheyAreOff) {
     // 0 is what a layer without border or shadow may hold; the fix-ups

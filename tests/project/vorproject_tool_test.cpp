@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "layers[0].shadowSoftness must be within 0..20"},
         BadInput{"OpacityOutOfRange", R"({"layers": [{"keyframes": [{"frame": 0, "opacity": 256}]}]})",
                  "opacity must be within 0..255"},
+        BadInput{"RotationOutOfRange", R"({"layers": [{"keyframes": [{"frame": 0, "rotation": 1e300}]}]})",
+                 "rotation must be within -1000000000..1000000000"},
         BadInput{"OddSizeGrid", R"({"sizeGrid": [10, 11]})", "sizeGrid must be an even number within 2..100"},
         BadInput{"ActiveTabThatDoesNotExist", R"({"activeTab": 9})", "activeTab must be within 1..7"},
         BadInput{"FrameWiderThanThePictureLibraryTakes", R"({"frame": {"width": 8192, "height": 576}})",
