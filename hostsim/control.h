@@ -38,6 +38,11 @@ bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, 
 // The effect described by the host project, and a call record for it.
 HsEffect hsEffect();
 OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber = 0);
+// Why the host could not start the effect the host project describes, in
+// the host project's terms (a long effect that no storyboard scene holds,
+// no operator id); empty when nothing stands in the way. The host program
+// asks before it calls the plug-in.
+std::string hsEffectProblem();
 
 // Makes the nth call (1 = the next) of host function `name` fail, counted
 // from now. Several plans may stand for one function.
