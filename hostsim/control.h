@@ -433,6 +433,10 @@ struct HsInputStep {
     HsArchivesAnswer archives;
     HsFileAnswer file;
     HsRequesterAnswer requester;
+    // Where a script's step came from, for its errors: its number in the
+    // script (from 1; 0 for a step queued by itself) and the step as written.
+    int number = 0;
+    std::string written;
 };
 void hsQueueInput(const HsInputStep& step);
 // Reads a script (a JSON array of steps, or an object with "steps") and
