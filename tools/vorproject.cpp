@@ -16,8 +16,8 @@
 // (a colour word 0xYYUUVVAA) has its RGB form beside it under the field's
 // name with "Rgb" added ("#RRGGBB", "#RRGGBBAA" when not opaque, as the host
 // converts it); a description may give a colour as "#RRGGBB" or "#RRGGBBAA"
-// under either key, converted as the host converts. The RGB key is only
-// shown when the colour word is given too, and must then agree with it. A host
+// under either key, converted as the host converts; when both keys are
+// given they must name the same colour. A host
 // record (TexturePrefs, TitleStyle) is written as its path where it has one
 // and the byte runs in which it differs from its base record: zeros for a
 // TexturePrefs ("template": true for the module's texture template), the
