@@ -447,6 +447,8 @@ bool hsQueueScriptFile(const std::string& path, std::string* error);
 // disabled, an answer nobody asked for, a screenshot not written).
 int hsPendingInput();
 std::vector<std::string> hsScriptErrors();
+// The next scripted step not carried out yet; false when none is left.
+bool hsNextInput(HsInputStep* step);
 // Posts a message to the newest window's queue now; false when there is no
 // window or its queue is full.
 bool hsPostGuiMessage(const GuiMessage& message);

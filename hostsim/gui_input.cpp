@@ -591,6 +591,13 @@ int hsPendingInput() {
     return int(steps.size());
 }
 
+bool hsNextInput(HsInputStep* step) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    if (steps.empty()) return false;
+    *step = steps.front();
+    return true;
+}
+
 std::vector<std::string> hsScriptErrors() {
     std::lock_guard<std::mutex> lock(guiMutex());
     return scriptErrors;

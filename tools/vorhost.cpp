@@ -301,7 +301,7 @@ int render(const Module& module, int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
             if (!parseFieldRange(argv[++i], &first, &last)) {
-                std::fprintf(stderr, "vorhost: --fields takes A:B with 0 <= A <= B\n");
+                std::fprintf(stderr, "vorhost: --fields takes A:B with 0 <= A <= B (fields A to B, both included)\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
@@ -511,8 +511,11 @@ int edit(const Module& module, int argc, char** argv) {
         std::fprintf(stderr, "vorhost: script: %s\n", problem.c_str());
         failed = true;
     }
-    if (!script.empty() && hsPendingInput() > 0) {
-        std::fprintf(stderr, "vorhost: script: %d steps were left when the editor closed\n", hsPendingInput());
+    HsInputStep left;
+    if (!script.empty() && hsNextInput(&left)) {
+        const int count = hsPendingInput();
+        std::fprintf(stderr, "vorhost: script: %d step%s left when the editor closed, from step %d: %s\n", count,
+                     count == 1 ? " was" : "s were", left.number, left.written.c_str());
         failed = true;
     }
     for (const std::string& path : hsScreenshotsWritten()) std::fprintf(stderr, "vorhost: wrote %s\n", path.c_str());

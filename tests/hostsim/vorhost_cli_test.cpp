@@ -29,6 +29,7 @@ protected:
         makeFolders(home + "/programs/vornimate4/prefs");
         writeFile(home + "/programs/vornimate4/prefs/fx.vo4", "kept");
         writeFile(home + "/failing.json", R"(["screenshot first", {"press": "Nope"}])");
+        writeFile(home + "/closing.json", R"(["close", {"press": "key:0x20073"}])");
     }
     void writeHostProject(const std::string& name, const nlohmann::json& project) {
         writeFile(home + "/" + name, project.dump());
@@ -100,6 +101,10 @@ TEST_F(CommandLines, EachCommandLineSaysWhatItDidAndExitsAsItShould) {
          "vorhost: the plug-in refused to start rendering (action 1 answered -1)"},
         {"vorhost edit HOME/host.json --script HOME/failing.json", 1, "",
          "vorhost: script: no gadget \"Nope\" in the newest window (step 2: {\"press\":\"Nope\"})"},
+        {"vorhost edit HOME/host.json --script HOME/closing.json", 1, "",
+         "vorhost: script: 1 step was left when the editor closed, from step 2: {\"press\":\"key:0x20073\"}"},
+        {"vorhost render HOME/host.json --fields 5", 2,
+         "vorhost: --fields takes A:B with 0 <= A <= B (fields A to B, both included)", ""},
         {"vorhost delete HOME/host.json", 0, "vorhost: there was nothing to remove (only a long effect's project file",
          ""},
         {"vorhost delete HOME/longfx.json", 0, "vorhost: removed " + home + "/programs/vornimate4/prefs/fx.vo4", ""},
