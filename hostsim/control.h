@@ -39,8 +39,9 @@ bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, 
 HsEffect hsEffect();
 OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber = 0);
 // Why the host could not start the effect the host project describes, in
-// the host project's terms (a long effect that no storyboard scene holds,
-// no operator id); empty when nothing stands in the way. The host program
+// the host project's terms (no operator id, a missing media file of the
+// current clip or a storyboard clip, a long effect that no storyboard scene
+// holds); empty when nothing stands in the way. The host program
 // asks before it calls the plug-in.
 std::string hsEffectProblem();
 

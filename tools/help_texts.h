@@ -40,7 +40,7 @@ constexpr const char VORHOST_HELP[] =
     "  --shots DIR         write DIR/NAME.png for each \"screenshot NAME\" step of the script\n"
     "  --preview-out DIR   write every preview picture the editor plays as DIR/preview_FFFF.png\n"
     "\n"
-    "delete HOSTPROJECT    remove the project file of a long effect (action 6) and say what went\n"
+    "delete HOSTPROJECT    remove the project file of a long effect (action 6); says what it removed\n"
     "\n"
     "help, --help, -h      print this text\n"
     "\n"

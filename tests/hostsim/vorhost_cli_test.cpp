@@ -26,6 +26,9 @@ protected:
         project["storyboard"] = {{{"clip", 0x1234}, {"longEffect", {{"operatorId", 7}, {"position", 0}}}}};
         project["effectNames"] = {{"7", "fx"}};
         writeHostProject("longfx.json", project);
+        project = hostJson;
+        project["clips"] = {{{"id", 0x1234}, {"name", "street"}, {"media", {{"kind", "video"}, {"path", "gone.avi"}}}}};
+        writeHostProject("nomedia.json", project);
         makeFolders(home + "/programs/vornimate4/prefs");
         writeFile(home + "/programs/vornimate4/prefs/fx.vo4", "kept");
         writeFile(home + "/failing.json", R"(["screenshot first", {"press": "Nope"}])");
@@ -96,6 +99,9 @@ TEST_F(CommandLines, EachCommandLineSaysWhatItDidAndExitsAsItShould) {
          ""},
         {"vorhost render HOME/long.json", 1, longEffect, ""},
         {"vorhost edit HOME/long.json --script HOME/failing.json", 1, longEffect, ""},
+        {"vorhost render HOME/nomedia.json", 1,
+         "vorhost: " + home + "/nomedia.json: the media file " + home + "/gone.avi of clip 4660 (\"street\") is not there",
+         ""},
         {"vorhost render HOME/short.json", 1,
          "vorhost: the effect is 3 fields long; the plug-in renders effects of 4 fields (two frames) or more",
          "vorhost: the plug-in refused to start rendering (action 1 answered -1)"},
