@@ -15,8 +15,7 @@ if [ ! -f examples/home/media/.complete ]; then
   ./build/make_example_media examples/home
   touch examples/home/media/.complete
 fi
-mkdir -p examples/home/programs/vornimate4/prefs
-./build/vorproject from-json examples/project.json examples/home/programs/vornimate4/prefs/00005001_gl.vo4
+bash scripts/example-project.sh
 
 mkdir -p out
 rm -f out/frame_*.png out/contact.png

@@ -38,6 +38,12 @@ bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, 
 // The effect described by the host project, and a call record for it.
 HsEffect hsEffect();
 OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber = 0);
+// Why the host could not start the effect the host project describes, in
+// the host project's terms (no operator id, a missing media file of the
+// current clip or a storyboard clip, a long effect that no storyboard scene
+// holds); empty when nothing stands in the way. The host program
+// asks before it calls the plug-in.
+std::string hsEffectProblem();
 
 // Makes the nth call (1 = the next) of host function `name` fail, counted
 // from now. Several plans may stand for one function.
@@ -429,6 +435,10 @@ struct HsInputStep {
     HsArchivesAnswer archives;
     HsFileAnswer file;
     HsRequesterAnswer requester;
+    // Where a script's step came from, for its errors: its number in the
+    // script (from 1; 0 for a step queued by itself) and the step as written.
+    int number = 0;
+    std::string written;
 };
 void hsQueueInput(const HsInputStep& step);
 // Reads a script (a JSON array of steps, or an object with "steps") and
@@ -439,6 +449,8 @@ bool hsQueueScriptFile(const std::string& path, std::string* error);
 // disabled, an answer nobody asked for, a screenshot not written).
 int hsPendingInput();
 std::vector<std::string> hsScriptErrors();
+// The next scripted step not carried out yet; false when none is left.
+bool hsNextInput(HsInputStep* step);
 // Posts a message to the newest window's queue now; false when there is no
 // window or its queue is full.
 bool hsPostGuiMessage(const GuiMessage& message);

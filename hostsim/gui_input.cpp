@@ -282,8 +282,19 @@ void postAll(const std::vector<GuiMessage>& messages) {
     for (const GuiMessage& m : messages) postMessage(window->queue, &m, sizeof m);
 }
 
-void failStep(const std::string& error) {
-    scriptErrors.push_back(error);
+// The script step carried out last (or whose answer a requester took last):
+// a requester's error about its answer names it.
+HsInputStep lastStep;
+
+// An error about a script's step, naming the step by its number and as
+// written.
+std::string stepError(const std::string& error, const HsInputStep& step) {
+    if (step.number <= 0) return error;
+    return error + " (step " + std::to_string(step.number) + ": " + step.written + ")";
+}
+
+void failStep(const std::string& error, const HsInputStep& step) {
+    scriptErrors.push_back(stepError(error, step));
     steps.clear();  // a failed step ends the script: what follows would act on the wrong state
 }
 
@@ -295,12 +306,13 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
     while (!steps.empty()) {
         HsInputStep step = steps.front();
         steps.pop_front();
+        lastStep = step;
         std::vector<GuiMessage> out;
         std::string error;
         GuiElementRec* e = nullptr;
         bool needsGadget = step.kind <= HsInputStep::SliderHold;
         if (needsGadget && !(e = findLocked(step.address, &error))) {
-            failStep(error);
+            failStep(error, step);
             return false;
         }
         bool ok = true;
@@ -406,7 +418,7 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
         }
         }
         if (!ok) {
-            failStep(error);
+            failStep(error, step);
             return false;
         }
         if (!out.empty()) {
@@ -424,6 +436,7 @@ void resetGuiInput() {
     steps.clear();
     textAnswers.clear();
     scriptErrors.clear();
+    lastStep = HsInputStep();
     inputSource = nullptr;
     screenshotFolder.clear();
     screenshotsWritten.clear();
@@ -484,10 +497,11 @@ bool takeTextAnswer(HsTextAnswer* answer) {
     }
     if (!steps.empty() && steps.front().kind == HsInputStep::Answer) {
         *answer = steps.front().answer;
+        lastStep = steps.front();
         steps.pop_front();
         return true;
     }
-    if (!steps.empty()) failStep("a message requester asked, but the next step is no answer");
+    if (!steps.empty()) failStep("a message requester asked, but the next step is no answer", HsInputStep(steps.front()));
     return false;
 }
 
@@ -495,16 +509,19 @@ bool takeRequesterAnswer(HsRequesterAnswer::Kind kind, const char* requester, Hs
     std::lock_guard<std::mutex> lock(guiMutex());
     if (!steps.empty() && steps.front().kind == HsInputStep::Requester && steps.front().requester.kind == kind) {
         *answer = steps.front().requester;
+        lastStep = steps.front();
         steps.pop_front();
         return true;
     }
-    if (!steps.empty()) failStep(std::string("the ") + requester + " asked, but the next step is no answer for it");
+    if (!steps.empty())
+        failStep(std::string("the ") + requester + " asked, but the next step is no answer for it",
+                 HsInputStep(steps.front()));
     return false;
 }
 
 void noteScriptError(const std::string& error) {
     std::lock_guard<std::mutex> lock(guiMutex());
-    scriptErrors.push_back(error);
+    scriptErrors.push_back(stepError(error, lastStep));
 }
 
 bool askInteractively(const HsTextQuestion& question, HsTextAnswer* answer) {
@@ -578,6 +595,13 @@ void hsQueueInput(const HsInputStep& step) {
 int hsPendingInput() {
     std::lock_guard<std::mutex> lock(guiMutex());
     return int(steps.size());
+}
+
+bool hsNextInput(HsInputStep* step) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    if (steps.empty()) return false;
+    *step = steps.front();
+    return true;
 }
 
 std::vector<std::string> hsScriptErrors() {

@@ -483,9 +483,18 @@ bool hsQueueScriptText(const std::string& text, std::string* error) {
     std::vector<HsInputStep> parsed;
     for (size_t i = 0; i < root.size(); ++i) {
         HsInputStep step;
+        step.number = int(i + 1);
+        step.written = root[i].dump();
+        // A long step is named by its beginning (cut between characters).
+        if (step.written.size() > 80) {
+            size_t cut = 77;
+            while (cut > 0 && (uint8_t(step.written[cut]) & 0xC0) == 0x80) --cut;
+            step.written = step.written.substr(0, cut) + "...";
+        }
         std::string why;
         if (!parseStep(root[i], &step, &why)) {
-            *error = "step " + std::to_string(i + 1) + ": " + why;
+            *error = "step " + std::to_string(step.number) + ": " + why;
+            if (why.find(step.written) == std::string::npos) *error += " (the step: " + step.written + ")";
             return false;
         }
         parsed.push_back(step);

@@ -311,6 +311,29 @@ HsEffect hsEffect() {
     return currentProject.effect;
 }
 
+std::string hsEffectProblem() {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    const HsEffect& effect = currentProject.effect;
+    const std::string id = std::to_string(effect.operatorId);
+    if (effect.operatorId == 0) return "the effect has no operator id: \"effect\" needs an \"operatorId\" above 0";
+    // The clips the host shows the effect with: the current clip and the
+    // storyboard's; a media file of theirs that is not there gives no frames.
+    for (const HostClip& clip : currentProject.clips) {
+        bool shown = clip.id == currentProject.currentClip;
+        for (const HostScene& scene : currentProject.storyboard) shown = shown || scene.clipId == clip.id;
+        const std::string missing = shown ? missingMediaFile(clip.media) : "";
+        if (!missing.empty())
+            return "the media file " + missing + " of clip " + std::to_string(clip.id) +
+                   (clip.name.empty() ? "" : " (\"" + clip.name + "\")") + " is not there";
+    }
+    if (!effect.longEffect) return "";
+    for (const HostScene& scene : currentProject.storyboard)
+        if (scene.hasLongEffect && scene.longEffectOperator == effect.operatorId) return "";
+    return "the effect is a long effect (\"long\": true) of operator " + id +
+           ", but no storyboard scene holds it: give a scene \"longEffect\": {\"operatorId\": " + id +
+           ", \"position\": FRAME}, or make the effect an ordinary one";
+}
+
 OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber) {
     HsEffect effect = hsEffect();
     OperatorCall call{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <opencv2/imgproc.hpp>
 
 #include "hostsim/host_state.h"
@@ -112,6 +113,21 @@ bool VideoReader::readFrame(int index, cv::Mat* frame) {
     else if (read.channels() == 4) cv::cvtColor(read, read, cv::COLOR_BGRA2BGR);
     *frame = read;
     return true;
+}
+
+std::string missingMediaFile(const nlohmann::json& media) {
+    if (!media.is_object()) return "";
+    const std::string kind = media.value("kind", "");
+    std::string path;
+    if (kind == "video") {
+        path = media.value("path", "");
+    } else if (kind == "sequence") {
+        NumberedName name;
+        if (!parseNumberPattern(media.value("pattern", ""), &name)) return "";
+        path = name.withNumber(media.value("first", 0L));
+    }
+    std::error_code ignored;
+    return path.empty() || std::filesystem::exists(path, ignored) ? "" : path;
 }
 
 bool readClipMedia(const nlohmann::json& media, const std::string& baseDir, nlohmann::json* out,

@@ -29,6 +29,10 @@ bool parseNumberPattern(const std::string& pattern, NumberedName* out);
 // numbered name and that number; a stem without digits gives a name without
 // a number and 0.
 void splitNumberedFile(const std::string& path, NumberedName* out, long* number);
+// The file a clip's media (as readClipMedia checked it) reads first when
+// that file is not there: the video, or a sequence's first picture; empty
+// when it is there or the media need no file.
+std::string missingMediaFile(const nlohmann::json& media);
 // True for the file extensions read as still images (png, jpg, jpeg, bmp, tif, tiff, webp).
 bool isImageFileName(const std::string& path);
 

@@ -15,6 +15,7 @@ bool writeFrame(FrameWriter* writer, const OpImage* frame, long number) {
     std::snprintf(name, sizeof name, "/frame_%05ld.png", number);
     std::string path = writer->folder + name;
     if (!cv::imwrite(path, bgr)) return false;
+    if (writer->written.empty()) writer->aspect = frame->aspect;
     writer->written.push_back(int(number));
     writer->paths.push_back(path);
     return true;

@@ -11,6 +11,7 @@ struct FrameWriter {
     bool preview = false;      // pictures are whole preview pictures, not fields
     std::vector<int> written;  // numbers of the frames written
     std::vector<std::string> paths;
+    int aspect = 0;            // pixel aspect x 1000 of the first picture written
     OpImage* pendingField = nullptr;
     long pendingNumber = -1;
 };

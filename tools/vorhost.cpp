@@ -2,17 +2,22 @@
 // drives it the way the video-editing host does.
 #include <dlfcn.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <string>
@@ -23,6 +28,7 @@
 #include "hostsim/control.h"
 #include "tools/frame_writer.h"
 #include "tools/gui_window.h"
+#include "tools/help_texts.h"
 
 namespace {
 
@@ -38,13 +44,12 @@ constexpr uint32_t TAG_VERSION = 0x4F504510;
 constexpr uint32_t TAG_RECORD = 0x4F504504;
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: vorhost [--module FILE] info\n"
-                 "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview] [--threads N]\n"
-                 "                                      [--row-padding N]\n"
-                 "       vorhost [--module FILE] edit HOSTPROJECT [--script FILE [--shots DIR]] [--preview-out DIR]\n"
-                 "       vorhost [--module FILE] delete HOSTPROJECT\n");
+    std::fprintf(stderr, "%s(vorhost --help says what each command and flag does)\n", VORHOST_USAGE);
     return 2;
+}
+
+bool asksForHelp(const char* argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
 }
 
 struct Module {
@@ -73,9 +78,24 @@ bool loadModule(const std::string& path, Module* module) {
     return true;
 }
 
+// The names this host gives the tags of an operator's tag list; of the
+// values it reads only the action function.
+const char* tagName(uint32_t tag) {
+    switch (tag) {
+    case 0x4F504500: return "operator flags";
+    case 0x4F504501: return "operator kind";
+    case TAG_VERSION: return "version text";
+    case TAG_ACTION: return "action function";
+    case 0x4F50450D: return "inputs";
+    case 0x4F50450E: return "outputs";
+    case TAG_RECORD: return "record";
+    default: return "unknown tag";
+    }
+}
+
 int printInfo(const Module& module) {
     for (const OperatorTag* tag = module.getInfo(); tag->tag != 0; ++tag) {
-        std::printf("0x%08X  ", tag->tag);
+        std::printf("%-16s 0x%08X  ", tagName(tag->tag), tag->tag);
         if (tag->tag == TAG_VERSION) {
             std::printf("\"%s\"\n", reinterpret_cast<const char*>(tag->value));
         } else if (tag->tag == TAG_ACTION) {
@@ -194,21 +214,100 @@ bool parseFieldRange(const char* text, long* first, long* last) {
     return end != second && *end == 0 && *first >= 0 && *last >= *first;
 }
 
+// Loads the host project. With `toStart`, a project whose effect the host
+// could not start is refused too, saying why in the host project's terms
+// before the plug-in is called.
+bool loadHostProject(const std::string& path, bool toStart) {
+    std::string error;
+    if (!hsLoadHostProjectFile(path, &error)) {
+        std::fprintf(stderr, "vorhost: %s\n", error.c_str());
+        return false;
+    }
+    const std::string problem = toStart ? hsEffectProblem() : "";
+    if (!problem.empty()) {
+        std::fprintf(stderr, "vorhost: %s: %s\n", path.c_str(), problem.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Removes the folder and what it holds when it goes out of scope.
+struct TemporaryFolder {
+    std::string path;
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// The host's video runs at 25 frames (50 fields) a second, as its time
+// texts count.
+constexpr int FRAMES_PER_SECOND = 25;
+
+// The ffmpeg to run: the one FFMPEG names, else "ffmpeg" on the PATH; empty
+// when there is none.
+std::string findFfmpeg() {
+    if (const char* named = std::getenv("FFMPEG"); named && *named) return access(named, X_OK) == 0 ? named : "";
+    const char* path = std::getenv("PATH");
+    if (!path) return "";
+    const std::string folders = path;
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        const std::string candidate = folder + "/ffmpeg";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// Encodes the frames the writer wrote (numbered from its first) as an H.264
+// video with the pictures' pixel aspect. False when ffmpeg fails.
+bool makeVideo(const std::string& ffmpeg, const FrameWriter& writer, int picturesPerSecond, const std::string& video) {
+    const std::string rate = std::to_string(picturesPerSecond);
+    const int aspect = writer.aspect > 0 ? writer.aspect : 1000;
+    // H.264 in 4:2:0 takes even sides only.
+    const std::string filter = "scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=" + std::to_string(aspect) + "/1000";
+    std::vector<std::string> arguments = {ffmpeg, "-nostdin", "-y", "-loglevel", "error",
+                                          "-framerate", rate, "-start_number", std::to_string(writer.written.front()),
+                                          "-i", writer.folder + "/frame_%05d.png",
+                                          "-frames:v", std::to_string(writer.written.size()), "-vf", filter,
+                                          "-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", rate, video};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A folder of its own for frames that only the video keeps; empty on failure.
+std::string makeTemporaryFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vorhost-frames-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
 int render(const Module& module, int argc, char** argv) {
     if (argc < 1) return usage();
     std::string hostProject = argv[0];
     long first = -1, last = -1;
     bool preview = false;
     int threads = 0;
-    std::string outDir;
+    std::string outDir, video;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
             if (!parseFieldRange(argv[++i], &first, &last)) {
-                std::fprintf(stderr, "vorhost: --fields takes A:B with 0 <= A <= B\n");
+                std::fprintf(stderr, "vorhost: --fields takes A:B with 0 <= A <= B (fields A to B, both included)\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             outDir = argv[++i];
+        } else if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc) {
+            video = argv[++i];
         } else if (std::strcmp(argv[i], "--preview") == 0) {
             preview = true;
         } else if (std::strcmp(argv[i], "--row-padding") == 0 && i + 1 < argc) {
@@ -235,6 +334,13 @@ int render(const Module& module, int argc, char** argv) {
         }
     }
     if (threads > 0) limitThreads(threads);
+    std::string ffmpeg;
+    if (!video.empty() && (ffmpeg = findFfmpeg()).empty()) {
+        std::fprintf(stderr,
+                     "vorhost: --video needs ffmpeg, which is not installed: install the Debian package ffmpeg "
+                     "(apt-get install ffmpeg) or name the program in FFMPEG\n");
+        return 1;
+    }
     // A host keeps its picture memory: freed pictures are reused from the
     // heap instead of being mapped afresh (and faulted in page by page) for
     // every step of every field.
@@ -244,12 +350,22 @@ int render(const Module& module, int argc, char** argv) {
         std::fprintf(stderr, "vorhost: cannot make the folder %s\n", outDir.c_str());
         return 1;
     }
-    std::string error;
-    if (!hsLoadHostProjectFile(hostProject, &error)) {
-        std::fprintf(stderr, "vorhost: %s\n", error.c_str());
-        return 1;
+    if (!loadHostProject(hostProject, true)) return 1;
+    // Frames that only the video keeps are written to a folder of their own.
+    const bool framesKept = !outDir.empty();
+    TemporaryFolder videoFrames;
+    if (!video.empty() && !framesKept) {
+        videoFrames.path = outDir = makeTemporaryFolder();
+        if (outDir.empty()) {
+            std::fprintf(stderr, "vorhost: cannot make a folder for the video's frames\n");
+            return 1;
+        }
     }
     HsEffect effect = hsEffect();
+    // The plug-in refuses such an effect without a word: say what it means.
+    if (effect.fields < 4)
+        std::fprintf(stderr, "vorhost: the effect is %u fields long; the plug-in renders effects of 4 fields (two "
+                     "frames) or more\n", effect.fields);
     if (first < 0) {
         first = 0;
         last = long(effect.fields) - 1;
@@ -291,15 +407,33 @@ int render(const Module& module, int argc, char** argv) {
     }
     OperatorCall exitCall = hsMakeCall(2);
     module.action(&exitCall);
-    if (!outDir.empty() && !writer.paths.empty()) {
+    const char* pictures = preview ? (writer.written.size() == 1 ? "preview picture" : "preview pictures")
+                                   : (writer.written.size() == 1 ? "frame" : "frames");
+    if (framesKept && !writer.paths.empty()) {
         if (!writeContactSheet(writer, outDir + "/contact.png")) writeFailed = true;
-        std::fprintf(stderr, "vorhost: wrote %zu %s and contact.png to %s\n", writer.paths.size(),
-                     preview ? "preview pictures" : "frames", outDir.c_str());
+        std::fprintf(stderr, "vorhost: wrote %zu %s and contact.png to %s\n", writer.paths.size(), pictures,
+                     outDir.c_str());
+    }
+    bool videoFailed = false;
+    if (!video.empty() && !writeFailed && !writer.written.empty()) {
+        // Preview pictures are one per field.
+        videoFailed = !makeVideo(ffmpeg, writer, preview ? 2 * FRAMES_PER_SECOND : FRAMES_PER_SECOND, video);
+        if (videoFailed)
+            std::fprintf(stderr, "vorhost: ffmpeg could not make the video %s\n", video.c_str());
+        else
+            std::fprintf(stderr, "vorhost: wrote the video %s (%zu %s)\n", video.c_str(), writer.written.size(),
+                         pictures);
     }
     if (writeFailed) {
         std::fprintf(stderr, "vorhost: cannot write pictures into %s\n", outDir.c_str());
         return 1;
     }
+    if (videoFailed) return 1;
+    if (!framesKept && video.empty())
+        std::fprintf(stderr,
+                     "vorhost: rendered %ld fields; nothing was kept (--out DIR writes the %s as PNG files, "
+                     "--video FILE.mp4 as a video)\n",
+                     last - first + 1, pictures);
     if (failed) {
         std::fprintf(stderr, "vorhost: %d of %ld fields yielded no picture\n", failed, last - first + 1);
         return 1;
@@ -333,11 +467,8 @@ int edit(const Module& module, int argc, char** argv) {
         std::fprintf(stderr, "vorhost: a scripted session has no window\n");
         return 2;
     }
+    if (!loadHostProject(hostProject, true)) return 1;
     std::string error;
-    if (!hsLoadHostProjectFile(hostProject, &error)) {
-        std::fprintf(stderr, "vorhost: %s\n", error.c_str());
-        return 1;
-    }
     if (!script.empty()) {
         if (!hsQueueScriptFile(script, &error)) {
             std::fprintf(stderr, "vorhost: %s\n", error.c_str());
@@ -380,8 +511,11 @@ int edit(const Module& module, int argc, char** argv) {
         std::fprintf(stderr, "vorhost: script: %s\n", problem.c_str());
         failed = true;
     }
-    if (!script.empty() && hsPendingInput() > 0) {
-        std::fprintf(stderr, "vorhost: script: %d steps were left when the editor closed\n", hsPendingInput());
+    HsInputStep left;
+    if (!script.empty() && hsNextInput(&left)) {
+        const int count = hsPendingInput();
+        std::fprintf(stderr, "vorhost: script: %d step%s left when the editor closed, from step %d: %s\n", count,
+                     count == 1 ? " was" : "s were", left.number, left.written.c_str());
         failed = true;
     }
     for (const std::string& path : hsScreenshotsWritten()) std::fprintf(stderr, "vorhost: wrote %s\n", path.c_str());
@@ -398,24 +532,49 @@ int edit(const Module& module, int argc, char** argv) {
     return failed ? 1 : 0;
 }
 
+// The files below `folder`, in order.
+std::vector<std::string> filesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error)) files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Action 6, and what it removed: the files of the plug-in's folders below
+// the home directory before and after the call.
 int deleteProject(const Module& module, int argc, char** argv) {
     if (argc != 1) return usage();
-    std::string error;
-    if (!hsLoadHostProjectFile(argv[0], &error)) {
-        std::fprintf(stderr, "vorhost: %s\n", error.c_str());
-        return 1;
-    }
+    if (!loadHostProject(argv[0], false)) return 1;
+    const char* home = std::getenv("ZOHOME");
+    const std::string programs = std::string(home ? home : ".") + "/programs";
+    const std::vector<std::string> before = filesBelow(programs);
     OperatorCall call = hsMakeCall(6);
     if (module.action(&call) != 0) {
         std::fprintf(stderr, "vorhost: the plug-in refused to delete the project file (action 6 answered -1)\n");
         return 1;
     }
+    const std::vector<std::string> after = filesBelow(programs);
+    std::vector<std::string> removed;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+    for (const std::string& path : removed) std::fprintf(stderr, "vorhost: removed %s\n", path.c_str());
+    if (removed.empty())
+        std::fprintf(stderr,
+                     "vorhost: there was nothing to remove (only a long effect's project file, named by the host "
+                     "project's \"effectNames\", is removed)\n");
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int a = 1; a < argc; ++a)
+        if (asksForHelp(argv[a]) || (a == 1 && std::strcmp(argv[a], "help") == 0)) {
+            std::printf("%s%s", VORHOST_USAGE, VORHOST_HELP);
+            return 0;
+        }
     std::string modulePath = VORHOST_DEFAULT_MODULE;
     int i = 1;
     if (i + 1 < argc && std::strcmp(argv[i], "--module") == 0) {

@@ -5,13 +5,19 @@
 //   vorproject to-json PROJECTFILE [OUT.json]
 //   vorproject from-json IN.json PROJECTFILE
 //   vorproject archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]
+//   vorproject --help
 //
 // An archive (composition ".voc" or movement ".vom") is shown as it is
 // stored: ratios rather than pixels and frames, infinite ratios as the texts
 // "inf" and "-inf". Archives are only shown, never written.
 //
 // Every field of the file has a key of the field's name. Colours and ids are
-// written as hex texts; numbers and hex texts are both accepted. A host
+// written as hex texts; numbers and hex texts are both accepted. Each colour
+// (a colour word 0xYYUUVVAA) has its RGB form beside it under the field's
+// name with "Rgb" added ("#RRGGBB", "#RRGGBBAA" when not opaque, as the host
+// converts it); a description may give a colour as "#RRGGBB" or "#RRGGBBAA"
+// under either key, converted as the host converts; when both keys are
+// given they must name the same colour. A host
 // record (TexturePrefs, TitleStyle) is written as its path where it has one
 // and the byte runs in which it differs from its base record: zeros for a
 // TexturePrefs ("template": true for the module's texture template), the
@@ -41,7 +47,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/vg.h"
 #include "hostsim/text16.h"
+#include "tools/help_texts.h"
 #include "vornimate4/archive_records.h"
 #include "vornimate4/byte_io.h"
 #include "vornimate4/editor_state.h"
@@ -237,6 +245,47 @@ int64_t integerOf(const Json& v, int64_t min, int64_t max, const std::string& wh
     return value;
 }
 
+// ---- colours ----------------------------------------------------------------------
+
+// A colour field's RGB form is shown under the field's name with this added.
+const std::string RGB_SUFFIX = "Rgb";
+
+// "#RRGGBB" for an opaque RGBA word, "#RRGGBBAA" otherwise.
+std::string rgbaText(uint32_t rgba) {
+    char text[16];
+    if ((rgba & 0xFF) == 0xFF)
+        std::snprintf(text, sizeof text, "#%06X", rgba >> 8);
+    else
+        std::snprintf(text, sizeof text, "#%08X", rgba);
+    return text;
+}
+
+// A colour word's RGB form, as the host converts it.
+std::string rgbText(uint32_t colourWord) { return rgbaText(vgYUV2RGB(colourWord)); }
+
+// "#RRGGBB" (opaque) or "#RRGGBBAA" as an RGBA word; false for anything else.
+bool parseRgbText(const std::string& text, uint32_t* rgba) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    uint32_t value = 0;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0) return false;
+        value = value << 4 | uint32_t(digit);
+    }
+    *rgba = text.size() == 7 ? value << 8 | 0xFF : value;
+    return true;
+}
+
+bool isRgbText(const Json& v) { return v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '#'; }
+
+// A colour given in RGB as an RGBA word.
+uint32_t rgbaOf(const Json& v, const std::string& where) {
+    uint32_t rgba = 0;
+    if (!v.is_string() || !parseRgbText(v.get<std::string>(), &rgba))
+        throw Failure(where + " must be \"#RRGGBB\" or \"#RRGGBBAA\"");
+    return rgba;
+}
+
 // ---- records through their descriptions ----------------------------------------
 
 // A record of single doubles only (a tracking result) is shown as an array.
@@ -304,8 +353,12 @@ Json recordToJson(const RecordDescription& d, const void* record) {
     }
     Json j = Json::object();
     for (int lists = 0; lists < 2; ++lists)
-        for (size_t i = 0; i < d.fieldCount; ++i)
-            if ((d.fields[i].type == FieldType::LIST) == (lists == 1)) j[d.fields[i].name] = fieldToJson(d.fields[i], record);
+        for (size_t i = 0; i < d.fieldCount; ++i) {
+            const FieldDescription& f = d.fields[i];
+            if ((f.type == FieldType::LIST) != (lists == 1)) continue;
+            j[f.name] = fieldToJson(f, record);
+            if (f.flags & FIELD_COLOUR) j[f.name + RGB_SUFFIX] = rgbText(uint32_t(fieldNumber(f, record, 0)));
+        }
     return j;
 }
 
@@ -315,6 +368,7 @@ std::string rangeText(const FieldHold& hold) {
 }
 
 int64_t numberFromJson(const FieldDescription& f, const Json& v, const std::string& name) {
+    if ((f.flags & FIELD_COLOUR) && isRgbText(v)) return vgRGB2YUV(rgbaOf(v, name));
     int64_t value = 0;
     switch (f.type) {
     case FieldType::U32: value = integerOf(v, INT32_MIN, UINT32_MAX, name); break;
@@ -405,6 +459,21 @@ void fieldFromJson(const FieldDescription& f, const Json& v, void* record, const
     }
 }
 
+// A colour field from its key (a colour word, or RGB) or its RGB key; when
+// both are given they must name the same colour, so that an edit of one of
+// them is never silently lost.
+void colourFromJson(const FieldDescription& f, const Json& j, void* record, const std::string& where) {
+    const std::string name = where + "." + f.name, rgbKey = f.name + RGB_SUFFIX;
+    const bool hasWord = j.contains(f.name), hasRgb = j.contains(rgbKey);
+    if (!hasWord && !hasRgb) return;
+    const uint32_t rgba = hasRgb ? rgbaOf(j[rgbKey], where + "." + rgbKey) : 0;
+    const int64_t word = numberFromJson(f, hasWord ? j[f.name] : Json(rgbaText(rgba)), name);
+    if (hasWord && hasRgb && rgbText(uint32_t(word)) != rgbaText(rgba))
+        throw Failure(name + " is " + rgbText(uint32_t(word)) + " in RGB, but " + where + "." + rgbKey + " says " +
+                      j[rgbKey].get<std::string>() + ": give one of the two");
+    setFieldNumber(f, record, 0, word);
+}
+
 // Sets the fields `j` names; every other key must be one of `extraKeys`.
 void recordFromJson(const Json& j, const RecordDescription& d, void* record, const std::string& where,
                     std::initializer_list<const char*> extraKeys) {
@@ -417,13 +486,20 @@ void recordFromJson(const Json& j, const RecordDescription& d, void* record, con
     if (!j.is_object()) throw Failure(where + " must be an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
-        for (size_t i = 0; i < d.fieldCount; ++i) known = known || it.key() == d.fields[i].name;
+        for (size_t i = 0; i < d.fieldCount; ++i)
+            known = known || it.key() == d.fields[i].name ||
+                    ((d.fields[i].flags & FIELD_COLOUR) && it.key() == d.fields[i].name + RGB_SUFFIX);
         for (const char* extra : extraKeys) known = known || it.key() == extra;
         if (!known) throw Failure(where + ": unknown field \"" + it.key() + "\"");
     }
     for (size_t i = 0; i < d.fieldCount; ++i) {
         const FieldDescription& f = d.fields[i];
-        if (!j.contains(f.name) || (f.flags & FIELD_SHOWN_ONLY)) continue;
+        if (f.flags & FIELD_SHOWN_ONLY) continue;
+        if (f.flags & FIELD_COLOUR) {
+            colourFromJson(f, j, record, where);
+            continue;
+        }
+        if (!j.contains(f.name)) continue;
         fieldFromJson(f, j[f.name], record, where + "." + f.name);
     }
 }
@@ -500,17 +576,19 @@ void projectFromJson(const Json& j) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: vorproject to-json PROJECTFILE [OUT.json]\n"
-                 "       vorproject from-json IN.json PROJECTFILE\n"
-                 "       vorproject archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]\n");
+    std::fprintf(stderr, "%s(vorproject --help says what each command does)\n", VORPROJECT_USAGE);
     return 2;
 }
 
 int toJson(const char* projectPath, const char* outPath) {
-    switch (readProjectFile(projectPath)) {
+    // Only read: a read-only file is shown as well.
+    FILE* file = std::fopen(projectPath, "rb");
+    if (!file) throw Failure(std::string("cannot open ") + projectPath + " for reading: " + std::strerror(errno));
+    const ProjectFileStatus status = readProjectFrom(file);
+    std::fclose(file);
+    switch (status) {
     case PROJECT_FILE_READ: break;
-    case PROJECT_FILE_MISSING: throw Failure(std::string("cannot open ") + projectPath + " for reading and writing");
+    case PROJECT_FILE_MISSING: throw Failure(std::string("cannot read ") + projectPath);
     case PROJECT_FILE_DAMAGED: throw Failure(std::string(projectPath) + " is damaged: the plug-in would use the default project");
     case PROJECT_FILE_NO_MEMORY: throw Failure("out of memory");
     }
@@ -595,6 +673,12 @@ int fromJson(const char* jsonPath, const char* projectPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            (i == 1 && std::strcmp(argv[i], "help") == 0)) {
+            std::printf("%s%s", VORPROJECT_USAGE, VORPROJECT_HELP);
+            return 0;
+        }
     resetModuleState();
     editorState = EditorState{};
     try {

@@ -5,9 +5,10 @@
 #include "host/xcs.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
+#include "vornimate4/version.h"
 
-// The version line is made from catalog string 609 with the arguments 1, 0
-// and a text: a catalog text is used as the format only when its
+// The version line is made from catalog string 609 with the version's two
+// numbers (1, 0: what the tag list's version text names) and a text: a catalog text is used as the format only when its
 // conversions are exactly %ld, %ld and %s in that order (with %% as a
 // percent sign), so that it can never make the formatting read an argument
 // of another type or one that was not passed.
@@ -34,7 +35,7 @@ bool versionFormatUsable(const char16_t* format) {
 void versionText(char16_t* text) {
     const char16_t* format = catalogString(609);
     if (!versionFormatUsable(format)) format = u"Version %ld.%ld%s";
-    sxprintf(text, format, 1L, 0L, u" ");
+    sxprintf(text, format, long(VORNIMATE4_VERSION_MAJOR), long(VORNIMATE4_VERSION_MINOR), u" ");
 }
 
 void buildExtrasTab(TabBuild& t) {

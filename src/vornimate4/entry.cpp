@@ -14,10 +14,14 @@
 #include "vornimate4/project_file.h"
 #include "vornimate4/render_startup.h"
 #include "vornimate4/state.h"
+#include "vornimate4/version.h"
 
 namespace {
 
-const char versionText[] = "vornimate4 operator, version 4.1 (linux)";
+#define VERSION_NUMBER_TEXT(n) #n
+#define VERSION_TEXT(major, minor) \
+    "vornimate4 operator, version " VERSION_NUMBER_TEXT(major) "." VERSION_NUMBER_TEXT(minor) " (linux)"
+const char versionText[] = VERSION_TEXT(VORNIMATE4_VERSION_MAJOR, VORNIMATE4_VERSION_MINOR);
 const uint16_t operatorRecord[4] = {4, 11, 3, 0};
 constexpr uint32_t EFFECT_SCREEN = 0x3780001;
 constexpr int SAVE_FAILED_TEXT = 9001;

@@ -157,6 +157,13 @@ ProjectFileStatus readProjectFile(const char* path) {
     freeProjectLayers(&project);
     FILE* file = std::fopen(path, "r+b");
     if (!file) return PROJECT_FILE_MISSING;
+    ProjectFileStatus status = readProjectFrom(file);
+    std::fclose(file);
+    return status;
+}
+
+ProjectFileStatus readProjectFrom(FILE* file) {
+    freeProjectLayers(&project);
     ByteReader in(file);
     // Fields are read into a copy of the header, so that what is not read
     // whole keeps what it held.
@@ -169,7 +176,6 @@ ProjectFileStatus readProjectFile(const char* path) {
         context = ReadContext{project.version, storedEffectLength};
         result = readRecord(in, PROJECT_LAYERS_RECORD, &project, context);
     }
-    std::fclose(file);
     ProjectFileStatus status = statusOf(result);
     if (status != PROJECT_FILE_READ) {
         LOG_ERROR();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "host/lst.h"
 
@@ -46,6 +47,9 @@ enum ProjectFileStatus {
 // answers PROJECT_FILE_READ the project has no layers and its header values
 // are partly the file's: the caller makes the default project.
 ProjectFileStatus readProjectFile(const char* path);
+// The same from a file open for reading, from its current position (a tool
+// that only reads opens it read-only); the file stays open.
+ProjectFileStatus readProjectFrom(FILE* file);
 // Writes `project` and the editor settings to the full path `path` through a
 // temporary file in the same folder that replaces the old file only once it
 // is complete. Sets project.version to the current format. 0 or -1.

@@ -83,10 +83,10 @@ const FieldDescription LAYER_FIELDS[] = {
     FIELD(Layer, stillChosen, U32),
     FIELD(Layer, animation, TEXTURE_PREFS),
     FIELD(Layer, animationChosen, U32),
-    FIELD(Layer, colour, U32).hex(),
+    FIELD(Layer, colour, U32).colour(),
     FIELD(Layer, filterKind, I32),
     FIELD(Layer, filterStrength, I32).held(clampTo(2, 100)),
-    FIELD(Layer, tintColour, U32).hex().since(TINT_FORMAT),
+    FIELD(Layer, tintColour, U32).colour().since(TINT_FORMAT),
     FIELD(Layer, filterOutside, U32).since(TINT_FORMAT),
     FIELD(Layer, captionOn, U32),
     FIELD(Layer, textSizeRelative, U32),
@@ -99,7 +99,7 @@ const FieldDescription LAYER_FIELDS[] = {
     FIELD(Layer, borderOn, U32),
     // Only 2 draws a colour border; every other value draws the texture.
     FIELD(Layer, borderFill, I32).held(otherIs(BORDER_TEXTURE, BORDER_COLOUR, BORDER_TEXTURE)),
-    FIELD(Layer, borderColour, U32).hex(),
+    FIELD(Layer, borderColour, U32).colour(),
     FIELD(Layer, borderTexture, TEXTURE_PREFS),
     FIELD(Layer, borderTextureChosen, U32),
     FIELD(Layer, borderWidth, U32).held(clampTo(0, 20)),
@@ -108,7 +108,7 @@ const FieldDescription LAYER_FIELDS[] = {
     FIELD(Layer, reservedSetting, U32).hex(),
     FIELD(Layer, showPictureOnCanvas, U32),
     FIELD(Layer, shadowOn, U32),
-    FIELD(Layer, shadowColour, U32).hex(),
+    FIELD(Layer, shadowColour, U32).colour(),
     FIELD(Layer, shadowDirection, I32),
     FIELD(Layer, shadowDistance, U32).held(clampTo(0, 100)),
     FIELD(Layer, shadowUsesOpacity, U32),
@@ -163,7 +163,7 @@ const FieldDescription HEADER_FIELDS[] = {
     PROJECT_FIELD(backgroundStillChosen, U32),
     PROJECT_FIELD(backgroundAnimation, TEXTURE_PREFS),
     PROJECT_FIELD(backgroundAnimationChosen, U32),
-    PROJECT_FIELD(backgroundColour, U32).hex(),
+    PROJECT_FIELD(backgroundColour, U32).colour(),
 };
 
 const char* damagedHeader(const void* record, const ReadContext&) {

@@ -41,7 +41,8 @@ struct FieldHold {
 // Field flags for the readable form.
 enum : uint8_t {
     FIELD_HEX = 1,        // shown as a hex text (colours, ids)
-    FIELD_SHOWN_ONLY = 2  // shown, but a description's value is not taken
+    FIELD_SHOWN_ONLY = 2, // shown, but a description's value is not taken
+    FIELD_COLOUR = 4      // a colour pixel word (shown in hex, with its RGB form beside it)
 };
 
 struct RecordDescription;
@@ -66,6 +67,7 @@ struct FieldDescription {
     constexpr FieldDescription held(FieldHold h) const { FieldDescription f = *this; f.hold = h; return f; }
     constexpr FieldDescription since(uint16_t version) const { FieldDescription f = *this; f.firstVersion = version; return f; }
     constexpr FieldDescription hex() const { FieldDescription f = *this; f.flags |= FIELD_HEX; return f; }
+    constexpr FieldDescription colour() const { FieldDescription f = *this; f.flags |= FIELD_HEX | FIELD_COLOUR; return f; }
     constexpr FieldDescription shownOnly() const { FieldDescription f = *this; f.flags |= FIELD_SHOWN_ONLY; return f; }
     constexpr FieldDescription of(const RecordDescription& r) const { FieldDescription f = *this; f.element = &r; return f; }
 };

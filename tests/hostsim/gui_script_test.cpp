@@ -2,7 +2,10 @@
 // messages each step gives, failing steps, answers and screenshots.
 #include <opencv2/imgcodecs.hpp>
 
+#include <functional>
+
 #include "common/fixture.h"
+#include "host/main.h"
 #include "host/msgq.h"
 #include "host/vreq.h"
 
@@ -241,6 +244,56 @@ TEST_F(GuiScript, AFailingStepEndsTheScriptWithAReason) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
     }
+}
+
+// Each error about a script names the step by its number and as written,
+// whether the step itself failed, came where a requester wanted its answer,
+// or gave an answer a requester could not use.
+TEST_F(GuiScript, EveryScriptErrorNamesItsStepByNumberAndAsWritten) {
+    const std::string longName(100, 'x');
+    struct Case {
+        std::string script;
+        std::function<void()> then;  // what the plug-in does after the script's first receive
+        std::string error;
+    } cases[] = {
+        {R"([{"press": "key:0x20073"}, {"press": "Nope"}])", nullptr,
+         R"(no gadget "Nope" in the newest window (step 2: {"press":"Nope"}))"},
+        {R"([{"clip": 1}])", nullptr,
+         R"(a requester's answer step came but no requester asked for it (step 1: {"clip":1}))"},
+        {R"([{"press": "key:0x20073"}, {"press": "key:0x20073"}])",
+         [] {
+             TextRequestRecord question = {};
+             question.title = u"Question";
+             question.text = u"Really?";
+             vreqTextRequest(&question);
+         },
+         R"(a message requester asked, but the next step is no answer (step 2: {"press":"key:0x20073"}))"},
+        {R"([{"press": "key:0x20073"}, {"clip": "Mountains"}])", [] { mainSelectSceneRequesterExt(0, 1); },
+         R"(the clip requester has no clip named "Mountains" (step 2: {"clip":"Mountains"}))"},
+        {R"([{"press": ")" + longName + R"("}])", nullptr,
+         "no gadget \"" + longName + "\" in the newest window (step 1: {\"press\":\"" + longName.substr(0, 67) +
+             "...)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        vreqDeleteRequest(&window);
+        msgQDelete(window.queue);
+        hsReset();
+        loadHost();
+        build();
+        script(c.script);
+        GuiMessage m = {};
+        ASSERT_EQ(vgMsgQReceive(&m, -1), 44);
+        if (c.then) c.then();
+        receiveAll();
+        std::vector<std::string> errors = hsScriptErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.error);
+    }
+    // A script refused as it is read names the step the same way.
+    std::string error;
+    EXPECT_FALSE(hsQueueScriptText(R"([{"press": "ok"}, {"check": "Border"}])", &error));
+    EXPECT_EQ(error, R"(step 2: "check" needs "value" 0 or 1 (the step: {"check":"Border"}))");
 }
 
 TEST_F(GuiScript, BadScriptsAreRefusedWhole) {
