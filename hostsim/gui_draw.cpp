@@ -182,6 +182,12 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         fill(c, r.x, r.y, x1, y1, e.g.enabled ? FIELD : BUTTON_DISABLED);
         outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
         text(c, r.x + 5, r.y, r.height, e.text16, ink);
+        if (e.g.id == guiState().textField) {
+            // The typing cursor of the host's text field being edited.
+            size_t at = std::min(guiState().textCursor, e.text16.size());
+            int cx = r.x + 5 + guiTextWidth(e.text16.substr(0, at), GUI_FONT_HEIGHT);
+            fill(c, cx, r.y + 3, cx, y1 - 3, ACCENT);
+        }
         caption(c, e);
         break;
     case HsGadgetKind::TextGadget:

@@ -76,6 +76,11 @@ struct GuiState {
     bool virtualPointer = false;
     uint32_t activeVirtualSlider = 0;  // element id while pointer movement drives one
     uint32_t openPopup = 0;            // a popup whose entries the window shows
+    // The host's own text field that typing edits (a requester's), its
+    // cursor in 16-bit units, and whether the arrow keys move that cursor.
+    uint32_t textField = 0;
+    size_t textCursor = 0;
+    bool textFieldArrows = true;
     std::map<uint32_t, GuiMeter> meters;
     uint32_t nextMeter = 1;
     std::vector<HsMeter> closedMeters;

@@ -31,7 +31,8 @@ struct Window {
     bool scripted = false;
     std::deque<SDL_Event> injected;  // test events still to put into SDL's queue
     std::string shotFile;
-    int closesSent = 0;
+    std::vector<std::string> shotPaths;  // test events that save the window's picture
+    WindowEnding ending = WindowEnding::ByTheEditor;
     bool relative = false;
 };
 Window w;
@@ -98,7 +99,10 @@ void redraw(bool force) {
 
 void post(const std::vector<GuiMessage>& messages) {
     for (const GuiMessage& m : messages) {
-        if (m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) ++w.closesSent;
+        // A close for the editor's own window (not one of its dialogs or
+        // the host's requesters) ends the session.
+        if ((m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) && hsOpenWindows() <= 1)
+            w.ending = m.type == GUI_MSG_CLOSE ? WindowEnding::WindowClosed : WindowEnding::Escape;
         hsPostGuiMessage(m);
     }
 }
@@ -128,6 +132,10 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
         out->dx = e.motion.xrel;
         out->dy = e.motion.yrel;
         return true;
+    case SDL_TEXTINPUT:
+        out->kind = HsWindowEvent::Text;
+        out->text = e.text.text;
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         out->kind = e.type == SDL_KEYDOWN ? HsWindowEvent::KeyDown : HsWindowEvent::KeyUp;
@@ -149,9 +157,18 @@ bool pump() {
         w.relative = wantRelative;
     }
     if (w.scripted) {
-        if (w.injected.empty()) return false;
+        if (w.injected.empty()) {
+            if (hsOpenWindows() <= 1 && w.ending == WindowEnding::ByTheEditor) w.ending = WindowEnding::EventsRanOut;
+            return false;
+        }
         SDL_Event e = w.injected.front();
         w.injected.pop_front();
+        if (e.type == SDL_USEREVENT) {
+            const std::string& path = w.shotPaths[size_t(e.user.code)];
+            if (!saveGuiWindowPicture(path))
+                std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", path.c_str());
+            return true;
+        }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && !w.shotFile.empty() &&
             !saveGuiWindowPicture(w.shotFile))
             std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", w.shotFile.c_str());
@@ -203,10 +220,33 @@ bool readEvents(const std::string& path, std::string* error) {
             w.injected.push_back(e);
         } else if (kind == "key") {
             e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = SDL_Keycode(item.value("sym", 0));
+            e.key.keysym.sym = item.contains("name") ? SDL_GetKeyFromName(item.value("name", "").c_str())
+                                                     : SDL_Keycode(item.value("sym", 0));
+            if (e.key.keysym.sym == SDLK_UNKNOWN) {
+                *error = "unknown key in window event " + item.dump();
+                return false;
+            }
+            std::string mod = item.value("mod", "");
+            e.key.keysym.mod = Uint16(mod == "shift" ? KMOD_LSHIFT : mod == "ctrl" ? KMOD_LCTRL : KMOD_NONE);
             e.key.windowID = SDL_GetWindowID(w.window);
             w.injected.push_back(e);
             e.type = SDL_KEYUP;
+            w.injected.push_back(e);
+        } else if (kind == "text") {
+            // Typed text as the desktop's text input gives it (UTF-8).
+            std::string typed = item.value("text", "");
+            e.type = SDL_TEXTINPUT;
+            e.text.windowID = SDL_GetWindowID(w.window);
+            if (typed.size() >= sizeof e.text.text) {
+                *error = "a window text event holds at most 31 bytes";
+                return false;
+            }
+            std::copy(typed.begin(), typed.end(), e.text.text);
+            w.injected.push_back(e);
+        } else if (kind == "shot") {
+            e.type = SDL_USEREVENT;
+            e.user.code = int(w.shotPaths.size());
+            w.shotPaths.push_back(item.value("path", ""));
             w.injected.push_back(e);
         } else if (kind == "motion") {
             e.type = SDL_MOUSEMOTION;
@@ -232,6 +272,14 @@ bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, s
     if (!eventsFile.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driverName = driver ? driver : "";
+    if (eventsFile.empty() && (driverName == "offscreen" || driverName == "dummy" || driverName.empty())) {
+        // These drivers show nothing: a person would wait at a window nobody sees.
+        *error = "no display to show the editor window on (SDL's video driver is \"" + driverName + "\")";
+        SDL_Quit();
         return false;
     }
     w = Window();
@@ -290,10 +338,10 @@ void closeGuiWindow() {
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.window) SDL_DestroyWindow(w.window);
-    int closes = w.closesSent;
+    WindowEnding ending = w.ending;
     w = Window();
-    w.closesSent = closes;
+    w.ending = ending;
     SDL_Quit();
 }
 
-int guiWindowClosesSent() { return w.closesSent; }
+WindowEnding guiWindowEnding() { return w.ending; }

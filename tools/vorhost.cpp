@@ -371,8 +371,12 @@ int edit(const Module& module, int argc, char** argv) {
     int answer = module.action(&call);
     if (script.empty()) {
         closeGuiWindow();
-        std::fprintf(stderr, "vorhost: the window gave %d close message%s\n", guiWindowClosesSent(),
-                     guiWindowClosesSent() == 1 ? "" : "s");
+        switch (guiWindowEnding()) {
+        case WindowEnding::WindowClosed: std::fprintf(stderr, "vorhost: the editor ended: its window was closed\n"); break;
+        case WindowEnding::Escape: std::fprintf(stderr, "vorhost: the editor ended: Escape closed it\n"); break;
+        case WindowEnding::ByTheEditor: std::fprintf(stderr, "vorhost: the editor ended from its own close button\n"); break;
+        case WindowEnding::EventsRanOut: std::fprintf(stderr, "vorhost: the editor ended: the window's events ran out\n"); break;
+        }
     }
     std::fprintf(stderr, "vorhost: the editor answered %d\n", answer);
     bool failed = answer != 0;

@@ -1,12 +1,58 @@
 // A stand-in editor module for the tests of vorhost's window: action 4 opens
 // the editor's kind of request window with one button, prints every message
-// it receives on standard output, and ends on the first close.
+// it receives on standard output, and ends on the first close. Keys ask the
+// host's ready-made requesters and print what they answered: c colour,
+// t text entry, l clip.
 #include <cstdio>
+#include <string>
 
+#include "host/main.h"
 #include "host/msgq.h"
 #include "host/vreq.h"
 
 namespace {
+
+std::string utf8(const char16_t* text) {
+    std::string out;
+    for (size_t i = 0; text[i]; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && text[i + 1]) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) out += char(c);
+        else if (c < 0x800) out += char(0xC0 | c >> 6), out += char(0x80 | (c & 63));
+        else if (c < 0x10000) out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 63)), out += char(0x80 | (c & 63));
+        else out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 63)), out += char(0x80 | (c >> 6 & 63)), out += char(0x80 | (c & 63));
+    }
+    return out;
+}
+
+// Asks the requester a key names and prints its answer; false for other keys.
+bool askRequester(uint16_t key) {
+    switch (key) {
+    case 'c': {
+        PaletteRequestRecord r = {};
+        r.mode = 3;
+        r.colour = 0x515AF0FF;  // red
+        int result = vreqPaletteRequest(&r);
+        std::printf("colour: %d accepted %u word 0x%08X\n", result, r.accepted, r.colour);
+        return true;
+    }
+    case 't': {
+        char16_t buffer[9] = u"abc";
+        KeyRequestRecord r = {};
+        r.mode = 16;
+        r.buffer = buffer;
+        r.length = 8;
+        int result = vreqKeyRequest(&r);
+        std::printf("text: %d accepted %u \"%s\"\n", result, r.accepted, utf8(buffer).c_str());
+        return true;
+    }
+    case 'l':
+        std::printf("clip: %u\n", mainSelectSceneRequesterExt(2, 1));
+        return true;
+    default:
+        return false;
+    }
+}
 
 struct OperatorTag {
     uint32_t tag;
@@ -32,6 +78,7 @@ int32_t action(OperatorCall* call) {
             vgChangeElement(panel, button, GUI_ATTR_TEXT, uintptr_t(u"Pressed"), 1);
         } else if (m.type == GUI_MSG_BUTTON) {
             std::printf("received a click at %d, %d\n", m.button.x, m.button.y);
+        } else if (m.type == GUI_MSG_KEY && !(m.key.qualifier & GUI_KEY_RELEASED) && askRequester(m.key.code)) {
         } else if (m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) {
             std::printf("received a close\n");
             break;

@@ -1,0 +1,119 @@
+// The host's ready-made requesters as panels in the desktop window (SDL's
+// offscreen driver, events put into the window's queue): a choice made by
+// pointer and one made by keys give the answer the matching script step
+// gives, and Escape cancels. A test module asks the requesters and prints
+// their answers.
+#include <string>
+#include <vector>
+
+#include "common/fixture.h"
+#include "common/program_run.h"
+
+namespace {
+
+// The first line of the output that starts with `prefix`.
+std::string lineStarting(const std::string& output, const std::string& prefix) {
+    size_t at = output.find("\n" + prefix);
+    if (at == std::string::npos) return output.rfind(prefix, 0) == 0 ? output.substr(0, output.find('\n')) : "";
+    size_t end = output.find('\n', at + 1);
+    return output.substr(at + 1, end - at - 1);
+}
+
+class RequesterWindows : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        hostJson["screen"] = {{"width", 800}, {"height", 600}, {"aspect", 1000}};
+        hostJson["clips"] = {
+            {{"id", 1}, {"name", "first"}, {"trimmedLength", 20}, {"media", {{"kind", "pattern"}}}},
+            {{"id", 2}, {"name", "second"}, {"trimmedLength", 30}, {"media", {{"kind", "pattern"}}}},
+            {{"id", 3}, {"name", "third"}, {"trimmedLength", 40}, {"media", {{"kind", "pattern"}}}}};
+        writeFile(home + "/host.json", hostJson.dump());
+    }
+    std::string module() const { return std::string(VORHOST_PATH) + " --module " + WINDOW_TEST_MODULE + " edit " + home + "/host.json"; }
+    // A window session driven by `events` (a JSON list without brackets).
+    ProgramRun inWindow(const std::string& events) {
+        writeFile(home + "/events.json", "[" + events + ", {\"event\": \"close\"}]");
+        return runProgram("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + module() + " --window-events " +
+                          home + "/events.json");
+    }
+    ProgramRun scripted(const std::string& steps) {
+        writeFile(home + "/script.json", "[" + steps + ", \"close\"]");
+        return runProgram(module() + " --script " + home + "/script.json");
+    }
+    // Runs each way of answering and checks they print `expected`.
+    void expectAnswer(const std::string& prefix, const std::string& expected, const std::vector<std::string>& ways) {
+        for (const std::string& way : ways) {
+            bool isScript = way.rfind("script:", 0) == 0;
+            ProgramRun run = isScript ? scripted(way.substr(7)) : inWindow(way);
+            EXPECT_EQ(lineStarting(run.output, prefix), expected) << way << "\n" << run.output;
+            EXPECT_EQ(run.status, 0) << way << "\n" << run.output;
+        }
+    }
+};
+
+const std::string ESCAPE = R"({"event": "key", "name": "Escape"})";
+const std::string RETURN = R"({"event": "key", "name": "Return"})";
+std::string key(const std::string& name) { return R"({"event": "key", "name": ")" + name + "\"}"; }
+std::string click(int x, int y) { return R"({"event": "click", "x": )" + std::to_string(x) + ", \"y\": " + std::to_string(y) + "}"; }
+
+std::string typed(const std::string& text) { return R"({"event": "text", "text": ")" + text + "\"}"; }
+std::string repeated(const std::string& event, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += (i ? ", " : "") + event;
+    return out;
+}
+
+// Dialogs stand centred on the 800 x 600 screen: content W x H starts at
+// ((800 - W) / 2, (600 - H - 64) / 2 + 32), OK and Cancel 8 below it.
+
+// The colour panel (420 x 120 of content at 190, 240): R G B sliders in rows
+// 30 apart with tracks from x 326 to 508, the hex entry below them.
+TEST_F(RequesterWindows, ColourByPointerByKeysAndByScriptAgree) {
+    // The colour given is red; the choice is green.
+    const std::string open = key("c");
+    expectAnswer("colour:", "colour: 0 accepted 1 word 0x913622FF",
+                 {"script:{\"key\": \"c\"}, {\"colour\": \"#00FF00\"}",
+                  // Pointer: green's slider to its right end, red's to its left, OK.
+                  open + ", " + click(508, 282) + ", " + click(326, 252) + ", " + click(340, 380),
+                  // Keys: the hex entry typed over, Return.
+                  open + ", " + repeated(key("Backspace"), 7) + ", " + typed("00ff00") + ", " + RETURN,
+                  // Arrows: Down to green, Page Up to its top, Up to red, Page Down to 0.
+                  open + ", " + key("Down") + ", " + repeated(key("PageUp"), 16) + ", " + key("Up") + ", " +
+                      repeated(key("PageDown"), 16) + ", " + RETURN});
+    expectAnswer("colour:", "colour: 0 accepted 0 word 0x515AF0FF",
+                 {"script:{\"key\": \"c\"}, {\"colour\": {\"cancel\": true}}", open + ", " + click(508, 282) + ", " + ESCAPE});
+}
+
+// The text entry (520 x 24 at 140, 288; OK at 300, 320) starts from "abc"
+// and takes 8 characters.
+TEST_F(RequesterWindows, TextByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("t");
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdé😀\"",
+                 {"script:{\"key\": \"t\"}, {\"text\": \"abcdé😀\"}",
+                  open + ", " + typed("dé😀") + ", " + click(340, 332),
+                  // Editing keys: typed, the cursor moved, a character taken out.
+                  open + ", " + typed("dXé😀") + ", " + key("Left") + ", " + key("Left") + ", " + key("Backspace") +
+                      ", " + key("End") + ", " + RETURN});
+    // The length limit cuts what is typed as it cuts a script's text.
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdefgh\"",
+                 {"script:{\"key\": \"t\"}, {\"text\": \"abcdefghij\"}", open + ", " + typed("defghij") + ", " + RETURN});
+    expectAnswer("text:", "text: 0 accepted 0 \"abc\"",
+                 {"script:{\"key\": \"t\"}, {\"text\": {\"cancel\": true}}", open + ", " + typed("zz") + ", " + ESCAPE});
+}
+
+// The clip requester (480 x 240 at 160, 180; its rows 22 high from y 182)
+// lists the project's clips with clip 2 preselected.
+TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("l");
+    expectAnswer("clip:", "clip: 3",
+                 {"script:{\"key\": \"l\"}, {\"clip\": \"third\"}",
+                  // Pointer: the third row clicked, then clicked again to choose it.
+                  open + ", " + click(300, 230) + ", " + click(300, 230),
+                  open + ", " + key("Down") + ", " + RETURN});
+    expectAnswer("clip:", "clip: 2", {"script:{\"key\": \"l\"}, {\"clip\": 2}", open + ", " + RETURN});
+    expectAnswer("clip:", "clip: 0",
+                 {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
+}
+
+}  // namespace
