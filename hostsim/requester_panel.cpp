@@ -155,8 +155,8 @@ PanelList panelList(HostPanel& panel, int x, int y, int width, int height) {
 
 void showList(PanelList& list) {
     int count = int(list.rows.size());
-    list.selected = count == 0 ? 0 : std::min(std::max(list.selected, 0), count - 1);
-    if (list.selected < list.top) list.top = list.selected;
+    list.selected = count == 0 ? 0 : std::min(std::max(list.selected, list.selected == -1 ? -1 : 0), count - 1);
+    if (list.selected >= 0 && list.selected < list.top) list.top = list.selected;
     if (list.selected >= list.top + list.visible) list.top = list.selected - list.visible + 1;
     list.top = std::max(0, std::min(list.top, count - list.visible));
     std::lock_guard<std::mutex> lock(guiMutex());
@@ -170,7 +170,7 @@ void showList(PanelList& list) {
     }
     e->g.minimum = 0;
     e->g.maximum = int32_t(e->rows.size()) - 1;
-    e->g.value = count == 0 ? -1 : list.selected - list.top;
+    e->g.value = count == 0 || list.selected < 0 ? -1 : list.selected - list.top;
     noteGuiChange();
 }
 
@@ -179,8 +179,8 @@ int listMessage(PanelList& list, const GuiMessage& message) {
     if (count == 0) return 0;
     if (message.type == GUI_MSG_GADGET && uint32_t(message.gadget.element) == list.id) {
         int row = list.top + message.gadget.value;
-        bool again = row == list.selected;
-        list.selected = row;
+        bool again = row == list.clicked;
+        list.selected = list.clicked = row;
         showList(list);
         return again ? 2 : 1;
     }
@@ -195,6 +195,7 @@ int listMessage(PanelList& list, const GuiMessage& message) {
     default: return 0;
     }
     list.selected = std::min(std::max(list.selected + step, 0), count - 1);
+    list.clicked = -1;
     showList(list);
     return 1;
 }

@@ -51,13 +51,14 @@ struct PanelList {
     int visible = 1;
     int top = 0;
     int selected = 0;
+    int clicked = -1;  // the row the last click picked, -1 after keys
     std::vector<std::pair<std::string, std::string>> rows;
 };
 PanelList panelList(HostPanel& panel, int x, int y, int width, int height);
-// Shows the rows from `top`, with the selection kept in view.
+// Shows the rows from `top`, with the selection kept in view (-1: none).
 void showList(PanelList& list);
 // What a message does to the list: 0 nothing, 1 the selection moved (a
-// click or an arrow key), 2 the selected row was picked (clicked again).
+// click or an arrow key), 2 the selected row was picked (clicked twice).
 int listMessage(PanelList& list, const GuiMessage& message);
 
 // What a panel's own handling of a message says.

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include "common/fixture.h"
 #include "common/program_run.h"
 
@@ -114,6 +117,63 @@ TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
     expectAnswer("clip:", "clip: 2", {"script:{\"key\": \"l\"}, {\"clip\": 2}", open + ", " + RETURN});
     expectAnswer("clip:", "clip: 0",
                  {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
+}
+
+// The picture requester (640 x 288 at 80, 156; its list's rows 22 high from
+// y 186) starts in the home folder and offers folders and pictures only.
+TEST_F(RequesterWindows, PictureByPointerByKeysAndByScriptAgree) {
+    makeFolders(home + "/media/sub");
+    for (const char* name : {"a", "b"})
+        cv::imwrite(home + "/media/" + name + ".png", cv::Mat(30, 40, CV_8UC3, cv::Scalar(name[0] == 'a' ? 255 : 0, 0, 255)));
+    writeFile(home + "/media/notes.txt", "not a picture");
+    const std::string open = key("p");
+    expectAnswer("picture:", "picture: 0 status 1 path /media/b.png name b",
+                 {"script:{\"key\": \"p\"}, {\"picture\": \"/media/b.png\"}",
+                  // Pointer: the media folder opened with a second click; its
+                  // rows are .., sub, a.png, b.png.
+                  open + ", " + click(200, 196) + ", " + click(200, 196) + ", " + click(200, 262) + ", " +
+                      click(200, 262),
+                  // Keys: Return opens the folder, End goes to its last file
+                  // (notes.txt is not offered), Return chooses it.
+                  open + ", " + RETURN + ", " + key("End") + ", " + RETURN});
+    expectAnswer("picture:", "picture: 0 status 0 path  name ",
+                 {"script:{\"key\": \"p\"}, {\"picture\": {\"cancel\": true}}", open + ", " + RETURN + ", " + ESCAPE});
+}
+
+// The file requester (480 x 240 at 160, 180) lists the archives of the
+// folder by their names; saving under a new name makes a new archive name
+// with its name file.
+TEST_F(RequesterWindows, FileByPointerByKeysAndByScriptAgree) {
+    const std::string folder = home + "/programs/vornimate4/archives/comp/";
+    makeFolders(folder);
+    writeFile(folder + "a000001.voc", "");
+    writeFile(folder + "a000001.ucn", std::string("O\0n\0e\0", 6));
+    writeFile(folder + "a000002.voc", "");
+    writeFile(folder + "a000002.ucn", std::string("T\0w\0o\0", 6));
+    const std::string load = key("f"), save = key("w");
+    const std::string comp = "HOME/programs/vornimate4/archives/comp/";
+    expectAnswer("file:", "file: 0 cancelled 0 name " + comp + "a000002",
+                 {"script:{\"fileAnswer\": \"/programs/vornimate4/archives/comp/a000002\"}, {\"key\": \"f\"}",
+                  load + ", " + click(300, 214) + ", " + click(300, 214), load + ", " + key("Down") + ", " + RETURN,
+                  // Saving over an archive picked from the list.
+                  save + ", " + key("Down") + ", " + RETURN});
+    expectAnswer("file:", "file: 0 cancelled 2 name ",
+                 {"script:{\"fileAnswer\": {\"cancel\": true}}, {\"key\": \"f\"}", load + ", " + ESCAPE});
+    expectAnswer("file:", "file: 0 cancelled 0 name " + comp + "a000003",
+                 {"script:{\"fileAnswer\": \"/programs/vornimate4/archives/comp/a000003\"}, {\"key\": \"w\"}",
+                  save + ", " + typed("Thrée") + ", " + RETURN});
+    EXPECT_EQ(readFile(folder + "a000003.ucn"), std::string("T\0h\0r\0\xE9\0e\0", 10));
+}
+
+// The archives requester (600 x 240 at 100, 180): its actions in rows 22
+// high from y 182.
+TEST_F(RequesterWindows, ArchivesByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("a");
+    expectAnswer("archives:", "archives: 0 choice 6",
+                 {"script:{\"archivesAnswer\": 6}, {\"key\": \"a\"}", open + ", " + click(150, 236) + ", " + click(150, 236),
+                  open + ", " + key("Down") + ", " + key("Down") + ", " + RETURN, open + ", " + key("d")});
+    expectAnswer("archives:", "archives: 0 choice 0",
+                 {"script:{\"archivesAnswer\": 0}, {\"key\": \"a\"}", open + ", " + key("Down") + ", " + ESCAPE});
 }
 
 }  // namespace

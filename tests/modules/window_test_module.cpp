@@ -2,12 +2,15 @@
 // the editor's kind of request window with one button, prints every message
 // it receives on standard output, and ends on the first close. Keys ask the
 // host's ready-made requesters and print what they answered: c colour,
-// t text entry, l clip.
+// t text entry, l clip, p picture, a archives, f and w the file requester
+// (load and save).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/main.h"
 #include "host/msgq.h"
+#include "host/tx.h"
 #include "host/vreq.h"
 
 namespace {
@@ -49,6 +52,45 @@ bool askRequester(uint16_t key) {
     case 'l':
         std::printf("clip: %u\n", mainSelectSceneRequesterExt(2, 1));
         return true;
+    case 'p': {
+        TxRequest* request = txAllocRequest(0);
+        TexturePrefs prefs = {};
+        txSetPrefs(request, &prefs);
+        int result = txRequest(request, 0);
+        int status = txGetStatus(request);
+        char16_t name[64] = {};
+        if (status == 1 && (txGetPrefs(request, &prefs, int(sizeof prefs)) != 0 || txGetImageName(request, name, 63) != 0))
+            status = -1;
+        std::printf("picture: %d status %d path %s name %s\n", result, status,
+                    reinterpret_cast<const char*>(prefs.bytes + TEXTURE_PREFS_PATH), utf8(name).c_str());
+        txFreeRequest(request);
+        return true;
+    }
+    case 'a': {
+        ArchivesRequestRecord r = {};
+        int result = vreqArchivesRequest(&r);
+        std::printf("archives: %d choice %u\n", result, r.choice);
+        return true;
+    }
+    case 'f':
+    case 'w': {
+        std::string folder = std::string(getenv("ZOHOME")) + "/programs/vornimate4/archives/comp/";
+        char name[256] = {};
+        char16_t second[41] = {};
+        FileRequestRecord r = {};
+        r.title = u"Archive";
+        r.folder = folder.c_str();
+        r.mode = key == 'f' ? FILE_REQUEST_LOAD : FILE_REQUEST_SAVE;
+        r.name = name;
+        r.nameSize = sizeof name;
+        r.secondBuffer = second;
+        r.secondSize = 40;
+        int result = vreqFileRequest(&r);
+        std::string chosen = name;
+        if (chosen.rfind(getenv("ZOHOME"), 0) == 0) chosen = "HOME" + chosen.substr(std::string(getenv("ZOHOME")).size());
+        std::printf("file: %d cancelled %u name %s\n", result, r.cancelled, chosen.c_str());
+        return true;
+    }
     default:
         return false;
     }
