@@ -2,6 +2,7 @@
 #include "hostsim/requester_panel.h"
 
 #include <algorithm>
+#include <opencv2/core.hpp>
 
 #include "host/vreq.h"
 #include "hostsim/gui_input.h"
@@ -44,9 +45,10 @@ void closeHostPanel(HostPanel& panel) {
     panel = HostPanel();
 }
 
-uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text) {
+uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text,
+                     uint32_t key) {
     std::lock_guard<std::mutex> lock(guiMutex());
-    return addHostButtonLocked(panel.window, x, y, width, height, utf8ToUtf16(text).c_str(), 0);
+    return addHostButtonLocked(panel.window, x, y, width, height, utf8ToUtf16(text).c_str(), key);
 }
 
 uint32_t panelSlider(HostPanel& panel, int x, int y, int width, int height, const std::string& label, int32_t minimum,
@@ -108,6 +110,24 @@ void showPanelPicture(HostPanel& panel, int x, int y, int width, int height, con
                       decorations.end());
     decorations.push_back(std::move(d));
     noteGuiChange();
+}
+
+void showPanelOpImage(HostPanel& panel, int x, int y, int width, int height, const OpImage* picture) {
+    // The picture at the box's left, over the panel's dark field by its
+    // alpha; a larger one is cut, not shrunk, so that its letters stay readable.
+    std::vector<uint32_t> box(size_t(width) * height, 0xFF1C1F24);
+    cv::Mat bgra;
+    if (picture && hsPictureToBgra(picture, &bgra) && bgra.type() == CV_8UC4) {
+        int w = std::min(width - 4, bgra.cols), h = std::min(height, bgra.rows), top = (height - h) / 2;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                cv::Vec4b p = bgra.at<cv::Vec4b>(row, col);
+                auto mix = [&](int c, uint32_t under) { return (p[c] * p[3] + under * (255 - p[3]) + 127) / 255; };
+                box[size_t(top + row) * width + 4 + col] =
+                    0xFF000000u | mix(2, 0x1C) << 16 | mix(1, 0x1F) << 8 | mix(0, 0x24);
+            }
+    }
+    showPanelPicture(panel, x, y, width, height, box, width, height);
 }
 
 void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint32_t argb) {

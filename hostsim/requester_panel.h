@@ -26,7 +26,8 @@ HostPanel openHostPanel(int width, int height, const std::string& title);
 void closeHostPanel(HostPanel& panel);
 
 // Pieces of a panel; positions are relative to its content.
-uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text);
+uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text,
+                     uint32_t key = 0);
 uint32_t panelSlider(HostPanel& panel, int x, int y, int width, int height, const std::string& label, int32_t minimum,
                      int32_t maximum, int32_t value);
 uint32_t panelLabel(HostPanel& panel, int x, int y, int width, int height, const std::string& text);
@@ -38,6 +39,8 @@ uint32_t panelField(HostPanel& panel, int x, int y, int width, int height, const
 // (x, y), replacing the picture shown there before.
 void showPanelPicture(HostPanel& panel, int x, int y, int width, int height, const std::vector<uint32_t>& argb, int pw,
                       int ph);
+// A picture of the host's (kind 1) shown so, or an empty box for null.
+void showPanelOpImage(HostPanel& panel, int x, int y, int width, int height, const OpImage* picture);
 void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint32_t argb);
 
 int32_t elementValue(uint32_t id);

@@ -176,4 +176,41 @@ TEST_F(RequesterWindows, ArchivesByPointerByKeysAndByScriptAgree) {
                  {"script:{\"archivesAnswer\": 0}, {\"key\": \"a\"}", open + ", " + key("Down") + ", " + ESCAPE});
 }
 
+// The font requester (560 x 288 at 120, 156; rows 22 high from y 158)
+// lists the families fontconfig knows, which differ between machines: the
+// first one, chosen by keys, is chosen by pointer and by script alike.
+TEST_F(RequesterWindows, FontByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("o");
+    ProgramRun byKeys = inWindow(open + ", " + key("Home") + ", " + RETURN);
+    std::string first = lineStarting(byKeys.output, "font:");
+    const std::string prefix = "font: 0 accepted 1 \"";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << byKeys.output;
+    std::string family = first.substr(prefix.size(), first.size() - prefix.size() - 1);
+    ASSERT_FALSE(family.empty());
+    expectAnswer("font:", first,
+                 {"script:{\"key\": \"o\"}, {\"font\": \"" + family + "\"}", open + ", " + click(300, 168) + ", " + click(300, 168)});
+    // The current font comes preselected.
+    expectAnswer("font:", "font: 0 accepted 1 \"DejaVu Sans\"", {open + ", " + RETURN});
+    expectAnswer("font:", "font: 0 accepted 0 \"\"", {"script:{\"key\": \"o\"}, {\"font\": {\"cancel\": true}}", open + ", " + ESCAPE});
+}
+
+// The title style requester (560 x 210 at 120, 195): the height slider's
+// track runs from x 276 to 578 (1 to 400), OK at (300, 413); f and o open
+// the colour panel for the face and the outline (above it, at 190, 240).
+TEST_F(RequesterWindows, TitleStyleByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("y");
+    const std::string defaults = " face 0xEB8080FF outline 2 ";
+    expectAnswer("style:", "style: 0 cancelled 0 height 400" + defaults + "0x515AF099",
+                 {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 400, \"outlineColour\": \"#FF000099\"}}",
+                  // Pointer: the height to its end; the outline's red to its end.
+                  open + ", " + click(578, 207) + ", " + key("o") + ", " + click(508, 252) + ", " + click(340, 380) +
+                      ", " + click(340, 425)});
+    expectAnswer("style:", "style: 0 cancelled 0 height 42" + defaults + "0x515AF099",
+                 {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 42, \"outlineColour\": \"#FF000099\"}}",
+                  open + ", " + key("PageUp") + ", " + key("o") + ", " + repeated(key("Backspace"), 9) + ", " +
+                      typed("ff000099") + ", " + RETURN + ", " + RETURN});
+    expectAnswer("style:", "style: 0 cancelled 1 height 0 face 0x00000000 outline 0 0x00000000",
+                 {"script:{\"key\": \"y\"}, {\"style\": {\"cancel\": true}}", open + ", " + key("PageUp") + ", " + ESCAPE});
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 // it receives on standard output, and ends on the first close. Keys ask the
 // host's ready-made requesters and print what they answered: c colour,
 // t text entry, l clip, p picture, a archives, f and w the file requester
-// (load and save).
+// (load and save), o font, y title style.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,7 @@
 #include "host/main.h"
 #include "host/msgq.h"
 #include "host/tx.h"
+#include "host/vt.h"
 #include "host/vreq.h"
 
 namespace {
@@ -70,6 +71,36 @@ bool askRequester(uint16_t key) {
         ArchivesRequestRecord r = {};
         int result = vreqArchivesRequest(&r);
         std::printf("archives: %d choice %u\n", result, r.choice);
+        return true;
+    }
+    case 'o': {
+        char16_t name[33] = {};
+        FontRequestRecord r = {};
+        r.hostSetting = 150;
+        r.currentFont = u"DejaVu Sans";
+        r.name = name;
+        r.nameLength = 32;
+        int result = vreqFontRequestExt(&r, 1);
+        std::printf("font: %d accepted %u \"%s\"\n", result, r.accepted, utf8(name).c_str());
+        return true;
+    }
+    case 'y': {
+        TitleStyle style = {};  // no "SAH1": the library's defaults first
+        VtStyleRequest r = {};
+        r.size = sizeof r;
+        r.text = u"Hello";
+        r.fontName = u"DejaVu Sans";
+        r.mode = 1;
+        r.style = &style;
+        r.hostSetting28 = 1;
+        int result = vtStyleRequest(&r);
+        auto at = [&](int offset) {
+            return unsigned(style.bytes[offset] | style.bytes[offset + 1] << 8 | style.bytes[offset + 2] << 16 |
+                            unsigned(style.bytes[offset + 3]) << 24);
+        };
+        std::printf("style: %d cancelled %u height %u face 0x%08X outline %u 0x%08X\n", result,
+                    r.outFlags & VT_STYLE_CANCELLED, at(TITLE_STYLE_HEIGHT), at(TITLE_STYLE_FACE_COLOUR),
+                    at(TITLE_STYLE_OUTLINE_WIDTH), at(TITLE_STYLE_OUTLINE_COLOUR));
         return true;
     }
     case 'f':
