@@ -166,8 +166,9 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         for (int i = 0; i < 5; ++i) fill(c, x1 - 14 + i, r.y + r.height / 2 - 2 + i, x1 - 6 - i, r.y + r.height / 2 - 2 + i, ink);
         caption(c, e);
         if (popupOpen) {
+            const int top = popupEntriesTop(e);
             for (size_t i = 0; i < e.entries.size(); ++i) {
-                HsRect row{r.x, r.y + r.height * int(i + 1), r.width, r.height};
+                HsRect row{r.x, top + r.height * int(i), r.width, r.height};
                 fill(c, row.x, row.y, row.x + row.width - 1, row.y + row.height - 1,
                      int(i) == e.g.value ? PRESSED : BUTTON);
                 if (!e.entries[i].picture.empty())
@@ -329,6 +330,7 @@ void hsDrawGui(uint32_t* argb, int width, int height, int stride) {
     // An open popup shows its entries over everything else.
     if (const GuiElementRec* popup = liveElement(guiState().openPopup)) drawElement(c, *popup, true);
     drawMeters(c);
+    drawGuiOverlaysLocked(argb, width, height, stride);
 }
 
 

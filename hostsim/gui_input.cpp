@@ -682,6 +682,13 @@ void sliderTrack(const GuiElementRec& slider, int* x0, int* x1) {
     *x1 = std::max(*x0, r.x + r.width - valueWidth - 6);
 }
 
+int popupEntriesTop(const GuiElementRec& popup) {
+    const HsRect& r = popup.g.rect;
+    const int rows = int(popup.entries.size());
+    const bool roomBelow = r.y + r.height * (rows + 1) <= vgGetScreenHeight();
+    return roomBelow || r.y - r.height * rows < 0 ? r.y + r.height : r.y - r.height * rows;
+}
+
 std::u16string sliderValueText(const GuiElementRec& slider) {
     if (slider.display) {
         char16_t text[64] = {0};
@@ -736,8 +743,9 @@ int32_t sliderValueAt(const GuiElementRec& e, int x) {
 // The popup entry under the pointer while a popup shows its entries; -1.
 int popupEntryAt(const GuiElementRec& e, int x, int y) {
     const HsRect& r = e.g.rect;
-    if (x < r.x || x >= r.x + r.width || y < r.y + r.height) return -1;
-    int index = (y - r.y - r.height) / std::max(1, r.height);
+    const int top = popupEntriesTop(e);
+    if (x < r.x || x >= r.x + r.width || y < top) return -1;
+    int index = (y - top) / std::max(1, r.height);
     return index < int(e.entries.size()) ? index : -1;
 }
 

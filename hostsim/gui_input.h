@@ -41,5 +41,8 @@ int takeMessage(MsgQ* queue, void* out, int room);
 
 // The slider's track, in screen x: where the knob can stand.
 void sliderTrack(const GuiElementRec& slider, int* x0, int* x1);
+// Where an open popup's entries start (screen y): below the popup, or above
+// it when they would not fit below the screen's bottom.
+int popupEntriesTop(const GuiElementRec& popup);
 // The text a slider shows for its value.
 std::u16string sliderValueText(const GuiElementRec& slider);

@@ -582,6 +582,7 @@ int vgChangeElement(GuiPanel* panel, uint32_t element, uint32_t attribute, uintp
         break;
     case GUI_ATTR_HELP_CATALOG:
         e->g.hasHelpCatalog = value != 0;
+        e->helpStrings = reinterpret_cast<ResStrings*>(value);
         break;
     case GUI_ATTR_HELP_NUMBER:
         e->g.help = number;

@@ -356,6 +356,7 @@ int edit(const Module& module, int argc, char** argv) {
             return 1;
         }
         std::fprintf(stderr, "vorhost: the editor window is open (%dx%d)\n", vgGetScreenWidth(), vgGetScreenHeight());
+        hsSetPreviewPlayer(playPreviewField);
     }
     // The editor's preview buttons make the host play the effect, calling
     // the operator from inside its own editor call.
@@ -392,6 +393,7 @@ int edit(const Module& module, int argc, char** argv) {
     for (const HsPreviewRun& run : hsPreviews()) {
         std::fprintf(stderr, "vorhost: preview of %u fields, %d pictures, %zu written\n", run.fields, run.pictures,
                      run.written.size());
+        if (run.stopped) std::fprintf(stderr, "vorhost: the preview was stopped after %u fields\n", run.played);
         if (run.initAnswer != 0 || run.failedFields > 0) {
             std::fprintf(stderr, "vorhost: the preview failed (action 1 answered %d, %d fields without a picture)\n",
                          run.initAnswer, run.failedFields);

@@ -3,13 +3,15 @@
 // it receives on standard output, and ends on the first close. Keys ask the
 // host's ready-made requesters and print what they answered: c colour,
 // t text entry, l clip, p picture, a archives, f and w the file requester
-// (load and save), o font, y title style.
+// (load and save), o font, y title style, v the host's preview (which
+// plays this module: each field a green picture), k saves a project file.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "host/main.h"
 #include "host/msgq.h"
+#include "host/res.h"
 #include "host/tx.h"
 #include "host/vt.h"
 #include "host/vreq.h"
@@ -103,6 +105,16 @@ bool askRequester(uint16_t key) {
                     at(TITLE_STYLE_OUTLINE_WIDTH), at(TITLE_STYLE_OUTLINE_COLOUR));
         return true;
     }
+    case 'k': {
+        std::string path = std::string(getenv("ZOHOME")) + "/programs/vornimate4/prefs/00000001_gl.vo4";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file) std::fputs("saved", file), std::fclose(file);
+        std::printf("saved: %d\n", file ? 1 : 0);
+        return true;
+    }
+    case 'v':
+        std::printf("preview: %d\n", opPreview(0));
+        return true;
     case 'f':
     case 'w': {
         std::string folder = std::string(getenv("ZOHOME")) + "/programs/vornimate4/archives/comp/";
@@ -132,8 +144,25 @@ struct OperatorTag {
     uintptr_t value;
 };
 
+// The preview's calls: start, a green 64 x 48 picture for every field, end.
+int32_t playAction(OperatorCall* call) {
+    if (call->action == 1 || call->action == 2) {
+        std::printf("action %u\n", call->action);
+        return 0;
+    }
+    OpImage* picture = opAllocImage(64, 48, OP_KIND_COLOUR, 0);
+    if (!picture) return -1;
+    for (int y = 0; y < picture->height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + y * picture->rowStep);
+        for (int x = 0; x < picture->width; ++x) row[x] = 0x913622FF;
+    }
+    opPutField(picture);
+    return 0;
+}
+
 int32_t action(OperatorCall* call) {
-    if (!call || call->action != 4) return -1;
+    if (call && call->action != 4) return playAction(call);
+    if (!call) return -1;
     MsgQ* queue = msgQCreate(100, 44, 0);
     RequestRecord window = {};
     window.width = uint16_t(vgGetScreenWidth());
@@ -143,6 +172,11 @@ int32_t action(OperatorCall* call) {
     if (!queue || vreqCreateRequest(&window) != 0) return -1;
     GuiPanel* panel = vgCreatePanel(window.panel, 100, 100, 300, 60, 0x100, 0x800, 0);
     uint32_t button = vgAddTextButton(panel, 10, 10, 120, 30, u"Press me", 0, nullptr);
+    // Its help text is the catalog's string 23 ("Layers"), its shortcut b.
+    ResStrings* strings = resLoadStrings("vornimate4");
+    vgChangeElement(panel, button, GUI_ATTR_HELP_CATALOG, uintptr_t(strings), 0);
+    vgChangeElement(panel, button, GUI_ATTR_HELP_NUMBER, 23, 0);
+    vgChangeElement(panel, button, GUI_ATTR_KEY, 'b', 0);
     for (;;) {
         GuiMessage m = {};
         if (vgMsgQReceive(&m, -1) != 44) continue;
@@ -161,6 +195,7 @@ int32_t action(OperatorCall* call) {
     std::fflush(stdout);
     vreqDeleteRequest(&window);
     msgQDelete(queue);
+    resFreeStrings(strings);
     return 0;
 }
 
