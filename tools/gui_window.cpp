@@ -196,10 +196,9 @@ void redraw(bool force) {
 
 void post(const std::vector<GuiMessage>& messages) {
     for (const GuiMessage& m : messages) {
-        // A close for the editor's own window (not one of its dialogs or
-        // the host's requesters) ends the session.
-        if ((m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) && hsOpenWindows() <= 1)
-            w.ending = m.type == GUI_MSG_CLOSE ? WindowEnding::WindowClosed : WindowEnding::Escape;
+        // The window's close for the editor's own window (not one of its
+        // dialogs or the host's requesters) ends the session.
+        if (m.type == GUI_MSG_CLOSE && hsOpenWindows() <= 1) w.ending = WindowEnding::WindowClosed;
         hsPostGuiMessage(m);
     }
 }
@@ -290,7 +289,7 @@ bool pump() {
         return true;
     }
     if (w.scripted && !injectNext()) {
-        if (hsOpenWindows() <= 1 && w.ending == WindowEnding::ByTheEditor) w.ending = WindowEnding::EventsRanOut;
+        if (hsOpenWindows() <= 1) w.ending = WindowEnding::EventsRanOut;
         return false;
     }
     updateStatusLine();
@@ -299,7 +298,13 @@ bool pump() {
     if (!SDL_WaitEventTimeout(&e, 30)) return true;
     do {
         HsWindowEvent event;
-        if (!handledByWindow(e) && windowEvent(e, &event)) post(hsTranslateWindowEvent(event));
+        if (handledByWindow(e) || !windowEvent(e, &event)) continue;
+        // What the person last did in the editor's own window tells how it
+        // ended: Escape (a close, or the gadget Escape presses) or anything else.
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) && hsOpenWindows() <= 1)
+            w.ending = e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE ? WindowEnding::Escape
+                                                                                : WindowEnding::ByTheEditor;
+        post(hsTranslateWindowEvent(event));
     } while (SDL_PollEvent(&e));
     redraw(false);
     return true;

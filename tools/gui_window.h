@@ -23,8 +23,8 @@ bool playPreviewField(const HsPreviewFrame& frame);
 bool saveGuiWindowPicture(const std::string& path);
 // Closes the window and stops being the input source.
 void closeGuiWindow();
-// How the session in the window ended: the window's close message, Escape
-// in the editor's own window, or the editor ending by itself (its own
+// How the session in the window ended: the window's close, Escape in the
+// editor's own window, the editor ending after another press (its own
 // close button), or the window's test events running out.
 enum class WindowEnding { ByTheEditor, WindowClosed, Escape, EventsRanOut };
 WindowEnding guiWindowEnding();

@@ -82,6 +82,22 @@ TEST_F(EditCommand, WindowDeliversClicksAndTheClose) {
     EXPECT_EQ(int(screen[0]) + screen[1] + screen[2], 0) << "the screen memory beside it";
 }
 
+// After a window session vorhost says how it ended.
+TEST_F(EditCommand, TheEndOfAWindowSessionIsSaidPlainly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([{"event": "key", "name": "Escape"}])", "the editor ended: Escape closed it"},
+        {R"([{"event": "close"}])", "the editor ended: its window was closed"},
+        {R"([{"event": "click", "x": 150, "y": 125}])", "the editor ended: the window's events ran out"},
+    };
+    for (const auto& [events, said] : cases) {
+        writeFile(home + "/events.json", events);
+        ProgramRun run = runEdit(testModule() + "edit " + project() + " --window-events " + home + "/events.json", true);
+        EXPECT_EQ(run.status, 0) << events << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, said)) << events << "\n" << run.output;
+        EXPECT_FALSE(contains(run.output, "close message")) << run.output;
+    }
+}
+
 // Without a display nobody would see the window: the session is refused with
 // a message that names --script, and a failing exit.
 TEST_F(EditCommand, WithoutADisplayTheWindowIsRefused) {
