@@ -103,6 +103,17 @@ TEST_F(RequesterWindows, TextByPointerByKeysAndByScriptAgree) {
                  {"script:{\"key\": \"t\"}, {\"text\": \"abcdefghij\"}", open + ", " + typed("defghij") + ", " + RETURN});
     expectAnswer("text:", "text: 0 accepted 0 \"abc\"",
                  {"script:{\"key\": \"t\"}, {\"text\": {\"cancel\": true}}", open + ", " + typed("zz") + ", " + ESCAPE});
+    // The extended entry (520 x 96 at 140, 252) shows the text in its font
+    // below the field, as the title library draws it (white letters).
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/extended.png\"}";
+    expectAnswer("text:", "text: 0 accepted 1 \"abcHi\"",
+                 {"script:{\"key\": \"e\"}, {\"text\": \"abcHi\"}", key("e") + ", " + typed("Hi") + ", " + shot + ", " + RETURN});
+    cv::Mat image = cv::imread(home + "/extended.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    int letters = 0;
+    for (int y = 286; y < 346; ++y)
+        for (int x = 144; x < 400; ++x) letters += image.at<cv::Vec3b>(y, x)[0] > 200;
+    EXPECT_GT(letters, 100) << "the sample's letters";
 }
 
 // The clip requester (480 x 240 at 160, 180; its rows 22 high from y 182)

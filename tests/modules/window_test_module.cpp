@@ -2,7 +2,7 @@
 // the editor's kind of request window with one button, prints every message
 // it receives on standard output, and ends on the first close. Keys ask the
 // host's ready-made requesters and print what they answered: c colour,
-// t text entry, l clip, p picture, a archives, f and w the file requester
+// t text entry, e the extended text entry, l clip, p picture, a archives, f and w the file requester
 // (load and save), o font, y title style, v the host's preview (which
 // plays this module: each field a green picture), k saves a project file.
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "host/main.h"
 #include "host/msgq.h"
 #include "host/res.h"
+#include "host/sup.h"
 #include "host/tx.h"
 #include "host/vt.h"
 #include "host/vreq.h"
@@ -49,6 +50,18 @@ bool askRequester(uint16_t key) {
         r.buffer = buffer;
         r.length = 8;
         int result = vreqKeyRequest(&r);
+        std::printf("text: %d accepted %u \"%s\"\n", result, r.accepted, utf8(buffer).c_str());
+        return true;
+    }
+    case 'e': {
+        auto ext = reinterpret_cast<VreqKeyRequestExtFunction>(kdsSymFind(nullptr, "vreqKeyRequestExt"));
+        char16_t buffer[9] = u"abc";
+        KeyRequestExtRecord r = {};
+        r.mode = 16;
+        r.buffer = buffer;
+        r.length = 8;
+        r.fontName = u"DejaVu Serif";
+        int result = ext ? ext(&r) : -2;
         std::printf("text: %d accepted %u \"%s\"\n", result, r.accepted, utf8(buffer).c_str());
         return true;
     }
