@@ -52,16 +52,21 @@ const std::string ESCAPE = R"({"event": "key", "name": "Escape"})";
 std::string key(const std::string& name) { return R"({"event": "key", "name": ")" + name + "\"}"; }
 std::string wait(int ms) { return R"({"event": "wait", "ms": )" + std::to_string(ms) + "}"; }
 
-// The module's 50 fields are green pictures: while they play the screen
-// shows green with the field number below; Escape stops the playing, the
-// closing action still comes, and the editor goes on.
+// The module's 50 fields are green pictures, 128 x 48 as shown: while they
+// play the screen shows them fitted (800 x 300 from y 138, above the
+// caption's row) with the field number below; Escape stops the playing,
+// the closing action still comes, and the editor goes on.
 TEST_F(WindowAids, PreviewPlaysInTheWindowAndStopsOnEscape) {
     ProgramRun run = inWindow(key("v") + ", " + wait(100) + ", " + shot("playing") + ", " + ESCAPE + ", " + key("b"));
     EXPECT_EQ(run.status, 0) << run.output;
-    cv::Vec3b middle = pixel("playing", 400, 280);
-    EXPECT_LT(middle[0], 40) << run.output;
-    EXPECT_GT(middle[1], 220);
-    EXPECT_LT(middle[2], 40);
+    for (int y : {140, 280, 436}) {
+        cv::Vec3b inside = pixel("playing", 400, y);
+        EXPECT_LT(inside[0], 40) << y << run.output;
+        EXPECT_GT(inside[1], 220) << y;
+        EXPECT_LT(inside[2], 40) << y;
+    }
+    EXPECT_EQ(pixel("playing", 400, 130), cv::Vec3b(0, 0, 0)) << "above the fitted picture";
+    EXPECT_EQ(pixel("playing", 400, 445), cv::Vec3b(0, 0, 0)) << "below it";
     EXPECT_EQ(pixel("playing", 700, 590), cv::Vec3b(0, 0, 0)) << "the caption's row is black";
     size_t stopped = run.output.find("the preview was stopped after ");
     ASSERT_NE(stopped, std::string::npos) << run.output;

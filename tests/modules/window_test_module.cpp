@@ -4,7 +4,7 @@
 // host's ready-made requesters and print what they answered: c colour,
 // t text entry, e the extended text entry, l clip, p picture, a archives, f and w the file requester
 // (load and save), o font, y title style, v the host's preview (which
-// plays this module: each field a green picture), k saves a project file.
+// plays this module: each field a green picture, 128 x 48 as shown), k saves a project file.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -157,7 +157,8 @@ struct OperatorTag {
     uintptr_t value;
 };
 
-// The preview's calls: start, a green 64 x 48 picture for every field, end.
+// The preview's calls: start, a green 64 x 48 picture of pixels twice as
+// wide as high for every field, end.
 int32_t playAction(OperatorCall* call) {
     if (call->action == 1 || call->action == 2) {
         std::printf("action %u\n", call->action);
@@ -165,6 +166,7 @@ int32_t playAction(OperatorCall* call) {
     }
     OpImage* picture = opAllocImage(64, 48, OP_KIND_COLOUR, 0);
     if (!picture) return -1;
+    picture->aspect = 2000;
     for (int y = 0; y < picture->height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + y * picture->rowStep);
         for (int x = 0; x < picture->width; ++x) row[x] = 0x913622FF;
