@@ -7,6 +7,7 @@
 #include "host/vreq.h"
 #include "hostsim/control.h"
 #include "hostsim/host_state.h"
+#include "hostsim/requester_windows.h"
 
 namespace {
 
@@ -36,14 +37,18 @@ extern "C" int vreqArchivesRequest(ArchivesRequestRecord* record) {
     if (hostCallFails("vreqArchivesRequest")) return -1;
     if (!record) return -1;
     HsArchivesAnswer answer;
+    bool answered = false;
+    HsArchivesQuestion question{record->mode};
     {
         std::lock_guard<std::mutex> lock(archivesMutex);
-        archivesQuestions.push_back(HsArchivesQuestion{record->mode});
+        archivesQuestions.push_back(question);
         if (!archivesAnswers.empty()) {
             answer = archivesAnswers.front();
             archivesAnswers.pop_front();
+            answered = true;
         }
     }
+    if (!answered) askArchivesInWindow(question, &answer);
     if (answer.result != 0) return answer.result;
     record->choice = answer.choice;
     return 0;

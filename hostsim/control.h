@@ -469,15 +469,30 @@ void hsSetScreenshotFolder(const std::string& folder);
 std::vector<std::string> hsScreenshotsWritten();
 // Changes with everything that changes what a screenshot shows.
 uint64_t hsGuiVersion();
+// Aids for a person at the desktop window, drawn over everything by
+// hsDrawGui: a status line at the bottom of the screen ("" none), and a
+// list of shortcuts (key, what it does; empty none).
+void hsSetStatusLine(const std::string& text);
+void hsShowShortcutList(const std::vector<std::pair<std::string, std::string>>& rows);
+bool hsShortcutListShown();
+// The help text of the gadget at (x, y) of the newest window: the string of
+// the catalog it was given; "" when it has none.
+std::string hsHelpTextAt(int x, int y);
+// The shortcuts of the newest window's enabled gadgets: the key's name and
+// the gadget's help text (or its text).
+std::vector<std::pair<std::string, std::string>> hsShortcuts();
+// True while typing goes into a text field of one of the host's requesters.
+bool hsTypingIntoHostField();
 
 // A desktop window's event in the host's screen pixels, and what the host
 // makes of it: the messages to post (and the gadgets' shown state updated).
 struct HsWindowEvent {
-    enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow } kind = Motion;
+    enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text } kind = Motion;
     int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion)
     int dx = 0, dy = 0;     // Motion: the relative movement
     int button = 1;         // 1 left, 2 middle, 3 right
     uint32_t key = 0;       // host key code (a character or 0xE0xx) with modifier bits
+    std::string text;       // Text: typed characters (UTF-8) for the host's text field being edited
 };
 std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event);
 // Calls of the GUI library that could not be carried out (an element not on
@@ -518,10 +533,22 @@ void hsSetPreviewFolder(const std::string& folder);
 // and the picture the operator put (null when none); the picture stays the
 // preview's.
 void hsSetPreviewObserver(std::function<void(uint32_t field, const OpImage* picture)> observer);
+// A player for a person watching: while one is set, each picture is shown
+// over the screen (fitted with the display's aspect, with the field number)
+// and the player is called after it; it waits for the field's time at the
+// effect's rate and answers false to stop the playing early, as a host
+// stops playing: the closing action is called and opPreview returns.
+struct HsPreviewFrame {
+    uint32_t field = 0, fields = 0;
+    double fieldSeconds = 0.02;  // one field at the effect's rate
+};
+void hsSetPreviewPlayer(std::function<bool(const HsPreviewFrame& frame)> player);
 // What every preview since the last reset did, oldest first.
 struct HsPreviewRun {
     int initAnswer = 0, exitAnswer = 0;  // the answers of actions 1 and 2
     uint32_t fields = 0;                 // fields asked for
+    uint32_t played = 0;                 // fields played (fewer when stopped)
+    bool stopped = false;                // the player stopped it early
     int pictures = 0;                    // fields that yielded a picture
     int failedFields = 0;                // action 3 answered -1
     std::vector<std::string> written;    // picture files written

@@ -16,6 +16,7 @@
 #include "host/vreq.h"
 #include "hostsim/control.h"
 #include "hostsim/host_state.h"
+#include "hostsim/requester_windows.h"
 #include "hostsim/text16.h"
 
 namespace {
@@ -83,7 +84,7 @@ int vreqFileRequest(FileRequestRecord* record) {
             answered = true;
         }
     }
-    if (!answered) answer.cancel = true;  // nobody there to choose: the user cancels
+    if (!answered && !askFileInWindow(question, &answer)) answer.cancel = true;  // nobody there to choose: the user cancels
     if (answer.result != 0) return answer.result;
     record->cancelled = answer.cancel ? FILE_REQUEST_CANCELLED : 0;
     if (answer.cancel) return 0;

@@ -2,6 +2,7 @@
 #include "host/vreq.h"
 #include "hostsim/host_state.h"
 #include "hostsim/requester_answers.h"
+#include "hostsim/requester_windows.h"
 
 namespace {
 RequesterAnswers<HsFontAnswer, HsFontQuestion> fontAnswers(HsRequesterAnswer::Font, &HsRequesterAnswer::font,
@@ -21,7 +22,7 @@ extern "C" int vreqFontRequestExt(FontRequestRecord* record, int mode) {
     question.font = boundedUtf16ToUtf8(record->currentFont, 256);
     question.nameLength = record->nameLength;
     HsFontAnswer answer;
-    if (!fontAnswers.ask(question, &answer)) {
+    if (!fontAnswers.ask(question, &answer) && !askFontInWindow(question, &answer)) {
         record->accepted = 0;  // nobody chooses: closed
         return 0;
     }

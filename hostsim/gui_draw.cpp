@@ -166,8 +166,9 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         for (int i = 0; i < 5; ++i) fill(c, x1 - 14 + i, r.y + r.height / 2 - 2 + i, x1 - 6 - i, r.y + r.height / 2 - 2 + i, ink);
         caption(c, e);
         if (popupOpen) {
+            const int top = popupEntriesTop(e);
             for (size_t i = 0; i < e.entries.size(); ++i) {
-                HsRect row{r.x, r.y + r.height * int(i + 1), r.width, r.height};
+                HsRect row{r.x, top + r.height * int(i), r.width, r.height};
                 fill(c, row.x, row.y, row.x + row.width - 1, row.y + row.height - 1,
                      int(i) == e.g.value ? PRESSED : BUTTON);
                 if (!e.entries[i].picture.empty())
@@ -182,6 +183,12 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         fill(c, r.x, r.y, x1, y1, e.g.enabled ? FIELD : BUTTON_DISABLED);
         outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
         text(c, r.x + 5, r.y, r.height, e.text16, ink);
+        if (e.g.id == guiState().textField) {
+            // The typing cursor of the host's text field being edited.
+            size_t at = std::min(guiState().textCursor, e.text16.size());
+            int cx = r.x + 5 + guiTextWidth(e.text16.substr(0, at), GUI_FONT_HEIGHT);
+            fill(c, cx, r.y + 3, cx, y1 - 3, ACCENT);
+        }
         caption(c, e);
         break;
     case HsGadgetKind::TextGadget:
@@ -323,6 +330,7 @@ void hsDrawGui(uint32_t* argb, int width, int height, int stride) {
     // An open popup shows its entries over everything else.
     if (const GuiElementRec* popup = liveElement(guiState().openPopup)) drawElement(c, *popup, true);
     drawMeters(c);
+    drawGuiOverlaysLocked(argb, width, height, stride);
 }
 
 

@@ -524,11 +524,13 @@ void noteScriptError(const std::string& error) {
     scriptErrors.push_back(stepError(error, lastStep));
 }
 
+bool windowSessionOn() {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    return bool(inputSource);
+}
+
 bool askInteractively(const HsTextQuestion& question, HsTextAnswer* answer) {
-    {
-        std::lock_guard<std::mutex> lock(guiMutex());
-        if (!inputSource) return false;
-    }
+    if (!windowSessionOn()) return false;
     std::u16string text = utf8ToUtf16(question.text), title = utf8ToUtf16(question.title);
     std::vector<std::u16string> labels;
     if ((question.flags & 0x800) != 0) {
@@ -710,6 +712,13 @@ void sliderTrack(const GuiElementRec& slider, int* x0, int* x1) {
     *x1 = std::max(*x0, r.x + r.width - valueWidth - 6);
 }
 
+int popupEntriesTop(const GuiElementRec& popup) {
+    const HsRect& r = popup.g.rect;
+    const int rows = int(popup.entries.size());
+    const bool roomBelow = r.y + r.height * (rows + 1) <= vgGetScreenHeight();
+    return roomBelow || r.y - r.height * rows < 0 ? r.y + r.height : r.y - r.height * rows;
+}
+
 std::u16string sliderValueText(const GuiElementRec& slider) {
     if (slider.display) {
         char16_t text[64] = {0};
@@ -764,9 +773,69 @@ int32_t sliderValueAt(const GuiElementRec& e, int x) {
 // The popup entry under the pointer while a popup shows its entries; -1.
 int popupEntryAt(const GuiElementRec& e, int x, int y) {
     const HsRect& r = e.g.rect;
-    if (x < r.x || x >= r.x + r.width || y < r.y + r.height) return -1;
-    int index = (y - r.y - r.height) / std::max(1, r.height);
+    const int top = popupEntriesTop(e);
+    if (x < r.x || x >= r.x + r.width || y < top) return -1;
+    int index = (y - top) / std::max(1, r.height);
     return index < int(e.entries.size()) ? index : -1;
+}
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// Typing into the host's text field being edited: inserts at the cursor up
+// to the field's length limit (never half a surrogate pair).
+void typeIntoField(GuiElementRec& field, const std::u16string& typed, std::vector<GuiMessage>* out) {
+    GuiState& s = guiState();
+    size_t at = std::min(s.textCursor, field.text16.size());
+    size_t room = field.g.maximum > 0 && size_t(field.g.maximum) > field.text16.size()
+                      ? size_t(field.g.maximum) - field.text16.size()
+                      : field.g.maximum > 0 ? 0 : typed.size();
+    size_t count = std::min(room, typed.size());
+    if (count > 0 && count < typed.size() && isHighSurrogate(typed[count - 1])) --count;
+    if (count == 0) return;
+    field.text16.insert(at, typed, 0, count);
+    s.textCursor = at + count;
+    field.g.text = utf16ToUtf8(field.text16.c_str());
+    out->push_back(gadgetMessage(field.g.id, 0, 0));
+    noteGuiChange();
+}
+
+// The editing keys of the host's text field; false for keys it leaves to
+// the panel.
+bool editFieldKey(GuiElementRec& field, uint32_t key, std::vector<GuiMessage>* out) {
+    GuiState& s = guiState();
+    std::u16string& t = field.text16;
+    size_t& at = s.textCursor;
+    at = std::min(at, t.size());
+    uint32_t code = key & 0xFFFF;
+    bool plain = (key & (GUI_MOD_CTRL | GUI_MOD_ALT | GUI_MOD_ALT2)) == 0;
+    size_t before = at > 0 ? at - 1 - (at > 1 && isLowSurrogate(t[at - 1]) && isHighSurrogate(t[at - 2])) : 0;
+    size_t after = at < t.size() ? at + 1 + (at + 1 < t.size() && isHighSurrogate(t[at])) : at;
+    bool changed = false;
+    switch (code) {
+    case GUI_KEY_BACKSPACE:
+        if (at > 0) t.erase(before, at - before), at = before, changed = true;
+        break;
+    case GUI_KEY_DELETE:
+        if (at < t.size()) t.erase(at, after - at), changed = true;
+        break;
+    case GUI_KEY_LEFT:
+    case GUI_KEY_RIGHT:
+    case GUI_KEY_HOME:
+    case GUI_KEY_END:
+        if (!s.textFieldArrows) return false;
+        at = code == GUI_KEY_LEFT ? before : code == GUI_KEY_RIGHT ? after : code == GUI_KEY_HOME ? 0 : t.size();
+        break;
+    default:
+        // Characters come as typed text; their key presses do nothing more.
+        return plain && code >= 32 && code < 127;
+    }
+    if (changed) {
+        field.g.text = utf16ToUtf8(t.c_str());
+        out->push_back(gadgetMessage(field.g.id, 0, 0));
+    }
+    noteGuiChange();
+    return true;
 }
 
 }  // namespace
@@ -785,10 +854,15 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
     if (!virtualSlider) virtualSliderStarted = false;
     GuiElementRec* dragged = liveElement(draggedSlider);
     if (!dragged) draggedSlider = 0;
+    GuiElementRec* field = liveElement(s.textField);
+    if (field && windowOf(field->panel) != window) field = nullptr;  // only the newest window types
 
     switch (event.kind) {
     case HsWindowEvent::CloseWindow:
         out.push_back(closeMessage(GUI_MSG_CLOSE));
+        break;
+    case HsWindowEvent::Text:
+        if (field) typeIntoField(*field, utf8ToUtf16(event.text), &out);
         break;
     case HsWindowEvent::Motion:
         if (s.virtualPointer) {
@@ -878,6 +952,7 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
         }
         break;
     case HsWindowEvent::KeyDown:
+        if (field && !s.openPopup && editFieldKey(*field, event.key, &out)) break;
         if ((event.key & 0xFFFF) == GUI_KEY_ESCAPE && dragged) {
             dragged->g.value = draggedSliderStart;
             out.push_back(gadgetMessage(dragged->g.id, GUI_SLIDER_CANCEL, draggedSliderStart));
@@ -897,6 +972,7 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
         keyLocked(event.key, 1, false, &out);
         break;
     case HsWindowEvent::KeyUp:
+        if (field) break;  // the panel being typed into takes no key releases
         if (!shortcutLocked(event.key) && (event.key & 0xFFFF) != GUI_KEY_ESCAPE)
             out.push_back(keyMessage(uint16_t(event.key), true));
         break;

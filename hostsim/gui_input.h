@@ -11,6 +11,8 @@
 GuiPanel* openWindow(int width, int height, uint32_t flags, const char16_t* title, MsgQ* queue);
 // A panel record of the host's own (callers hold the GUI lock).
 GuiPanel* newPanelLocked(GuiPanel* parent, int x, int y, int width, int height, HsPanelKind kind);
+// An element of the host's own (callers hold the lock and fill it in).
+GuiElementRec* newHostElementLocked(GuiPanel* panel, HsGadgetKind kind, int x, int y, int width, int height);
 // A text button of the host's own, e.g. a dialog's OK (callers hold the lock).
 uint32_t addHostButtonLocked(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text,
                              uint32_t key);
@@ -26,6 +28,8 @@ bool takeTextAnswer(HsTextAnswer* answer);
 bool takeRequesterAnswer(HsRequesterAnswer::Kind kind, const char* requester, HsRequesterAnswer* answer);
 // Records a failed scripted answer (e.g. a picture that cannot be opened).
 void noteScriptError(const std::string& error);
+// True while a desktop window gives the input (a person is there to answer).
+bool windowSessionOn();
 // With a desktop window: shows the requester as a host window and waits for
 // a button. False without a window.
 bool askInteractively(const HsTextQuestion& question, HsTextAnswer* answer);
@@ -37,5 +41,8 @@ int takeMessage(MsgQ* queue, void* out, int room);
 
 // The slider's track, in screen x: where the knob can stand.
 void sliderTrack(const GuiElementRec& slider, int* x0, int* x1);
+// Where an open popup's entries start (screen y): below the popup, or above
+// it when they would not fit below the screen's bottom.
+int popupEntriesTop(const GuiElementRec& popup);
 // The text a slider shows for its value.
 std::u16string sliderValueText(const GuiElementRec& slider);

@@ -183,6 +183,10 @@ GuiPanel* newPanelLocked(GuiPanel* parent, int x, int y, int width, int height, 
     return panel;
 }
 
+GuiElementRec* newHostElementLocked(GuiPanel* panel, HsGadgetKind kind, int x, int y, int width, int height) {
+    return newElement(panel, kind, x, y, width, height, 0, nullptr, "host element");
+}
+
 uint32_t addHostButtonLocked(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text,
                              uint32_t key) {
     GuiElementRec* e = newElement(panel, HsGadgetKind::TextButton, x, y, width, height, 0, nullptr, "host button");
@@ -587,6 +591,7 @@ int vgChangeElement(GuiPanel* panel, uint32_t element, uint32_t attribute, uintp
         break;
     case GUI_ATTR_HELP_CATALOG:
         e->g.hasHelpCatalog = value != 0;
+        e->helpStrings = reinterpret_cast<ResStrings*>(value);
         break;
     case GUI_ATTR_HELP_NUMBER:
         e->g.help = number;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/res.h"
 #include "host/vg.h"
 #include "hostsim/control.h"
 
@@ -28,6 +29,7 @@ struct GuiElementRec {
     std::u16string text16;      // the text as given, for drawing
     std::u16string format16;    // slider value format
     GuiValueDisplay display = nullptr;
+    ResStrings* helpStrings = nullptr;  // the catalog of its help text
     std::vector<uint32_t> picture;  // image buttons: 0xAARRGGBB
     int pictureWidth = 0, pictureHeight = 0;
     std::vector<uint32_t> secondPicture;
@@ -76,11 +78,24 @@ struct GuiState {
     bool virtualPointer = false;
     uint32_t activeVirtualSlider = 0;  // element id while pointer movement drives one
     uint32_t openPopup = 0;            // a popup whose entries the window shows
+    // The host's own text field that typing edits (a requester's), its
+    // cursor in 16-bit units, and whether the arrow keys move that cursor.
+    uint32_t textField = 0;
+    size_t textCursor = 0;
+    bool textFieldArrows = true;
     std::map<uint32_t, GuiMeter> meters;
     uint32_t nextMeter = 1;
     std::vector<HsMeter> closedMeters;
     std::vector<HsTextQuestion> textQuestions;
     uint64_t version = 0;  // changes with every change that shows
+    // Drawn over everything (gui_overlay.cpp): a preview picture playing
+    // (0xAARRGGBB, already fitted to the screen) with its caption, the
+    // status line, the shortcut list.
+    std::vector<uint32_t> previewArgb;
+    int previewWidth = 0, previewHeight = 0;
+    std::u16string previewCaption;
+    std::u16string statusLine;
+    std::vector<std::pair<std::u16string, std::u16string>> shortcutRows;
 };
 
 std::mutex& guiMutex();
@@ -113,6 +128,10 @@ constexpr int GUI_SMALL_FONT_HEIGHT = 13;
 constexpr int GUI_ADD_HEIGHT = 4;
 
 void resetGui();
+
+// Draws the preview picture, the status line and the shortcut list over
+// the buffer (callers hold the GUI lock).
+void drawGuiOverlaysLocked(uint32_t* argb, int width, int height, int stride);
 
 // The screen memory (vg_screen_memory.cpp) at the given size, black where
 // it has no pixels.

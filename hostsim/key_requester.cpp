@@ -6,6 +6,7 @@
 #include "host/vreq.h"
 #include "hostsim/host_state.h"
 #include "hostsim/requester_answers.h"
+#include "hostsim/requester_windows.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ int askForText(HsKeyQuestion question, char16_t* buffer, uint16_t length, uint32
     question.length = length;
     question.text = boundedUtf16ToUtf8(buffer, length);
     HsKeyAnswer answer;
-    if (!keyAnswers.ask(question, &answer)) {
+    if (!keyAnswers.ask(question, &answer) && !askTextInWindow(question, &answer)) {
         *accepted = 0;  // nobody types: closed
         return 0;
     }

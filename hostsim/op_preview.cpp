@@ -1,11 +1,15 @@
 // The host's preview: it plays the effect by calling the operator itself,
 // re-entrantly from inside the operator's own editor call, and takes over
 // every picture the operator puts. The stand-in writes them out when asked.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <opencv2/imgproc.hpp>
 
 #include "host/op.h"
 #include "hostsim/control.h"
+#include "hostsim/gui_model.h"
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
 
@@ -15,6 +19,7 @@ struct PreviewState {
     int32_t (*action)(OperatorCall*) = nullptr;
     std::string folder;
     std::function<void(uint32_t, const OpImage*)> observer;
+    std::function<bool(const HsPreviewFrame&)> player;
     std::vector<HsPreviewRun> runs;
 };
 
@@ -27,6 +32,50 @@ std::string pictureName(const std::string& folder, uint32_t field) {
     return folder + name;
 }
 
+// One field at the effect's rate: 50 fields a second for 576-line frames,
+// 60000/1001 for the 480 and 486-line ones.
+double fieldSeconds() {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    int lines = hostProject().frameHeight;
+    return lines == 480 || lines == 486 ? 1001.0 / 60000.0 : 1.0 / 50.0;
+}
+
+// Shows the picture over the screen, fitted with the display's pixel
+// aspect, with its field number; null ends the showing.
+void showPreviewPicture(const OpImage* picture, uint32_t field, uint32_t fields) {
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    cv::Mat bgra;
+    if (picture && hsPictureToBgra(picture, &bgra) && bgra.type() == CV_8UC4 && bgra.cols > 0 && bgra.rows > 0) {
+        const int screenWidth = vgGetScreenWidth(), screenHeight = vgGetScreenHeight() - GUI_FONT_HEIGHT - 8;
+        const double displayAspect = std::max(1, vgGetPixelAspect(4));
+        const double shownWidth = bgra.cols * double(std::max<int>(1, picture->aspect)) / displayAspect;
+        const double scale = std::min(screenWidth / shownWidth, double(screenHeight) / bgra.rows);
+        width = std::max(1, int(shownWidth * scale));
+        height = std::max(1, int(bgra.rows * scale));
+        cv::Mat fitted;
+        cv::resize(bgra, fitted, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
+        argb.resize(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                cv::Vec4b p = fitted.at<cv::Vec4b>(y, x);
+                argb[size_t(y) * width + x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            }
+    }
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiState& s = guiState();
+    s.previewArgb = std::move(argb);
+    s.previewWidth = width;
+    s.previewHeight = height;
+    s.previewCaption.clear();
+    if (picture || field < fields) {
+        char caption[128];
+        std::snprintf(caption, sizeof caption, "Preview: field %u of %u   (Escape or a click stops it)", field, fields);
+        s.previewCaption = std::u16string(caption, caption + std::strlen(caption));
+    }
+    noteGuiChange();
+}
+
 }  // namespace
 
 int opPreview(int) {
@@ -34,11 +83,13 @@ int opPreview(int) {
     int32_t (*action)(OperatorCall*) = nullptr;
     std::string folder;
     std::function<void(uint32_t, const OpImage*)> observer;
+    std::function<bool(const HsPreviewFrame&)> player;
     {
         std::lock_guard<std::mutex> lock(previewMutex);
         action = preview.action;
         folder = preview.folder;
         observer = preview.observer;
+        player = preview.player;
     }
     if (!action) return -1;
 
@@ -62,8 +113,19 @@ int opPreview(int) {
                 }
             }
             if (observer) observer(field, picture);
+            bool goOn = true;
+            if (player) {
+                showPreviewPicture(picture, field, run.fields);
+                goOn = player(HsPreviewFrame{field, run.fields, fieldSeconds()});
+            }
             for (OpImage* taken : put) opFreeImage(taken);
+            ++run.played;
+            if (!goOn) {
+                run.stopped = field + 1 < run.fields;
+                break;
+            }
         }
+        if (player) showPreviewPicture(nullptr, run.fields, run.fields);
     }
     // The host ends every playback it started, also one whose start failed.
     OperatorCall exit = hsMakeCall(2);
@@ -85,6 +147,11 @@ void hsSetPreviewFolder(const std::string& folder) {
     preview.folder = folder;
 }
 
+void hsSetPreviewPlayer(std::function<bool(const HsPreviewFrame&)> player) {
+    std::lock_guard<std::mutex> lock(previewMutex);
+    preview.player = std::move(player);
+}
+
 void hsSetPreviewObserver(std::function<void(uint32_t field, const OpImage* picture)> observer) {
     std::lock_guard<std::mutex> lock(previewMutex);
     preview.observer = std::move(observer);
@@ -98,5 +165,6 @@ std::vector<HsPreviewRun> hsPreviews() {
 void resetPreview() {
     std::lock_guard<std::mutex> lock(previewMutex);
     preview.observer = nullptr;
+    preview.player = nullptr;
     preview.runs.clear();
 }

@@ -3,6 +3,7 @@
 #include "host/vreq.h"
 #include "hostsim/host_state.h"
 #include "hostsim/requester_answers.h"
+#include "hostsim/requester_windows.h"
 
 namespace {
 RequesterAnswers<HsColourAnswer, HsColourQuestion> colourAnswers(HsRequesterAnswer::Colour, &HsRequesterAnswer::colour,
@@ -22,7 +23,7 @@ extern "C" int vreqPaletteRequest(PaletteRequestRecord* record) {
     question.settings[0] = record->hostSetting[0];
     question.settings[1] = record->hostSetting[1];
     HsColourAnswer answer;
-    if (!colourAnswers.ask(question, &answer)) {
+    if (!colourAnswers.ask(question, &answer) && !askColourInWindow(question, &answer)) {
         record->accepted = 0;  // nobody chooses: closed
         return 0;
     }

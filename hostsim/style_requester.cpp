@@ -6,6 +6,7 @@
 #include "host/vt.h"
 #include "hostsim/host_state.h"
 #include "hostsim/requester_answers.h"
+#include "hostsim/requester_windows.h"
 #include "hostsim/title_styles.h"
 
 namespace {
@@ -30,7 +31,7 @@ extern "C" int vtStyleRequest(VtStyleRequest* request) {
     question.hasStyle = true;
     std::memcpy(question.style, request->style->bytes, TITLE_STYLE_SIZE);
     HsStyleAnswer answer;
-    if (!styleAnswers.ask(question, &answer)) {
+    if (!styleAnswers.ask(question, &answer) && !askStyleInWindow(question, &answer)) {
         request->outFlags |= VT_STYLE_CANCELLED;  // nobody chooses: closed
         return 0;
     }

@@ -12,6 +12,7 @@
 #include "hostsim/image_files.h"
 #include "hostsim/media_files.h"
 #include "hostsim/requester_answers.h"
+#include "hostsim/requester_windows.h"
 
 struct TxRequest {
     int kind = 0;
@@ -163,7 +164,11 @@ int txRequest(TxRequest* request, int flags) {
     pictureAnswers.changeQuestion(request->question, [flags](HsPictureQuestion& q) { q.requestFlags = flags; });
     request->chosen = false;
     HsPictureAnswer answer;
-    if (!pictureAnswers.take(&answer)) return 0;  // nobody chooses: cancelled
+    if (!pictureAnswers.take(&answer)) {
+        std::vector<HsPictureQuestion> asked = pictureAnswers.questions();
+        if (request->question >= asked.size() || !askPictureInWindow(asked[request->question], &answer))
+            return 0;  // nobody chooses: cancelled
+    }
     if (answer.result != 0) return answer.result;
     if (answer.accept && choiceFromAnswer(request, answer))
         pictureAnswers.changeQuestion(request->question, [](HsPictureQuestion& q) { q.accepted = true; });

@@ -357,6 +357,20 @@ void writeDefaultTitleStyle(TitleStyle* style) {
     writeStyleValue(style, TITLE_STYLE_OUTLINE_COLOUR, DEFAULT_OUTLINE_COLOUR);
 }
 
+OpImage* titleSamplePicture(const char16_t* text, const char16_t* font, const TitleStyle* style) {
+    VtTextRequest request = {};
+    request.size = sizeof request;
+    request.text = text;
+    request.fontName = font;
+    request.percent = 100;
+    request.mode = 1;
+    request.style = style;
+    std::u32string line = codePoints(text);
+    if (line.empty()) return nullptr;
+    std::lock_guard<std::mutex> lock(titleMutex);
+    return renderText(&request, readStyle(style), line);
+}
+
 void writeStyleValue(TitleStyle* style, int offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) style->bytes[offset + i] = uint8_t(value >> (8 * i));
 }

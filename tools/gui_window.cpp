@@ -6,8 +6,12 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -31,8 +35,21 @@ struct Window {
     bool scripted = false;
     std::deque<SDL_Event> injected;  // test events still to put into SDL's queue
     std::string shotFile;
-    int closesSent = 0;
+    std::vector<std::string> shotPaths;  // test events that save the window's picture
+    uint32_t waitUntil = 0;              // a test event that waits: till when
+    WindowEnding ending = WindowEnding::ByTheEditor;
     bool relative = false;
+    // Help for a person: the pointer's rest shows the gadget's help text;
+    // a save shows a notice for a while.
+    uint32_t lastMotion = 0;
+    int pointerX = 0, pointerY = 0;
+    bool helpShown = false;
+    uint32_t noticeUntil = 0;
+    uint32_t lastSaveCheck = 0;
+    int64_t newestSave = -1;
+    // The preview playing.
+    uint32_t previewStart = 0;
+    bool closeAfterPreview = false;
 };
 Window w;
 
@@ -71,6 +88,87 @@ uint32_t hostKey(const SDL_Keysym& key) {
     return code;
 }
 
+constexpr uint32_t HELP_REST_MS = 600;
+constexpr uint32_t NOTICE_MS = 2000;
+
+// The newest change time of the files the plug-in keeps its projects in.
+int64_t newestProjectSave() {
+    const char* home = std::getenv("ZOHOME");
+    if (!home) return 0;
+    std::string folder = std::string(home) + "/programs/vornimate4/prefs/";
+    int64_t newest = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* d = readdir(dir)) {
+            struct stat st;
+            if (d->d_name[0] != '.' && stat((folder + d->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                newest = std::max(newest, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        }
+        closedir(dir);
+    }
+    return newest;
+}
+
+// The status line's texts: "saved" for a while after a save, else the help
+// text of the gadget the pointer rests on.
+void updateStatusLine() {
+    uint32_t now = SDL_GetTicks();
+    if (now - w.lastSaveCheck >= 500) {
+        w.lastSaveCheck = now;
+        int64_t newest = newestProjectSave();
+        if (w.newestSave >= 0 && newest > w.newestSave) {
+            hsSetStatusLine("saved");
+            w.noticeUntil = now + NOTICE_MS;
+            w.helpShown = false;
+        }
+        w.newestSave = newest;
+    }
+    if (w.noticeUntil) {
+        if (int32_t(now - w.noticeUntil) < 0) return;
+        w.noticeUntil = 0;
+        hsSetStatusLine("");
+    }
+    if (!w.helpShown && w.lastMotion && now - w.lastMotion >= HELP_REST_MS && !hsVirtualPointerOn()) {
+        w.lastMotion = 0;
+        std::string help = hsHelpTextAt(w.pointerX, w.pointerY);
+        if (!help.empty()) {
+            hsSetStatusLine(help);
+            w.helpShown = true;
+        }
+    }
+}
+
+bool isShortcutListKey(const SDL_Keysym& key) {
+    if (key.sym == SDLK_F1) return !hsFindGadget("key:" + std::to_string(GUI_KEY_F1), nullptr, nullptr);
+    bool question = key.sym == SDLK_QUESTION || (key.sym == SDLK_SLASH && (key.mod & KMOD_SHIFT));
+    return question && !hsTypingIntoHostField();
+}
+
+// Events the window handles itself (the shortcut list, the pointer's rest)
+// before the host sees them; true when the host does not see it.
+bool handledByWindow(const SDL_Event& e) {
+    if (e.type == SDL_MOUSEMOTION) {
+        w.lastMotion = SDL_GetTicks();
+        w.pointerX = e.motion.x;
+        w.pointerY = e.motion.y;
+        if (w.helpShown) hsSetStatusLine("");
+        w.helpShown = false;
+        return false;
+    }
+    if (hsShortcutListShown()) {
+        if (e.type != SDL_KEYDOWN && e.type != SDL_MOUSEBUTTONDOWN) return e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+        hsShowShortcutList({});
+        return true;
+    }
+    if (e.type == SDL_KEYDOWN && isShortcutListKey(e.key.keysym)) {
+        auto rows = hsShortcuts();
+        if (rows.empty()) rows.emplace_back("", "This panel has no shortcuts.");
+        rows.emplace_back("F1 or ?", "This list");
+        hsShowShortcutList(rows);
+        return true;
+    }
+    return false;
+}
+
 int hostButton(uint8_t button) {
     return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 3;
 }
@@ -98,7 +196,9 @@ void redraw(bool force) {
 
 void post(const std::vector<GuiMessage>& messages) {
     for (const GuiMessage& m : messages) {
-        if (m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) ++w.closesSent;
+        // The window's close for the editor's own window (not one of its
+        // dialogs or the host's requesters) ends the session.
+        if (m.type == GUI_MSG_CLOSE && hsOpenWindows() <= 1) w.ending = WindowEnding::WindowClosed;
         hsPostGuiMessage(m);
     }
 }
@@ -128,6 +228,10 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
         out->dx = e.motion.xrel;
         out->dy = e.motion.yrel;
         return true;
+    case SDL_TEXTINPUT:
+        out->kind = HsWindowEvent::Text;
+        out->text = e.text.text;
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         out->kind = e.type == SDL_KEYDOWN ? HsWindowEvent::KeyDown : HsWindowEvent::KeyUp;
@@ -136,6 +240,34 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
     default:
         return false;
     }
+}
+
+// Puts the next test event into SDL's queue (or saves the window's picture
+// for a "shot"); false when none is left.
+bool injectNext() {
+    if (w.injected.empty()) return false;
+    SDL_Event e = w.injected.front();
+    if (e.type == SDL_USEREVENT && e.user.code < 0) {
+        // A wait: no event until its time has passed.
+        if (!w.waitUntil) w.waitUntil = SDL_GetTicks() + uint32_t(-e.user.code);
+        if (int32_t(SDL_GetTicks() - w.waitUntil) < 0) return true;
+        w.waitUntil = 0;
+        w.injected.pop_front();
+        return true;
+    }
+    w.injected.pop_front();
+    if (e.type == SDL_USEREVENT) {
+        const std::string& path = w.shotPaths[size_t(e.user.code)];
+        if (!saveGuiWindowPicture(path))
+            std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", path.c_str());
+        return true;
+    }
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && !w.shotFile.empty() &&
+        !saveGuiWindowPicture(w.shotFile))
+        std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", w.shotFile.c_str());
+    e.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+    return true;
 }
 
 // The window's answer to a waiting receive: handles what came, and says
@@ -148,22 +280,31 @@ bool pump() {
         SDL_SetRelativeMouseMode(wantRelative ? SDL_TRUE : SDL_FALSE);
         w.relative = wantRelative;
     }
-    if (w.scripted) {
-        if (w.injected.empty()) return false;
-        SDL_Event e = w.injected.front();
-        w.injected.pop_front();
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && !w.shotFile.empty() &&
-            !saveGuiWindowPicture(w.shotFile))
-            std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", w.shotFile.c_str());
-        e.common.timestamp = SDL_GetTicks();
-        SDL_PushEvent(&e);
+    if (w.closeAfterPreview) {
+        // The window was closed while a preview played: the editor hears it now.
+        w.closeAfterPreview = false;
+        HsWindowEvent close;
+        close.kind = HsWindowEvent::CloseWindow;
+        post(hsTranslateWindowEvent(close));
+        return true;
     }
+    if (w.scripted && !injectNext()) {
+        if (hsOpenWindows() <= 1) w.ending = WindowEnding::EventsRanOut;
+        return false;
+    }
+    updateStatusLine();
     redraw(false);
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 30)) return true;
     do {
         HsWindowEvent event;
-        if (windowEvent(e, &event)) post(hsTranslateWindowEvent(event));
+        if (handledByWindow(e) || !windowEvent(e, &event)) continue;
+        // What the person last did in the editor's own window tells how it
+        // ended: Escape (a close, or the gadget Escape presses) or anything else.
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) && hsOpenWindows() <= 1)
+            w.ending = e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE ? WindowEnding::Escape
+                                                                                : WindowEnding::ByTheEditor;
+        post(hsTranslateWindowEvent(event));
     } while (SDL_PollEvent(&e));
     redraw(false);
     return true;
@@ -203,10 +344,42 @@ bool readEvents(const std::string& path, std::string* error) {
             w.injected.push_back(e);
         } else if (kind == "key") {
             e.type = SDL_KEYDOWN;
-            e.key.keysym.sym = SDL_Keycode(item.value("sym", 0));
+            e.key.keysym.sym = item.contains("name") ? SDL_GetKeyFromName(item.value("name", "").c_str())
+                                                     : SDL_Keycode(item.value("sym", 0));
+            if (e.key.keysym.sym == SDLK_UNKNOWN) {
+                *error = "unknown key in window event " + item.dump();
+                return false;
+            }
+            std::string mod = item.value("mod", "");
+            e.key.keysym.mod = Uint16(mod == "shift" ? KMOD_LSHIFT : mod == "ctrl" ? KMOD_LCTRL : KMOD_NONE);
             e.key.windowID = SDL_GetWindowID(w.window);
             w.injected.push_back(e);
             e.type = SDL_KEYUP;
+            w.injected.push_back(e);
+        } else if (kind == "text") {
+            // Typed text as the desktop's text input gives it (UTF-8).
+            std::string typed = item.value("text", "");
+            e.type = SDL_TEXTINPUT;
+            e.text.windowID = SDL_GetWindowID(w.window);
+            if (typed.size() >= sizeof e.text.text) {
+                *error = "a window text event holds at most 31 bytes";
+                return false;
+            }
+            std::copy(typed.begin(), typed.end(), e.text.text);
+            w.injected.push_back(e);
+        } else if (kind == "shot") {
+            e.type = SDL_USEREVENT;
+            e.user.code = int(w.shotPaths.size());
+            w.shotPaths.push_back(item.value("path", ""));
+            w.injected.push_back(e);
+        } else if (kind == "wait") {
+            int ms = item.value("ms", 0);
+            if (ms <= 0 || ms > 60000) {
+                *error = "a window wait event takes \"ms\" from 1 to 60000";
+                return false;
+            }
+            e.type = SDL_USEREVENT;
+            e.user.code = -ms;
             w.injected.push_back(e);
         } else if (kind == "motion") {
             e.type = SDL_MOUSEMOTION;
@@ -232,6 +405,14 @@ bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, s
     if (!eventsFile.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driverName = driver ? driver : "";
+    if (eventsFile.empty() && (driverName == "offscreen" || driverName == "dummy" || driverName.empty())) {
+        // These drivers show nothing: a person would wait at a window nobody sees.
+        *error = "no display to show the editor window on (SDL's video driver is \"" + driverName + "\")";
+        SDL_Quit();
         return false;
     }
     w = Window();
@@ -267,9 +448,31 @@ bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, s
             return false;
         }
     }
+    SDL_StartTextInput();
     redraw(true);
     hsSetInputSource(pump);
     return true;
+}
+
+bool playPreviewField(const HsPreviewFrame& frame) {
+    if (!w.window) return true;
+    if (frame.field == 0) w.previewStart = SDL_GetTicks();
+    redraw(true);
+    if (w.scripted) injectNext();
+    const uint32_t due = w.previewStart + uint32_t((frame.field + 1) * frame.fieldSeconds * 1000.0);
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            bool closed = e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+            if (closed) w.closeAfterPreview = true;
+            if (closed || e.type == SDL_MOUSEBUTTONDOWN || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+                return false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw(true);
+        }
+        int32_t left = int32_t(due - SDL_GetTicks());
+        if (left <= 0) return true;
+        SDL_Delay(uint32_t(std::min(left, 5)));
+    }
 }
 
 bool saveGuiWindowPicture(const std::string& path) {
@@ -290,10 +493,10 @@ void closeGuiWindow() {
     if (w.texture) SDL_DestroyTexture(w.texture);
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.window) SDL_DestroyWindow(w.window);
-    int closes = w.closesSent;
+    WindowEnding ending = w.ending;
     w = Window();
-    w.closesSent = closes;
+    w.ending = ending;
     SDL_Quit();
 }
 
-int guiWindowClosesSent() { return w.closesSent; }
+WindowEnding guiWindowEnding() { return w.ending; }

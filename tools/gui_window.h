@@ -8,13 +8,23 @@
 // Opens the window and makes it the GUI's input source. `eventsFile`, when
 // not empty, names a JSON list of window events that are put into the
 // window's own event queue one by one once it shows (for tests); when they
-// run out the window gives no more input; `shotFile`, when not empty, gets
+// run out the window gives no more input ({"event": "shot", "path": P}
+// saves what the window shows then as P, {"event": "wait", "ms": N} lets N
+// milliseconds pass); `shotFile`, when not empty, gets
 // what the window shows just before each close event of them. False with a
 // message when no window can be opened.
 bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, std::string* error);
+// The preview's player (see hsSetPreviewPlayer): shows the field's picture,
+// waits for its time, and answers false when Escape, a click or the
+// window's close stops the playing.
+struct HsPreviewFrame;
+bool playPreviewField(const HsPreviewFrame& frame);
 // Saves what the window shows now as a PNG file.
 bool saveGuiWindowPicture(const std::string& path);
 // Closes the window and stops being the input source.
 void closeGuiWindow();
-// How many close messages the window gave the host.
-int guiWindowClosesSent();
+// How the session in the window ended: the window's close, Escape in the
+// editor's own window, the editor ending after another press (its own
+// close button), or the window's test events running out.
+enum class WindowEnding { ByTheEditor, WindowClosed, Escape, EventsRanOut };
+WindowEnding guiWindowEnding();

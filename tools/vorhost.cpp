@@ -487,6 +487,7 @@ int edit(const Module& module, int argc, char** argv) {
             return 1;
         }
         std::fprintf(stderr, "vorhost: the editor window is open (%dx%d)\n", vgGetScreenWidth(), vgGetScreenHeight());
+        hsSetPreviewPlayer(playPreviewField);
     }
     // The editor's preview buttons make the host play the effect, calling
     // the operator from inside its own editor call.
@@ -502,8 +503,12 @@ int edit(const Module& module, int argc, char** argv) {
     int answer = module.action(&call);
     if (script.empty()) {
         closeGuiWindow();
-        std::fprintf(stderr, "vorhost: the window gave %d close message%s\n", guiWindowClosesSent(),
-                     guiWindowClosesSent() == 1 ? "" : "s");
+        switch (guiWindowEnding()) {
+        case WindowEnding::WindowClosed: std::fprintf(stderr, "vorhost: the editor ended: its window was closed\n"); break;
+        case WindowEnding::Escape: std::fprintf(stderr, "vorhost: the editor ended: Escape closed it\n"); break;
+        case WindowEnding::ByTheEditor: std::fprintf(stderr, "vorhost: the editor ended from its own close button\n"); break;
+        case WindowEnding::EventsRanOut: std::fprintf(stderr, "vorhost: the editor ended: the window's events ran out\n"); break;
+        }
     }
     std::fprintf(stderr, "vorhost: the editor answered %d\n", answer);
     bool failed = answer != 0;
@@ -522,6 +527,7 @@ int edit(const Module& module, int argc, char** argv) {
     for (const HsPreviewRun& run : hsPreviews()) {
         std::fprintf(stderr, "vorhost: preview of %u fields, %d pictures, %zu written\n", run.fields, run.pictures,
                      run.written.size());
+        if (run.stopped) std::fprintf(stderr, "vorhost: the preview was stopped after %u fields\n", run.played);
         if (run.initAnswer != 0 || run.failedFields > 0) {
             std::fprintf(stderr, "vorhost: the preview failed (action 1 answered %d, %d fields without a picture)\n",
                          run.initAnswer, run.failedFields);

@@ -163,6 +163,35 @@ TEST_F(WindowEvents, EachEventGivesItsMessages) {
     EXPECT_EQ(g.value, 100) << "the cancel put the slider back";
 }
 
+// A popup with no room below it on the screen opens its entries upward,
+// where a click then chooses them.
+TEST_F(WindowEvents, PopupNearTheBottomOpensUpward) {
+    GuiPanel* bottom = vgCreatePanel(window.panel, 100, 1040, 300, 40, 0x100, 0x800, 0);
+    ListHead entries;
+    lstInit(&entries);
+    PopupEntry e[3] = {};
+    const char16_t* texts[3] = {u"One", u"Two", u"Three"};
+    for (int i = 0; i < 3; ++i) {
+        e[i].kind = GUI_POPUP_TEXT;
+        e[i].content = texts[i];
+        lstAddTail(&entries, &e[i]);
+    }
+    // At (100, 1050), 20 high: three entries below would end at 1130.
+    uint32_t low = vgAddPopup(bottom, 0, 10, 100, 20, &entries, 0, nullptr, 0, 0);
+    EXPECT_TRUE(hsTranslateWindowEvent(down(120, 1060)).empty());
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(hsGuiScreenshot(&argb, &width, &height));
+    auto at = [&](int x, int y) { return argb[size_t(y) * width + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(150, 1000), 0x2F6DB5u) << "the chosen entry, first of the three above the popup";
+    EXPECT_EQ(at(150, 1020), 0x434A55u) << "the second";
+    EXPECT_NE(at(150, 1075), 0x434A55u) << "nothing below the popup";
+    std::vector<GuiMessage> got = hsTranslateWindowEvent(down(120, 1035));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].gadget.element, int32_t(low));
+    EXPECT_EQ(got[0].gadget.value, 2);
+}
+
 TEST_F(WindowEvents, VirtualPointerAndVirtualSlider) {
     vgMoveVirtualPointer(960, 540);
     vgVirtualPointerOn(0);

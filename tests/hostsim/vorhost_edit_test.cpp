@@ -70,7 +70,7 @@ TEST_F(EditCommand, WindowDeliversClicksAndTheClose) {
     ASSERT_NE(close, std::string::npos) << run.output;
     EXPECT_LT(button, click);
     EXPECT_LT(click, close);
-    EXPECT_TRUE(contains(run.output, "the window gave 1 close message")) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor ended: its window was closed")) << run.output;
     EXPECT_TRUE(contains(run.output, "the editor answered 0")) << run.output;
 
     // What the window showed at the end: the panel with its button.
@@ -80,6 +80,35 @@ TEST_F(EditCommand, WindowDeliversClicksAndTheClose) {
     cv::Vec3b panel = shot.at<cv::Vec3b>(150, 350), screen = shot.at<cv::Vec3b>(300, 600);
     EXPECT_GT(int(panel[0]) + panel[1] + panel[2], 60) << "the panel's background";
     EXPECT_EQ(int(screen[0]) + screen[1] + screen[2], 0) << "the screen memory beside it";
+}
+
+// After a window session vorhost says how it ended.
+TEST_F(EditCommand, TheEndOfAWindowSessionIsSaidPlainly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"([{"event": "key", "name": "Escape"}])", "the editor ended: Escape closed it"},
+        {R"([{"event": "close"}])", "the editor ended: its window was closed"},
+        {R"([{"event": "click", "x": 150, "y": 125}])", "the editor ended: the window's events ran out"},
+    };
+    for (const auto& [events, said] : cases) {
+        writeFile(home + "/events.json", events);
+        ProgramRun run = runEdit(testModule() + "edit " + project() + " --window-events " + home + "/events.json", true);
+        EXPECT_EQ(run.status, 0) << events << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, said)) << events << "\n" << run.output;
+        EXPECT_FALSE(contains(run.output, "close message")) << run.output;
+    }
+}
+
+// Without a display nobody would see the window: the session is refused with
+// a message that names --script, and a failing exit.
+TEST_F(EditCommand, WithoutADisplayTheWindowIsRefused) {
+    for (std::string environment : {"SDL_VIDEODRIVER=offscreen", "SDL_VIDEODRIVER=dummy",
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"}) {
+        ProgramRun run = runProgram(environment + " ASAN_OPTIONS=detect_leaks=0 " + VORHOST_PATH + " " + testModule() +
+                                    "edit " + project());
+        EXPECT_EQ(run.status, 1) << environment << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, "use --script FILE")) << environment << "\n" << run.output;
+        EXPECT_FALSE(contains(run.output, "the editor window is open")) << environment << "\n" << run.output;
+    }
 }
 
 // The plug-in's editor in the window: the close ends the session, and the

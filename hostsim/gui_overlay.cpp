@@ -1,0 +1,95 @@
+// What the host draws over everything for a person at the desktop window:
+// the preview picture while a preview plays, the status line (help texts,
+// notices) and the shortcut list.
+#include <algorithm>
+
+#include "hostsim/gui_model.h"
+#include "hostsim/text16.h"
+
+namespace {
+
+constexpr uint32_t BACKDROP = 0xFF000000;
+constexpr uint32_t STRIP = 0xFF22262C;
+constexpr uint32_t EDGE = 0xFF5C6470;
+constexpr uint32_t INK = 0xFFE6E8EB;
+constexpr uint32_t KEY_INK = 0xFF4FA3F7;
+
+void fillRect(uint32_t* argb, int width, int height, int stride, int x0, int y0, int x1, int y1, uint32_t colour) {
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, width - 1), y1 = std::min(y1, height - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) argb[size_t(y) * stride + x] = colour;
+}
+
+void line(uint32_t* argb, int width, int height, int stride, int x, int y, const std::u16string& text, uint32_t colour) {
+    guiDrawText(argb, width, height, stride, x, y, GUI_FONT_HEIGHT, text, colour, 0, 0, width - 1, height - 1);
+}
+
+}  // namespace
+
+void drawGuiOverlaysLocked(uint32_t* argb, int width, int height, int stride) {
+    const GuiState& s = guiState();
+    const int row = GUI_FONT_HEIGHT + 8;
+    if (!s.previewCaption.empty()) {
+        // The preview fills the screen: its picture centred above its caption.
+        fillRect(argb, width, height, stride, 0, 0, width - 1, height - 1, BACKDROP);
+        int x0 = (width - s.previewWidth) / 2, y0 = (height - row - s.previewHeight) / 2;
+        for (int y = 0; y < s.previewHeight; ++y) {
+            int sy = y0 + y;
+            if (sy < 0 || sy >= height) continue;
+            for (int x = 0; x < s.previewWidth; ++x) {
+                int sx = x0 + x;
+                if (sx >= 0 && sx < width) argb[size_t(sy) * stride + sx] = s.previewArgb[size_t(y) * s.previewWidth + x];
+            }
+        }
+        line(argb, width, height, stride, 12, height - row + 2, s.previewCaption, INK);
+    }
+    if (!s.shortcutRows.empty()) {
+        int keyWidth = 0, textWidth = 0;
+        for (const auto& r : s.shortcutRows) {
+            keyWidth = std::max(keyWidth, guiTextWidth(r.first, GUI_FONT_HEIGHT));
+            textWidth = std::max(textWidth, guiTextWidth(r.second, GUI_FONT_HEIGHT));
+        }
+        int columns = 1 + int(s.shortcutRows.size() * row) / std::max(1, height - 4 * row);
+        int perColumn = int((s.shortcutRows.size() + columns - 1) / columns);
+        int columnWidth = keyWidth + textWidth + 36;
+        const std::u16string title = u"Shortcuts of this panel (any key or click closes this list)";
+        int w = std::min(width - 16, std::max(columns * columnWidth, guiTextWidth(title, GUI_FONT_HEIGHT)) + 16), h = std::min(height - 16, (perColumn + 2) * row);
+        int x0 = (width - w) / 2, y0 = (height - h) / 2;
+        fillRect(argb, width, height, stride, x0, y0, x0 + w - 1, y0 + h - 1, STRIP);
+        fillRect(argb, width, height, stride, x0, y0, x0 + w - 1, y0, EDGE);
+        fillRect(argb, width, height, stride, x0, y0 + h - 1, x0 + w - 1, y0 + h - 1, EDGE);
+        line(argb, width, height, stride, x0 + 8, y0 + 4, title, INK);
+        for (size_t i = 0; i < s.shortcutRows.size(); ++i) {
+            int cx = x0 + 8 + int(i) / perColumn * columnWidth, cy = y0 + (int(i) % perColumn + 1) * row + 8;
+            line(argb, width, height, stride, cx, cy, s.shortcutRows[i].first, KEY_INK);
+            line(argb, width, height, stride, cx + keyWidth + 12, cy, s.shortcutRows[i].second, INK);
+        }
+    }
+    if (!s.statusLine.empty()) {
+        fillRect(argb, width, height, stride, 0, height - row, width - 1, height - 1, STRIP);
+        fillRect(argb, width, height, stride, 0, height - row, width - 1, height - row, EDGE);
+        line(argb, width, height, stride, 8, height - row + 4, s.statusLine, INK);
+    }
+}
+
+void hsSetStatusLine(const std::string& text) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    std::u16string line16 = utf8ToUtf16(text);
+    std::replace(line16.begin(), line16.end(), u'\n', u' ');
+    if (line16 == guiState().statusLine) return;
+    guiState().statusLine = line16;
+    noteGuiChange();
+}
+
+void hsShowShortcutList(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    auto& shown = guiState().shortcutRows;
+    shown.clear();
+    for (const auto& r : rows) shown.emplace_back(utf8ToUtf16(r.first), utf8ToUtf16(r.second));
+    noteGuiChange();
+}
+
+bool hsShortcutListShown() {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    return !guiState().shortcutRows.empty();
+}

@@ -1,0 +1,238 @@
+// The pieces the requesters' panels are built of, and their modal loop.
+#include "hostsim/requester_panel.h"
+
+#include <algorithm>
+#include <opencv2/core.hpp>
+
+#include "host/vreq.h"
+#include "hostsim/gui_input.h"
+#include "hostsim/text16.h"
+
+namespace {
+
+constexpr int BUTTON_WIDTH = 96;
+constexpr int MARGIN = 8;
+constexpr int LIST_ROW_HEIGHT = GUI_FONT_HEIGHT + 6;  // as the list gadget draws its rows
+
+}  // namespace
+
+int panelRowHeight() { return GUI_FONT_HEIGHT + GUI_ADD_HEIGHT + 4; }
+
+HostPanel openHostPanel(int width, int height, const std::string& title) {
+    HostPanel panel;
+    panel.queue = newQueue(100, 44);
+    std::u16string title16 = utf8ToUtf16(title);
+    panel.window = openWindow(width, height, REQUEST_OK_CANCEL, title16.c_str(), panel.queue);
+    std::lock_guard<std::mutex> lock(guiMutex());
+    int x = (width - 2 * BUTTON_WIDTH - MARGIN) / 2, y = height + MARGIN;
+    panel.ok = addHostButtonLocked(panel.window, x, y, BUTTON_WIDTH, panelRowHeight(), u"OK", GUI_KEY_CONFIRM);
+    panel.cancel = addHostButtonLocked(panel.window, x + BUTTON_WIDTH + MARGIN, y, BUTTON_WIDTH, panelRowHeight(),
+                                       u"Cancel", GUI_KEY_ESCAPE);
+    panel.window->okElement = panel.ok;
+    panel.window->cancelElement = panel.cancel;
+    return panel;
+}
+
+void closeHostPanel(HostPanel& panel) {
+    {
+        std::lock_guard<std::mutex> lock(guiMutex());
+        GuiState& s = guiState();
+        if (GuiElementRec* field = liveElement(s.textField))
+            if (windowOf(field->panel) == panel.window) s.textField = 0;
+        removePanelLocked(panel.window);
+    }
+    deleteQueue(panel.queue);
+    panel = HostPanel();
+}
+
+uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text,
+                     uint32_t key) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    return addHostButtonLocked(panel.window, x, y, width, height, utf8ToUtf16(text).c_str(), key);
+}
+
+uint32_t panelSlider(HostPanel& panel, int x, int y, int width, int height, const std::string& label, int32_t minimum,
+                     int32_t maximum, int32_t value) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = newHostElementLocked(panel.window, HsGadgetKind::Slider, x, y, width, height);
+    e->g.label = label;
+    e->g.minimum = minimum;
+    e->g.maximum = maximum;
+    e->g.value = std::min(std::max(value, minimum), maximum);
+    return e->g.id;
+}
+
+uint32_t panelLabel(HostPanel& panel, int x, int y, int width, int height, const std::string& text) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = newHostElementLocked(panel.window, HsGadgetKind::TextGadget, x, y, width, height);
+    e->g.flags = 0x10000;  // no frame
+    e->g.text = text;
+    e->text16 = utf8ToUtf16(text);
+    return e->g.id;
+}
+
+uint32_t panelField(HostPanel& panel, int x, int y, int width, int height, const std::string& text, int limit,
+                    bool arrowsEdit) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = newHostElementLocked(panel.window, HsGadgetKind::StringGadget, x, y, width, height);
+    e->g.maximum = limit;
+    e->text16 = utf8ToUtf16(text);
+    if (limit > 0 && e->text16.size() > size_t(limit)) e->text16.resize(size_t(limit));
+    e->g.text = utf16ToUtf8(e->text16.c_str());
+    GuiState& s = guiState();
+    s.textField = e->g.id;
+    s.textCursor = e->text16.size();
+    s.textFieldArrows = arrowsEdit;
+    return e->g.id;
+}
+
+void showPanelPicture(HostPanel& panel, int x, int y, int width, int height, const std::vector<uint32_t>& argb, int pw,
+                      int ph) {
+    GuiDecoration d;
+    d.kind = GuiDecoration::Picture;
+    d.x0 = x, d.y0 = y, d.x1 = x + width - 1, d.y1 = y + height - 1;
+    d.argb.assign(size_t(width) * height, 0xFF1C1F24);
+    if (pw > 0 && ph > 0 && argb.size() >= size_t(pw) * ph) {
+        // Nearest pixels, fitted into the box and centred.
+        double scale = std::min(double(width) / pw, double(height) / ph);
+        int w = std::max(1, int(pw * scale)), h = std::max(1, int(ph * scale));
+        int ox = (width - w) / 2, oy = (height - h) / 2;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                d.argb[size_t(oy + row) * width + ox + col] = argb[size_t(row * ph / h) * pw + size_t(col * pw / w)];
+    }
+    std::lock_guard<std::mutex> lock(guiMutex());
+    auto& decorations = panel.window->decorations;
+    decorations.erase(std::remove_if(decorations.begin(), decorations.end(),
+                                     [&](const GuiDecoration& old) {
+                                         return old.kind == GuiDecoration::Picture && old.x0 == x && old.y0 == y;
+                                     }),
+                      decorations.end());
+    decorations.push_back(std::move(d));
+    noteGuiChange();
+}
+
+void showPanelOpImage(HostPanel& panel, int x, int y, int width, int height, const OpImage* picture) {
+    // The picture at the box's left, over the panel's dark field by its
+    // alpha; a larger one is cut, not shrunk, so that its letters stay readable.
+    std::vector<uint32_t> box(size_t(width) * height, 0xFF1C1F24);
+    cv::Mat bgra;
+    if (picture && hsPictureToBgra(picture, &bgra) && bgra.type() == CV_8UC4) {
+        int w = std::min(width - 4, bgra.cols), h = std::min(height, bgra.rows), top = (height - h) / 2;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                cv::Vec4b p = bgra.at<cv::Vec4b>(row, col);
+                auto mix = [&](int c, uint32_t under) { return (p[c] * p[3] + under * (255 - p[3]) + 127) / 255; };
+                box[size_t(top + row) * width + 4 + col] =
+                    0xFF000000u | mix(2, 0x1C) << 16 | mix(1, 0x1F) << 8 | mix(0, 0x24);
+            }
+    }
+    showPanelPicture(panel, x, y, width, height, box, width, height);
+}
+
+void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint32_t argb) {
+    showPanelPicture(panel, x, y, width, height, std::vector<uint32_t>{argb | 0xFF000000u}, 1, 1);
+}
+
+int32_t elementValue(uint32_t id) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = liveElement(id);
+    return e ? e->g.value : 0;
+}
+
+void setElementValue(uint32_t id, int32_t value) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    if (GuiElementRec* e = liveElement(id)) {
+        e->g.value = e->g.maximum >= e->g.minimum ? std::min(std::max(value, e->g.minimum), e->g.maximum) : value;
+        noteGuiChange();
+    }
+}
+
+std::string elementText(uint32_t id) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = liveElement(id);
+    return e ? e->g.text : std::string();
+}
+
+void setElementText(uint32_t id, const std::string& text) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = liveElement(id);
+    if (!e) return;
+    e->text16 = utf8ToUtf16(text);
+    e->g.text = text;
+    if (guiState().textField == id) guiState().textCursor = e->text16.size();
+    noteGuiChange();
+}
+
+PanelList panelList(HostPanel& panel, int x, int y, int width, int height) {
+    PanelList list;
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = newHostElementLocked(panel.window, HsGadgetKind::ListView, x, y, width, height);
+    list.id = e->g.id;
+    list.visible = std::max(1, (height - 4) / LIST_ROW_HEIGHT);
+    return list;
+}
+
+void showList(PanelList& list) {
+    int count = int(list.rows.size());
+    list.selected = count == 0 ? 0 : std::min(std::max(list.selected, list.selected == -1 ? -1 : 0), count - 1);
+    if (list.selected >= 0 && list.selected < list.top) list.top = list.selected;
+    if (list.selected >= list.top + list.visible) list.top = list.selected - list.visible + 1;
+    list.top = std::max(0, std::min(list.top, count - list.visible));
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = liveElement(list.id);
+    if (!e) return;
+    e->rows.clear();
+    e->g.rows.clear();
+    for (int i = list.top; i < std::min(count, list.top + list.visible); ++i) {
+        e->g.rows.push_back(list.rows[size_t(i)]);
+        e->rows.emplace_back(utf8ToUtf16(list.rows[size_t(i)].first), utf8ToUtf16(list.rows[size_t(i)].second));
+    }
+    e->g.minimum = 0;
+    e->g.maximum = int32_t(e->rows.size()) - 1;
+    e->g.value = count == 0 || list.selected < 0 ? -1 : list.selected - list.top;
+    noteGuiChange();
+}
+
+int listMessage(PanelList& list, const GuiMessage& message) {
+    int count = int(list.rows.size());
+    if (count == 0) return 0;
+    if (message.type == GUI_MSG_GADGET && uint32_t(message.gadget.element) == list.id) {
+        int row = list.top + message.gadget.value;
+        bool again = row == list.clicked;
+        list.selected = list.clicked = row;
+        showList(list);
+        return again ? 2 : 1;
+    }
+    int step = 0;
+    switch (pressedKey(message)) {
+    case GUI_KEY_UP: step = -1; break;
+    case GUI_KEY_DOWN: step = 1; break;
+    case GUI_KEY_PAGE_UP: step = -list.visible; break;
+    case GUI_KEY_PAGE_DOWN: step = list.visible; break;
+    case GUI_KEY_HOME: step = -count; break;
+    case GUI_KEY_END: step = count; break;
+    default: return 0;
+    }
+    list.selected = std::min(std::max(list.selected + step, 0), count - 1);
+    list.clicked = -1;
+    showList(list);
+    return 1;
+}
+
+uint16_t pressedKey(const GuiMessage& message) {
+    if (message.type != GUI_MSG_KEY || (message.key.qualifier & GUI_KEY_RELEASED)) return 0;
+    return message.key.code;
+}
+
+bool runHostPanel(HostPanel& panel, const std::function<PanelStep(const GuiMessage&)>& handle) {
+    for (;;) {
+        GuiMessage m;
+        if (vgMsgQReceive(&m, -1) != int(sizeof m)) continue;
+        if (m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) return false;
+        if (m.type == GUI_MSG_GADGET && uint32_t(m.gadget.element) == panel.ok) return true;
+        if (m.type == GUI_MSG_GADGET && uint32_t(m.gadget.element) == panel.cancel) return false;
+        PanelStep step = handle(m);
+        if (step != PanelStep::Continue) return step == PanelStep::Accept;
+    }
+}

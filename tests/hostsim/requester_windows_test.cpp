@@ -1,0 +1,227 @@
+// The host's ready-made requesters as panels in the desktop window (SDL's
+// offscreen driver, events put into the window's queue): a choice made by
+// pointer and one made by keys give the answer the matching script step
+// gives, and Escape cancels. A test module asks the requesters and prints
+// their answers.
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "common/fixture.h"
+#include "common/program_run.h"
+
+namespace {
+
+// The first line of the output that starts with `prefix`.
+std::string lineStarting(const std::string& output, const std::string& prefix) {
+    size_t at = output.find("\n" + prefix);
+    if (at == std::string::npos) return output.rfind(prefix, 0) == 0 ? output.substr(0, output.find('\n')) : "";
+    size_t end = output.find('\n', at + 1);
+    return output.substr(at + 1, end - at - 1);
+}
+
+class RequesterWindows : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        hostJson["screen"] = {{"width", 800}, {"height", 600}, {"aspect", 1000}};
+        hostJson["clips"] = {
+            {{"id", 1}, {"name", "first"}, {"trimmedLength", 20}, {"media", {{"kind", "pattern"}}}},
+            {{"id", 2}, {"name", "second"}, {"trimmedLength", 30}, {"media", {{"kind", "pattern"}}}},
+            {{"id", 3}, {"name", "third"}, {"trimmedLength", 40}, {"media", {{"kind", "pattern"}}}}};
+        writeFile(home + "/host.json", hostJson.dump());
+    }
+    std::string module() const { return std::string(VORHOST_PATH) + " --module " + WINDOW_TEST_MODULE + " edit " + home + "/host.json"; }
+    // A window session driven by `events` (a JSON list without brackets).
+    ProgramRun inWindow(const std::string& events) {
+        writeFile(home + "/events.json", "[" + events + ", {\"event\": \"close\"}]");
+        return runProgram("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + module() + " --window-events " +
+                          home + "/events.json");
+    }
+    ProgramRun scripted(const std::string& steps) {
+        writeFile(home + "/script.json", "[" + steps + ", \"close\"]");
+        return runProgram(module() + " --script " + home + "/script.json");
+    }
+    // Runs each way of answering and checks they print `expected`.
+    void expectAnswer(const std::string& prefix, const std::string& expected, const std::vector<std::string>& ways) {
+        for (const std::string& way : ways) {
+            bool isScript = way.rfind("script:", 0) == 0;
+            ProgramRun run = isScript ? scripted(way.substr(7)) : inWindow(way);
+            EXPECT_EQ(lineStarting(run.output, prefix), expected) << way << "\n" << run.output;
+            EXPECT_EQ(run.status, 0) << way << "\n" << run.output;
+        }
+    }
+};
+
+const std::string ESCAPE = R"({"event": "key", "name": "Escape"})";
+const std::string RETURN = R"({"event": "key", "name": "Return"})";
+std::string key(const std::string& name) { return R"({"event": "key", "name": ")" + name + "\"}"; }
+std::string click(int x, int y) { return R"({"event": "click", "x": )" + std::to_string(x) + ", \"y\": " + std::to_string(y) + "}"; }
+
+std::string typed(const std::string& text) { return R"({"event": "text", "text": ")" + text + "\"}"; }
+std::string repeated(const std::string& event, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += (i ? ", " : "") + event;
+    return out;
+}
+
+// Dialogs stand centred on the 800 x 600 screen: content W x H starts at
+// ((800 - W) / 2, (600 - H - 64) / 2 + 32), OK and Cancel 8 below it.
+
+// The colour panel (420 x 120 of content at 190, 240): R G B sliders in rows
+// 30 apart with tracks from x 326 to 508, the hex entry below them.
+TEST_F(RequesterWindows, ColourByPointerByKeysAndByScriptAgree) {
+    // The colour given is red; the choice is green.
+    const std::string open = key("c");
+    expectAnswer("colour:", "colour: 0 accepted 1 word 0x913622FF",
+                 {"script:{\"key\": \"c\"}, {\"colour\": \"#00FF00\"}",
+                  // Pointer: green's slider to its right end, red's to its left, OK.
+                  open + ", " + click(508, 282) + ", " + click(326, 252) + ", " + click(340, 380),
+                  // Keys: the hex entry typed over, Return.
+                  open + ", " + repeated(key("Backspace"), 7) + ", " + typed("00ff00") + ", " + RETURN,
+                  // Arrows: Down to green, Page Up to its top, Up to red, Page Down to 0.
+                  open + ", " + key("Down") + ", " + repeated(key("PageUp"), 16) + ", " + key("Up") + ", " +
+                      repeated(key("PageDown"), 16) + ", " + RETURN});
+    expectAnswer("colour:", "colour: 0 accepted 0 word 0x515AF0FF",
+                 {"script:{\"key\": \"c\"}, {\"colour\": {\"cancel\": true}}", open + ", " + click(508, 282) + ", " + ESCAPE});
+}
+
+// The text entry (520 x 24 at 140, 288; OK at 300, 320) starts from "abc"
+// and takes 8 characters.
+TEST_F(RequesterWindows, TextByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("t");
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdé😀\"",
+                 {"script:{\"key\": \"t\"}, {\"text\": \"abcdé😀\"}",
+                  open + ", " + typed("dé😀") + ", " + click(340, 332),
+                  // Editing keys: typed, the cursor moved, a character taken out.
+                  open + ", " + typed("dXé😀") + ", " + key("Left") + ", " + key("Left") + ", " + key("Backspace") +
+                      ", " + key("End") + ", " + RETURN});
+    // The length limit cuts what is typed as it cuts a script's text.
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdefgh\"",
+                 {"script:{\"key\": \"t\"}, {\"text\": \"abcdefghij\"}", open + ", " + typed("defghij") + ", " + RETURN});
+    expectAnswer("text:", "text: 0 accepted 0 \"abc\"",
+                 {"script:{\"key\": \"t\"}, {\"text\": {\"cancel\": true}}", open + ", " + typed("zz") + ", " + ESCAPE});
+    // The extended entry (520 x 96 at 140, 252) shows the text in its font
+    // below the field, as the title library draws it (white letters).
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/extended.png\"}";
+    expectAnswer("text:", "text: 0 accepted 1 \"abcHi\"",
+                 {"script:{\"key\": \"e\"}, {\"text\": \"abcHi\"}", key("e") + ", " + typed("Hi") + ", " + shot + ", " + RETURN});
+    cv::Mat image = cv::imread(home + "/extended.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    int letters = 0;
+    for (int y = 286; y < 346; ++y)
+        for (int x = 144; x < 400; ++x) letters += image.at<cv::Vec3b>(y, x)[0] > 200;
+    EXPECT_GT(letters, 100) << "the sample's letters";
+}
+
+// The clip requester (480 x 240 at 160, 180; its rows 22 high from y 182)
+// lists the project's clips with clip 2 preselected.
+TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("l");
+    expectAnswer("clip:", "clip: 3",
+                 {"script:{\"key\": \"l\"}, {\"clip\": \"third\"}",
+                  // Pointer: the third row clicked, then clicked again to choose it.
+                  open + ", " + click(300, 230) + ", " + click(300, 230),
+                  open + ", " + key("Down") + ", " + RETURN});
+    expectAnswer("clip:", "clip: 2", {"script:{\"key\": \"l\"}, {\"clip\": 2}", open + ", " + RETURN});
+    expectAnswer("clip:", "clip: 0",
+                 {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
+}
+
+// The picture requester (640 x 288 at 80, 156; its list's rows 22 high from
+// y 186) starts in the home folder and offers folders and pictures only.
+TEST_F(RequesterWindows, PictureByPointerByKeysAndByScriptAgree) {
+    makeFolders(home + "/media/sub");
+    for (const char* name : {"a", "b"})
+        cv::imwrite(home + "/media/" + name + ".png", cv::Mat(30, 40, CV_8UC3, cv::Scalar(name[0] == 'a' ? 255 : 0, 0, 255)));
+    writeFile(home + "/media/notes.txt", "not a picture");
+    const std::string open = key("p");
+    expectAnswer("picture:", "picture: 0 status 1 path /media/b.png name b",
+                 {"script:{\"key\": \"p\"}, {\"picture\": \"/media/b.png\"}",
+                  // Pointer: the media folder opened with a second click; its
+                  // rows are .., sub, a.png, b.png.
+                  open + ", " + click(200, 196) + ", " + click(200, 196) + ", " + click(200, 262) + ", " +
+                      click(200, 262),
+                  // Keys: Return opens the folder, End goes to its last file
+                  // (notes.txt is not offered), Return chooses it.
+                  open + ", " + RETURN + ", " + key("End") + ", " + RETURN});
+    expectAnswer("picture:", "picture: 0 status 0 path  name ",
+                 {"script:{\"key\": \"p\"}, {\"picture\": {\"cancel\": true}}", open + ", " + RETURN + ", " + ESCAPE});
+}
+
+// The file requester (480 x 240 at 160, 180) lists the archives of the
+// folder by their names; saving under a new name makes a new archive name
+// with its name file.
+TEST_F(RequesterWindows, FileByPointerByKeysAndByScriptAgree) {
+    const std::string folder = home + "/programs/vornimate4/archives/comp/";
+    makeFolders(folder);
+    writeFile(folder + "a000001.voc", "");
+    writeFile(folder + "a000001.ucn", std::string("O\0n\0e\0", 6));
+    writeFile(folder + "a000002.voc", "");
+    writeFile(folder + "a000002.ucn", std::string("T\0w\0o\0", 6));
+    const std::string load = key("f"), save = key("w");
+    const std::string comp = "HOME/programs/vornimate4/archives/comp/";
+    expectAnswer("file:", "file: 0 cancelled 0 name " + comp + "a000002",
+                 {"script:{\"fileAnswer\": \"/programs/vornimate4/archives/comp/a000002\"}, {\"key\": \"f\"}",
+                  load + ", " + click(300, 214) + ", " + click(300, 214), load + ", " + key("Down") + ", " + RETURN,
+                  // Saving over an archive picked from the list.
+                  save + ", " + key("Down") + ", " + RETURN});
+    expectAnswer("file:", "file: 0 cancelled 2 name ",
+                 {"script:{\"fileAnswer\": {\"cancel\": true}}, {\"key\": \"f\"}", load + ", " + ESCAPE});
+    expectAnswer("file:", "file: 0 cancelled 0 name " + comp + "a000003",
+                 {"script:{\"fileAnswer\": \"/programs/vornimate4/archives/comp/a000003\"}, {\"key\": \"w\"}",
+                  save + ", " + typed("Thrée") + ", " + RETURN});
+    EXPECT_EQ(readFile(folder + "a000003.ucn"), std::string("T\0h\0r\0\xE9\0e\0", 10));
+}
+
+// The archives requester (600 x 240 at 100, 180): its actions in rows 22
+// high from y 182.
+TEST_F(RequesterWindows, ArchivesByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("a");
+    expectAnswer("archives:", "archives: 0 choice 6",
+                 {"script:{\"archivesAnswer\": 6}, {\"key\": \"a\"}", open + ", " + click(150, 236) + ", " + click(150, 236),
+                  open + ", " + key("Down") + ", " + key("Down") + ", " + RETURN, open + ", " + key("d")});
+    expectAnswer("archives:", "archives: 0 choice 0",
+                 {"script:{\"archivesAnswer\": 0}, {\"key\": \"a\"}", open + ", " + key("Down") + ", " + ESCAPE});
+}
+
+// The font requester (560 x 288 at 120, 156; rows 22 high from y 158)
+// lists the families fontconfig knows, which differ between machines: the
+// first one, chosen by keys, is chosen by pointer and by script alike.
+TEST_F(RequesterWindows, FontByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("o");
+    ProgramRun byKeys = inWindow(open + ", " + key("Home") + ", " + RETURN);
+    std::string first = lineStarting(byKeys.output, "font:");
+    const std::string prefix = "font: 0 accepted 1 \"";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << byKeys.output;
+    std::string family = first.substr(prefix.size(), first.size() - prefix.size() - 1);
+    ASSERT_FALSE(family.empty());
+    expectAnswer("font:", first,
+                 {"script:{\"key\": \"o\"}, {\"font\": \"" + family + "\"}", open + ", " + click(300, 168) + ", " + click(300, 168)});
+    // The current font comes preselected.
+    expectAnswer("font:", "font: 0 accepted 1 \"DejaVu Sans\"", {open + ", " + RETURN});
+    expectAnswer("font:", "font: 0 accepted 0 \"\"", {"script:{\"key\": \"o\"}, {\"font\": {\"cancel\": true}}", open + ", " + ESCAPE});
+}
+
+// The title style requester (560 x 210 at 120, 195): the height slider's
+// track runs from x 276 to 578 (1 to 400), OK at (300, 413); f and o open
+// the colour panel for the face and the outline (above it, at 190, 240).
+TEST_F(RequesterWindows, TitleStyleByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("y");
+    const std::string defaults = " face 0xEB8080FF outline 2 ";
+    expectAnswer("style:", "style: 0 cancelled 0 height 400" + defaults + "0x515AF099",
+                 {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 400, \"outlineColour\": \"#FF000099\"}}",
+                  // Pointer: the height to its end; the outline's red to its end.
+                  open + ", " + click(578, 207) + ", " + key("o") + ", " + click(508, 252) + ", " + click(340, 380) +
+                      ", " + click(340, 425)});
+    expectAnswer("style:", "style: 0 cancelled 0 height 42" + defaults + "0x515AF099",
+                 {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 42, \"outlineColour\": \"#FF000099\"}}",
+                  open + ", " + key("PageUp") + ", " + key("o") + ", " + repeated(key("Backspace"), 9) + ", " +
+                      typed("ff000099") + ", " + RETURN + ", " + RETURN});
+    expectAnswer("style:", "style: 0 cancelled 1 height 0 face 0x00000000 outline 0 0x00000000",
+                 {"script:{\"key\": \"y\"}, {\"style\": {\"cancel\": true}}", open + ", " + key("PageUp") + ", " + ESCAPE});
+}
+
+}  // namespace

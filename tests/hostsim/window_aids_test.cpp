@@ -1,0 +1,152 @@
+// What the desktop window does for a person besides the requesters: the
+// preview plays in it and stops on Escape; a gadget's help text shows in the
+// status line after the pointer rests; F1 lists the panel's shortcuts; a
+// save says "saved". The window runs on SDL's offscreen driver with a test
+// module (see tests/modules/window_test_module.cpp); its screen is read back.
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "common/fixture.h"
+#include "common/program_run.h"
+#include "host/msgq.h"
+#include "host/res.h"
+#include "host/vreq.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class WindowAids : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        hostJson["screen"] = {{"width", 800}, {"height", 600}, {"aspect", 1000}};
+        writeFile(home + "/host.json", hostJson.dump());
+    }
+    ProgramRun inWindow(const std::string& events) {
+        writeFile(home + "/events.json", "[" + events + ", {\"event\": \"close\"}]");
+        return runProgram("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(VORHOST_PATH) +
+                          " --module " + WINDOW_TEST_MODULE + " edit " + home + "/host.json --window-events " + home +
+                          "/events.json");
+    }
+    std::string shot(const std::string& name) const {
+        return R"({"event": "shot", "path": ")" + home + "/" + name + ".png\"}";
+    }
+    cv::Vec3b pixel(const std::string& name, int x, int y) const {
+        cv::Mat image = cv::imread(home + "/" + name + ".png", cv::IMREAD_COLOR);
+        return image.empty() ? cv::Vec3b(1, 2, 3) : image.at<cv::Vec3b>(y, x);
+    }
+    // True when the row band y0..y1 at x0..x1 holds the status line: its
+    // strip colour with light letters on it.
+    bool statusLineShown(const std::string& name) const {
+        cv::Mat image = cv::imread(home + "/" + name + ".png", cv::IMREAD_COLOR);
+        if (image.empty()) return false;
+        bool strip = image.at<cv::Vec3b>(590, 700) == cv::Vec3b(0x2C, 0x26, 0x22), letters = false;
+        for (int y = 578; y < 598; ++y)
+            for (int x = 8; x < 60; ++x) letters = letters || image.at<cv::Vec3b>(y, x)[0] > 200;
+        return strip && letters;
+    }
+};
+
+const std::string ESCAPE = R"({"event": "key", "name": "Escape"})";
+std::string key(const std::string& name) { return R"({"event": "key", "name": ")" + name + "\"}"; }
+std::string wait(int ms) { return R"({"event": "wait", "ms": )" + std::to_string(ms) + "}"; }
+
+// The module's 50 fields are green pictures, 128 x 48 as shown: while they
+// play the screen shows them fitted (800 x 300 from y 138, above the
+// caption's row) with the field number below; Escape stops the playing,
+// the closing action still comes, and the editor goes on.
+TEST_F(WindowAids, PreviewPlaysInTheWindowAndStopsOnEscape) {
+    ProgramRun run = inWindow(key("v") + ", " + wait(100) + ", " + shot("playing") + ", " + ESCAPE + ", " + key("b"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (int y : {140, 280, 436}) {
+        cv::Vec3b inside = pixel("playing", 400, y);
+        EXPECT_LT(inside[0], 40) << y << run.output;
+        EXPECT_GT(inside[1], 220) << y;
+        EXPECT_LT(inside[2], 40) << y;
+    }
+    EXPECT_EQ(pixel("playing", 400, 130), cv::Vec3b(0, 0, 0)) << "above the fitted picture";
+    EXPECT_EQ(pixel("playing", 400, 445), cv::Vec3b(0, 0, 0)) << "below it";
+    EXPECT_EQ(pixel("playing", 700, 590), cv::Vec3b(0, 0, 0)) << "the caption's row is black";
+    size_t stopped = run.output.find("the preview was stopped after ");
+    ASSERT_NE(stopped, std::string::npos) << run.output;
+    int played = std::atoi(run.output.c_str() + stopped + 30);
+    EXPECT_GE(played, 2);
+    EXPECT_LT(played, 50);
+    size_t exitAction = run.output.find("action 2"), back = run.output.find("received the button");
+    EXPECT_TRUE(contains(run.output, "preview: 0")) << run.output;
+    ASSERT_NE(exitAction, std::string::npos) << run.output;
+    EXPECT_LT(exitAction, back) << "the editor goes on after the preview";
+}
+
+TEST_F(WindowAids, PreviewPlaysEveryFieldWhenNotStopped) {
+    hostJson["effect"]["fields"] = 10;
+    writeFile(home + "/host.json", hostJson.dump());
+    ProgramRun run = inWindow(key("v") + ", " + wait(1500) + ", " + shot("after"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "preview of 10 fields, 10 pictures")) << run.output;
+    EXPECT_FALSE(contains(run.output, "stopped")) << run.output;
+    // The screen is the editor's again.
+    EXPECT_EQ(pixel("after", 400, 280), cv::Vec3b(0, 0, 0));
+}
+
+// The module's button (at 110, 110) has the help text "Layers" and the
+// shortcut b.
+TEST_F(WindowAids, HelpAfterARestTheShortcutListAndTheSavedNotice) {
+    makeFolders(home + "/programs/vornimate4/prefs");
+    ProgramRun run = inWindow(R"({"event": "motion", "x": 150, "y": 125}, )" + shot("moved") + ", " + wait(900) + ", " +
+                              shot("rested") + ", " + R"({"event": "motion", "x": 600, "y": 400}, )" + shot("left") +
+                              ", " + key("F1") + ", " + shot("list") + ", " + key("a") + ", " + shot("closed") + ", " +
+                              key("?") + ", " + shot("again") + ", " + key("Escape") + ", " + key("k") + ", " +
+                              wait(1200) + ", " + shot("saved") + ", " + key("b"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(statusLineShown("moved")) << "not before a rest";
+    EXPECT_TRUE(statusLineShown("rested"));
+    EXPECT_FALSE(statusLineShown("left"));
+    // The list stands in the middle; the key that closes it goes nowhere
+    // else (no archives requester asked), and '?' shows it too.
+    EXPECT_EQ(pixel("list", 400, 300), cv::Vec3b(0x2C, 0x26, 0x22));
+    EXPECT_EQ(pixel("closed", 400, 300), cv::Vec3b(0, 0, 0));
+    EXPECT_EQ(pixel("again", 400, 300), cv::Vec3b(0x2C, 0x26, 0x22));
+    EXPECT_FALSE(contains(run.output, "archives:")) << run.output;
+    EXPECT_TRUE(contains(run.output, "saved: 1")) << run.output;
+    EXPECT_TRUE(statusLineShown("saved")) << "the save is noticed";
+    EXPECT_TRUE(contains(run.output, "received the button")) << run.output;
+}
+
+// The help text and the shortcuts come from the gadgets of the newest window.
+TEST_F(WindowAids, HelpTextsAndShortcutsOfTheNewestWindow) {
+    RequestRecord window = {};
+    window.width = 800;
+    window.height = 600;
+    window.flags = REQUEST_PLAIN;
+    window.queue = msgQCreate(100, 44, 0);
+    ASSERT_EQ(vreqCreateRequest(&window), 0);
+    GuiPanel* panel = vgCreatePanel(window.panel, 100, 100, 400, 100, 0x100, 0x800, 0);
+    ResStrings* strings = resLoadStrings("vornimate4");
+    ASSERT_NE(strings, nullptr);
+    uint32_t helped = vgAddTextButton(panel, 0, 0, 100, 30, u"One", 0, nullptr);
+    vgChangeElement(panel, helped, GUI_ATTR_HELP_CATALOG, uintptr_t(strings), 0);
+    vgChangeElement(panel, helped, GUI_ATTR_HELP_NUMBER, 23, 0);
+    vgChangeElement(panel, helped, GUI_ATTR_KEY, GUI_MOD_CTRL | 'u', 0);
+    uint32_t plain = vgAddTextButton(panel, 200, 0, 100, 30, u"Two", 0, nullptr);
+    vgChangeElement(panel, plain, GUI_ATTR_KEY, GUI_KEY_F1 + 2, 0);
+    uint32_t off = vgAddTextButton(panel, 300, 0, 100, 30, u"Off", 2, nullptr);
+    vgChangeElement(panel, off, GUI_ATTR_KEY, 'o', 0);
+
+    EXPECT_EQ(hsHelpTextAt(150, 110), "Layers");
+    EXPECT_EQ(hsHelpTextAt(250, 110), "") << "no help text given";
+    EXPECT_EQ(hsHelpTextAt(150, 160), "") << "beside the gadgets";
+    auto shortcuts = hsShortcuts();
+    ASSERT_EQ(shortcuts.size(), 2u) << "the disabled gadget's shortcut does nothing";
+    EXPECT_EQ(shortcuts[0], std::make_pair(std::string("Ctrl+u"), std::string("Layers")));
+    EXPECT_EQ(shortcuts[1], std::make_pair(std::string("F3"), std::string("Two")));
+
+    vreqDeleteRequest(&window);
+    msgQDelete(window.queue);
+    resFreeStrings(strings);
+    EXPECT_EQ(hsHelpTextAt(150, 110), "");
+    EXPECT_TRUE(hsShortcuts().empty());
+}
+
+}  // namespace
