@@ -4,14 +4,10 @@
 #include <cstdio>
 
 #include "host/msgq.h"
+#include "host/op.h"
 #include "host/vreq.h"
 
 namespace {
-
-struct OperatorTag {
-    uint32_t tag;
-    uintptr_t value;
-};
 
 int32_t action(OperatorCall* call) {
     if (!call || call->action != 4) return -1;
