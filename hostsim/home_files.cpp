@@ -39,7 +39,7 @@ bool normalHomePath(const std::string& answer, std::string* normal, std::string*
     }
     std::vector<std::string> parts;
     std::string last;
-    for (size_t start = 1;; ) {
+    for (size_t start = 1;;) {
         size_t end = answer.find('/', start);
         if (end == std::string::npos) end = answer.size();
         last = answer.substr(start, end - start);

@@ -71,6 +71,7 @@ bool choiceFromAnswer(TxRequest* request, const HsPictureAnswer& answer) {
     std::string path, fullPath, why;
     size_t room = TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH;
     if (!normalHomePath(answer.path, &path, &why)) {
+        // `why` says what is wrong with the path
     } else if (path.size() >= room) {
         why = "does not fit the texture settings";
     } else if (!homeFilePath(path, &fullPath)) {
