@@ -2,8 +2,6 @@
 // it was asked, a close without an answer, a failing call, the script
 // steps that queue archives and file answers, and file answers held below
 // the home directory.
-#include <nlohmann/json.hpp>
-
 #include "common/fixture.h"
 #include "host/msgq.h"
 #include "host/vreq.h"
@@ -136,12 +134,8 @@ TEST_F(ArchivesRequester, FileAnswersStayBelowTheHomeDirectory) {
             EXPECT_NE(errors.back().find(c.reason), std::string::npos) << errors.back();
         }
         std::string error;
-        const std::string script = nlohmann::json::array({{{"fileAnswer", c.answer}}}).dump();
-        EXPECT_EQ(hsQueueScriptText(script, &error), c.path != nullptr) << error;
-        if (c.path) {  // the step is queued: drop it
-            hsReset();
-            loadHost();
-        } else {
+        EXPECT_EQ(scriptStepTaken("fileAnswer", c.answer, &error), c.path != nullptr) << error;
+        if (!c.path) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         }
     }

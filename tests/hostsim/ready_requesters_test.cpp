@@ -4,8 +4,6 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstring>
-#include <nlohmann/json.hpp>
-
 #include "common/fixture.h"
 #include "common/test_media.h"
 #include "host/main.h"
@@ -183,12 +181,8 @@ TEST_F(ReadyRequesters, PictureAnswersStayBelowTheHomeDirectory) {
             EXPECT_NE(errors.back().find(c.reason), std::string::npos) << errors.back();
         }
         std::string error;
-        const std::string script = nlohmann::json::array({{{"picture", c.answer}}}).dump();
-        EXPECT_EQ(hsQueueScriptText(script, &error), c.path != nullptr) << error;
-        if (c.path) {  // the step is queued: drop it
-            hsReset();
-            loadHost();
-        } else {
+        EXPECT_EQ(scriptStepTaken("picture", c.answer, &error), c.path != nullptr) << error;
+        if (!c.path) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         }
     }
