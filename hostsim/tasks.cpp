@@ -25,7 +25,7 @@ struct TaskTable {
     std::list<Task> tasks;  // stable addresses for the running threads
     int32_t nextId = 1;
     int running = 0;
-    int unjoined = 0;   // threads started and not yet joined
+    int unjoined = 0;  // threads started and not yet joined
     std::mutex joining;  // one joiner at a time
     // Joins every thread before the stand-in unloads, so that no joinable
     // thread is left to end the process.
