@@ -152,7 +152,7 @@ void openCvConversion(benchmark::State& state) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBench(int argc, char** argv) {
     setenv("HOSTSIM_LOG_FILE", "/dev/null", 0);
     if (!prepare()) return 1;
     cv::setNumThreads(1);
@@ -169,4 +169,10 @@ int main(int argc, char** argv) {
     renderTables.catalogImages = nullptr;
     std::filesystem::remove_all(home);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    const int status = runBench(argc, argv);
+    hsStopHostThreads();  // before the exit tears the libraries down
+    return status;
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "hostsim/control.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/state.h"
@@ -112,4 +113,10 @@ BENCHMARK(BM_CurvedStretchWalkPerField)->Arg(2000)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    hsStopHostThreads();  // before the exit tears the libraries down
+    return 0;
+}

@@ -24,6 +24,7 @@
 #include <random>
 
 #include "host/op.h"
+#include "hostsim/control.h"
 #include "render/box_blur.h"
 #include "render/composite.h"
 #include "render/row_bands.h"
@@ -256,11 +257,17 @@ int compareInterleaved(int rounds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBench(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--compare")
         return compareInterleaved(argc >= 3 ? std::max(5, std::atoi(argv[2])) : 15);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+int main(int argc, char** argv) {
+    const int status = runBench(argc, argv);
+    hsStopHostThreads();  // before the exit tears the libraries down
+    return status;
 }

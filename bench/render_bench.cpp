@@ -335,7 +335,7 @@ void compareWithFfmpeg() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBench(int argc, char** argv) {
     // "--threads N": the composer's workers, OpenCV's pool and ffmpeg's
     // threads; by default every thread of OpenCV's pool.
     threads = cv::getNumThreads();
@@ -396,4 +396,10 @@ int main(int argc, char** argv) {
     compareWithFfmpeg();
     std::filesystem::remove_all(scratch);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    const int status = runBench(argc, argv);
+    hsStopHostThreads();  // before the exit tears the libraries down
+    return status;
 }

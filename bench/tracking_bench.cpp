@@ -275,7 +275,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runBench(int argc, char** argv) {
     setenv("HOSTSIM_LOG_FILE", "/dev/null", 0);
     const char* threads = std::getenv("VOR_THREADS");
     cv::setNumThreads(threads && std::atoi(threads) > 0 ? std::atoi(threads) : 1);
@@ -317,4 +317,10 @@ int main(int argc, char** argv) {
     hsReset();
     if (!home.empty()) std::filesystem::remove_all(home);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    const int status = runBench(argc, argv);
+    hsStopHostThreads();  // before the exit tears the libraries down
+    return status;
 }

@@ -239,7 +239,10 @@ std::vector<HsMeter> hsMeters();
 // File requesters (vreqFileRequest): each takes the oldest queued answer;
 // without one the user cancels. `name` is the chosen archive's path below
 // the home directory without extension ("/programs/.../comp/a000001"); the
-// requester returns the home directory followed by it.
+// requester returns the home directory followed by it, with "." and ".."
+// parts and doubled '/' taken out. A name that climbs out of the home
+// directory or names a folder (it ends in '/', "." or "..") is refused: a
+// script error, and the user cancels.
 struct HsFileAnswer {
     int result = 0;       // nonzero: the requester fails with this result
     bool cancel = false;  // the user cancels
@@ -293,7 +296,8 @@ std::vector<HsClipQuestion> hsClipQuestions();
 struct HsPictureAnswer {
     int result = 0;     // nonzero: txRequest answers it
     bool accept = true; // false: the user cancels
-    std::string path;   // below the home directory, from '/', at most 63 bytes
+    std::string path;   // below the home directory, from '/', at most 63 bytes once
+                        // normalised as a file answer's name is; refused as those are
     std::string name;   // the picture's name (UTF-8); empty: the file name without extension
 };
 // One allocated request with every call made on it.
@@ -576,6 +580,17 @@ int hsRunningTasks();
 // the GUI library whose scripted input has run out waits for running tasks
 // too before it delivers its close.
 bool hsWaitForTasks(int timeoutMs = -1);
+// ---- The stand-in's own threads --------------------------------------------
+// Ends every thread of the stand-in's own: waits for the running tasks and
+// joins them, then ends the video store's read-ahead threads (waiting for a
+// decode under way) and drops its frames. Every program and test that drives
+// the stand-in calls it before it returns: those threads call into OpenCV and
+// the codecs, whose statics the exit tears down in an order of their own.
+// The threads start again when they are needed.
+void hsStopHostThreads();
+// Threads of the stand-in's own not yet joined: read-ahead threads and the
+// threads of tasks (running or ended).
+int hsLiveHostThreads();
 // ---- Video store read-ahead ---------------------------------------------------
 // The store decodes the frames after the one read on threads of its own;
 // these let tests and benchmarks see and steer that.

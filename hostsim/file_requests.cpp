@@ -15,6 +15,8 @@
 #include "host/kdtl.h"
 #include "host/vreq.h"
 #include "hostsim/control.h"
+#include "hostsim/gui_input.h"
+#include "hostsim/home_files.h"
 #include "hostsim/host_state.h"
 #include "hostsim/requester_windows.h"
 #include "hostsim/text16.h"
@@ -88,12 +90,19 @@ int vreqFileRequest(FileRequestRecord* record) {
     if (answer.result != 0) return answer.result;
     record->cancelled = answer.cancel ? FILE_REQUEST_CANCELLED : 0;
     if (answer.cancel) return 0;
+    // The answer stays below the home directory, whatever a script says.
+    std::string name, why;
+    if (!normalHomePath(answer.name, &name, &why)) {
+        noteScriptError("the file requester's answer \"" + answer.name + "\" " + why);
+        record->cancelled = FILE_REQUEST_CANCELLED;
+        return 0;
+    }
     std::string home;
     {
         std::lock_guard<std::mutex> lock(hostMutex());
         home = hostProject().home;
     }
-    std::string path = home + answer.name;
+    std::string path = home + name;
     if (path.size() >= record->nameSize) return -1;
     std::memcpy(record->name, path.c_str(), path.size() + 1);
     return 0;

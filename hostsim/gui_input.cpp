@@ -2,6 +2,8 @@
 // scripted steps, gadget presses as a click makes them, the window event
 // translation, and the model queries of the control interface.
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -81,8 +83,10 @@ std::vector<GuiElementRec*> elementsOf(GuiPanel* window) {
 bool parseNumber(const std::string& text, uint32_t* value) {
     if (text.empty()) return false;
     char* end = nullptr;
-    unsigned long v = std::strtoul(text.c_str(), &end, 0);
-    if (!end || *end) return false;
+    errno = 0;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    // A number that does not fit is no gadget's, rather than another's cut.
+    if (!end || *end || errno == ERANGE || v > UINT32_MAX || text[0] == '-') return false;
     *value = uint32_t(v);
     return true;
 }

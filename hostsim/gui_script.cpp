@@ -26,11 +26,13 @@
 //   {"fileAnswer": PATH} or {"fileAnswer": {"cancel": true}} or {"fails": N}
 //                                         the next file requester's answer; PATH is
 //                                         below the home directory, without extension
+//                                         (a PATH that leaves it or names a folder is refused)
 // Answers for the next ready-made requester of a kind (each also takes
 // {"cancel": true}, or {"fails": N} for a call that fails with N):
 //   {"clip": ID or NAME}                  the clip requester (0: cancel)
 //   {"picture": PATH} or {"picture": {"path": PATH, "name": NAME}}
-//                                         the picture requester; PATH below the home directory
+//                                         the picture requester; PATH below the home directory,
+//                                         refused as a file answer's
 //   {"colour": "#rrggbb[aa]" or [R, G, B(, A)]}  the colour requester
 //   {"text": TEXT}                        the text entry
 //   {"font": FAMILY}                      the font requester
@@ -43,12 +45,15 @@
 // character, a number, or a name (left, right, up, down, confirm, space,
 // escape, home, end, tab, backspace, delete, insert, pageup, pagedown,
 // f1 .. f12), optionally after "shift+", "ctrl+" or "alt+".
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "hostsim/control.h"
 #include "hostsim/gui_model.h"
+#include "hostsim/home_files.h"
 
 namespace {
 
@@ -100,6 +105,21 @@ bool safeName(const std::string& name) {
     for (char c : name)
         if (!std::isalnum(uint8_t(c)) && c != '-' && c != '_' && c != '.') return false;
     return name[0] != '.';
+}
+
+// A gadget address "key:N" or "help:N" whose number is negative or does not
+// fit 32 bits (a key code with its modifier bits, a help string number): it
+// would be cut to another gadget's.
+bool addressNumberOutOfRange(const std::string& address) {
+    std::string number;
+    if (address.rfind("key:", 0) == 0 && address.size() > 5) number = address.substr(4);
+    else if (address.rfind("help:", 0) == 0) number = address.substr(5);
+    if (number.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(number.c_str(), &end, 0);
+    const bool whole = end && *end == 0;
+    return whole && (errno == ERANGE || value > UINT32_MAX || number[0] == '-');
 }
 
 bool readInt(const json& value, int32_t* out) {
@@ -208,6 +228,14 @@ bool parseRequesterStep(const json& step, HsInputStep* out, bool* found, std::st
                 ok = readText(v, &a.picture.path);
             }
             ok = ok && !a.picture.path.empty();
+            if (ok) {
+                std::string normal, why;
+                if (!normalHomePath(a.picture.path, &normal, &why)) {
+                    *error = "\"picture\" \"" + a.picture.path + "\" " + why;
+                    return false;
+                }
+                a.picture.path = normal;
+            }
             break;
         case HsRequesterAnswer::Colour:
             a.colour.result = result;
@@ -286,6 +314,10 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
             return false;
         }
         out->address = v.get<std::string>();
+        if (addressNumberOutOfRange(out->address)) {
+            *error = std::string("\"") + key + "\": the number of \"" + out->address + "\" is not from 0 to 0xFFFFFFFF";
+            return false;
+        }
         return true;
     };
     bool requesterStep = false;
@@ -370,8 +402,12 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
         out->kind = HsInputStep::Key;
         const json& k = step["key"];
         uint32_t key = 0;
+        if (k.is_number_unsigned() && k.get<uint64_t>() > UINT32_MAX) {
+            *error = "\"key\" " + k.dump() + " is above 0xFFFFFFFF, the largest key code with its modifier bits";
+            return false;
+        }
         bool ok = k.is_string() ? keyFromName(k.get<std::string>(), &key)
-                                : k.is_number_unsigned() && (key = k.get<uint32_t>(), true);
+                                : k.is_number_unsigned() && (key = uint32_t(k.get<uint64_t>()), true);
         if (!ok) {
             *error = "\"key\" is a character, a key name or a number";
             return false;
@@ -436,9 +472,11 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
         out->kind = HsInputStep::FileAnswer;
         const json& a = step["fileAnswer"];
         int32_t n = 0;
-        if (a.is_string() && !a.get<std::string>().empty() && a.get<std::string>()[0] == '/') {
-            out->file.name = a.get<std::string>();
-            return true;
+        if (a.is_string()) {
+            std::string why;
+            if (normalHomePath(a.get<std::string>(), &out->file.name, &why)) return true;
+            *error = "\"fileAnswer\" \"" + a.get<std::string>() + "\" " + why;
+            return false;
         }
         if (a.is_object() && a.contains("cancel") && a["cancel"].is_boolean()) {
             out->file.cancel = a["cancel"].get<bool>();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 bool homeFilePath(const std::string& relative, std::string* fullPath) {
     const char* home = std::getenv("ZOHOME");
@@ -25,4 +26,40 @@ bool texturePrefsPath(const TexturePrefs* prefs, std::string* fullPath) {
     size_t length = strnlen(path, room);
     if (length == room) return false;  // no NUL inside the record
     return homeFilePath(std::string(path, length), fullPath);
+}
+
+bool normalHomePath(const std::string& answer, std::string* normal, std::string* why) {
+    if (answer.empty() || answer[0] != '/') {
+        *why = "is not a path from \"/\" (below the home directory)";
+        return false;
+    }
+    if (answer.find('\0') != std::string::npos) {
+        *why = "holds a NUL character";
+        return false;
+    }
+    std::vector<std::string> parts;
+    std::string last;
+    for (size_t start = 1;;) {
+        size_t end = answer.find('/', start);
+        if (end == std::string::npos) end = answer.size();
+        last = answer.substr(start, end - start);
+        if (last == "..") {
+            if (parts.empty()) {
+                *why = "leaves the home directory";
+                return false;
+            }
+            parts.pop_back();
+        } else if (!last.empty() && last != ".") {
+            parts.push_back(last);
+        }
+        if (end == answer.size()) break;
+        start = end + 1;
+    }
+    if (last.empty() || last == "." || last == "..") {
+        *why = "names a folder, not a file";
+        return false;
+    }
+    normal->clear();
+    for (const std::string& part : parts) *normal += "/" + part;
+    return true;
 }

@@ -96,3 +96,10 @@ void resetTasks();
 // Waits until no spawned task runs any more and joins them; false when none
 // was running.
 bool waitForRunningTasks();
+
+// The stand-in's own threads (hostsim/host_threads.cpp). A library about to
+// start the first of its threads calls noteHostThreadsStarting first, so
+// that they are ended at exit even when the program forgets to.
+void noteHostThreadsStarting();
+int liveTaskThreads();
+int liveReadAheadThreads();

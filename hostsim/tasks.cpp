@@ -25,6 +25,7 @@ struct TaskTable {
     std::list<Task> tasks;  // stable addresses for the running threads
     int32_t nextId = 1;
     int running = 0;
+    int unjoined = 0;  // threads started and not yet joined
     std::mutex joining;  // one joiner at a time
     // Joins every thread before the stand-in unloads, so that no joinable
     // thread is left to end the process.
@@ -37,7 +38,11 @@ struct TaskTable {
             for (Task& t : tasks)
                 if (t.thread.joinable()) threads.push_back(&t.thread);
         }
-        for (std::thread* t : threads) t->join();
+        for (std::thread* t : threads) {
+            t->join();
+            std::lock_guard<std::mutex> lock(mutex);
+            --unjoined;
+        }
     }
 };
 
@@ -95,6 +100,12 @@ std::vector<HsTask> hsTasks() {
     return out;
 }
 
+int liveTaskThreads() {
+    TaskTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.unjoined;
+}
+
 int hsRunningTasks() {
     TaskTable& t = table();
     std::lock_guard<std::mutex> lock(t.mutex);
@@ -135,6 +146,7 @@ int32_t taskSpawn(const char* name, int priority, int options, int stackSize, Ta
         return -1;
     }
     try {
+        if (t.unjoined == 0) noteHostThreadsStarting();
         task.thread = std::thread(runTask, &task, entry);
     } catch (const std::exception&) {
         task.record.finished = true;
@@ -143,6 +155,7 @@ int32_t taskSpawn(const char* name, int priority, int options, int stackSize, Ta
     task.record.id = t.nextId++;
     task.record.started = true;
     ++t.running;
+    ++t.unjoined;
     return task.record.id;
 }
 

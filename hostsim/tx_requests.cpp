@@ -69,11 +69,13 @@ std::string fileStem(const std::string& path) {
 // The settings of an accepted answer, or false (with a script error) when
 // its path names nothing the texture library can open.
 bool choiceFromAnswer(TxRequest* request, const HsPictureAnswer& answer) {
-    std::string fullPath, why;
+    std::string path, fullPath, why;
     size_t room = TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH;
-    if (answer.path.size() >= room) {
+    if (!normalHomePath(answer.path, &path, &why)) {
+        // `why` says what is wrong with the path
+    } else if (path.size() >= room) {
         why = "does not fit the texture settings";
-    } else if (!homeFilePath(answer.path, &fullPath)) {
+    } else if (!homeFilePath(path, &fullPath)) {
         why = "is not below the home directory";
     } else {
         opensAsPicture(fullPath, request->kind, &why);
@@ -85,8 +87,8 @@ bool choiceFromAnswer(TxRequest* request, const HsPictureAnswer& answer) {
     request->choice = request->preset;
     std::memcpy(request->choice.bytes, "XTp", 4);
     std::memset(request->choice.bytes + TEXTURE_PREFS_PATH, 0, room);
-    std::memcpy(request->choice.bytes + TEXTURE_PREFS_PATH, answer.path.data(), answer.path.size());
-    request->name = answer.name.empty() ? fileStem(answer.path) : answer.name;
+    std::memcpy(request->choice.bytes + TEXTURE_PREFS_PATH, path.data(), path.size());
+    request->name = answer.name.empty() ? fileStem(path) : answer.name;
     request->chosen = true;
     return true;
 }

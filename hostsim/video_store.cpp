@@ -431,6 +431,7 @@ struct ReadAhead {
             // and each read decodes its own.
             const int count = readAheadThreads();
             if (count == 0) window.clear();
+            if (count > 0) noteHostThreadsStarting();
             try {
                 for (int i = 0; i < count; ++i) threads.emplace_back([this] { work(); });
             } catch (const std::system_error&) {
@@ -559,6 +560,12 @@ void hsHoldVideoReadAhead(bool hold) {
         readAhead.held = hold;
     }
     readAhead.changed.notify_all();
+}
+
+int liveReadAheadThreads() {
+    // The thread list changes under the store lock (reads and drops).
+    std::lock_guard<std::mutex> lock(storeMutex());
+    return int(readAhead.threads.size());
 }
 
 void hsWaitForVideoReadAhead() {

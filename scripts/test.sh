@@ -13,3 +13,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export HOSTSIM_LOG_FILE=/dev/null
 cd build-test
 ctest --output-on-failure -j "$jobs"
+# Scripted editor sessions ended over and over: a crash or hang at exit.
+cd ..
+bash scripts/exit-loop.sh 30 build-test

@@ -32,13 +32,6 @@
 
 namespace {
 
-struct OperatorTag {
-    uint32_t tag;
-    uintptr_t value;
-};
-using GetInfoFn = const OperatorTag* (*)();
-using ActionFn = int32_t (*)(OperatorCall*);
-
 constexpr uint32_t TAG_ACTION = 0x4F504503;
 constexpr uint32_t TAG_VERSION = 0x4F504510;
 constexpr uint32_t TAG_RECORD = 0x4F504504;
@@ -54,8 +47,8 @@ bool asksForHelp(const char* argument) {
 
 struct Module {
     void* handle = nullptr;
-    GetInfoFn getInfo = nullptr;
-    ActionFn action = nullptr;
+    OperatorInfoFunction getInfo = nullptr;
+    OperatorActionFunction action = nullptr;
 };
 
 bool loadModule(const std::string& path, Module* module) {
@@ -64,13 +57,15 @@ bool loadModule(const std::string& path, Module* module) {
         std::fprintf(stderr, "vorhost: cannot load the plug-in %s: %s\n", path.c_str(), dlerror());
         return false;
     }
-    module->getInfo = reinterpret_cast<GetInfoFn>(dlsym(module->handle, "GetOperatorInfo"));
+    // Called through the type the module defines it with (host/op.h): a
+    // pointer of another function type would make every call undefined.
+    module->getInfo = reinterpret_cast<OperatorInfoFunction>(dlsym(module->handle, "GetOperatorInfo"));
     if (!module->getInfo) {
         std::fprintf(stderr, "vorhost: %s exports no GetOperatorInfo\n", path.c_str());
         return false;
     }
     for (const OperatorTag* tag = module->getInfo(); tag->tag != 0; ++tag)
-        if (tag->tag == TAG_ACTION) module->action = reinterpret_cast<ActionFn>(tag->value);
+        if (tag->tag == TAG_ACTION) module->action = reinterpret_cast<OperatorActionFunction>(tag->value);
     if (!module->action) {
         std::fprintf(stderr, "vorhost: the tag list of %s names no action function\n", path.c_str());
         return false;
@@ -573,9 +568,7 @@ int deleteProject(const Module& module, int argc, char** argv) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
     for (int a = 1; a < argc; ++a)
         if (asksForHelp(argv[a]) || (a == 1 && std::strcmp(argv[a], "help") == 0)) {
             std::printf("%s%s", VORHOST_USAGE, VORHOST_HELP);
@@ -599,4 +592,15 @@ int main(int argc, char** argv) {
     if (command == "render") return render(module, argc - i, argv + i);
     if (command == "edit") return edit(module, argc - i, argv + i);
     return deleteProject(module, argc - i, argv + i);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = runCommand(argc, argv);
+    // The stand-in's threads end here, while every library is whole: left
+    // to the exit, a read-ahead decode could still be running while the
+    // libraries it calls are torn down.
+    hsStopHostThreads();
+    return status;
 }

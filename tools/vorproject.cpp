@@ -34,6 +34,8 @@
 // written) when a value has the wrong type, lies outside the range the
 // plug-in's reader would hold it to, or would make a file that the reader
 // sets aside as damaged.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -41,13 +43,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "host/vg.h"
+#include "hostsim/control.h"
 #include "hostsim/text16.h"
 #include "tools/help_texts.h"
 #include "vornimate4/archive_records.h"
@@ -371,7 +374,11 @@ int64_t numberFromJson(const FieldDescription& f, const Json& v, const std::stri
     if ((f.flags & FIELD_COLOUR) && isRgbText(v)) return vgRGB2YUV(rgbaOf(v, name));
     int64_t value = 0;
     switch (f.type) {
-    case FieldType::U32: value = integerOf(v, INT32_MIN, UINT32_MAX, name); break;
+    case FieldType::U32:
+        // No unsigned field has negative values: one would wrap round.
+        value = integerOf(v, INT64_MIN, UINT32_MAX, name);
+        if (value < 0) throw Failure(name + " must not be negative (it holds 0 to 4294967295)");
+        break;
     case FieldType::I32: value = integerOf(v, INT32_MIN, INT32_MAX, name); break;
     default: value = integerOf(v, INT16_MIN, INT16_MAX, name); break;
     }
@@ -656,12 +663,34 @@ int archiveToJson(const char* archivePath, const char* outPath) {
     return 0;
 }
 
-int fromJson(const char* jsonPath, const char* projectPath) {
-    std::ifstream in(jsonPath);
+// Far more than any project description needs: the example's is 5 KB, a
+// layer takes about 3 KB and a keyframe about 0.5 KB.
+constexpr size_t MOST_DESCRIPTION_BYTES = size_t(256) << 20;
+
+// The whole description, refused when it is larger than that (also a
+// stream without end, such as /dev/zero) before it takes the memory.
+std::string readDescription(const char* jsonPath) {
+    const std::string tooLarge = std::string(jsonPath) + " is larger than " +
+                                 std::to_string(MOST_DESCRIPTION_BYTES >> 20) +
+                                 " MB, more than any project description needs";
+    std::ifstream in(jsonPath, std::ios::binary);
     if (!in) throw Failure(std::string("cannot read ") + jsonPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    Json j = Json::parse(text.str(), nullptr, false);
+    struct stat info;
+    if (::stat(jsonPath, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) > MOST_DESCRIPTION_BYTES)
+        throw Failure(tooLarge);
+    std::string text;
+    std::vector<char> buffer(size_t(1) << 16);
+    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
+        const size_t count = size_t(in.gcount());
+        if (text.size() + count > MOST_DESCRIPTION_BYTES) throw Failure(tooLarge);
+        text.append(buffer.data(), count);
+    }
+    if (in.bad()) throw Failure(std::string("cannot read ") + jsonPath);
+    return text;
+}
+
+int fromJson(const char* jsonPath, const char* projectPath) {
+    Json j = Json::parse(readDescription(jsonPath), nullptr, false);
     if (j.is_discarded()) throw Failure(std::string(jsonPath) + " is not valid JSON");
     projectFromJson(j);
     int result = writeProjectFile(projectPath);
@@ -672,7 +701,7 @@ int fromJson(const char* jsonPath, const char* projectPath) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runTool(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
             (i == 1 && std::strcmp(argv[i], "help") == 0)) {
@@ -697,4 +726,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return usage();
+}
+
+int main(int argc, char** argv) {
+    const int status = runTool(argc, argv);
+    hsStopHostThreads();  // the stand-in's threads end before the exit tears the libraries down
+    return status;
 }

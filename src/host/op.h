@@ -53,6 +53,18 @@ typedef struct OperatorCall {
     uint32_t hostReserved2[3];
 } OperatorCall;
 
+/* One pair of an operator module's tag list; the list ends with a pair whose
+ * tag is 0. Values are pointer-sized so that addresses fit. */
+typedef struct OperatorTag {
+    uint32_t tag;
+    uintptr_t value;
+} OperatorTag;
+
+/* The module's two entry points as the host calls them: GetOperatorInfo,
+ * found by its name, and OperatorAction, found in the tag list. */
+typedef const OperatorTag *(*OperatorInfoFunction)(void);
+typedef int32_t (*OperatorActionFunction)(OperatorCall *call);
+
 HOST_API OpImage *opAllocImage(int width, int height, int kind, int flags);
 HOST_API void opFreeImage(OpImage *picture);
 HOST_API OpImage *opCloneImage(const OpImage *picture, int flags);

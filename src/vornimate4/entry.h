@@ -7,13 +7,6 @@
 
 #define VOR_EXPORT extern "C" __attribute__((visibility("default")))
 
-// One pair of the operator's tag list; values are pointer-sized so that
-// addresses fit.
-struct OperatorTag {
-    uint32_t tag;
-    uintptr_t value;
-};
-
 enum OperatorActionCode : uint16_t {
     ACTION_INIT = 1,
     ACTION_EXIT = 2,

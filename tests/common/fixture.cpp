@@ -48,6 +48,13 @@ void HostTest::loadHost() {
     ASSERT_TRUE(hsLoadHostProjectText(hostJson.dump(), home, &error)) << error;
 }
 
+bool HostTest::scriptStepTaken(const std::string& key, const std::string& value, std::string* error) {
+    if (!hsQueueScriptText(nlohmann::json::array({{{key, value}}}).dump(), error)) return false;
+    hsReset();
+    loadHost();
+    return true;
+}
+
 void HostTest::releaseModule() {
     endRender();
     for (OpImage* field : hsTakePutFields()) opFreeImage(field);

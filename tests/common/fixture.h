@@ -33,6 +33,11 @@ protected:
     // the leak check sees only what a test really leaked.
     void releaseModule();
 
+    // Reads the one-step script {key: value}: true when it is taken (the
+    // step is then dropped again with a reset and the host project loaded
+    // anew), false with the reason in `error`.
+    bool scriptStepTaken(const std::string& key, const std::string& value, std::string* error);
+
     // Set by a test that takes care of its pictures itself.
     bool checkLeaks = true;
 };

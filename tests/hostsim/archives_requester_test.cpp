@@ -1,6 +1,7 @@
 // The stand-in host's archives requester: scripted answers in order, what
-// it was asked, a close without an answer, a failing call, and the script
-// steps that queue archives and file answers.
+// it was asked, a close without an answer, a failing call, the script
+// steps that queue archives and file answers, and file answers held below
+// the home directory.
 #include "common/fixture.h"
 #include "host/msgq.h"
 #include "host/vreq.h"
@@ -78,6 +79,65 @@ TEST_F(ArchivesRequester, ScriptStepsQueueArchivesAndFileAnswers) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(hsQueueScriptText(bad, &error));
         EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+    }
+}
+
+// A file answer names a file below the home directory: "." and ".." parts
+// and doubled '/' are taken out, and an answer that climbs out of the home
+// directory or names a folder is refused with a script error (the user
+// cancels), so that no archive is saved, loaded or deleted beside the home
+// directory or under an odd name. The same answers in a script are refused
+// when it is read.
+TEST_F(ArchivesRequester, FileAnswersStayBelowTheHomeDirectory) {
+    const struct {
+        const char* answer;
+        const char* path;    // below the home directory, or null: refused
+        const char* reason;  // part of the script error
+    } cases[] = {
+        {"/programs/comp/a000001", "/programs/comp/a000001", nullptr},
+        {"/../escaped", nullptr, "leaves the home directory"},
+        {"/..", nullptr, "leaves the home directory"},
+        {"/programs/../../escaped", nullptr, "leaves the home directory"},
+        {"/a/b/../../../x", nullptr, "leaves the home directory"},
+        {"/programs/comp/..", nullptr, "names a folder"},
+        {"/programs/comp/.", nullptr, "names a folder"},
+        {"/a/", nullptr, "names a folder"},
+        {"/", nullptr, "names a folder"},
+        {"comp/..", nullptr, "is not a path from \"/\""},
+        {"a/", nullptr, "is not a path from \"/\""},
+        {"./x", nullptr, "is not a path from \"/\""},
+        {"", nullptr, "is not a path from \"/\""},
+        {"/./x", "/x", nullptr},
+        {"//x", "/x", nullptr},
+        {"/programs//comp/./a000002", "/programs/comp/a000002", nullptr},
+        {"/programs/comp/../comp/a000003", "/programs/comp/a000003", nullptr},
+        {"/programs/a/b/../../x", "/programs/x", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
+        const size_t errorsBefore = hsScriptErrors().size();
+        hsQueueFileAnswer({0, false, c.answer});
+        char name[512] = "unchanged";
+        FileRequestRecord file = {};
+        file.name = name;
+        file.nameSize = sizeof name;
+        ASSERT_EQ(vreqFileRequest(&file), 0);
+        const std::vector<std::string> errors = hsScriptErrors();
+        if (c.path) {
+            EXPECT_EQ(file.cancelled, 0u);
+            EXPECT_EQ(std::string(name), home + c.path);
+            EXPECT_EQ(errors.size(), errorsBefore);
+        } else {
+            EXPECT_EQ(file.cancelled, uint32_t(FILE_REQUEST_CANCELLED));
+            EXPECT_STREQ(name, "unchanged");
+            ASSERT_EQ(errors.size(), errorsBefore + 1);
+            EXPECT_NE(errors.back().find(c.reason), std::string::npos) << errors.back();
+        }
+        std::string error;
+        EXPECT_EQ(scriptStepTaken("fileAnswer", c.answer, &error), c.path != nullptr) << error;
+        if (!c.path) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
     }
 }
 

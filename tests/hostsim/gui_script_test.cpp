@@ -323,6 +323,31 @@ TEST_F(GuiScript, BadScriptsAreRefusedWhole) {
     EXPECT_EQ(hsPendingInput(), 2);
 }
 
+// A key or gadget number that does not fit 32 bits is refused rather than
+// cut: 0x100020073 would otherwise press the gadget of key 0x20073, and the
+// key 2^32 + 0x20073 would be that key.
+TEST_F(GuiScript, KeyNumbersBeyond32BitsAreRefused) {
+    for (const char* bad : {R"([{"key": 4294967296}])", R"([{"key": 4295098483}])",
+                            R"([{"key": 18446744073709551615}])", R"([{"press": "key:0x100020073"}])",
+                            R"([{"press": "key:4295098483"}])", R"([{"press": "key:99999999999999999999999"}])",
+                            R"([{"slide": "help:4294967297", "to": 3}])", R"([{"press": "key:-1"}])"}) {
+        SCOPED_TRACE(bad);
+        std::string error;
+        EXPECT_FALSE(hsQueueScriptText(bad, &error));
+        EXPECT_NE(error.find("step 1"), std::string::npos) << error;
+        EXPECT_NE(error.find("0xFFFFFFFF"), std::string::npos) << error;
+        EXPECT_EQ(hsPendingInput(), 0);
+    }
+    HsGadget gadget;
+    std::string error;
+    EXPECT_FALSE(hsFindGadget("key:0x100020073", &gadget, &error)) << "found gadget " << gadget.id;
+    ASSERT_TRUE(hsFindGadget("key:0x20073", &gadget, &error)) << error;
+    EXPECT_EQ(gadget.id, save);
+    // The largest numbers fit.
+    EXPECT_TRUE(hsQueueScriptText(R"([{"key": 4294967295}, {"press": "help:4294967295"}])", &error)) << error;
+    EXPECT_EQ(hsPendingInput(), 2);
+}
+
 TEST_F(GuiScript, TheHostProjectCarriesAScript) {
     hostJson["script"] = nlohmann::json::array({{{"press", "key:0x20073"}}});
     loadHost();

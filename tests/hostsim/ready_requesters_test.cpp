@@ -4,7 +4,6 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstring>
-
 #include "common/fixture.h"
 #include "common/test_media.h"
 #include "host/main.h"
@@ -143,6 +142,50 @@ TEST_F(ReadyRequesters, RefusedOrUnusablePictureChoicesChooseNothing) {
         EXPECT_EQ(hsScriptErrors().size(), errorsBefore + (c.scriptError ? 1 : 0));
     }
     EXPECT_EQ(hsLivePictureRequests(), 0);
+}
+
+// A picture answer names a file below the home directory as a file answer
+// does: "." and ".." parts and doubled '/' are taken out before the path goes
+// into the settings, and one that climbs out or names a folder is refused
+// (a script error, nothing chosen); in a script it is refused when read.
+TEST_F(ReadyRequesters, PictureAnswersStayBelowTheHomeDirectory) {
+    const struct {
+        const char* answer;
+        const char* path;    // the settings' path, or null: refused
+        const char* reason;  // part of the script error
+    } cases[] = {
+        {"//media/sunset.png", "/media/sunset.png", nullptr},
+        {"/media/./sunset.png", "/media/sunset.png", nullptr},
+        {"/media/x/../sunset.png", "/media/sunset.png", nullptr},
+        {"/../sunset.png", nullptr, "leaves the home directory"},
+        {"/media/../../media/sunset.png", nullptr, "leaves the home directory"},
+        {"/media/", nullptr, "names a folder"},
+        {"/media/sunset.png/..", nullptr, "names a folder"},
+        {"media/sunset.png", nullptr, "is not a path from"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const size_t errorsBefore = hsScriptErrors().size();
+        hsQueuePictureAnswer({0, true, c.answer, ""});
+        Run run = choose(0, TexturePrefs{});
+        const std::vector<std::string> errors = hsScriptErrors();
+        if (c.path) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(pathOf(run.prefs), c.path);
+            EXPECT_EQ(std::u16string(run.name), u"sunse");
+            EXPECT_EQ(errors.size(), errorsBefore);
+        } else {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.prefsResult, -1);
+            ASSERT_EQ(errors.size(), errorsBefore + 1);
+            EXPECT_NE(errors.back().find(c.reason), std::string::npos) << errors.back();
+        }
+        std::string error;
+        EXPECT_EQ(scriptStepTaken("picture", c.answer, &error), c.path != nullptr) << error;
+        if (!c.path) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
 }
 
 TEST_F(ReadyRequesters, PictureRequestRecordsEveryCallOnIt) {

@@ -4,6 +4,8 @@
 // and sizes, from two threads at once; a frame file that vanishes, turns
 // corrupt or is replaced after its frame was read ahead is read as it is
 // now; dropping the store while decodes are under way ends them cleanly.
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,11 +17,20 @@
 
 #include "common/fixture.h"
 #include "common/test_media.h"
+#include "host/task.h"
 #include "host/vm.h"
 
 namespace {
 
 constexpr int FRAMES = 12, WIDTH = 96, HEIGHT = 64;
+
+std::atomic<bool> taskReleased{false};
+
+int waitingBody(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
+                uintptr_t) {
+    while (!taskReleased) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
 
 class ReadAheadTest : public HostTest {
 protected:
@@ -268,6 +279,41 @@ TEST_F(ReadAheadTest, DroppingTheStoreWhileDecodesAreUnderWay) {
         EXPECT_EQ(hsVideoStoreCounts().framesDecodedHere, before.framesDecodedHere + 1)
             << "the first read after a drop decodes the file";
     }
+}
+
+// One call ends every thread of the stand-in's own before a program returns
+// (left to the exit, a decode under way calls into libraries being torn
+// down): the read-ahead threads with their decodes under way, and a task's
+// thread once its body has ended. Reads and tasks start them again.
+TEST_F(ReadAheadTest, StoppingTheHostThreadsJoinsReadAheadAndTasks) {
+    for (int k = 0; k < FRAMES; ++k) writeFrame(k, 50 + k, 1280, 720);  // decodes that take a while
+    useSequence(FRAMES);
+    EXPECT_EQ(hsLiveHostThreads(), 0);
+    OpImage* picture = readField(0, 0, 640, 360);
+    ASSERT_NE(picture, nullptr);
+    opFreeImage(picture);
+    const int readAheadThreads = hsLiveHostThreads();
+    EXPECT_GE(readAheadThreads, 1);
+    EXPECT_LE(readAheadThreads, 3);
+    taskReleased = false;
+    ASSERT_GT(taskSpawn("wait", 1, 0, 0, waitingBody, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(hsLiveHostThreads(), readAheadThreads + 1);
+    std::thread releaser([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        taskReleased = true;
+    });
+    hsStopHostThreads();
+    releaser.join();
+    EXPECT_EQ(hsLiveHostThreads(), 0);
+    EXPECT_EQ(hsRunningTasks(), 0);
+    ASSERT_EQ(hsTasks().size(), 1u);
+    EXPECT_TRUE(hsTasks()[0].finished) << "the stop waited for the task's end";
+    EXPECT_EQ(hsVideoStoreCounts().framesHeldAhead, 0);
+
+    EXPECT_TRUE(readMatchesFile(1, 640, 360)) << "reads go on after a stop";
+    EXPECT_EQ(hsLiveHostThreads(), readAheadThreads) << "and read ahead again";
+    hsStopHostThreads();
+    EXPECT_EQ(hsLiveHostThreads(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "host/main.h"
 #include "host/msgq.h"
+#include "host/op.h"
 #include "host/res.h"
 #include "host/sup.h"
 #include "host/tx.h"
@@ -152,10 +153,6 @@ bool askRequester(uint16_t key) {
     }
 }
 
-struct OperatorTag {
-    uint32_t tag;
-    uintptr_t value;
-};
 
 // The preview's calls: start, a green 64 x 48 picture of pixels twice as
 // wide as high for every field, end.

@@ -357,6 +357,27 @@ TEST_F(ArchiveTest, DeleteRemovesTheChosenArchiveOnly) {
     EXPECT_EQ(asked[0].secondSize, 2000u);
 }
 
+// An answer that climbs out of the home directory saves, loads and deletes
+// nothing beside it: the requester refuses it (a script error), the plug-in
+// sees a cancel.
+TEST_F(ArchiveTest, AnswerLeavingTheHomeDirectoryTouchesNothingBesideIt) {
+    const std::string leaf = home.substr(home.find_last_of('/') + 1) + "-escaped";
+    const std::string beside = home + "/../" + leaf;
+    addProjectLayer(0, 99, {0});
+    choose("/../" + leaf);
+    EXPECT_EQ(saveCompositionArchive(), 0);
+    EXPECT_FALSE(fileExists(beside + ".voc")) << "no archive written beside the home directory";
+    writeFile(beside + ".vom", "kept");
+    choose(MOVE + "../../../../../" + leaf);
+    EXPECT_EQ(deleteMovementArchive(), 0);
+    EXPECT_EQ(readFile(beside + ".vom"), "kept") << "no file removed beside the home directory";
+    std::remove((beside + ".vom").c_str());
+    const std::vector<std::string> errors = hsScriptErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& error : errors) EXPECT_NE(error.find("leaves the home directory"), std::string::npos) << error;
+    EXPECT_TRUE(hsTextQuestions().empty()) << "a cancel says nothing";
+}
+
 // ---- round trips ---------------------------------------------------------------
 
 TEST_F(ArchiveTest, RatiosComeBackTruncatedInTheSameEffect) {

@@ -1,6 +1,7 @@
 // The module's entry points: the tag list, the action dispatch, render
 // start-up and clean-up, render requests and the edit action.
 #include <cstring>
+#include <type_traits>
 
 #include "common/fixture.h"
 #include "common/test_media.h"
@@ -32,6 +33,14 @@ protected:
         resetModuleState();
     }
 };
+
+// The host (vorhost) calls the entry points through the function types that
+// host/op.h declares: a call through a pointer of another function type
+// would be undefined (and stops a build with -fsanitize=function).
+static_assert(std::is_same_v<decltype(&GetOperatorInfo), OperatorInfoFunction>,
+              "GetOperatorInfo has the type the host calls it with");
+static_assert(std::is_same_v<decltype(&OperatorAction), OperatorActionFunction>,
+              "OperatorAction has the type the host calls it with");
 
 TEST_F(OperatorEntry, TagListInOrder) {
     const OperatorTag* tags = GetOperatorInfo();

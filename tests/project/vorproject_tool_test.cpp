@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "fixture_bytes.h"
 #include "project_builders.h"
@@ -182,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ActiveTabThatDoesNotExist", R"({"activeTab": 9})", "activeTab must be within 1..7"},
         BadInput{"FrameWiderThanThePictureLibraryTakes", R"({"frame": {"width": 8192, "height": 576}})",
                  "frame.width is out of range"},
+        // A negative number for an unsigned field would wrap round.
+        BadInput{"NegativeEffectLength", R"({"effectLength": -5})", "effectLength must not be negative"},
+        BadInput{"NegativeColourText", LAYER_WITH(R"("colour": "-1")"), "layers[0].colour must not be negative"},
+        BadInput{"NegativeOpacity", R"({"layers": [{"keyframes": [{"frame": 0, "opacity": -1}]}]})",
+                 "keyframes[0].opacity must not be negative"},
+        BadInput{"MostNegativeZoom", R"({"backgroundZoom": -9223372036854775808})",
+                 "backgroundZoom must not be negative"},
         // Files the plug-in would set aside as damaged.
         BadInput{"EffectLengthZero", R"({"effectLength": 0})", "effectLength: the effect is shorter than two frames"},
         BadInput{"EffectLengthOne", R"({"effectLength": 1, "layers": []})", "shorter than two frames"},
@@ -196,6 +204,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"LayerBeyondTheEffect", R"({"effectLength": 10, "layers": [{"endFrame": 10}]})",
                  "the layer ends after the effect"}),
     [](const ::testing::TestParamInfo<BadInput>& testInfo) { return std::string(testInfo.param.name); });
+
+// Signed fields keep their negative values.
+TEST_F(VorprojectTool, NegativeValuesOfSignedFieldsAreTaken) {
+    writeFile(homePath("/in.json"), R"({"backgroundPan": [-5, -32768],
+        "layers": [{"startFrame": 0, "endFrame": 20, "trackingRegion": [-1, -1, 0, 0],
+                    "keyframes": [{"frame": 0, "x": -700}, {"frame": 20}]}]})");
+    ASSERT_EQ(run("from-json " + homePath("/in.json") + " " + projectPath()), 0) << errors();
+    loadProjectFile();
+    EXPECT_EQ(project.backgroundPan[0], -5);
+    EXPECT_EQ(project.backgroundPan[1], -32768);
+    ASSERT_EQ(lstCount(&project.layers), 1);
+    EXPECT_EQ(nthOf<Keyframe>(&nthOf<Layer>(&project.layers, 0)->keyframes, 0)->x, -700);
+}
+
+// A description larger than any project needs (a file, or a stream without
+// end) is refused before it takes the memory, with nothing written.
+TEST_F(VorprojectTool, RefusesADescriptionLargerThanAnyProjectNeeds) {
+    const std::string huge = homePath("/huge.json");
+    writeFile(huge, "{}");
+    std::filesystem::resize_file(huge, (uintmax_t(256) << 20) + 1);  // sparse: takes no room
+    for (const std::string& input : {huge, std::string("/dev/zero")}) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(run("from-json " + input + " " + homePath("/out.vo4")), 1);
+        EXPECT_NE(errors().find(input + " is larger than 256 MB"), std::string::npos) << errors();
+        EXPECT_FALSE(fileExists(homePath("/out.vo4")));
+    }
+}
 
 TEST_F(VorprojectTool, AByteRunAtTheVeryEndOfItsRecordIsTaken) {
     writeFile(homePath("/in.json"), R"({"backgroundStill": {"bytes": {"110": "abcd"}}})");
