@@ -115,6 +115,8 @@ std::vector<HsCropQuestion> hsCropQuestions();
 // kinds. For writing pictures out and for checking them in tests.
 namespace cv { class Mat; }
 bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
+// The same without alpha: B, G, R bytes (a kind-3 picture's grey in all three).
+bool hsPictureToBgr(const OpImage* picture, cv::Mat* out);
 // Writes a picture as a PNG file (RGB with alpha for colour pictures).
 bool hsWritePicturePng(const OpImage* picture, const std::string& path);
 

@@ -8,13 +8,14 @@
 namespace {
 
 bool writeFrame(FrameWriter* writer, const OpImage* frame, long number) {
-    cv::Mat bgra, bgr;
-    if (!hsPictureToBgra(frame, &bgra)) return false;
-    cv::cvtColor(bgra, bgr, bgra.channels() == 1 ? cv::COLOR_GRAY2BGR : cv::COLOR_BGRA2BGR);
+    cv::Mat bgr;
+    if (!hsPictureToBgr(frame, &bgr)) return false;
     char name[64];
     std::snprintf(name, sizeof name, "/frame_%05ld.png", number);
     std::string path = writer->folder + name;
-    if (!cv::imwrite(path, bgr)) return false;
+    std::vector<int> settings;
+    if (writer->pngLevel >= 0) settings = {cv::IMWRITE_PNG_COMPRESSION, writer->pngLevel};
+    if (!cv::imwrite(path, bgr, settings)) return false;
     writer->written.push_back(int(number));
     writer->paths.push_back(path);
     return true;

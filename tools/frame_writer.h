@@ -9,6 +9,9 @@
 struct FrameWriter {
     std::string folder;
     bool preview = false;      // pictures are whole preview pictures, not fields
+    // The PNG compression level, 0 (stored) to 9 (smallest); -1 the image
+    // library's fast default (level 1, run-length matches).
+    int pngLevel = -1;
     std::vector<int> written;  // numbers of the frames written
     std::vector<std::string> paths;
     OpImage* pendingField = nullptr;

@@ -41,7 +41,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: vorhost [--module FILE] info\n"
                  "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--fields A:B] [--preview] [--threads N]\n"
-                 "                                      [--row-padding N]\n"
+                 "                                      [--row-padding N] [--png-level N]\n"
                  "       vorhost [--module FILE] edit HOSTPROJECT [--script FILE [--shots DIR]] [--preview-out DIR]\n"
                  "       vorhost [--module FILE] delete HOSTPROJECT\n");
     return 2;
@@ -108,6 +108,15 @@ bool parseRowPadding(const char* text, int* padding) {
     long value = std::strtol(text, &end, 10);
     if (end == text || *end != 0 || value < 0 || value > 1024 || value % 4 != 0) return false;
     *padding = int(value);
+    return true;
+}
+
+// A PNG compression level: a whole number from 0 to 9.
+bool parsePngLevel(const char* text, int* level) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 0 || value > 9) return false;
+    *level = int(value);
     return true;
 }
 
@@ -200,6 +209,7 @@ int render(const Module& module, int argc, char** argv) {
     long first = -1, last = -1;
     bool preview = false;
     int threads = 0;
+    int pngLevel = -1;
     std::string outDir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
@@ -215,6 +225,11 @@ int render(const Module& module, int argc, char** argv) {
             int padding = 0;
             if (!parseRowPadding(argv[++i], &padding) || !hsSetRowPadding(padding)) {
                 std::fprintf(stderr, "vorhost: --row-padding takes a multiple of 4 from 0 to 1024\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--png-level") == 0 && i + 1 < argc) {
+            if (!parsePngLevel(argv[++i], &pngLevel)) {
+                std::fprintf(stderr, "vorhost: --png-level takes a whole number from 0 to 9\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
@@ -265,6 +280,7 @@ int render(const Module& module, int argc, char** argv) {
     FrameWriter writer;
     writer.folder = outDir;
     writer.preview = preview;
+    writer.pngLevel = pngLevel;
     int failed = 0;
     bool writeFailed = false;
     const auto started = std::chrono::steady_clock::now();
