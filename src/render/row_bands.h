@@ -1,8 +1,9 @@
 // Row bands: a picture operation splits its rows into bands that run on
 // OpenCV's worker pool, the calling thread waiting until every band is done.
 // A band's work touches only the rows it is given and the pictures it was
-// handed: no module-wide state, no host call (the host is called from its
-// calling thread only).
+// handed: no module-wide state, and of the host only its pure conversions of
+// one pixel (vgYUV2ARGB_ColorBoost), which hold no state; every other host
+// call is made from the calling thread only.
 #pragma once
 
 #define VOR_HEADER_LAYER 2
