@@ -1,0 +1,104 @@
+#include "render/kept_backgrounds.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "render/picture_access.h"
+#include "render/row_bands.h"
+
+namespace {
+
+// A resample remembered: the source's pixels and the result's, dense rows.
+struct KeptResample {
+    int sourceWidth = 0, sourceHeight = 0;
+    std::vector<uint8_t> sourcePixels;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// A fit keeps up to two results in use at once (the zoomed picture and its
+// tile); the output frames and the editor's screen fit each their own.
+constexpr size_t KEPT_RESAMPLES = 4;
+// Pictures larger than this are resampled afresh every time.
+constexpr size_t LARGEST_KEPT_BYTES = size_t(64) << 20;
+
+std::mutex keptMutex;
+std::vector<KeptResample> kept;  // most recently used last
+
+size_t denseBytes(const OpImage* picture) { return size_t(picture->width) * 4 * size_t(picture->height); }
+
+// Whether the picture's rows hold exactly the dense bytes, compared in bands.
+bool samePixels(const OpImage* picture, const std::vector<uint8_t>& pixels) {
+    const size_t rowBytes = size_t(picture->width) * 4;
+    std::atomic<bool> differs{false};
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow && !differs.load(std::memory_order_relaxed); ++y)
+            if (std::memcmp(colourRow(picture, y), pixels.data() + size_t(y) * rowBytes, rowBytes) != 0)
+                differs.store(true, std::memory_order_relaxed);
+    });
+    return !differs.load();
+}
+
+void copyIn(OpImage* picture, const std::vector<uint8_t>& pixels) {
+    const size_t rowBytes = size_t(picture->width) * 4;
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y)
+            std::memcpy(colourRow(picture, y), pixels.data() + size_t(y) * rowBytes, rowBytes);
+    });
+}
+
+void copyOut(const OpImage* picture, std::vector<uint8_t>* pixels) {
+    const size_t rowBytes = size_t(picture->width) * 4;
+    pixels->resize(denseBytes(picture));
+    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y)
+            std::memcpy(pixels->data() + size_t(y) * rowBytes, colourRow(picture, y), rowBytes);
+    });
+}
+
+bool keepable(const OpImage* source, int width, int height) {
+    return source && source->data && source->kind == OP_KIND_COLOUR && source->width > 0 && source->height > 0 &&
+           denseBytes(source) <= LARGEST_KEPT_BYTES && size_t(width) * 4 * size_t(height) <= LARGEST_KEPT_BYTES;
+}
+
+}  // namespace
+
+int scaleBackground(const OpImage* source, OpImage* destination) {
+    const bool keep = destination && destination->data && destination->kind == OP_KIND_COLOUR &&
+                      keepable(source, destination->width, destination->height);
+    const int width = keep ? destination->width : 0, height = keep ? destination->height : 0;
+    if (keep) {
+        std::lock_guard<std::mutex> lock(keptMutex);
+        for (size_t i = kept.size(); i-- > 0;) {
+            const KeptResample& k = kept[i];
+            if (k.width != width || k.height != height || k.sourceWidth != source->width ||
+                k.sourceHeight != source->height || !samePixels(source, k.sourcePixels))
+                continue;
+            copyIn(destination, k.pixels);
+            std::rotate(kept.begin() + long(i), kept.begin() + long(i) + 1, kept.end());
+            return 0;
+        }
+    }
+    const int answer = opScaleImage(source, destination, 0);
+    if (answer != 0 || !keep) return answer;
+    KeptResample k;
+    k.sourceWidth = source->width;
+    k.sourceHeight = source->height;
+    copyOut(source, &k.sourcePixels);
+    k.width = width;
+    k.height = height;
+    copyOut(destination, &k.pixels);
+    std::lock_guard<std::mutex> lock(keptMutex);
+    if (kept.size() >= KEPT_RESAMPLES) kept.erase(kept.begin());
+    kept.push_back(std::move(k));
+    return answer;
+}
+
+void forgetKeptBackgrounds() {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    kept.clear();
+}
