@@ -81,7 +81,7 @@ inline int roundedRgbChannel(int64_t n) {
 uint32_t doubleFormRgb(uint32_t yuva);
 
 // R<<24 | G<<16 | B<<8 | A of a colour word, as vgYUV2RGB gives it.
-inline uint32_t colourWordToRgb(uint32_t yuva) {
+inline uint32_t rgbOfColourWord(uint32_t yuva) {
     using namespace colour_words_detail;
     const uint32_t y = yuva >> 24, cb = (yuva >> 16) & 0xFF, cr = (yuva >> 8) & 0xFF;
     const int64_t luma = RGB_TERMS.luma[y];

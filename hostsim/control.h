@@ -487,6 +487,10 @@ int hsRefreshDisableDepth();
 uint32_t hsScreenPixel(int x, int y);
 // Sets every screen pixel (ARGB).
 void hsFillScreen(uint32_t argb);
+// The screen's colour boost: vgYUV2ARGB_ColorBoost scales a word's Cb and
+// Cr distance from 128 by percent / 100 before converting it (100, the
+// default, converts as it is). hsReset restores 100.
+void hsSetScreenColourBoost(int percent);
 // Saves what the screen shows as a PNG file: the screen memory with the
 // open windows' panels over it (as hsSaveGuiScreenshot).
 bool hsSaveScreenshot(const std::string& path);

@@ -22,7 +22,7 @@ void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out) {
                                                                     size_t(y) * size_t(picture->rowStep));
             uint8_t* o = out->ptr<uint8_t>(y);
             for (int x = 0; x < width; ++x, o += channels) {
-                const uint32_t rgba = colourWordToRgb(row[x]);
+                const uint32_t rgba = rgbOfColourWord(row[x]);
                 o[0] = uint8_t(rgba >> 8);
                 o[1] = uint8_t(rgba >> 16);
                 o[2] = uint8_t(rgba >> 24);

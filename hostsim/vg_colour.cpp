@@ -29,6 +29,6 @@ uint32_t vgRGB2YUV(uint32_t rgba) {
     return rgbToColourWord((rgba >> 24) & 0xFF, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
 }
 
-uint32_t vgYUV2RGB(uint32_t yuva) { return colourWordToRgb(yuva); }
+uint32_t vgYUV2RGB(uint32_t yuva) { return rgbOfColourWord(yuva); }
 
 }  // extern "C"

@@ -1,7 +1,6 @@
 // vorhost: the host program. Loads the plug-in module, reads its tag list and
 // drives it the way the video-editing host does.
 #include <dlfcn.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,11 +249,6 @@ int render(const Module& module, int argc, char** argv) {
         }
     }
     if (threads > 0) limitThreads(threads);
-    // A host keeps its picture memory: freed pictures are reused from the
-    // heap instead of being mapped afresh (and faulted in page by page) for
-    // every step of every field.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (!outDir.empty() && mkdir(outDir.c_str(), 0755) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "vorhost: cannot make the folder %s\n", outDir.c_str());
         return 1;
@@ -281,6 +275,8 @@ int render(const Module& module, int argc, char** argv) {
     writer.folder = outDir;
     writer.preview = preview;
     writer.pngLevel = pngLevel;
+    // Frames are encoded side by side unless the run is held to one thread.
+    writer.encoders = threads == 1 ? 1 : 3;
     int failed = 0;
     bool writeFailed = false;
     const auto started = std::chrono::steady_clock::now();

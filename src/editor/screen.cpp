@@ -104,7 +104,7 @@ void showPictureOnScreen(OpImage* picture, const PanelRect* panel) {
         panelBottom = panel->y + panel->height;
         if (panelLeft >= panelRight) panelLeft = panelRight = right;
     }
-    forEachRowBand(h, [&](int firstRow, int endRow) {
+    forEachRowBand(h, w, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
             uint32_t* from = pictureRow(picture, row);
             convertRow(from, w);

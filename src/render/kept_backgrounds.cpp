@@ -35,7 +35,7 @@ size_t denseBytes(const OpImage* picture) { return size_t(picture->width) * 4 * 
 bool samePixels(const OpImage* picture, const std::vector<uint8_t>& pixels) {
     const size_t rowBytes = size_t(picture->width) * 4;
     std::atomic<bool> differs{false};
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow && !differs.load(std::memory_order_relaxed); ++y)
             if (std::memcmp(colourRow(picture, y), pixels.data() + size_t(y) * rowBytes, rowBytes) != 0)
                 differs.store(true, std::memory_order_relaxed);
@@ -45,7 +45,7 @@ bool samePixels(const OpImage* picture, const std::vector<uint8_t>& pixels) {
 
 void copyIn(OpImage* picture, const std::vector<uint8_t>& pixels) {
     const size_t rowBytes = size_t(picture->width) * 4;
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y)
             std::memcpy(colourRow(picture, y), pixels.data() + size_t(y) * rowBytes, rowBytes);
     });
@@ -54,7 +54,7 @@ void copyIn(OpImage* picture, const std::vector<uint8_t>& pixels) {
 void copyOut(const OpImage* picture, std::vector<uint8_t>* pixels) {
     const size_t rowBytes = size_t(picture->width) * 4;
     pixels->resize(denseBytes(picture));
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y)
             std::memcpy(pixels->data() + size_t(y) * rowBytes, colourRow(picture, y), rowBytes);
     });

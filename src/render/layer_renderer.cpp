@@ -78,7 +78,7 @@ bool lookReadable(const Layer* layer, int64_t index) {
 // Every alpha becomes trunc(alpha x o / 255).
 void scaleAlpha(OpImage* picture, uint32_t opacity) {
     if (opacity > FULL_OPACITY) opacity = FULL_OPACITY;
-    forEachRowBand(picture->height, [&](int first, int end) {
+    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             uint32_t* row = colourRow(picture, y);
             for (int x = 0; x < picture->width; ++x) row[x] = withAlpha(row[x], div255(alphaOf(row[x]) * opacity));
@@ -139,7 +139,7 @@ Picture maskOfAlpha(const OpImage* picture) {
         return nullptr;
     }
     OpImage* alpha = mask.get();
-    forEachRowBand(picture->height, [&](int first, int end) {
+    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* in = colourRow(picture, y);
             uint8_t* out = maskRow(alpha, y);
@@ -151,7 +151,7 @@ Picture maskOfAlpha(const OpImage* picture) {
 
 // A shape mask's fully inside bytes take the picture's alpha (same size).
 void takeAlphaWhereInside(OpImage* mask, const OpImage* picture) {
-    forEachRowBand(mask->height, [&](int first, int end) {
+    forEachRowBand(mask->height, mask->width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* in = colourRow(picture, y);
             uint8_t* row = maskRow(mask, y);

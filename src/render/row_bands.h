@@ -30,3 +30,17 @@ int rowBandCount(int rows);
 // thread's split is running, runs its bands one after another on the
 // calling thread (the same results, only slower).
 void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)>& work);
+
+// A band worth handing to a worker holds at least this many pixels: below
+// it, waking the pool costs more than the band's work.
+constexpr long MIN_BAND_PIXELS = 16384;
+// Overrides that smallest band (tests that split small pictures); 0 or less
+// goes back to MIN_BAND_PIXELS.
+void setMinBandPixels(long pixels);
+// How many bands `rows` rows of `rowPixels` pixels each (the pixels a row's
+// work touches) are split into: as for rowBandCount (rows), but no band
+// smaller than the smallest band; 1 for anything smaller.
+int rowBandCount(int rows, int rowPixels);
+// forEachRowBand with bands of a worthwhile size: a small picture's rows
+// run on the calling thread.
+void forEachRowBand(int rows, int rowPixels, const std::function<void(int firstRow, int endRow)>& work);
