@@ -11,7 +11,7 @@
 #include "render/blits.h"
 #include "render/canvas_overlay.h"
 #include "render/keyframe_drawing.h"
-#include "render/kept_backgrounds.h"
+#include "render/kept_scales.h"
 #include "render/layer_outlines.h"
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
@@ -116,7 +116,7 @@ OpImage* resampled(OpImage* picture, int width, int height, uint16_t aspect) {
     if (!copy) LOG_ERROR();
     if (copy) {
         copy->aspect = aspect;
-        scaleBackground(picture, copy);
+        scaleKept(picture, copy);
     }
     opFreeImage(picture);
     return copy;

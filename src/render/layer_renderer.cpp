@@ -9,6 +9,7 @@
 #include "render/box_blur.h"
 #include "render/canvas_overlay.h"
 #include "render/composite.h"
+#include "render/kept_scales.h"
 #include "render/layer_sources.h"
 #include "render/masks.h"
 #include "render/picture_access.h"
@@ -448,8 +449,12 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     if (!cropSource(source, look.crop)) return;
     abortCheck(d);
     // A source of the drawn size already is the layer picture.
+    // A still's or a clip frame's scaling is kept: the same picture comes
+    // again for the next field (a clip frame for both fields of its frame).
     w.picture = std::move(source);
-    if ((w.picture->width != dw || w.picture->height != dh) && !scalePicture(w.picture, dw, dh)) {
+    const bool keepScaling = layer->sourceKind == SOURCE_STILL || layer->sourceKind == SOURCE_CLIP;
+    if ((w.picture->width != dw || w.picture->height != dh) &&
+        !(keepScaling ? scalePictureKept(w.picture, dw, dh) : scalePicture(w.picture, dw, dh))) {
         LOG_ERROR();
         return;
     }

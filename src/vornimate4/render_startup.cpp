@@ -6,7 +6,7 @@
 #include "host/nsl.h"
 #include "host/res.h"
 #include "host/tx.h"
-#include "render/kept_backgrounds.h"
+#include "render/kept_scales.h"
 #include "render/text_picture.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/length_adapt.h"
@@ -220,6 +220,6 @@ int endRender() {
     closeBackgroundAnimation();
     freeProjectLayers(&project);
     freeBrushAndCatalog();
-    forgetKeptBackgrounds();
+    forgetKeptScales();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "host/vg.h"
 #include "render/canvas_overlay.h"
 #include "render/compositor.h"
-#include "render/kept_backgrounds.h"
+#include "render/kept_scales.h"
 #include "render/render_fixture.h"
 
 namespace {
@@ -194,7 +194,7 @@ TEST_F(Compositor, CoverFitPansInsideThePictureAndCorrectsThePan) {
 // whose file changed, or another canvas size, is scaled afresh.
 TEST_F(Compositor, FittedBackgroundIsKeptWhileItsSourceAndSizeStay) {
     // 160 x 60 stretched onto 80 x 60: stripes of 20 pixels.
-    forgetKeptBackgrounds();
+    forgetKeptScales();
     useStill(stripes(), FIT_STRETCH);
     const int before = hsCallCount("opScaleImage");
     Picture first = output(0);
@@ -235,6 +235,31 @@ TEST_F(Compositor, FittedBackgroundIsKeptWhileItsSourceAndSizeStay) {
     project.backgroundPan[0] = 40;
     EXPECT_TRUE(shows(output(1), 10, 30, STRIPES[1]));
     EXPECT_EQ(hsCallCount("opScaleImage"), covered);
+}
+
+// A still layer's source is scaled once while it and the layer's size stay
+// the same; another size scales it again.
+TEST_F(Compositor, StillLayerScalingIsKeptAcrossFields) {
+    forgetKeptScales();
+    Layer* layer = addLayer(SOURCE_STILL, 40, 30, 40, 30);
+    layer->still = homePicture("layer.png", stripes());
+    finishLayers();
+    const int before = hsCallCount("opScaleImage");
+    Picture first = output(0);
+    ASSERT_NE(first, nullptr);
+    // 160 x 60 onto 40 x 30 around (40, 30): stripes of 10 from x = 20.
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(first, 25 + 10 * i, 30, STRIPES[i])) << i;
+    const int once = hsCallCount("opScaleImage") - before;
+    for (uint32_t field : {1u, 2u}) {
+        Picture again = output(field);
+        for (int x = 0; x < 80; ++x) ASSERT_EQ(word(again, x, 30), word(first, x, 30)) << x;
+    }
+    EXPECT_EQ(hsCallCount("opScaleImage") - before, once);
+    firstKey(layer)->width = 60;
+    finishLayers();
+    Picture wider = output(3);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(wider, 13 + 15 * i, 30, STRIPES[i])) << i;
+    EXPECT_GT(hsCallCount("opScaleImage") - before, once);
 }
 
 TEST_F(Compositor, StretchFitSqueezesThePictureOntoTheCanvas) {

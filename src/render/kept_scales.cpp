@@ -1,4 +1,4 @@
-#include "render/kept_backgrounds.h"
+#include "render/kept_scales.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +20,14 @@ struct KeptResample {
     std::vector<uint8_t> pixels;
 };
 
-// A fit keeps up to two results in use at once (the zoomed picture and its
-// tile); the output frames and the editor's screen fit each their own.
-constexpr size_t KEPT_RESAMPLES = 4;
-// Pictures larger than this are resampled afresh every time.
+// A background fit keeps up to two results in use at once (the zoomed
+// picture and its tile), and every still or clip layer one.
+constexpr size_t KEPT_RESAMPLES = 12;
+// Pictures larger than this are scaled afresh every time, and the kept
+// sources and results together stay below the second bound (the oldest
+// forgotten first).
 constexpr size_t LARGEST_KEPT_BYTES = size_t(64) << 20;
+constexpr size_t ALL_KEPT_BYTES = size_t(160) << 20;
 
 std::mutex keptMutex;
 std::vector<KeptResample> kept;  // most recently used last
@@ -67,7 +70,7 @@ bool keepable(const OpImage* source, int width, int height) {
 
 }  // namespace
 
-int scaleBackground(const OpImage* source, OpImage* destination) {
+int scaleKept(const OpImage* source, OpImage* destination) {
     const bool keep = destination && destination->data && destination->kind == OP_KIND_COLOUR &&
                       keepable(source, destination->width, destination->height);
     const int width = keep ? destination->width : 0, height = keep ? destination->height : 0;
@@ -93,12 +96,25 @@ int scaleBackground(const OpImage* source, OpImage* destination) {
     k.height = height;
     copyOut(destination, &k.pixels);
     std::lock_guard<std::mutex> lock(keptMutex);
-    if (kept.size() >= KEPT_RESAMPLES) kept.erase(kept.begin());
     kept.push_back(std::move(k));
+    size_t bytes = 0;
+    for (const KeptResample& r : kept) bytes += r.sourcePixels.size() + r.pixels.size();
+    while (kept.size() > KEPT_RESAMPLES || bytes > ALL_KEPT_BYTES) {
+        bytes -= kept.front().sourcePixels.size() + kept.front().pixels.size();
+        kept.erase(kept.begin());
+    }
     return answer;
 }
 
-void forgetKeptBackgrounds() {
+bool scalePictureKept(Picture& slot, int width, int height) {
+    if (!slot) return false;
+    Picture scaled(opAllocImage(width, height, int(slot->kind), OP_ALLOC_PLAIN));
+    if (!scaled || scaleKept(slot.get(), scaled.get()) != 0) return false;
+    slot = std::move(scaled);
+    return true;
+}
+
+void forgetKeptScales() {
     std::lock_guard<std::mutex> lock(keptMutex);
     kept.clear();
 }
