@@ -88,7 +88,16 @@ int scaleKept(const OpImage* source, OpImage* destination) {
     }
     const int answer = opScaleImage(source, destination, 0);
     if (answer != 0 || !keep) return answer;
+    // The oldest entry's memory is reused when the list is full: memory
+    // written before costs no page faults.
     KeptResample k;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex);
+        if (kept.size() >= KEPT_RESAMPLES) {
+            k = std::move(kept.front());
+            kept.erase(kept.begin());
+        }
+    }
     k.sourceWidth = source->width;
     k.sourceHeight = source->height;
     copyOut(source, &k.sourcePixels);

@@ -1,5 +1,5 @@
 // Scalings kept across fields and redraws: a fitted background still (or
-// animation picture) and a still or clip layer's source are scaled afresh
+// animation picture) and a still layer's source are scaled afresh
 // only when the source's pixels or the size asked for changed. The same
 // source scaled to the same size gives the same bytes, so a kept result is
 // copied into the new picture instead of asking the host to scale again.

@@ -449,10 +449,11 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     if (!cropSource(source, look.crop)) return;
     abortCheck(d);
     // A source of the drawn size already is the layer picture.
-    // A still's or a clip frame's scaling is kept: the same picture comes
-    // again for the next field (a clip frame for both fields of its frame).
+    // A still's scaling is kept: the same picture comes again for the next
+    // field. (A clip frame comes for two fields at most: keeping it would
+    // cost about what it saves.)
     w.picture = std::move(source);
-    const bool keepScaling = layer->sourceKind == SOURCE_STILL || layer->sourceKind == SOURCE_CLIP;
+    const bool keepScaling = layer->sourceKind == SOURCE_STILL;
     if ((w.picture->width != dw || w.picture->height != dh) &&
         !(keepScaling ? scalePictureKept(w.picture, dw, dh) : scalePicture(w.picture, dw, dh))) {
         LOG_ERROR();
