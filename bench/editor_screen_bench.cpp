@@ -5,6 +5,8 @@
 // colour conversion of the same picture into a BGRA screen copy.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +20,9 @@
 #include "host/vg.h"
 #include "hostsim/control.h"
 #include "render/canvas_overlay.h"
+#include "render/compositor.h"
 #include "render/editor_composers.h"
+#include "render/row_bands.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/project.h"
 #include "vornimate4/state.h"
@@ -138,6 +142,17 @@ void dragStep(benchmark::State& state) {
     opFreeImage(cached);
 }
 
+// The output composer's field of the same composition at 1920 x 1080.
+void outputField(benchmark::State& state) {
+    uint32_t field = 0;
+    for (auto _ : state) {
+        OperatorCall call = hsMakeCall(3, field);
+        const Picture picture = composeOutputFrame(&call);
+        benchmark::DoNotOptimize(picture.get());
+        field = (field + 1) % 200;
+    }
+}
+
 // The nearest OpenCV operation to the display step: a 1920 x 1080 4:4:4
 // YCrCb picture converted to BGRA screen pixels.
 void openCvConversion(benchmark::State& state) {
@@ -154,13 +169,23 @@ void openCvConversion(benchmark::State& state) {
 
 static int runBench(int argc, char** argv) {
     setenv("HOSTSIM_LOG_FILE", "/dev/null", 0);
+    int threads = cv::getNumThreads();
+    if (argc >= 3 && std::string(argv[1]) == "--threads") {
+        threads = std::max(1, std::atoi(argv[2]));
+        argc -= 2;
+        argv += 2;
+    }
+    cv::setNumThreads(threads);
+    setRowBandWorkers(threads);
+    setenv("VOR_THREADS", std::to_string(threads).c_str(), 1);
     if (!prepare()) return 1;
-    cv::setNumThreads(1);
-    benchmark::RegisterBenchmark("redraw/compose+show/1920x1080", redraw)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("show/whole/1920x1080", showOnly, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("show/besidePanel/1920x1080", showOnly, true)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("dragStep/currentLayerOverCache/1920x1080", dragStep)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("opencv/YCrCb2BGRA/1920x1080", openCvConversion)->Unit(benchmark::kMillisecond);
+    std::printf("editor_screen_bench: %d threads\n", threads);
+    benchmark::RegisterBenchmark("redraw/compose+show/1920x1080", redraw)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("show/whole/1920x1080", showOnly, false)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("show/besidePanel/1920x1080", showOnly, true)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("dragStep/currentLayerOverCache/1920x1080", dragStep)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("outputComposer/field/1920x1080", outputField)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("opencv/YCrCb2BGRA/1920x1080", openCvConversion)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

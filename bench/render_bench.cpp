@@ -16,7 +16,7 @@
 // make_example_media, and its description is scaled to each frame size and
 // written as a project file with vorproject.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,7 +215,11 @@ std::string filterGraph(const FrameSize& size) {
         return "rotate=a='" + angle + "':c=black@0:ow=rotw(" + limit + "):oh=roth(" + limit + ")";
     };
     std::string g;
-    g += "[0:v]scale=-2:" + std::to_string(size.height) + ",crop=" + std::to_string(size.width) + ":" +
+    // The stills are decoded once and their one picture repeated by the
+    // graph (as the composer keeps its pictures), not decoded afresh every
+    // frame as "-loop 1" would.
+    const std::string still = "loop=loop=-1:size=1:start=0,";
+    g += "[0:v]" + still + "scale=-2:" + std::to_string(size.height) + ",crop=" + std::to_string(size.width) + ":" +
          std::to_string(size.height) + ":" + X(150) + ":0,format=yuva420p,split=3[bg0][bg1][bg2];";
     g += "[bg1]crop=" + X(180) + ":" + Y(130) + ":" + X(530) + ":" + Y(85) + ",boxblur=" + X(15) + "[blurred];";
     g += "[bg2]crop=" + X(150) + ":" + Y(110) + ":" + X(55) + ":" + Y(245) + ",scale=iw/6:ih/6,scale=" + X(150) +
@@ -232,8 +236,8 @@ std::string filterGraph(const FrameSize& size) {
     g += "[a2]" + shadow(3, "1") + "[ash];";
     g += "[s4][ash]overlay=x='" + X(52) + "+" + X(550) + "*t/3':y='" + Y(388) + "-" + Y(360) + "*t/3'[s5];";
     g += "[s5][a1]overlay=x='" + X(40) + "+" + X(550) + "*t/3':y='" + Y(400) + "-" + Y(360) + "*t/3'[s6];";
-    g += "[2:v]crop=360:360:60:0,scale=" + even(200 * fx) + ":" + even(200 * fy) + ",format=yuva420p[f0];";
-    g += "[3:v]scale=" + even(200 * fx) + ":" + even(200 * fy) + ",format=gray[m0];";
+    g += "[2:v]" + still + "crop=360:360:60:0,scale=" + even(200 * fx) + ":" + even(200 * fy) + ",format=yuva420p[f0];";
+    g += "[3:v]" + still + "scale=" + even(200 * fx) + ":" + even(200 * fy) + ",format=gray[m0];";
     g += "[f0][m0]alphamerge,boxblur=luma_radius=0:chroma_radius=0:alpha_radius=6,split[f1][f2];";
     g += "[f2]" + shadow(4, "0.43") + "," + turn("0.78*t/3", "0.78") + "[fsh];";
     g += "[f1]" + turn("0.78*t/3", "0.78") + "[fl];";
@@ -251,13 +255,21 @@ std::string filterGraph(const FrameSize& size) {
     return g;
 }
 
+// The processor time (user and system) of the ended child processes so far.
+double childProcessorSeconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 // Seconds ffmpeg takes for `frames` frames of the graph on the benchmark's
-// thread count; negative when it fails.
-double ffmpegSeconds(const std::string& program, const FrameSize& size, int frames) {
+// thread count, and the processor seconds it used; negative when it fails.
+double ffmpegSeconds(const std::string& program, const FrameSize& size, int frames, double* processor = nullptr) {
     const std::string media = folderFor(size) + "/home/media/";
     const std::string graph = folderFor(size) + "/graph.txt";
     std::ofstream(graph) << filterGraph(size);
-    const std::string still = " -loop 1 -framerate 25 -i " + media;
+    const std::string still = " -framerate 25 -i " + media;
     const std::string count = std::to_string(threads);
     const std::string command = program + " -hide_banner -loglevel error -threads " + count +
                                 " -filter_threads " + count + " -filter_complex_threads " + count + still + "landscape.png -i " + media + "street.avi" +
@@ -265,16 +277,23 @@ double ffmpegSeconds(const std::string& program, const FrameSize& size, int fram
                                 " -stream_loop -1 -framerate 25 -start_number 1 -i " + media + "spin/spin%04d.png" +
                                 " -filter_complex_script " + graph + " -map '[out]' -frames:v " +
                                 std::to_string(frames) + " -f null -";
+    const double processorBefore = childProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (!run(command)) return -1.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (processor) *processor = childProcessorSeconds() - processorBefore;
+    return seconds;
 }
 
-// The graph's time per frame, its start-up taken off (a run of one frame).
-double ffmpegMsPerFrame(const std::string& program, const FrameSize& size) {
+// The graph's time per frame, its start-up taken off (a run of one frame),
+// and the cores it kept busy meanwhile (processor time over wall time).
+double ffmpegMsPerFrame(const std::string& program, const FrameSize& size, double* cores) {
     constexpr int FRAMES = 75;
-    const double one = ffmpegSeconds(program, size, 1), all = ffmpegSeconds(program, size, FRAMES);
+    double oneProcessor = 0, allProcessor = 0;
+    const double one = ffmpegSeconds(program, size, 1, &oneProcessor);
+    const double all = ffmpegSeconds(program, size, FRAMES, &allProcessor);
     if (one < 0 || all < 0) return -1;
+    *cores = all > one ? (allProcessor - oneProcessor) / (all - one) : 0;
     return 1e3 * (all - one) / (FRAMES - 1);
 }
 
@@ -291,34 +310,43 @@ double median(std::vector<double> values) {
 // frames, size by size. The ratio is the in-order run's.
 void compareWithFfmpeg() {
     const std::string program = ffmpegProgram();
-    std::vector<double> composer[COMPARED_SIZES], strided[COMPARED_SIZES], graph[COMPARED_SIZES];
+    std::vector<double> composer[COMPARED_SIZES], strided[COMPARED_SIZES], graph[COMPARED_SIZES],
+        graphCores[COMPARED_SIZES];
     for (int round = 1; round <= ROUNDS; ++round) {
         for (int s = 0; s < COMPARED_SIZES; ++s) {
             composer[s].push_back(renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, 0, 1));
             strided[s].push_back(renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, s == 0 ? 60 : 30));
-            if (!program.empty()) graph[s].push_back(ffmpegMsPerFrame(program, SIZES[s]));
+            if (!program.empty()) {
+                double cores = 0;
+                graph[s].push_back(ffmpegMsPerFrame(program, SIZES[s], &cores));
+                graphCores[s].push_back(cores);
+            }
         }
         std::fprintf(stderr, "render_bench: comparison round %d of %d done\n", round, ROUNDS);
     }
     std::printf("\nOutput composer against the ffmpeg graph, %d threads, medians of %d interleaved rounds\n", threads,
                 ROUNDS);
     std::printf("(the composer renders every field of the effect in order; \"strided\" is a sample of fields\n"
-                " from different frames, each reading its clip frames afresh)\n");
-    std::printf("%-10s %10s %10s %16s %16s %10s\n", "size", "ms/field", "ms/frame", "strided ms/field",
-                "ffmpeg ms/frame", "per frame");
+                " from different frames, each reading its clip frames afresh. A composition is one whole\n"
+                " picture of the effect: the composer composes one per field, the graph one per frame.\n"
+                " \"cores\" is the graph's processor time over its wall time: its chain of overlays runs on\n"
+                " about one core whatever its thread settings; each still is decoded once)\n");
+    std::printf("%-10s %10s %10s %16s %16s %8s %10s %12s\n", "size", "ms/field", "ms/frame", "strided ms/field",
+                "ffmpeg ms/frame", "cores", "per frame", "per compos.");
     for (int s = 0; s < COMPARED_SIZES; ++s) {
         const double field = median(composer[s]), sample = median(strided[s]);
         const bool graphRan = !graph[s].empty() &&
                               std::none_of(graph[s].begin(), graph[s].end(), [](double v) { return v < 0; });
         if (!graphRan) {
-            std::printf("%-10s %10.2f %10.2f %16.2f %16s %10s\n", sizeName(SIZES[s]).c_str(), field, 2 * field,
-                        sample, program.empty() ? "no ffmpeg" : "failed", "-");
+            std::printf("%-10s %10.2f %10.2f %16.2f %16s %8s %10s %12s\n", sizeName(SIZES[s]).c_str(), field,
+                        2 * field, sample, program.empty() ? "no ffmpeg" : "failed", "-", "-", "-");
             continue;
         }
         const double frame = median(graph[s]);
-        std::printf("%-10s %10.2f %10.2f %16.2f %16.2f %9.2fx\n", sizeName(SIZES[s]).c_str(), field, 2 * field,
-                    sample, frame, 2 * field / frame);
+        std::printf("%-10s %10.2f %10.2f %16.2f %16.2f %8.2f %9.2fx %11.2fx\n", sizeName(SIZES[s]).c_str(), field,
+                    2 * field, sample, frame, median(graphCores[s]), 2 * field / frame, field / frame);
     }
+    std::printf("(ms per composition: the composer's ms/field, the graph's ms/frame; \"per compos.\" is their ratio)\n");
     if (program.empty()) std::printf("(ffmpeg not found: set FFMPEG or put it on the PATH for the comparison)\n");
     std::printf("each round:");
     for (int s = 0; s < COMPARED_SIZES; ++s) {
@@ -349,17 +377,6 @@ static int runBench(int argc, char** argv) {
     // The stand-in host takes its thread limit from the same setting (one
     // thread: nothing read ahead).
     setenv("VOR_THREADS", std::to_string(threads).c_str(), 1);
-    // A host keeps its picture memory: freed pictures are reused from the heap
-    // instead of being mapped afresh (and faulted in page by page) for every
-    // step of every field. "--system-allocator" leaves the C library's
-    // defaults, which hand large blocks back to the system at once.
-    if (argc >= 2 && std::string(argv[1]) == "--system-allocator") {
-        --argc;
-        ++argv;
-    } else {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    }
     char pattern[] = "/tmp/vorbench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     scratch = pattern;

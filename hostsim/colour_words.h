@@ -34,3 +34,60 @@ inline uint32_t rgbToColourWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) 
     if (luma % LUMA_STEP == 0) y = doubleFormLuma(r & 0xFF, g & 0xFF, b & 0xFF);
     return y << 24 | (cb / CHROMA_STEP) << 16 | (cr / CHROMA_STEP) << 8 | (a & 0xFF);
 }
+
+// Colour words to RGB, the host's conversion (vgYUV2RGB):
+//   R = Y' + 1.402 Cr',  G = Y' - 0.344136 Cb' - 0.714136 Cr',  B = Y' + 1.772 Cb'
+// with Y' = (Y - 16) 255 / 219 and Cb', Cr' = (C - 128) 255 / 224, each
+// clamped to 0 .. 255 and rounded half away from zero. Its double form is
+// the definition; this is the same in integers: every channel is n / D for
+// the whole numbers below (D = 219 x 224 x 10^6), rounded as
+// floor((2 n + D) / (2 D)). Where n / D lies within a hair of a half the
+// double sum decides, as it always has, so every colour word gives the bytes
+// it always gave (checked over all of them by the tests).
+namespace colour_words_detail {
+constexpr int64_t RGB_DIVISOR = int64_t(219) * 224 * 1000000;
+// Within this much of a half (of the doubled numerator) the double form decides.
+constexpr int64_t NEAR_HALF = RGB_DIVISOR / 1000000;
+struct RgbTerms {
+    int64_t luma[256], redCr[256], greenCb[256], greenCr[256], blueCb[256];
+};
+constexpr RgbTerms makeRgbTerms() {
+    RgbTerms t{};
+    for (int v = 0; v < 256; ++v) {
+        t.luma[v] = int64_t(255) * (v - 16) * 224 * 1000000;
+        t.redCr[v] = int64_t(255) * 1402000 * 219 * (v - 128);
+        t.greenCb[v] = -int64_t(255) * 344136 * 219 * (v - 128);
+        t.greenCr[v] = -int64_t(255) * 714136 * 219 * (v - 128);
+        t.blueCb[v] = int64_t(255) * 1772000 * 219 * (v - 128);
+    }
+    return t;
+}
+inline constexpr RgbTerms RGB_TERMS = makeRgbTerms();
+}  // namespace colour_words_detail
+
+// One channel n / RGB_DIVISOR clamped and rounded; -1 when it lies too near
+// a half to be told apart from the double form's answer.
+inline int roundedRgbChannel(int64_t n) {
+    using namespace colour_words_detail;
+    if (n <= 0) return 0;
+    if (n >= 255 * RGB_DIVISOR) return 255;
+    const int64_t doubled = 2 * n + RGB_DIVISOR;
+    const int64_t rest = doubled % (2 * RGB_DIVISOR);
+    if (rest < NEAR_HALF || rest > 2 * RGB_DIVISOR - NEAR_HALF) return -1;
+    return int(doubled / (2 * RGB_DIVISOR));
+}
+
+// The double form (vgYUV2RGB), for the words near a half.
+uint32_t doubleFormRgb(uint32_t yuva);
+
+// R<<24 | G<<16 | B<<8 | A of a colour word, as vgYUV2RGB gives it.
+inline uint32_t rgbOfColourWord(uint32_t yuva) {
+    using namespace colour_words_detail;
+    const uint32_t y = yuva >> 24, cb = (yuva >> 16) & 0xFF, cr = (yuva >> 8) & 0xFF;
+    const int64_t luma = RGB_TERMS.luma[y];
+    const int r = roundedRgbChannel(luma + RGB_TERMS.redCr[cr]);
+    const int g = roundedRgbChannel(luma + RGB_TERMS.greenCb[cb] + RGB_TERMS.greenCr[cr]);
+    const int b = roundedRgbChannel(luma + RGB_TERMS.blueCb[cb]);
+    if ((r | g | b) < 0) return doubleFormRgb(yuva);
+    return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | (yuva & 0xFF);
+}

@@ -121,6 +121,8 @@ std::vector<HsCropQuestion> hsCropQuestions();
 // kinds. For writing pictures out and for checking them in tests.
 namespace cv { class Mat; }
 bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
+// The same without alpha: B, G, R bytes (a kind-3 picture's grey in all three).
+bool hsPictureToBgr(const OpImage* picture, cv::Mat* out);
 // Writes a picture as a PNG file (RGB with alpha for colour pictures).
 bool hsWritePicturePng(const OpImage* picture, const std::string& path);
 
@@ -517,6 +519,10 @@ int hsRefreshDisableDepth();
 uint32_t hsScreenPixel(int x, int y);
 // Sets every screen pixel (ARGB).
 void hsFillScreen(uint32_t argb);
+// The screen's colour boost: vgYUV2ARGB_ColorBoost scales a word's Cb and
+// Cr distance from 128 by percent / 100 before converting it (100, the
+// default, converts as it is). hsReset restores 100.
+void hsSetScreenColourBoost(int percent);
 // Saves what the screen shows as a PNG file: the screen memory with the
 // open windows' panels over it (as hsSaveGuiScreenshot).
 bool hsSaveScreenshot(const std::string& path);

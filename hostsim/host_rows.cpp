@@ -22,8 +22,10 @@ void handOver(void*) {}
 void takeOver(void*) {}
 #endif
 
-// Below this many bytes in all the rows run on the calling thread.
+// Below this many bytes in all the rows run on the calling thread, and no
+// band holds fewer than BAND_BYTES: waking a worker costs more than that.
 constexpr size_t SPLIT_BYTES = 256 * 1024;
+constexpr size_t BAND_BYTES = 64 * 1024;
 
 // The bands as OpenCV's loop body (its own class, so that a worker reads it
 // only after the hand-over).
@@ -48,8 +50,10 @@ private:
 
 void forEachHostRowBand(int rows, size_t rowBytes, const std::function<void(int firstRow, int endRow)>& work) {
     if (rows <= 0) return;
-    const int bands = std::min(rows, std::max(1, cv::getNumThreads()));
-    if (bands == 1 || size_t(rows) * rowBytes < SPLIT_BYTES) {
+    const size_t bytes = size_t(rows) * rowBytes;
+    const int bands = int(std::min<size_t>({size_t(rows), size_t(std::max(1, cv::getNumThreads())),
+                                            std::max<size_t>(1, bytes / BAND_BYTES)}));
+    if (bands == 1 || bytes < SPLIT_BYTES) {
         work(0, rows);
         return;
     }

@@ -12,6 +12,7 @@
 #include "hostsim/area_shrink.h"
 #include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
+#include "hostsim/picture_memory.h"
 #include "hostsim/pictures.h"
 
 namespace {
@@ -88,9 +89,12 @@ OpImage* newPicture(int width, int height, int kind, int aspect) {
     OpImage* picture = newHeader(width, height, kind, aspect);
     if (!picture) return nullptr;
     // New pixels are not cleared: every caller writes the pixels it reads.
+    // The block's size is kept with the picture, so that it is handed back
+    // as the size it was made for whatever the header says by then.
     picture->rowStep = int16_t(paddedRowStep(width, picture->pixelStep));
     const size_t bytes = size_t(picture->rowStep) * size_t(height);
-    picture->data = std::malloc(bytes);
+    picture->data = takePixelMemory(bytes);
+    picture->hostReserved0 = uint32_t(bytes);
     if (picture->data && FILL_NEW_PICTURES) std::memset(picture->data, NEW_PICTURE_BYTE, bytes);
     if (!picture->data) {
         std::free(picture);
@@ -134,7 +138,7 @@ OpImage* opAllocImage(int width, int height, int kind, int flags) {
 
 void opFreeImage(OpImage* picture) {
     if (!picture) return;
-    if (picture->hostFlags & OWNS_PIXELS) std::free(picture->data);
+    if (picture->hostFlags & OWNS_PIXELS) givePixelMemory(picture->data, picture->hostReserved0);
     std::free(picture);
     notePictureFreed();
 }
@@ -156,6 +160,13 @@ int opScaleImage(const OpImage* source, OpImage* destination, int) {
     if (source->kind != OP_KIND_COLOUR && source->kind != OP_KIND_MASK) return -1;
     if (source->width <= 0 || source->height <= 0 || destination->width <= 0 || destination->height <= 0)
         return -1;
+    if (source->width == destination->width && source->height == destination->height) {
+        // The same size: the rows copied as they are (what resizing gives).
+        forEachHostRowBand(source->height, rowBytesOf(source), [&](int first, int end) {
+            for (int y = first; y < end; ++y) copyRow(source, y, destination, y);
+        });
+        return 0;
+    }
     cv::Mat from = pictureMat(source);
     cv::Mat to = pictureMat(destination);
     bool shrinking = destination->width < source->width && destination->height < source->height;
@@ -329,6 +340,9 @@ bool hsFillsNewPictures() { return FILL_NEW_PICTURES; }
 uint8_t hsNewPictureByte() { return NEW_PICTURE_BYTE; }
 
 void resetPictureLibrary() {
-    std::lock_guard<std::mutex> lock(hostMutex());
-    abortRequested = false;
+    {
+        std::lock_guard<std::mutex> lock(hostMutex());
+        abortRequested = false;
+    }
+    dropKeptPixelMemory();
 }

@@ -1,10 +1,38 @@
 // Turning host pictures into ordinary images for files and tests.
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "host/vg.h"
+#include "hostsim/colour_words.h"
 #include "hostsim/control.h"
+#include "hostsim/host_rows.h"
 #include "hostsim/pictures.h"
+
+namespace {
+
+// A colour picture's words as B, G, R (and A with four channels) bytes, in
+// integers (the host's conversion) and over the host's threads.
+void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out) {
+    out->create(picture->height, picture->width, channels == 4 ? CV_8UC4 : CV_8UC3);
+    const int width = picture->width;
+    forEachHostRowBand(picture->height, rowBytesOf(picture), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +
+                                                                    size_t(y) * size_t(picture->rowStep));
+            uint8_t* o = out->ptr<uint8_t>(y);
+            for (int x = 0; x < width; ++x, o += channels) {
+                const uint32_t rgba = rgbOfColourWord(row[x]);
+                o[0] = uint8_t(rgba >> 8);
+                o[1] = uint8_t(rgba >> 16);
+                o[2] = uint8_t(rgba >> 24);
+                if (channels == 4) o[3] = uint8_t(rgba);
+            }
+        }
+    });
+}
+
+}  // namespace
 
 bool hsPictureToBgra(const OpImage* picture, cv::Mat* out) {
     if (!picture || !picture->data || !out) return false;
@@ -13,19 +41,18 @@ bool hsPictureToBgra(const OpImage* picture, cv::Mat* out) {
         return true;
     }
     if (picture->kind != OP_KIND_COLOUR) return false;
-    out->create(picture->height, picture->width, CV_8UC4);
-    for (int y = 0; y < picture->height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +
-                                                                size_t(y) * size_t(picture->rowStep));
-        uint8_t* o = out->ptr<uint8_t>(y);
-        for (int x = 0; x < picture->width; ++x, o += 4) {
-            uint32_t rgba = vgYUV2RGB(row[x]);
-            o[0] = uint8_t(rgba >> 8);
-            o[1] = uint8_t(rgba >> 16);
-            o[2] = uint8_t(rgba >> 24);
-            o[3] = uint8_t(rgba);
-        }
+    colourPictureToBytes(picture, 4, out);
+    return true;
+}
+
+bool hsPictureToBgr(const OpImage* picture, cv::Mat* out) {
+    if (!picture || !picture->data || !out) return false;
+    if (picture->kind == OP_KIND_MASK) {
+        cv::cvtColor(pictureMat(picture), *out, cv::COLOR_GRAY2BGR);
+        return true;
     }
+    if (picture->kind != OP_KIND_COLOUR) return false;
+    colourPictureToBytes(picture, 3, out);
     return true;
 }
 

@@ -12,13 +12,7 @@ uint32_t doubleFormLuma(uint32_t r, uint32_t g, uint32_t b) {
     return uint32_t(std::clamp(y, 16.0, 235.0) + 0.5);
 }
 
-extern "C" {
-
-uint32_t vgRGB2YUV(uint32_t rgba) {
-    return rgbToColourWord((rgba >> 24) & 0xFF, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
-}
-
-uint32_t vgYUV2RGB(uint32_t yuva) {
+uint32_t doubleFormRgb(uint32_t yuva) {
     double y = (double((yuva >> 24) & 0xFF) - 16.0) * 255.0 / 219.0;
     double cb = (double((yuva >> 16) & 0xFF) - 128.0) * 255.0 / 224.0;
     double cr = (double((yuva >> 8) & 0xFF) - 128.0) * 255.0 / 224.0;
@@ -28,5 +22,13 @@ uint32_t vgYUV2RGB(uint32_t yuva) {
     auto byte = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 255.0))); };
     return byte(r) << 24 | byte(g) << 16 | byte(b) << 8 | (yuva & 0xFF);
 }
+
+extern "C" {
+
+uint32_t vgRGB2YUV(uint32_t rgba) {
+    return rgbToColourWord((rgba >> 24) & 0xFF, (rgba >> 16) & 0xFF, (rgba >> 8) & 0xFF, rgba & 0xFF);
+}
+
+uint32_t vgYUV2RGB(uint32_t yuva) { return rgbOfColourWord(yuva); }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // the refreshes it asks for (recorded for tests), the conversion of colour
 // words to screen pixels and the GUI's colours.
 #include <algorithm>
+#include <atomic>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
@@ -19,6 +20,8 @@ std::vector<uint32_t> screenPixels;
 int screenMemoryWidth = 0, screenMemoryHeight = 0;
 std::vector<HsRefresh> refreshes;
 int refreshDisableDepth = 0;
+// Read by every conversion, from any thread.
+std::atomic<int> colourBoost{100};
 
 // The screen memory at the host project's screen size; made (blank) when
 // that size changes. The caller holds the host lock.
@@ -64,8 +67,16 @@ void vgEnableRefresh(int) {
 
 // BT.601 studio range to full-range RGB in the usual 8-bit integer form:
 // R = (298 (Y - 16) + 409 (Cr - 128) + 128) >> 8, and alike for G and B.
+// The boost scales Cb - 128 and Cr - 128 by its percentage first
+// (truncating toward zero). Pure: it may be called from any thread.
 uint32_t vgYUV2ARGB_ColorBoost(uint32_t yuva) {
-    const int c = int(yuva >> 24) - 16, d = int((yuva >> 16) & 0xFF) - 128, e = int((yuva >> 8) & 0xFF) - 128;
+    const int c = int(yuva >> 24) - 16;
+    int d = int((yuva >> 16) & 0xFF) - 128, e = int((yuva >> 8) & 0xFF) - 128;
+    const int boost = colourBoost.load(std::memory_order_relaxed);
+    if (boost != 100) {
+        d = d * boost / 100;
+        e = e * boost / 100;
+    }
     const int r = clampByte((298 * c + 409 * e + 128) >> 8);
     const int g = clampByte((298 * c - 100 * d - 208 * e + 128) >> 8);
     const int b = clampByte((298 * c + 516 * d + 128) >> 8);
@@ -122,7 +133,10 @@ void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height) {
 // What the screen shows: the screen memory with the open windows' panels.
 bool hsSaveScreenshot(const std::string& path) { return hsSaveGuiScreenshot(path); }
 
+void hsSetScreenColourBoost(int percent) { colourBoost.store(percent, std::memory_order_relaxed); }
+
 void resetScreenMemory() {
+    colourBoost.store(100, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(hostMutex());
     screenPixels.clear();
     screenMemoryWidth = screenMemoryHeight = 0;

@@ -205,10 +205,12 @@ bool decodeFrame(const MediaFrame& what, cv::Mat* frame) {
     return !frame->empty();
 }
 
-// The decoded frame at `size`: area when shrinking, bilinear otherwise.
+// The decoded frame at `size`: area when shrinking, bilinear otherwise. The
+// scaled frame goes into the thread's own buffer, which stays from frame to
+// frame: memory written before costs no page faults.
 cv::Mat scaledFrame(const cv::Mat& decoded, cv::Size size) {
     if (decoded.size() == size) return decoded;
-    cv::Mat frame;
+    thread_local cv::Mat frame;
     bool shrinking = decoded.cols > size.width && decoded.rows > size.height;
     cv::resize(decoded, frame, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
     return frame;

@@ -1,32 +1,120 @@
 #include "tools/frame_writer.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "hostsim/control.h"
 
+// The frames being converted and encoded: a bounded queue of woven frames
+// that the encoder threads take in turn. The file names and frame numbers
+// are noted in the order the frames came, whichever thread encodes them.
+struct PngEncoders {
+    struct Job {
+        OpImage* frame;
+        std::string path;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Job> queue;
+    std::vector<std::thread> threads;
+    bool closed = false;
+    bool failed = false;
+
+    // Lets the threads write what is queued, then ends them.
+    void finish() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            closed = true;
+            changed.notify_all();
+        }
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+    ~PngEncoders() { finish(); }
+};
+
 namespace {
 
-bool writeFrame(FrameWriter* writer, const OpImage* frame, long number) {
-    cv::Mat bgra, bgr;
-    if (!hsPictureToBgra(frame, &bgra)) return false;
-    cv::cvtColor(bgra, bgr, bgra.channels() == 1 ? cv::COLOR_GRAY2BGR : cv::COLOR_BGRA2BGR);
+bool encodeFrame(const OpImage* frame, const std::string& path, int pngLevel) {
+    cv::Mat bgr;
+    if (!hsPictureToBgr(frame, &bgr)) return false;
+    std::vector<int> settings;
+    if (pngLevel >= 0) settings = {cv::IMWRITE_PNG_COMPRESSION, pngLevel};
+    return cv::imwrite(path, bgr, settings);
+}
+
+void runEncoder(PngEncoders* e, int pngLevel) {
+    std::unique_lock<std::mutex> hold(e->lock);
+    for (;;) {
+        e->changed.wait(hold, [e] { return e->closed || !e->queue.empty(); });
+        if (e->queue.empty()) return;
+        PngEncoders::Job job = e->queue.front();
+        e->queue.pop_front();
+        e->changed.notify_all();
+        hold.unlock();
+        const bool ok = encodeFrame(job.frame, job.path, pngLevel);
+        opFreeImage(job.frame);
+        hold.lock();
+        if (!ok) e->failed = true;
+    }
+}
+
+// Takes over the frame: written now with one encoder, else queued for the
+// encoder threads (waiting while the queue is full).
+bool writeFrame(FrameWriter* writer, OpImage* frame, long number) {
     char name[64];
     std::snprintf(name, sizeof name, "/frame_%05ld.png", number);
-    std::string path = writer->folder + name;
-    if (!cv::imwrite(path, bgr)) return false;
+    const std::string path = writer->folder + name;
     if (writer->written.empty()) writer->aspect = frame->aspect;
     writer->written.push_back(int(number));
     writer->paths.push_back(path);
-    return true;
+    if (writer->encoders <= 1) {
+        const bool ok = encodeFrame(frame, path, writer->pngLevel);
+        opFreeImage(frame);
+        return ok;
+    }
+    if (!writer->encoding) {
+        auto e = std::make_shared<PngEncoders>();
+        try {
+            for (int i = 0; i < writer->encoders; ++i)
+                e->threads.emplace_back(runEncoder, e.get(), writer->pngLevel);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for; none at all: written here.
+        }
+        if (e->threads.empty()) {
+            const bool ok = encodeFrame(frame, path, writer->pngLevel);
+            opFreeImage(frame);
+            return ok;
+        }
+        writer->encoding = e;
+    }
+    PngEncoders& e = *writer->encoding;
+    std::unique_lock<std::mutex> hold(e.lock);
+    e.changed.wait(hold, [&] { return e.queue.size() < 2 * e.threads.size(); });
+    e.queue.push_back({frame, path});
+    e.changed.notify_all();
+    return !e.failed;
 }
 
 // Weaves two fields (the first one's rows first) into a frame and writes it.
 bool writeWoven(FrameWriter* writer, const OpImage* first, const OpImage* second, long number) {
     OpImage* frame = opMakeFrame(first, second, 0, 0);
     if (!frame) return false;
-    bool ok = writeFrame(writer, frame, number);
-    opFreeImage(frame);
+    return writeFrame(writer, frame, number);
+}
+
+// Writes the field left without its partner, line-doubled.
+bool writePendingField(FrameWriter* writer) {
+    if (!writer->pendingField) return true;
+    bool ok = writeWoven(writer, writer->pendingField, writer->pendingField, writer->pendingNumber / 2);
+    opFreeImage(writer->pendingField);
+    writer->pendingField = nullptr;
     return ok;
 }
 
@@ -38,11 +126,7 @@ bool takeRenderedPicture(FrameWriter* writer, OpImage* picture, long fieldNumber
         opFreeImage(picture);
         return true;
     }
-    if (writer->preview) {
-        ok = writeFrame(writer, picture, fieldNumber);
-        opFreeImage(picture);
-        return ok;
-    }
+    if (writer->preview) return writeFrame(writer, picture, fieldNumber);
     if (writer->pendingField && writer->pendingNumber / 2 == fieldNumber / 2 && writer->pendingNumber % 2 == 0) {
         ok = writeWoven(writer, writer->pendingField, picture, fieldNumber / 2);
         opFreeImage(writer->pendingField);
@@ -50,18 +134,20 @@ bool takeRenderedPicture(FrameWriter* writer, OpImage* picture, long fieldNumber
         writer->pendingField = nullptr;
         return ok;
     }
-    ok = finishFrames(writer);
+    ok = writePendingField(writer);
     writer->pendingField = picture;
     writer->pendingNumber = fieldNumber;
     return ok;
 }
 
 bool finishFrames(FrameWriter* writer) {
-    if (!writer->pendingField) return true;
-    // A field without its partner is shown line-doubled.
-    bool ok = writeWoven(writer, writer->pendingField, writer->pendingField, writer->pendingNumber / 2);
-    opFreeImage(writer->pendingField);
-    writer->pendingField = nullptr;
+    bool ok = writePendingField(writer);
+    if (writer->encoding) {
+        PngEncoders& e = *writer->encoding;
+        e.finish();
+        if (e.failed) ok = false;
+        writer->encoding.reset();
+    }
     return ok;
 }
 

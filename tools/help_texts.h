@@ -5,7 +5,7 @@
 constexpr const char VORHOST_USAGE[] =
     "usage: vorhost [--module FILE] info\n"
     "       vorhost [--module FILE] render HOSTPROJECT [--out DIR] [--video FILE.mp4] [--fields A:B] [--preview]\n"
-    "                                      [--threads N] [--row-padding N]\n"
+    "                                      [--threads N] [--row-padding N] [--png-level N]\n"
     "       vorhost [--module FILE] edit HOSTPROJECT [--script FILE [--shots DIR]] [--preview-out DIR]\n"
     "       vorhost [--module FILE] delete HOSTPROJECT\n"
     "       vorhost --help\n";
@@ -32,6 +32,8 @@ constexpr const char VORHOST_HELP[] =
     "  --threads N         use at most N threads, 1 to 256 (default: VOR_THREADS, else all cores)\n"
     "  --row-padding N     pad every picture row the host allocates by N bytes (a multiple of 4,\n"
     "                      0 to 1024); the frames come out the same\n"
+    "  --png-level N       compress the PNG frames at level N, 0 to 9 (default: OpenCV's fast\n"
+    "                      setting); the pixels are the same at every level\n"
     "\n"
     "edit HOSTPROJECT      open the editor (action 4) in a desktop window; closing the window\n"
     "                      closes the editor, which saves the project file\n"

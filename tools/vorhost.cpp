@@ -1,7 +1,6 @@
 // vorhost: the host program. Loads the plug-in module, reads its tag list and
 // drives it the way the video-editing host does.
 #include <dlfcn.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,6 +122,15 @@ bool parseRowPadding(const char* text, int* padding) {
     long value = std::strtol(text, &end, 10);
     if (end == text || *end != 0 || value < 0 || value > 1024 || value % 4 != 0) return false;
     *padding = int(value);
+    return true;
+}
+
+// A PNG compression level: a whole number from 0 to 9.
+bool parsePngLevel(const char* text, int* level) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end == text || *end != 0 || value < 0 || value > 9) return false;
+    *level = int(value);
     return true;
 }
 
@@ -292,6 +300,7 @@ int render(const Module& module, int argc, char** argv) {
     long first = -1, last = -1;
     bool preview = false;
     int threads = 0;
+    int pngLevel = -1;
     std::string outDir, video;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
@@ -309,6 +318,11 @@ int render(const Module& module, int argc, char** argv) {
             int padding = 0;
             if (!parseRowPadding(argv[++i], &padding) || !hsSetRowPadding(padding)) {
                 std::fprintf(stderr, "vorhost: --row-padding takes a multiple of 4 from 0 to 1024\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--png-level") == 0 && i + 1 < argc) {
+            if (!parsePngLevel(argv[++i], &pngLevel)) {
+                std::fprintf(stderr, "vorhost: --png-level takes a whole number from 0 to 9\n");
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
@@ -336,11 +350,6 @@ int render(const Module& module, int argc, char** argv) {
                      "(apt-get install ffmpeg) or name the program in FFMPEG\n");
         return 1;
     }
-    // A host keeps its picture memory: freed pictures are reused from the
-    // heap instead of being mapped afresh (and faulted in page by page) for
-    // every step of every field.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (!outDir.empty() && mkdir(outDir.c_str(), 0755) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "vorhost: cannot make the folder %s\n", outDir.c_str());
         return 1;
@@ -376,6 +385,9 @@ int render(const Module& module, int argc, char** argv) {
     FrameWriter writer;
     writer.folder = outDir;
     writer.preview = preview;
+    writer.pngLevel = pngLevel;
+    // Frames are encoded side by side unless the run is held to one thread.
+    writer.encoders = threads == 1 ? 1 : 3;
     int failed = 0;
     bool writeFailed = false;
     const auto started = std::chrono::steady_clock::now();

@@ -13,6 +13,7 @@
 #include "render/editor_composers.h"
 #include "render/keyframe_drawing.h"
 #include "render/layer_renderer.h"
+#include "render/row_bands.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/project.h"
 #include "vornimate4/state.h"
@@ -23,27 +24,14 @@ uint32_t pathHidden = 0;
 
 namespace {
 
-// The host's conversion of a colour word to a screen pixel (BT.601 studio
-// range to full-range RGB, the usual 8-bit integer form), inline and free of
-// tables so that the compiler can convert several pixels at once: the screen
-// is written on every redraw and drag step.
-inline uint32_t clampedChannel(int v) {
-    v >>= 8;
-    return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-inline uint32_t toScreenPixel(uint32_t word) {
-    const int c = int(word >> 24) - 16, d = int((word >> 16) & 0xFF) - 128, e = int((word >> 8) & 0xFF) - 128;
-    const int luma = 298 * c + 128;
-    return 0xFF000000u | clampedChannel(luma + 409 * e) << 16 | clampedChannel(luma - 100 * d - 208 * e) << 8 |
-           clampedChannel(luma + 516 * d);
-}
-
 uint32_t* pictureRow(OpImage* picture, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
 }
 
+// Every pixel goes through the host's conversion to a screen pixel, so that
+// whatever the host's screen does to colours (its boost) shows.
 void convertRow(uint32_t* row, int width) {
-    for (int x = 0; x < width; ++x) row[x] = toScreenPixel(row[x]);
+    for (int x = 0; x < width; ++x) row[x] = vgYUV2ARGB_ColorBoost(row[x]);
 }
 
 // Shows the picture beside the open panel and frees it.
@@ -100,39 +88,41 @@ void showPictureOnScreen(OpImage* picture, const PanelRect* panel) {
     pictureScreenOrigin[1] = int16_t(y0);
     uint32_t* screen = vgGetVGAScreenAddress();
     // Only the part of the picture that lies on the screen is written; every
-    // row is converted, each one just before it is copied.
+    // row is converted, each one just before it is copied. The rows are
+    // split into bands over the pool: each band converts its own rows and
+    // writes its own screen rows.
     const int left = x0 < 0 ? 0 : x0, top = y0 < 0 ? 0 : y0;
     const int right = x0 + w > screenWidth ? screenWidth : x0 + w;     // excluded
     const int bottom = y0 + h > screenHeight ? screenHeight : y0 + h;  // excluded
-    if (!screen || left >= right || top >= bottom) {
-        for (int y = 0; y < h; ++y) convertRow(pictureRow(picture, y), w);
-        return;
-    }
-    for (int y = 0; y < top - y0; ++y) convertRow(pictureRow(picture, y), w);
-    for (int y = bottom - y0; y < h; ++y) convertRow(pictureRow(picture, y), w);
+    const bool onScreen = screen && left < right && top < bottom;
     // The panel's columns and rows inside that part, as a half-open box.
     int panelLeft = right, panelRight = right, panelTop = bottom, panelBottom = bottom;
-    if (panel && panel->width > 0 && panel->height > 0) {
+    if (onScreen && panel && panel->width > 0 && panel->height > 0) {
         panelLeft = panel->x < left ? left : panel->x;
         panelRight = panel->x + panel->width > right ? right : panel->x + panel->width;
         panelTop = panel->y;
         panelBottom = panel->y + panel->height;
         if (panelLeft >= panelRight) panelLeft = panelRight = right;
     }
-    for (int y = top; y < bottom; ++y) {
-        uint32_t* from = pictureRow(picture, y - y0);
-        convertRow(from, w);
-        uint32_t* to = screen + size_t(y) * size_t(screenWidth);
-        // Screen columns a .. b (excluded) from the picture's columns a - x0 on.
-        auto copySpan = [&](int a, int b) { std::memcpy(to + a, from + (a - x0), size_t(b - a) * 4); };
-        if (y < panelTop || y >= panelBottom || panelLeft >= panelRight) {
-            copySpan(left, right);
-            continue;
+    forEachRowBand(h, w, [&](int firstRow, int endRow) {
+        for (int row = firstRow; row < endRow; ++row) {
+            uint32_t* from = pictureRow(picture, row);
+            convertRow(from, w);
+            const int y = row + y0;
+            if (!onScreen || y < top || y >= bottom) continue;
+            uint32_t* to = screen + size_t(y) * size_t(screenWidth);
+            // Screen columns a .. b (excluded) from the picture's columns a - x0 on.
+            auto copySpan = [&](int a, int b) { std::memcpy(to + a, from + (a - x0), size_t(b - a) * 4); };
+            if (y < panelTop || y >= panelBottom || panelLeft >= panelRight) {
+                copySpan(left, right);
+                continue;
+            }
+            // Row spans left and right of the panel.
+            if (panelLeft > left) copySpan(left, panelLeft);
+            if (right > panelRight) copySpan(panelRight, right);
         }
-        // Row spans left and right of the panel.
-        if (panelLeft > left) copySpan(left, panelLeft);
-        if (right > panelRight) copySpan(panelRight, right);
-    }
+    });
+    if (!onScreen) return;
     vgRefresh(vgGetDefaultMonitor(), left, top, right - 1, bottom - 1);
 }
 

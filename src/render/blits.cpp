@@ -27,7 +27,7 @@ bool scalePicture(Picture& slot, int width, int height) {
 void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word) {
     if (!picture) return;
     assert(picture->kind == OP_KIND_COLOUR && fitsInside(picture, x, y, width, height));
-    forEachRowBand(height, [&](int firstRow, int endRow) {
+    forEachRowBand(height, width, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
             uint32_t* out = colourRow(picture, y + row) + x;
             for (int col = 0; col < width; ++col) out[col] = word;
@@ -40,7 +40,7 @@ void blitImage(const OpImage* source, OpImage* destination, int16_t x, int16_t y
     assert(source->kind == destination->kind && source->pixelStep == destination->pixelStep);
     assert(fitsInside(destination, x, y, source->width, source->height));
     const size_t bytes = size_t(source->width) * size_t(source->pixelStep);
-    forEachRowBand(source->height, [&](int firstRow, int endRow) {
+    forEachRowBand(source->height, source->width, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row)
             std::memcpy(maskRow(destination, y + row) + size_t(x) * size_t(destination->pixelStep), maskRow(source, row),
                         bytes);
@@ -51,7 +51,7 @@ void blitKeyed(const OpImage* source, OpImage* destination, int16_t x, int16_t y
     if (!source || !destination) return;
     assert(source->kind == OP_KIND_COLOUR && destination->kind == OP_KIND_COLOUR);
     assert(fitsInside(destination, x, y, source->width, source->height));
-    forEachRowBand(source->height, [&](int firstRow, int endRow) {
+    forEachRowBand(source->height, source->width, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
             const uint32_t* in = colourRow(source, row);
             uint32_t* out = colourRow(destination, y + row) + x;
@@ -88,7 +88,7 @@ void blitClearKey(const OpImage* source, OpImage* destination, int16_t x, int16_
     clipReadAxis(x, destination->width, source->width, &dstX, &srcX, &w);
     clipReadAxis(y, destination->height, source->height, &dstY, &srcY, &h);
     if (w <= 0 || h <= 0) return;
-    forEachRowBand(h, [&](int firstRow, int endRow) {
+    forEachRowBand(h, w, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
             const uint32_t* in = colourRow(source, srcY + row) + srcX;
             uint32_t* out = colourRow(destination, dstY + row) + dstX;
@@ -100,7 +100,7 @@ void blitClearKey(const OpImage* source, OpImage* destination, int16_t x, int16_
 void copyPixelRect(const uint32_t* source, int sourceRowLength, uint32_t* destination, int destinationRowLength,
                    int sourceX, int sourceY, int destinationX, int destinationY, int width, int height) {
     if (!source || !destination || width <= 0) return;
-    forEachRowBand(height, [&](int firstRow, int endRow) {
+    forEachRowBand(height, width, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row)
             std::memcpy(destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX,
                         source + size_t(sourceY + row) * size_t(sourceRowLength) + sourceX,
@@ -117,7 +117,7 @@ void copyWhereInside(const Shape* shape, const uint32_t* source, int rowLength, 
                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
                      int width, int height) {
     if (!shape || !source || !destination) return;
-    forEachRowBand(height, [&](int firstRow, int endRow) {
+    forEachRowBand(height, width, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
             size_t from = size_t(sourceY + row) * size_t(rowLength) + size_t(sourceX);
             const Shape* k = shape + from;

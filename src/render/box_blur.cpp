@@ -235,10 +235,10 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
     if (work->wholeWords) {
         uint32_t keep = 0xFFFFFFFFu;
         for (int c = 0; c < C; ++c) keep &= ~(0xFFu << (8 * offsets[c]));
-        forEachRowBand(h, [&](int firstRow, int endRow) {
+        forEachRowBand(h, w, [&](int firstRow, int endRow) {
             horizontalWordsAvx2(picture, work, r, divide, firstRow, endRow);
         });
-        forEachRowBand(w, [&](int firstColumn, int endColumn) {
+        forEachRowBand(w, h, [&](int firstColumn, int endColumn) {
             verticalWordsAvx2(picture, work, r, divide, keep, firstColumn, endColumn);
         });
         return;
@@ -246,7 +246,7 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
 
     // Horizontal pass into the 16-bit averages: rows are independent, so
     // they run in bands on the workers.
-    forEachRowBand(h, [&](int firstRow, int endRow) {
+    forEachRowBand(h, w, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint8_t* row = maskRow(picture, y);
             uint16_t* out = work->averages + size_t(y) * size_t(w) * C;
@@ -274,7 +274,7 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
     // its own stretch of the sums.
     const size_t rowValues = size_t(w) * C;
     const bool avx2 = processorHasAvx2();
-    forEachRowBand(w, [&](int firstColumn, int endColumn) {
+    forEachRowBand(w, h, [&](int firstColumn, int endColumn) {
         const size_t begin = size_t(firstColumn) * C, end = size_t(endColumn) * C;
         uint32_t* sums = work->columnSums;
         const uint16_t* first = work->averages;
@@ -313,7 +313,7 @@ OpImage* newGrownPicture(const OpImage* picture, int margin, uint32_t fill) {
         return nullptr;
     }
     const bool mask = picture->kind == OP_KIND_MASK;
-    forEachRowBand(out->height, [&](int first, int end) {
+    forEachRowBand(out->height, out->width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             if (mask) {
                 std::memset(maskRow(out, y), int(fill & 0xFF), size_t(out->width));
@@ -356,7 +356,7 @@ bool holdsPicture(const Picture& slot) {
 bool chromaEverywhere(const OpImage* picture, uint32_t colour) {
     const uint32_t chroma = colour & 0x00FFFF00u;
     std::atomic<bool> everywhere{true};
-    forEachRowBand(picture->height, [&](int first, int end) {
+    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
         for (int y = first; y < end && everywhere.load(std::memory_order_relaxed); ++y) {
             const uint32_t* row = colourRow(picture, y);
             bool same = true;

@@ -52,7 +52,7 @@ int compositeLayer(const OpImage* layer, OpImage* canvas, int16_t x, int16_t y) 
 
     const bool avx2 = processorHasAvx2();
     // Rows are independent: they run in bands on the workers.
-    forEachRowBand(endRow - firstRow, [&](int bandStart, int bandEnd) {
+    forEachRowBand(endRow - firstRow, endCol - firstCol, [&](int bandStart, int bandEnd) {
         for (int row = firstRow + bandStart; row < firstRow + bandEnd; ++row) {
             if (mask) {
                 std::memcpy(maskRow(canvas, y + row) + x + firstCol, maskRow(layer, row) + firstCol,

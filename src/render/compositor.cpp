@@ -11,6 +11,7 @@
 #include "host/tx.h"
 #include "render/background_steps.h"
 #include "render/blits.h"
+#include "render/kept_scales.h"
 #include "render/layer_outlines.h"
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
@@ -96,7 +97,7 @@ bool resamplePicture(Picture& slot, int width, int height, uint16_t aspect) {
     copy->aspect = aspect;
     // The scaling's answer is not acted on; a picture the host could not
     // scale into is made transparent, as new pictures are not cleared.
-    if (opScaleImage(slot.get(), copy.get(), 0) != 0) fillRect(copy.get(), 0, 0, width, height, TRANSPARENT_BLACK);
+    if (scaleKept(slot.get(), copy.get()) != 0) fillRect(copy.get(), 0, 0, width, height, TRANSPARENT_BLACK);
     slot = std::move(copy);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "render/blits.h"
 #include "render/canvas_overlay.h"
 #include "render/keyframe_drawing.h"
+#include "render/kept_scales.h"
 #include "render/layer_outlines.h"
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
@@ -106,11 +107,16 @@ Background fitFailed(const Region& r) { return r.projectSize ? Background::Faile
 // A new kind-1 picture of width x height holding the picture resampled, with
 // the given pixel aspect; the picture is freed either way. Null (logged).
 OpImage* resampled(OpImage* picture, int width, int height, uint16_t aspect) {
+    // At its size already: resampling would copy it as it is.
+    if (picture && picture->width == width && picture->height == height && picture->kind == OP_KIND_COLOUR) {
+        picture->aspect = aspect;
+        return picture;
+    }
     OpImage* copy = width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr;
     if (!copy) LOG_ERROR();
     if (copy) {
         copy->aspect = aspect;
-        opScaleImage(picture, copy, 0);
+        scaleKept(picture, copy);
     }
     opFreeImage(picture);
     return copy;

@@ -9,6 +9,7 @@
 #include "render/box_blur.h"
 #include "render/canvas_overlay.h"
 #include "render/composite.h"
+#include "render/kept_scales.h"
 #include "render/layer_sources.h"
 #include "render/masks.h"
 #include "render/picture_access.h"
@@ -78,7 +79,7 @@ bool lookReadable(const Layer* layer, int64_t index) {
 // Every alpha becomes trunc(alpha x o / 255).
 void scaleAlpha(OpImage* picture, uint32_t opacity) {
     if (opacity > FULL_OPACITY) opacity = FULL_OPACITY;
-    forEachRowBand(picture->height, [&](int first, int end) {
+    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             uint32_t* row = colourRow(picture, y);
             for (int x = 0; x < picture->width; ++x) row[x] = withAlpha(row[x], div255(alphaOf(row[x]) * opacity));
@@ -139,7 +140,7 @@ Picture maskOfAlpha(const OpImage* picture) {
         return nullptr;
     }
     OpImage* alpha = mask.get();
-    forEachRowBand(picture->height, [&](int first, int end) {
+    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* in = colourRow(picture, y);
             uint8_t* out = maskRow(alpha, y);
@@ -151,7 +152,7 @@ Picture maskOfAlpha(const OpImage* picture) {
 
 // A shape mask's fully inside bytes take the picture's alpha (same size).
 void takeAlphaWhereInside(OpImage* mask, const OpImage* picture) {
-    forEachRowBand(mask->height, [&](int first, int end) {
+    forEachRowBand(mask->height, mask->width, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* in = colourRow(picture, y);
             uint8_t* row = maskRow(mask, y);
@@ -448,8 +449,13 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     if (!cropSource(source, look.crop)) return;
     abortCheck(d);
     // A source of the drawn size already is the layer picture.
+    // A still's scaling is kept: the same picture comes again for the next
+    // field. (A clip frame comes for two fields at most: keeping it would
+    // cost about what it saves.)
     w.picture = std::move(source);
-    if ((w.picture->width != dw || w.picture->height != dh) && !scalePicture(w.picture, dw, dh)) {
+    const bool keepScaling = layer->sourceKind == SOURCE_STILL;
+    if ((w.picture->width != dw || w.picture->height != dh) &&
+        !(keepScaling ? scalePictureKept(w.picture, dw, dh) : scalePicture(w.picture, dw, dh))) {
         LOG_ERROR();
         return;
     }

@@ -36,7 +36,7 @@ OpImage* newFilledColour(int width, int height, uint32_t word) {
         LOG_ERROR();
         return nullptr;
     }
-    forEachRowBand(height, [&](int firstRow, int endRow) {
+    forEachRowBand(height, width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             uint32_t* row = colourRow(picture, y);
             for (int x = 0; x < width; ++x) row[x] = word;
@@ -46,7 +46,7 @@ OpImage* newFilledColour(int width, int height, uint32_t word) {
 }
 
 void clearMask(OpImage* mask) {
-    forEachRowBand(mask->height, [&](int firstRow, int endRow) {
+    forEachRowBand(mask->height, mask->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) std::memset(maskRow(mask, y), 0, size_t(mask->width));
     });
 }
@@ -62,7 +62,7 @@ struct BrushRun {
 void clearAlphaByMask(OpImage* picture, const OpImage* mask) {
     if (!picture || !mask) return;
     assert(isKind(picture, OP_KIND_COLOUR) && isKind(mask, OP_KIND_MASK) && sameSize(picture, mask));
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             uint32_t* row = colourRow(picture, y);
             const uint8_t* m = maskRow(mask, y);
@@ -75,7 +75,7 @@ void clearAlphaByMask(OpImage* picture, const OpImage* mask) {
 void dropFaintAlpha(OpImage* picture) {
     if (!picture) return;
     assert(isKind(picture, OP_KIND_COLOUR));
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             uint32_t* row = colourRow(picture, y);
             for (int x = 0; x < picture->width; ++x)
@@ -90,7 +90,7 @@ void copyCentredThroughMask(OpImage* destination, const OpImage* source, const O
     assert(sameSize(source, mask) && holds(destination, source));
     int ox = centredOffset(destination->width, source->width);
     int oy = centredOffset(destination->height, source->height);
-    forEachRowBand(source->height, [&](int firstRow, int endRow) {
+    forEachRowBand(source->height, source->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint32_t* in = colourRow(source, y);
             const uint8_t* m = maskRow(mask, y);
@@ -114,7 +114,7 @@ bool limitAlphaByMask(Picture& slot, const OpImage* mask) {
     if (!out) return false;
     int ox = centredOffset(mask->width, picture->width);
     int oy = centredOffset(mask->height, picture->height);
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint32_t* in = colourRow(picture, y);
             const uint8_t* m = maskRow(mask, y + oy) + ox;
@@ -141,7 +141,7 @@ OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height) {
         return nullptr;
     }
     OpImage* mask = scaled.release();
-    forEachRowBand(height, [&](int firstRow, int endRow) {
+    forEachRowBand(height, width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             uint8_t* row = maskRow(mask, y);
             for (int x = 0; x < width; ++x) row[x] = row[x] >= TEXTURE_INSIDE_FROM ? 255 : 0;
@@ -202,7 +202,7 @@ OpImage* outlineMask(const OpImage* mask, int width, int height, int halfBrush) 
     // the result's rows: each band looks at the mask rows whose stamps reach
     // its rows and stamps only the runs that land in them.
     const int w = mask->width, h = mask->height;
-    forEachRowBand(height, [&](int firstRow, int endRow) {
+    forEachRowBand(height, w, [&](int firstRow, int endRow) {
         const int fromY = firstRow - 2 * b + 1 > 0 ? firstRow - 2 * b + 1 : 0;
         const int toY = endRow < h ? endRow : h;
         for (int y = fromY; y < toY; ++y) {
@@ -237,7 +237,7 @@ OpImage* scaleMask(const OpImage* mask, uint32_t level) {
     OpImage* out = newMaskLike(mask->width, mask->height);
     if (!out) return nullptr;
     if (level > 255) level = 255;
-    forEachRowBand(mask->height, [&](int firstRow, int endRow) {
+    forEachRowBand(mask->height, mask->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint8_t* in = maskRow(mask, y);
             uint8_t* row = maskRow(out, y);
@@ -273,7 +273,7 @@ OpImage* lumaShadowMask(const OpImage* picture, const OpImage* outline, const Op
     // the luma of the picture pixel beneath it.
     int rx = centredOffset(picture->width, region->width);
     int ry = centredOffset(picture->height, region->height);
-    forEachRowBand(region->height, [&](int firstRow, int endRow) {
+    forEachRowBand(region->height, region->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint8_t* r = maskRow(region, y);
             const uint32_t* in = colourRow(picture, y + ry) + rx;
@@ -293,7 +293,7 @@ OpImage* colouriseMask(const OpImage* mask, uint32_t colour) {
     OpImage* out = newFilledColour(mask->width, mask->height, TRANSPARENT_BLACK);
     if (!out) return nullptr;
     uint32_t colourAlpha = alphaOf(colour);
-    forEachRowBand(mask->height, [&](int firstRow, int endRow) {
+    forEachRowBand(mask->height, mask->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint8_t* m = maskRow(mask, y);
             uint32_t* row = colourRow(out, y);
@@ -314,7 +314,7 @@ void combineCentred(OpImage* larger, const OpImage* smaller, Change change) {
     assert(isKind(larger, OP_KIND_MASK) && isKind(smaller, OP_KIND_MASK) && holds(larger, smaller));
     int ox = centredOffset(larger->width, smaller->width);
     int oy = centredOffset(larger->height, smaller->height);
-    forEachRowBand(smaller->height, [&](int firstRow, int endRow) {
+    forEachRowBand(smaller->height, smaller->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint8_t* s = maskRow(smaller, y);
             uint8_t* row = maskRow(larger, y + oy) + ox;

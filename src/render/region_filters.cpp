@@ -195,7 +195,7 @@ void tintFilter(OpImage* picture, uint32_t colour) {
     if (!picture || !picture->data) return;
     assert(picture->kind == OP_KIND_COLOUR);
     const uint32_t t = alphaOf(colour);
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             uint32_t* row = colourRow(picture, y);
             for (int x = 0; x < picture->width; ++x) row[x] = mixColour(colour, row[x], t, 0xFF);

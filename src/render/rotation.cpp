@@ -534,7 +534,8 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
     // colour band goes through its rows a stretch of columns at a time, so
     // that the source pixels one stretch reads stay in the cache for the
     // next row.
-    forEachRowBand(outHeight, [&](int firstRow, int endRow) {
+    // A turned pixel reads four source pixels.
+    forEachRowBand(outHeight, 4 * outWidth, [&](int firstRow, int endRow) {
         if (kind == OP_KIND_COLOUR) {
             // Local copies: the lambda sees the outer values by reference,
             // which the compiler would reload after every store to a row.

@@ -78,8 +78,24 @@ int rowBandCount(int rows) {
     return std::min(rows, rowBandWorkers());
 }
 
-void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)>& work) {
-    const int bands = rowBandCount(rows);
+namespace {
+std::atomic<long> chosenMinBandPixels{0};
+}  // namespace
+
+void setMinBandPixels(long pixels) { chosenMinBandPixels.store(std::max(pixels, 0L), std::memory_order_relaxed); }
+
+int rowBandCount(int rows, int rowPixels) {
+    const int most = rowBandCount(rows);
+    if (most <= 1) return most;
+    const long chosen = chosenMinBandPixels.load(std::memory_order_relaxed);
+    const long smallest = chosen > 0 ? chosen : MIN_BAND_PIXELS;
+    const long pixels = long(rows) * long(std::max(rowPixels, 1));
+    return int(std::clamp(pixels / smallest, 1L, long(most)));
+}
+
+namespace {
+
+void runBands(int rows, int bands, const std::function<void(int firstRow, int endRow)>& work) {
     if (bands == 0) return;
     if (bands == 1) {
         work(0, rows);
@@ -92,4 +108,14 @@ void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)
     handOver(&runner.started);
     cv::parallel_for_(cv::Range(0, bands), runner, double(bands));
     takeOver(&runner.finished);
+}
+
+}  // namespace
+
+void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)>& work) {
+    runBands(rows, rowBandCount(rows), work);
+}
+
+void forEachRowBand(int rows, int rowPixels, const std::function<void(int firstRow, int endRow)>& work) {
+    runBands(rows, rowBandCount(rows, rowPixels), work);
 }

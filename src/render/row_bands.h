@@ -1,8 +1,9 @@
 // Row bands: a picture operation splits its rows into bands that run on
 // OpenCV's worker pool, the calling thread waiting until every band is done.
 // A band's work touches only the rows it is given and the pictures it was
-// handed: no module-wide state, no host call (the host is called from its
-// calling thread only).
+// handed: no module-wide state, and of the host only its pure conversions of
+// one pixel (vgYUV2ARGB_ColorBoost), which hold no state; every other host
+// call is made from the calling thread only.
 #pragma once
 
 #define VOR_HEADER_LAYER 2
@@ -29,3 +30,17 @@ int rowBandCount(int rows);
 // thread's split is running, runs its bands one after another on the
 // calling thread (the same results, only slower).
 void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)>& work);
+
+// A band worth handing to a worker holds at least this many pixels: below
+// it, waking the pool costs more than the band's work.
+constexpr long MIN_BAND_PIXELS = 16384;
+// Overrides that smallest band (tests that split small pictures); 0 or less
+// goes back to MIN_BAND_PIXELS.
+void setMinBandPixels(long pixels);
+// How many bands `rows` rows of `rowPixels` pixels each (the pixels a row's
+// work touches) are split into: as for rowBandCount (rows), but no band
+// smaller than the smallest band; 1 for anything smaller.
+int rowBandCount(int rows, int rowPixels);
+// forEachRowBand with bands of a worthwhile size: a small picture's rows
+// run on the calling thread.
+void forEachRowBand(int rows, int rowPixels, const std::function<void(int firstRow, int endRow)>& work);

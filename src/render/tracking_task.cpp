@@ -199,7 +199,7 @@ void colourPictureToBgr(const OpImage* picture, cv::Mat* out) {
     const uint8_t* bytes = static_cast<const uint8_t*>(picture->data);
     const size_t rowStep = size_t(picture->rowStep);
     const int width = picture->width;
-    forEachRowBand(picture->height, [&](int firstRow, int endRow) {
+    forEachRowBand(picture->height, width, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(bytes + size_t(y) * rowStep);
             uint8_t* to = out->ptr<uint8_t>(y);

@@ -111,7 +111,7 @@ void composeScreen(const OpImage* source, OpImage* destination, int16_t x, int16
     copyLevelTables(&tables);
     const LevelTables* t = &tables;
     // Rows are independent: they run in bands on the workers.
-    forEachRowBand(h, [&](int firstRow, int endRow) {
+    forEachRowBand(h, w, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
             const uint32_t* in = colourRow(source, srcY + row) + srcX;
             uint32_t* out = colourRow(destination, dstY + row) + dstX;

@@ -6,6 +6,7 @@
 #include "host/nsl.h"
 #include "host/res.h"
 #include "host/tx.h"
+#include "render/kept_scales.h"
 #include "render/text_picture.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/length_adapt.h"
@@ -219,5 +220,6 @@ int endRender() {
     closeBackgroundAnimation();
     freeProjectLayers(&project);
     freeBrushAndCatalog();
+    forgetKeptScales();
     return 0;
 }

@@ -99,6 +99,30 @@ TEST_F(Screen, EveryPixelIsConvertedAsTheHostConvertsThroughPaddedRows) {
     EXPECT_EQ(vgYUV2ARGB_ColorBoost(vgRGB2YUV(0xFF0000FFu)) & 0xFFF0F0F0u, 0xFFF00000u);
 }
 
+// The display goes through the host's own conversion for every pixel, so a
+// host whose screen boosts colours shows them boosted: worked out by hand,
+// a boost of 150 % turns Cb = Cr = 0x90 (16 above 128) into 24 above.
+TEST_F(Screen, TheHostsColourBoostShowsOnEveryPixel) {
+    useScreen(64, 48);
+    hsSetScreenColourBoost(150);
+    Picture p(opAllocImage(64, 48, OP_KIND_COLOUR, OP_ALLOC_PLAIN));
+    ASSERT_NE(p, nullptr);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) colourRow(p.get(), y)[x] = yuva(0x80, 0x90, 0x90, 0xFF);
+    showPictureOnScreen(p.get(), nullptr);
+    // Y 0x80: 298 x 112 + 128 = 33504; R = (33504 + 409 x 24) >> 8 = 169,
+    // G = (33504 - 100 x 24 - 208 x 24) >> 8 = 102, B = (33504 + 516 x 24) >> 8 = 179.
+    const uint32_t boosted = 0xFF000000u | 169u << 16 | 102u << 8 | 179u;
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (hsScreenPixel(x, y) != boosted) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    hsSetScreenColourBoost(100);
+    // Unboosted: R = (33504 + 409 x 16) >> 8 = 156.
+    EXPECT_EQ(vgYUV2ARGB_ColorBoost(yuva(0x80, 0x90, 0x90, 0xFF)) >> 16 & 0xFF, 156u);
+}
+
 TEST_F(Screen, PixelsUnderThePanelKeepThePanel) {
     Picture p = gridPicture(400, 300);
     hsFillScreen(PANEL_PIXEL);

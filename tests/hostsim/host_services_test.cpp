@@ -1,10 +1,13 @@
 // The stand-in host's smaller libraries: catalog, colour conversion, 16-bit
 // strings, storyboard, unique ids, logger and the host project file.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
 
 #include "common/fixture.h"
 #include "host/kdtl.h"
@@ -140,6 +143,58 @@ TEST_F(HostServices, IntegerColourConversionGivesTheDoubleFormsBytesForEveryColo
             ADD_FAILURE() << std::hex << rgba << ": " << vgRGB2YUV(rgba) << " instead of " << expected;
     }
     EXPECT_EQ(differing, 0);
+}
+
+// Colour words to RGB as the host has always written it, in doubles.
+uint32_t doubleFormYuvToRgb(uint32_t yuva) {
+    const double y = (double(yuva >> 24) - 16.0) * 255.0 / 219.0;
+    const double cb = (double((yuva >> 16) & 0xFF) - 128.0) * 255.0 / 224.0;
+    const double cr = (double((yuva >> 8) & 0xFF) - 128.0) * 255.0 / 224.0;
+    auto byte = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 255.0))); };
+    return byte(y + 1.402 * cr) << 24 | byte(y - 0.344136 * cb - 0.714136 * cr) << 16 | byte(y + 1.772 * cb) << 8 |
+           (yuva & 0xFF);
+}
+
+TEST_F(HostServices, IntegerWordToRgbGivesTheDoubleFormsBytesForEveryWord) {
+    // Every Y, Cb, Cr, the alpha byte running along.
+    long differing = 0;
+    for (uint32_t ycc = 0; ycc < (1u << 24); ++ycc) {
+        const uint32_t word = ycc << 8 | (ycc * 13 & 0xFF);
+        const uint32_t expected = doubleFormYuvToRgb(word);
+        if (vgYUV2RGB(word) != expected && ++differing <= 5)
+            ADD_FAILURE() << std::hex << word << ": " << vgYUV2RGB(word) << " instead of " << expected;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// A picture as BGRA and as BGR bytes: every pixel the double form's bytes,
+// whatever the row step, on pictures large enough to be split into bands.
+TEST_F(HostServices, PictureToBgraAndBgrConvertEveryPixelThroughPaddedRows) {
+    ASSERT_TRUE(hsSetRowPadding(36));
+    OpImage* picture = opAllocImage(300, 260, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
+    hsSetRowPadding(0);
+    ASSERT_NE(picture, nullptr);
+    auto wordAt = [](int x, int y) { return uint32_t(x & 0xFF) << 24 | uint32_t(y & 0xFF) << 16 | uint32_t((x * 5 + y * 3) & 0xFF) << 8 | uint32_t((x + y) & 0xFF); };
+    for (int y = 0; y < 260; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        for (int x = 0; x < 300; ++x) row[x] = wordAt(x, y);
+    }
+    cv::Mat bgra, bgr;
+    ASSERT_TRUE(hsPictureToBgra(picture, &bgra));
+    ASSERT_TRUE(hsPictureToBgr(picture, &bgr));
+    ASSERT_EQ(bgra.type(), CV_8UC4);
+    ASSERT_EQ(bgr.type(), CV_8UC3);
+    long wrong = 0;
+    for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t rgba = doubleFormYuvToRgb(wordAt(x, y));
+            const cv::Vec4b want(uchar(rgba >> 8), uchar(rgba >> 16), uchar(rgba >> 24), uchar(rgba));
+            const cv::Vec4b got = bgra.at<cv::Vec4b>(y, x);
+            const cv::Vec3b got3 = bgr.at<cv::Vec3b>(y, x);
+            if (got != want || got3 != cv::Vec3b(want[0], want[1], want[2])) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    opFreeImage(picture);
 }
 
 TEST_F(HostServices, SixteenBitStrings) {

@@ -4,6 +4,7 @@
 
 #include "common/fixture.h"
 #include "host/op.h"
+#include "hostsim/picture_memory.h"
 
 namespace {
 
@@ -101,6 +102,61 @@ TEST_F(PictureLibrary, ScaleResamplesColourAndMasks) {
     hsFailCall("opScaleImage", 1);
     EXPECT_EQ(opScaleImage(src, small, 0), -1);
     for (OpImage* p : {src, small, big, mask, mask6}) opFreeImage(p);
+}
+
+// A freed picture's memory serves the next picture of the same size (and
+// only of that size), starting as every new picture does; the memory kept
+// stays within its bound however many pictures come and go.
+TEST_F(PictureLibrary, FreedPictureMemoryServesTheNextPictureOfItsSize) {
+    const int live = hsLivePictures();
+    OpImage* first = opAllocImage(100, 50, OP_KIND_COLOUR, 0);
+    ASSERT_NE(first, nullptr);
+    void* memory = first->data;
+    wordAt(first, 3, 3) = 0x12345678u;
+    opFreeImage(first);
+    OpImage* other = opAllocImage(101, 50, OP_KIND_COLOUR, 0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->data, memory) << "another size takes other memory";
+    OpImage* again = opAllocImage(100, 50, OP_KIND_COLOUR, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->data, memory);
+    if (hsFillsNewPictures()) {
+        EXPECT_EQ(byteAt(again, 12, 3), hsNewPictureByte());
+    }
+    opFreeImage(other);
+    opFreeImage(again);
+    EXPECT_EQ(hsLivePictures(), live);
+
+    // 200 pictures of 200 sizes alive at once, then freed: a bounded few kept.
+    std::vector<OpImage*> many;
+    for (int i = 1; i <= 200; ++i) many.push_back(opAllocImage(64 + i, 64, OP_KIND_COLOUR, 0));
+    for (OpImage* p : many) opFreeImage(p);
+    EXPECT_LE(keptPixelBlocks(), 48u);
+    // Large ones: no more than 256 MB kept.
+    many.clear();
+    for (int i = 0; i < 40; ++i) many.push_back(opAllocImage(2048 + 2 * i, 1080, OP_KIND_COLOUR, 0));
+    for (OpImage* p : many) opFreeImage(p);
+    EXPECT_LE(keptPixelBytes(), size_t(256) << 20);
+    EXPECT_GT(keptPixelBytes(), 0u);
+}
+
+TEST_F(PictureLibrary, SameSizeScaleCopiesEveryPixelBetweenRowSteps) {
+    ASSERT_TRUE(hsSetRowPadding(12));
+    OpImage* padded = opAllocImage(37, 300, OP_KIND_COLOUR, 0);
+    hsSetRowPadding(0);
+    OpImage* dense = opAllocImage(37, 300, OP_KIND_COLOUR, 0);
+    ASSERT_NE(padded, nullptr);
+    ASSERT_NE(dense, nullptr);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 37; ++x) wordAt(padded, x, y) = uint32_t(y * 37 + x) * 2654435761u;
+    ASSERT_EQ(opScaleImage(padded, dense, 0), 0);
+    int wrong = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 37; ++x)
+            if (wordAt(dense, x, y) != uint32_t(y * 37 + x) * 2654435761u) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    opFreeImage(padded);
+    opFreeImage(dense);
 }
 
 TEST_F(PictureLibrary, FrameAndFieldRoundTripBothParities) {

@@ -145,6 +145,45 @@ TEST_F(HostProgram, FramesAreTheSameOnOneThreadAndOnEight) {
     }
 }
 
+// The PNG level changes how the files are packed, never the pixels: stored
+// (level 0) files are larger than the default's and decode to the same.
+TEST_F(HostProgram, PngLevelChangesTheFilesNotThePixels) {
+    hostJson["effect"]["fields"] = 4;
+    const std::string project = writeHostProject();
+    ProgramRun fast = runVorhost("render " + project + " --out " + home + "/fast");
+    ASSERT_EQ(fast.status, 0) << fast.output;
+    ProgramRun stored = runVorhost("render " + project + " --png-level 0 --out " + home + "/stored");
+    ASSERT_EQ(stored.status, 0) << stored.output;
+    for (int frame = 0; frame < 2; ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%05d.png", frame);
+        EXPECT_GT(readFile(home + "/stored" + name).size(), readFile(home + "/fast" + name).size()) << name;
+        const cv::Mat a = cv::imread(home + "/fast" + name, cv::IMREAD_UNCHANGED);
+        const cv::Mat b = cv::imread(home + "/stored" + name, cv::IMREAD_UNCHANGED);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(a.type(), b.type());
+        EXPECT_EQ(cv::countNonZero(cv::Mat(a != b).reshape(1)), 0) << name;
+    }
+}
+
+// A frame that cannot be written fails the run, whether it was encoded on
+// the writer's thread or beside the others.
+TEST_F(HostProgram, AFrameThatCannotBeWrittenFailsTheRun) {
+    hostJson["effect"]["fields"] = 8;
+    const std::string project = writeHostProject();
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(threads);
+        const std::string out = home + "/blocked" + threads;
+        // A folder where the third frame's file would go.
+        ASSERT_EQ(std::system(("mkdir -p " + out + "/frame_00002.png").c_str()), 0);
+        ProgramRun run = runVorhost("render " + project + " --threads " + threads + " --out " + out);
+        EXPECT_NE(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("cannot write pictures into"), std::string::npos) << run.output;
+        EXPECT_FALSE(readFile(out + "/frame_00003.png").empty()) << "the other frames are written";
+    }
+}
+
 TEST_F(HostProgram, RefusalsAreOneClearLine) {
     struct Case {
         std::string arguments;
@@ -160,6 +199,8 @@ TEST_F(HostProgram, RefusalsAreOneClearLine) {
         {"render " + writeHostProject() + " --row-padding -4", "--row-padding takes a multiple of 4"},
         {"render " + writeHostProject() + " --row-padding 2000", "--row-padding takes a multiple of 4"},
         {"render " + writeHostProject() + " --threads 0", "--threads takes a whole number"},
+        {"render " + writeHostProject() + " --png-level 10", "--png-level takes a whole number from 0 to 9"},
+        {"render " + writeHostProject() + " --png-level fast", "--png-level takes a whole number from 0 to 9"},
         {"render " + writeHostProject() + " --threads 3x", "--threads takes a whole number"},
         {"render " + writeHostProject() + " --threads", "unknown option"},
         {"VOR_THREADS=many " + std::string(VORHOST_PATH) + " render " + writeHostProject(),

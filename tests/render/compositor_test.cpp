@@ -5,6 +5,7 @@
 #include "host/vg.h"
 #include "render/canvas_overlay.h"
 #include "render/compositor.h"
+#include "render/kept_scales.h"
 #include "render/render_fixture.h"
 
 namespace {
@@ -186,6 +187,79 @@ TEST_F(Compositor, CoverFitPansInsideThePictureAndCorrectsThePan) {
         EXPECT_EQ(project.backgroundPan[0], c.written[0]);
         EXPECT_EQ(project.backgroundPan[1], c.written[1]);
     }
+}
+
+// The fitted background is kept across fields: the still is scaled once
+// while its pixels and the canvas stay the same, whatever the pan; a still
+// whose file changed, or another canvas size, is scaled afresh.
+TEST_F(Compositor, FittedBackgroundIsKeptWhileItsSourceAndSizeStay) {
+    // 160 x 60 stretched onto 80 x 60: stripes of 20 pixels.
+    forgetKeptScales();
+    useStill(stripes(), FIT_STRETCH);
+    const int before = hsCallCount("opScaleImage");
+    Picture first = output(0);
+    ASSERT_NE(first, nullptr);
+    for (uint32_t field : {1u, 2u, 7u}) {
+        Picture again = output(field);
+        ASSERT_NE(again, nullptr);
+        for (int y = 0; y < 60; y += 7)
+            for (int x = 0; x < 80; ++x) ASSERT_EQ(word(again, x, y), word(first, x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(hsCallCount("opScaleImage") - before, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(first, 20 * i + 10, 30, STRIPES[i])) << i;
+
+    // The file rewritten with the stripes in the other order (and a size of
+    // its own, so that the host reads it again): shown at once.
+    cv::Mat reversed(60, 160, CV_8UC3);
+    for (int i = 0; i < 4; ++i) reversed(cv::Rect(40 * i, 0, 40, 60)).setTo(STRIPES[3 - i]);
+    reversed.at<cv::Vec3b>(0, 0) = cv::Vec3b(1, 2, 3);
+    project.backgroundStill = homePicture("background.png", reversed);
+    Picture changed = output(8);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(changed, 20 * i + 10, 30, STRIPES[3 - i])) << i;
+    EXPECT_EQ(hsCallCount("opScaleImage") - before, 2);
+
+    // Another frame size: scaled to it.
+    useFrame(40, 30);
+    Picture smaller = output(9);
+    ASSERT_NE(smaller, nullptr);
+    EXPECT_EQ(smaller->width, 40);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(smaller, 10 * i + 5, 15, STRIPES[3 - i])) << i;
+    EXPECT_EQ(hsCallCount("opScaleImage") - before, 3);
+
+    // A cover fit pans over the kept picture without scaling it again.
+    useFrame(80, 60);
+    useStill(stripes(), FIT_COVER);
+    project.backgroundPan[0] = 0;
+    EXPECT_TRUE(shows(output(0), 10, 30, STRIPES[0]));
+    const int covered = hsCallCount("opScaleImage");
+    project.backgroundPan[0] = 40;
+    EXPECT_TRUE(shows(output(1), 10, 30, STRIPES[1]));
+    EXPECT_EQ(hsCallCount("opScaleImage"), covered);
+}
+
+// A still layer's source is scaled once while it and the layer's size stay
+// the same; another size scales it again.
+TEST_F(Compositor, StillLayerScalingIsKeptAcrossFields) {
+    forgetKeptScales();
+    Layer* layer = addLayer(SOURCE_STILL, 40, 30, 40, 30);
+    layer->still = homePicture("layer.png", stripes());
+    finishLayers();
+    const int before = hsCallCount("opScaleImage");
+    Picture first = output(0);
+    ASSERT_NE(first, nullptr);
+    // 160 x 60 onto 40 x 30 around (40, 30): stripes of 10 from x = 20.
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(first, 25 + 10 * i, 30, STRIPES[i])) << i;
+    const int once = hsCallCount("opScaleImage") - before;
+    for (uint32_t field : {1u, 2u}) {
+        Picture again = output(field);
+        for (int x = 0; x < 80; ++x) ASSERT_EQ(word(again, x, 30), word(first, x, 30)) << x;
+    }
+    EXPECT_EQ(hsCallCount("opScaleImage") - before, once);
+    firstKey(layer)->width = 60;
+    finishLayers();
+    Picture wider = output(3);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(wider, 13 + 15 * i, 30, STRIPES[i])) << i;
+    EXPECT_GT(hsCallCount("opScaleImage") - before, once);
 }
 
 TEST_F(Compositor, StretchFitSqueezesThePictureOntoTheCanvas) {

@@ -30,6 +30,7 @@ protected:
     }
     void TearDown() override {
         setRowBandWorkers(0);
+        setMinBandPixels(0);
         cv::setNumThreads(poolThreads);
         RenderTest::TearDown();
     }
@@ -68,6 +69,47 @@ TEST_F(RowBands, OneWorkerRunsOnTheCallingThread) {
     });
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+}
+
+// A split by pixels: no band below the smallest worthwhile band, at most one
+// per worker and per row; a small picture runs on the calling thread.
+TEST_F(RowBands, BandsAreNoSmallerThanWorthwhile) {
+    setRowBandWorkers(8);
+    ASSERT_EQ(MIN_BAND_PIXELS, 16384);
+    struct Case {
+        int rows, rowPixels, bands;
+    } cases[] = {
+        {0, 500, 0},        {100, 100, 1},  {128, 128, 1},     {128, 256, 2},  {200, 240, 2},
+        {192, 256, 3},      {576, 720, 8},  {3, 100000, 3},    {1000, 0, 1},   {1080, 1920, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows of " << c.rowPixels);
+        EXPECT_EQ(rowBandCount(c.rows, c.rowPixels), c.bands);
+        std::mutex lock;
+        std::vector<std::pair<int, int>> seen;
+        std::set<std::thread::id> threads;
+        forEachRowBand(c.rows, c.rowPixels, [&](int first, int end) {
+            std::lock_guard<std::mutex> hold(lock);
+            seen.emplace_back(first, end);
+            threads.insert(std::this_thread::get_id());
+        });
+        ASSERT_EQ(int(seen.size()), c.bands);
+        std::sort(seen.begin(), seen.end());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].first, i == 0 ? 0 : seen[i - 1].second);
+            EXPECT_LT(seen[i].first, seen[i].second);
+        }
+        if (!seen.empty()) {
+            EXPECT_EQ(seen.back().second, c.rows);
+        }
+        if (c.bands == 1) {
+            EXPECT_EQ(*threads.begin(), std::this_thread::get_id());
+        }
+    }
+    // A smaller smallest band splits the small picture too.
+    setMinBandPixels(1000);
+    EXPECT_EQ(rowBandCount(100, 100), 8);
+    EXPECT_EQ(rowBandCount(100, 25), 2);
 }
 
 TEST_F(RowBands, ManyWorkersUseThePool) {
@@ -137,6 +179,8 @@ TEST_F(RowBands, CompositionsAreTheSameOnOneWorkerAndOnEight) {
         for (uint32_t field : {0u, 9u, 31u}) {
             std::vector<uint32_t> frames[2];
             const int workers[2] = {1, 8};
+            // Bands of any size, so that the layers' pictures are split too.
+            setMinBandPixels(1);
             for (int i = 0; i < 2; ++i) {
                 setRowBandWorkers(workers[i]);
                 OperatorCall call = hsMakeCall(3, field);
