@@ -192,7 +192,7 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         caption(c, e);
         break;
     case HsGadgetKind::TextGadget:
-        if (!(e.g.flags & 0x10000)) outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
+        if (!(e.g.flags & GUI_TEXT_READ_ONLY)) outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
         text(c, r.x + 5, r.y, r.height, e.text16, ink);
         caption(c, e);
         break;
@@ -258,7 +258,7 @@ void drawPanel(Canvas& outer, const GuiPanel* panel) {
         break;
     case HsPanelKind::Plain:
         fill(c, px, py, x1, y1, PANEL);
-        if (panel->flags & 0x100) outline(c, px, py, x1, y1, LIGHT_EDGE, DARK_EDGE);
+        if (panel->flags & GUI_PANEL_FRAMED) outline(c, px, py, x1, y1, LIGHT_EDGE, DARK_EDGE);
         break;
     case HsPanelKind::TabPanel:
         fill(c, px, py + panel->tabHeight, x1, y1, PANEL);

@@ -51,7 +51,7 @@ GuiElementRec* newElement(GuiPanel* panel, HsGadgetKind kind, int x, int y, int 
     e.g.id = id;
     e.g.kind = kind;
     e.g.flags = flags;
-    e.g.enabled = (flags & 2) == 0;
+    e.g.enabled = (flags & GUI_GADGET_DISABLED) == 0;
     e.panel = panel;
     int px = 0, py = 0;
     panelScreenRect(panel, &px, &py);
@@ -207,7 +207,7 @@ GuiPanel* vgCreatePanel(GuiPanel* parent, int x, int y, int width, int height, u
         return nullptr;
     }
     if (width <= 0 || height <= 0) return nullptr;
-    bool tabs = (flags & 0x1000) != 0;
+    bool tabs = (flags & GUI_PANEL_TABS) != 0;
     GuiPanel* panel = newPanelLocked(parent, x, y, width, height, tabs ? HsPanelKind::TabPanel : HsPanelKind::Plain);
     panel->flags = flags;
     if (tabs) {
@@ -291,8 +291,8 @@ uint32_t vgAddImageButton(GuiPanel* panel, int x, int y, int width, int height, 
     GuiElementRec* e = newElement(panel, HsGadgetKind::ImageButton, x, y, width, height, flags, extension,
                                   "vgAddImageButton");
     if (!e) return 0;
-    e->g.twoState = (flags & 0x20000) != 0;
-    e->g.pressed = e->g.twoState && (flags & 1);
+    e->g.twoState = (flags & GUI_BUTTON_TWO_STATE) != 0;
+    e->g.pressed = e->g.twoState && (flags & GUI_BUTTON_PRESSED);
     e->g.value = e->g.pressed;
     copyCatalogPicture(picture, &e->picture, &e->pictureWidth, &e->pictureHeight);
     if (extension && extension->secondPicture)
@@ -308,8 +308,8 @@ uint32_t vgAddTextButton(GuiPanel* panel, int x, int y, int width, int height, c
                                   "vgAddTextButton");
     if (!e) return 0;
     setText(*e, text);
-    e->g.twoState = (flags & 0x20000) != 0;
-    e->g.pressed = e->g.twoState && (flags & 1);
+    e->g.twoState = (flags & GUI_BUTTON_TWO_STATE) != 0;
+    e->g.pressed = e->g.twoState && (flags & GUI_BUTTON_PRESSED);
     e->g.value = e->g.pressed;
     return e->g.id;
 }

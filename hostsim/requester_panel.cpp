@@ -65,7 +65,7 @@ uint32_t panelSlider(HostPanel& panel, int x, int y, int width, int height, cons
 uint32_t panelLabel(HostPanel& panel, int x, int y, int width, int height, const std::string& text) {
     std::lock_guard<std::mutex> lock(guiMutex());
     GuiElementRec* e = newHostElementLocked(panel.window, HsGadgetKind::TextGadget, x, y, width, height);
-    e->g.flags = 0x10000;  // no frame
+    e->g.flags = GUI_TEXT_READ_ONLY;  // no frame
     e->g.text = text;
     e->text16 = utf8ToUtf16(text);
     return e->g.id;

@@ -20,7 +20,6 @@
 
 namespace {
 
-enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
 enum KindEntry : int32_t { ENTRY_CLIP = 0, ENTRY_STILL = 1, ENTRY_ANIMATION = 2, ENTRY_COLOUR = 3 };
 
 // The host's requesters the background is chosen with.
@@ -184,13 +183,13 @@ void stepZoom(uint32_t zoom) {
 void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
     const uint32_t zoom = uint32_t(value);
     switch (subType) {
-    case SLIDER_PRESS:
+    case GUI_SLIDER_PRESS:
         drag.sliderHeld = 1;
         pushUndoSnapshot();
         project.backgroundZoom = zoom;
         refreshCanvas();
         return;
-    case SLIDER_MOVE:
+    case GUI_SLIDER_MOVE:
         if (!drag.sliderHeld) {
             stepZoom(zoom);
             return;
@@ -198,7 +197,7 @@ void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
         project.backgroundZoom = zoom;
         refreshCanvas();
         return;
-    case SLIDER_RELEASE:
+    case GUI_SLIDER_RELEASE:
         if (!drag.sliderHeld) {
             stepZoom(zoom);
             return;
@@ -208,7 +207,7 @@ void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
         project.backgroundZoom = zoom;
         redrawEditorScreen();
         return;
-    case SLIDER_CANCEL:
+    case GUI_SLIDER_CANCEL:
         if (!drag.sliderHeld) return;
         drag.sliderHeld = 0;
         dropUndoSnapshot();

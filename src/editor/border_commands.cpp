@@ -16,11 +16,8 @@
 
 namespace {
 
-enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
 constexpr uint32_t BORDER_TEXTURE_OPTIONS = 1, MASK_OPTIONS = 0x80;
 constexpr int MASK_TYPES = 4;
-
-bool is(uint32_t element, uint32_t id) { return id != 0 && element == id; }
 
 Layer* layer() { return editorState.currentLayer; }
 
@@ -194,48 +191,48 @@ int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message) {
                             p.shadowSoftnessSlider,  p.shapeMaskCheckBox,    p.maskTextureButton,
                             p.copyBorderButton,      p.pasteBorderButton,    p.softEdgeSlider};
     bool mine = false;
-    for (uint32_t id : ids) mine = mine || is(element, id);
+    for (uint32_t id : ids) mine = mine || isGadget(element, id);
     if (!mine) return -1;
     if (!layer()) return 0;
     const int32_t value = message.gadget.value;
-    if (is(element, p.borderCheckBox)) {
+    if (isGadget(element, p.borderCheckBox)) {
         changeLayer(true, [&](Layer& l) { l.borderOn = value != 0 ? 1 : 0; });
-    } else if (is(element, p.shadowCheckBox)) {
+    } else if (isGadget(element, p.shadowCheckBox)) {
         changeLayer(true, [&](Layer& l) { l.shadowOn = value != 0 ? 1 : 0; });
-    } else if (is(element, p.shadowOpacityCheckBox)) {
+    } else if (isGadget(element, p.shadowOpacityCheckBox)) {
         changeLayer(true, [&](Layer& l) { l.shadowUsesOpacity = value == 0 ? 0 : 1; });
-    } else if (is(element, p.shadowDirectionPopup)) {
+    } else if (isGadget(element, p.shadowDirectionPopup)) {
         changeLayer(false, [&](Layer& l) { l.shadowDirection = clampIndex(value, 8) + 1; });
-    } else if (is(element, p.borderFillPopup)) {
+    } else if (isGadget(element, p.borderFillPopup)) {
         chooseBorderFill(value);
-    } else if (is(element, p.borderColourButton)) {
+    } else if (isGadget(element, p.borderColourButton)) {
         chooseBorderColour();
-    } else if (is(element, p.shadowColourButton)) {
+    } else if (isGadget(element, p.shadowColourButton)) {
         chooseShadowColour();
-    } else if (is(element, p.shapeMaskCheckBox)) {
+    } else if (isGadget(element, p.shapeMaskCheckBox)) {
         tickShapeMask(value);
-    } else if (is(element, p.maskTextureButton)) {
+    } else if (isGadget(element, p.maskTextureButton)) {
         chooseMaskTexture();
-    } else if (is(element, p.borderWidthSlider)) {
+    } else if (isGadget(element, p.borderWidthSlider)) {
         using S = SliderField<&Layer::borderWidth, 20>;
         runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (is(element, p.shadowDistanceSlider)) {
+    } else if (isGadget(element, p.shadowDistanceSlider)) {
         using S = SliderField<&Layer::shadowDistance, 100>;
         runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (is(element, p.softEdgeSlider)) {
+    } else if (isGadget(element, p.softEdgeSlider)) {
         using S = SliderField<&Layer::softEdge, 50>;
         runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (is(element, p.shadowSoftnessSlider)) {
+    } else if (isGadget(element, p.shadowSoftnessSlider)) {
         using S = SliderField<&Layer::shadowSoftness, 20>;
         // An unheld step of the softness redraws even when the value stays
         // (without a snapshot: nothing changed).
-        if (message.gadget.subType == SLIDER_MOVE && !dragState.sliderHeld && value == S::stored())
+        if (message.gadget.subType == GUI_SLIDER_MOVE && !dragState.sliderHeld && value == S::stored())
             redrawEditorScreen();
         else
             runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (is(element, p.copyBorderButton)) {
+    } else if (isGadget(element, p.copyBorderButton)) {
         copyStyle();
-    } else if (is(element, p.pasteBorderButton)) {
+    } else if (isGadget(element, p.pasteBorderButton)) {
         pasteStyle();
     }
     return 0;

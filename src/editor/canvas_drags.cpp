@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint16_t KEY_UP = 0xE005, KEY_DOWN = 0xE006, KEY_LEFT = 0xE007, KEY_RIGHT = 0xE008;
 constexpr int16_t MINIMUM_SIZE = 10;
 
 DragState& drag = dragState;
@@ -261,16 +260,16 @@ void finishRotationStep(Keyframe* keyframe) {
 }
 
 void nudgeRotation(uint16_t key) {
-    if (key != KEY_LEFT && key != KEY_RIGHT) return;
+    if (key != GUI_KEY_LEFT && key != GUI_KEY_RIGHT) return;
     Keyframe* keyframe = editorState.currentKeyframe;
     double r = keyframe->rotation;
     if (rotationSnaps()) {
         const double step = double(project.rotationStep);
-        double a = std::trunc(r) + (key == KEY_RIGHT ? step : -step);
+        double a = std::trunc(r) + (key == GUI_KEY_RIGHT ? step : -step);
         if (a < 0.0) a += 360.0;
         r = lowerToStep(a, project.rotationStep);
     } else {
-        r += key == KEY_RIGHT ? 1.0 : -1.0;
+        r += key == GUI_KEY_RIGHT ? 1.0 : -1.0;
     }
     keyframe->rotation = wrapRepeatedly(r);
     finishRotationStep(keyframe);
@@ -529,13 +528,13 @@ void moveDrag(EditorLoop&, int16_t x, int16_t y) {
 void nudgeDrag(EditorLoop&, uint16_t key) {
     const DragKind kind = drag.dragKind;
     if (kind == DragKind::None) return;
-    if (key != KEY_UP && key != KEY_DOWN && key != KEY_LEFT && key != KEY_RIGHT) return;
+    if (key != GUI_KEY_UP && key != GUI_KEY_DOWN && key != GUI_KEY_LEFT && key != GUI_KEY_RIGHT) return;
     if (kind != DragKind::BackgroundPan && !editorState.currentLayer) return;
     if ((keyframeDrag(kind) || kind == DragKind::PathMove) && !editorState.currentKeyframe) return;
     if (kind == DragKind::Rotation) return nudgeRotation(key);
 
-    const bool vertical = key == KEY_UP || key == KEY_DOWN;
-    const int sign = key == KEY_UP || key == KEY_LEFT ? -1 : 1;
+    const bool vertical = key == GUI_KEY_UP || key == GUI_KEY_DOWN;
+    const int sign = key == GUI_KEY_UP || key == GUI_KEY_LEFT ? -1 : 1;
     const int axis = vertical ? 1 : 0;
     int16_t* acc = drag.accumulator;
     // One step per drag kind, or the grid when snapping is on.

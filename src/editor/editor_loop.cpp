@@ -27,11 +27,6 @@ int32_t trackingFrameCount = 0;
 namespace {
 
 constexpr int GUI_MESSAGE_SIZE = 44;
-constexpr uint16_t KEY_RELEASED = 0x800;
-constexpr uint16_t KEY_CONFIRM = 0xE004;
-constexpr uint16_t KEY_UP = 0xE005, KEY_DOWN = 0xE006, KEY_LEFT = 0xE007, KEY_RIGHT = 0xE008;
-constexpr uint16_t KEY_SPACE = 32;
-enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
 
 bool dragActive() { return dragState.dragKind != DragKind::None; }
 
@@ -73,8 +68,8 @@ void followHeldSlider(EditorLoop& loop, const GuiMessage& message) {
     }
     const uint32_t element = uint32_t(message.gadget.element);
     const uint16_t report = message.gadget.subType;
-    if (report == SLIDER_PRESS) loop.heldSlider = element;
-    if (element == loop.heldSlider && (report == SLIDER_PRESS || report == SLIDER_MOVE))
+    if (report == GUI_SLIDER_PRESS) loop.heldSlider = element;
+    if (element == loop.heldSlider && (report == GUI_SLIDER_PRESS || report == GUI_SLIDER_MOVE))
         loop.heldSliderValue = message.gadget.value;
 }
 
@@ -87,7 +82,7 @@ void finishHeldSlider(EditorLoop& loop) {
         GuiMessage release = {};
         release.type = GUI_MSG_GADGET;
         release.gadget.element = int32_t(loop.heldSlider);
-        release.gadget.subType = SLIDER_RELEASE;
+        release.gadget.subType = GUI_SLIDER_RELEASE;
         release.gadget.value = loop.heldSliderValue;
         handleGadget(loop, release);
     }
@@ -156,19 +151,19 @@ int startEditorLoop(EditorLoop& loop) {
 }
 
 void handleKey(EditorLoop& loop, const GuiMessage& message) {
-    if (trackingRunning || !dragActive() || (message.key.qualifier & KEY_RELEASED)) return;
+    if (trackingRunning || !dragActive() || (message.key.qualifier & GUI_KEY_RELEASED)) return;
     switch (message.key.code) {
-    case KEY_CONFIRM:
+    case GUI_KEY_CONFIRM:
         confirmDrag(loop);
         return;
-    case KEY_UP:
-    case KEY_DOWN:
-    case KEY_LEFT:
-    case KEY_RIGHT:
+    case GUI_KEY_UP:
+    case GUI_KEY_DOWN:
+    case GUI_KEY_LEFT:
+    case GUI_KEY_RIGHT:
         nudgeDrag(loop, message.key.code);
         drainQueuedKeys(loop);
         return;
-    case KEY_SPACE:
+    case ' ':
         if (!dragShowsPath()) return;
         pathHidden = pathHidden ? 0 : 1;
         redrawDrag(loop);
@@ -193,7 +188,7 @@ void drainQueuedKeys(EditorLoop& loop) {
         GuiMessage message = {};
         // A receive that delivered no whole message leaves nothing to keep.
         if (vgMsgQReceive(&message, -1) != GUI_MESSAGE_SIZE) continue;
-        if (message.type == GUI_MSG_KEY && !(message.key.qualifier & KEY_RELEASED)) continue;
+        if (message.type == GUI_MSG_KEY && !(message.key.qualifier & GUI_KEY_RELEASED)) continue;
         loop.pending = message;
         loop.hasPending = true;
         return;
@@ -311,7 +306,7 @@ LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {
 void runLiveSlider(EditorLoop&, const GuiMessage& message, const LiveSlider& slider) {
     const int32_t value = message.gadget.value;
     switch (message.gadget.subType) {
-    case SLIDER_PRESS:
+    case GUI_SLIDER_PRESS:
         dragState.sliderHeld = 1;
         pushUndoSnapshot();
         slider.write(value);
@@ -319,7 +314,7 @@ void runLiveSlider(EditorLoop&, const GuiMessage& message, const LiveSlider& sli
         cachedCanvasPicture = composeCanvasWithoutCurrentLayer();
         drawOverCachedCanvas(slider.rotating);
         return;
-    case SLIDER_MOVE:
+    case GUI_SLIDER_MOVE:
         if (dragState.sliderHeld) {
             slider.write(value);
             drawOverCachedCanvas(slider.rotating);
@@ -332,14 +327,14 @@ void runLiveSlider(EditorLoop&, const GuiMessage& message, const LiveSlider& sli
         editorState.projectModified = 1;
         redrawEditorScreen();
         return;
-    case SLIDER_RELEASE:
+    case GUI_SLIDER_RELEASE:
         editorState.projectModified = 1;
         dragState.sliderHeld = 0;
         slider.write(value);
         freeCachedCanvas();
         redrawEditorScreen();
         return;
-    case SLIDER_CANCEL:
+    case GUI_SLIDER_CANCEL:
         dragState.sliderHeld = 0;
         dropUndoSnapshot();
         slider.write(value);

@@ -16,13 +16,13 @@
 #include "render/layer_sources.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/archive.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
 
 namespace {
 
-constexpr int METER_TITLE = 1750;
 constexpr uint32_t METER_FLAGS = 6;
 constexpr int16_t NO_CROP = -1;
 constexpr uint32_t MOST_EXTRA_TURNS = 10;
@@ -116,7 +116,7 @@ void interpolateBetween(Layer* layer, const MarkedRange& range, uint32_t bits, u
 
     MeterRecord meter = {};
     static const char16_t noText[] = u"";
-    meter.title = resGetString(renderTables.stringCatalog, METER_TITLE);
+    meter.title = resGetString(renderTables.stringCatalog, STRING_INTERPOLATE_METER);
     meter.text = nullptr;
     meter.width = uint16_t(2 * vgConvertWidth(4) + vgTextLength(noText));
     meter.steps = range.count;

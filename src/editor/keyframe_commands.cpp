@@ -18,6 +18,7 @@
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
-
-constexpr int ADD_WHERE_TEXT = 219, ADD_BEFORE_TEXT = 220, ADD_AFTER_TEXT = 221, NO_FREE_FRAME_TEXT = 222;
-constexpr int STRAIGHTEN_TEXT = 500, RECENTRE_TEXT = 1659;
 constexpr uint32_t MAX_EXTRA_TURNS = 10;
 
 Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); }
@@ -39,7 +36,6 @@ Keyframe* following(const Keyframe* keyframe) { return static_cast<Keyframe*>(ls
 Keyframe* preceding(const Keyframe* keyframe) { return static_cast<Keyframe*>(lstGetPrev(keyframe)); }
 
 bool isTab(uint32_t tab) { return editorPanels.builtTab == tab && editorPanels.tabUserPanel; }
-bool is(uint32_t element, uint32_t id) { return id != 0 && element == id; }
 
 void refreshTabValue(uint32_t element, uint32_t attribute, int32_t value) {
     if (editorPanels.tabUserPanel && element)
@@ -63,8 +59,8 @@ void selectKeyframe(Keyframe* keyframe) {
 // 0 when the element was a navigation button.
 int navigate(uint32_t element) {
     const EditorPanels& p = editorPanels;
-    const bool first = is(element, p.firstKeyframeButton), previous = is(element, p.previousKeyframeButton);
-    const bool next = is(element, p.nextKeyframeButton), last = is(element, p.lastKeyframeButton);
+    const bool first = isGadget(element, p.firstKeyframeButton), previous = isGadget(element, p.previousKeyframeButton);
+    const bool next = isGadget(element, p.nextKeyframeButton), last = isGadget(element, p.lastKeyframeButton);
     if (!first && !previous && !next && !last) return -1;
     Layer* layer = editorState.currentLayer;
     Keyframe* k = editorState.currentKeyframe;
@@ -192,18 +188,18 @@ void addKeyframeBesideCurrent() {
     int before = 0;
     if (!preceding(k)) {
         TextRequestRecord request = {};
-        request.text = catalogString(ADD_WHERE_TEXT);
-        request.firstButton = catalogString(ADD_BEFORE_TEXT);
-        request.thirdButton = catalogString(ADD_AFTER_TEXT);
+        request.text = catalogString(STRING_ADD_WHERE);
+        request.firstButton = catalogString(STRING_ADD_BEFORE);
+        request.thirdButton = catalogString(STRING_ADD_AFTER);
         request.flags = 0x807;
-        request.keys[0] = 0xE007;
-        request.keys[1] = 0xE011;
-        request.keys[2] = 0xE008;
+        request.keys[0] = GUI_KEY_LEFT;
+        request.keys[1] = GUI_KEY_ESCAPE;
+        request.keys[2] = GUI_KEY_RIGHT;
         // Closing the question without an answer adds nothing, as cancel does.
         if (vreqTextRequest(&request) != 0 || request.answer == 2 || request.answer == 0) return;
         before = request.answer == 1 ? 1 : 0;
     }
-    if (insertKeyframe(layer, k, before) == INSERT_REFUSED) showCatalogMessage(NO_FREE_FRAME_TEXT);
+    if (insertKeyframe(layer, k, before) == INSERT_REFUSED) showCatalogMessage(STRING_NO_FREE_FRAME);
 }
 
 // ---- deleting a keyframe -------------------------------------------------------
@@ -274,7 +270,7 @@ void setStraightSegment(int32_t value) {
         }
         if (hasPathKeyframesBetween(k, next)) {
             TextRequestRecord request = {};
-            request.text = catalogString(STRAIGHTEN_TEXT);
+            request.text = catalogString(STRING_STRAIGHTEN);
             request.flags = 0x43;
             if (vreqTextRequest(&request) != 0) {
                 redrawEditorScreen();
@@ -319,12 +315,12 @@ void slideKeyframeFrame(const GuiMessage& message) {
     if (value <= prev->frame) value = prev->frame + 1;
     if (value >= next->frame) value = next->frame - 1;
     switch (message.gadget.subType) {
-    case SLIDER_PRESS:
+    case GUI_SLIDER_PRESS:
         dragState.sliderHeld = 1;
         pushUndoSnapshot();
         k->frame = value;
         return;
-    case SLIDER_MOVE:
+    case GUI_SLIDER_MOVE:
         if (dragState.sliderHeld) {
             k->frame = value;
             showSegmentDuration(layer, k);
@@ -338,14 +334,14 @@ void slideKeyframeFrame(const GuiMessage& message) {
         refreshMotionTab();
         rebuildLayerPath(layer);
         return;
-    case SLIDER_RELEASE:
+    case GUI_SLIDER_RELEASE:
         editorState.projectModified = 1;
         dragState.sliderHeld = 0;
         k->frame = value;
         refreshMotionTab();
         rebuildLayerPath(layer);
         return;
-    case SLIDER_CANCEL:
+    case GUI_SLIDER_CANCEL:
         dragState.sliderHeld = 0;
         dropUndoSnapshot();
         k->frame = value;
@@ -397,7 +393,7 @@ void takeSourceSize() {
     const int16_t height = cropped ? int16_t(k->crop[3] - k->crop[1] + 1) : sourceHeight;
     bool move = false;
     int16_t x = k->x, y = k->y;
-    if (sourceWidth == frameWidth && sourceHeight == frameHeight && askCatalogQuestion(RECENTRE_TEXT)) {
+    if (sourceWidth == frameWidth && sourceHeight == frameHeight && askCatalogQuestion(STRING_RECENTRE)) {
         // Source and frame pixels coincide: the crop's centre in the frame.
         move = true;
         x = cropped ? int16_t(k->crop[0] + width / 2) : int16_t(frameWidth / 2);
@@ -463,12 +459,12 @@ void slideTurns(const GuiMessage& message) {
     const uint32_t turns = value < 0 ? 0 : uint32_t(value) > MAX_EXTRA_TURNS ? MAX_EXTRA_TURNS : uint32_t(value);
     // The turns change nothing on the canvas: nothing is drawn.
     switch (message.gadget.subType) {
-    case SLIDER_PRESS:
+    case GUI_SLIDER_PRESS:
         dragState.sliderHeld = 1;
         pushUndoSnapshot();
         k->extraTurns = turns;
         return;
-    case SLIDER_MOVE:
+    case GUI_SLIDER_MOVE:
         if (dragState.sliderHeld) {
             k->extraTurns = turns;
             return;
@@ -478,12 +474,12 @@ void slideTurns(const GuiMessage& message) {
         editorState.projectModified = 1;
         k->extraTurns = turns;
         return;
-    case SLIDER_RELEASE:
+    case GUI_SLIDER_RELEASE:
         dragState.sliderHeld = 0;
         editorState.projectModified = 1;
         k->extraTurns = turns;
         return;
-    case SLIDER_CANCEL:
+    case GUI_SLIDER_CANCEL:
         dragState.sliderHeld = 0;
         dropUndoSnapshot();
         k->extraTurns = turns;
@@ -549,20 +545,20 @@ void pasteKeyframe() {
 int motionTabKeyframeGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
     const EditorPanels& p = editorPanels;
     const int32_t value = message.gadget.value;
-    if (is(element, p.addKeyframeButton)) {
+    if (isGadget(element, p.addKeyframeButton)) {
         if (editorState.editorMode == MODE_TIME) addKeyframeAtCurrentFrame();
         else addKeyframeBesideCurrent();
-    } else if (is(element, p.deleteKeyframeButton)) {
+    } else if (isGadget(element, p.deleteKeyframeButton)) {
         deleteCurrentKeyframe();
-    } else if (is(element, p.moveKeyframeButton)) {
+    } else if (isGadget(element, p.moveKeyframeButton)) {
         if (editorState.currentLayer && editorState.currentKeyframe) startDrag(loop, DragKind::KeyframeMove, 1);
-    } else if (is(element, p.straightSegmentCheckBox)) {
+    } else if (isGadget(element, p.straightSegmentCheckBox)) {
         setStraightSegment(value);
-    } else if (is(element, p.keyframeFrameSlider)) {
+    } else if (isGadget(element, p.keyframeFrameSlider)) {
         slideKeyframeFrame(message);
-    } else if (is(element, p.easeOutPopup)) {
+    } else if (isGadget(element, p.easeOutPopup)) {
         setEase(value, true);
-    } else if (is(element, p.easeInPopup)) {
+    } else if (isGadget(element, p.easeInPopup)) {
         setEase(value, false);
     } else {
         return -1;
@@ -578,30 +574,32 @@ int keyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t elem
                             p.copyKeyframeButton, p.pasteKeyframeButton, p.rotationSlider,     p.rotationDirectionPopup,
                             p.turnsSlider};
     bool mine = false;
-    for (uint32_t id : ids) mine = mine || is(element, id);
+    for (uint32_t id : ids) mine = mine || isGadget(element, id);
     if (!mine) return -1;
     Layer* layer = editorState.currentLayer;
     Keyframe* k = editorState.currentKeyframe;
     if (!layer || !k) return 0;
-    if (is(element, p.positionButton)) {
+    if (isGadget(element, p.positionButton)) {
         startDrag(loop, DragKind::KeyframeMove, 1);
         return 0;
     }
     // A path keyframe has a position only.
     if (k->kind != KEYFRAME_TIMED) return 0;
     const int32_t value = message.gadget.value;
-    if (is(element, p.cropButton)) editCrop();
-    else if (is(element, p.sourceSizeButton)) takeSourceSize();
-    else if (is(element, p.resizeButton)) startDrag(loop, DragKind::Resize, 1);
-    else if (is(element, p.keepAspectCheckBox)) setKeepAspect(value);
-    else if (is(element, p.rotateButton)) startDrag(loop, DragKind::Rotation, 1);
-    else if (is(element, p.fullFrameButton)) fillFrame();
-    else if (is(element, p.opacitySlider)) runLiveSlider(loop, message, LiveSlider{storedOpacity, writeOpacity, 0});
-    else if (is(element, p.rotationSlider)) runLiveSlider(loop, message, LiveSlider{storedRotation, writeRotation, 1});
-    else if (is(element, p.rotationDirectionPopup)) setRotationDirection(value);
-    else if (is(element, p.turnsSlider)) slideTurns(message);
-    else if (is(element, p.copyKeyframeButton)) copyKeyframe();
-    else if (is(element, p.pasteKeyframeButton)) pasteKeyframe();
+    if (isGadget(element, p.cropButton)) editCrop();
+    else if (isGadget(element, p.sourceSizeButton)) takeSourceSize();
+    else if (isGadget(element, p.resizeButton)) startDrag(loop, DragKind::Resize, 1);
+    else if (isGadget(element, p.keepAspectCheckBox)) setKeepAspect(value);
+    else if (isGadget(element, p.rotateButton)) startDrag(loop, DragKind::Rotation, 1);
+    else if (isGadget(element, p.fullFrameButton)) fillFrame();
+    else if (isGadget(element, p.opacitySlider))
+        runLiveSlider(loop, message, LiveSlider{storedOpacity, writeOpacity, 0});
+    else if (isGadget(element, p.rotationSlider))
+        runLiveSlider(loop, message, LiveSlider{storedRotation, writeRotation, 1});
+    else if (isGadget(element, p.rotationDirectionPopup)) setRotationDirection(value);
+    else if (isGadget(element, p.turnsSlider)) slideTurns(message);
+    else if (isGadget(element, p.copyKeyframeButton)) copyKeyframe();
+    else if (isGadget(element, p.pasteKeyframeButton)) pasteKeyframe();
     return 0;
 }
 

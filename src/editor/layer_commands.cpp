@@ -517,8 +517,6 @@ void setLayerSwitch(Layer* layer, uint32_t element, int32_t value) {
     redrawEditorScreen();
 }
 
-bool is(uint32_t element, uint32_t handle) { return handle != 0 && element == handle; }
-
 }  // namespace
 
 int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message) {
@@ -527,45 +525,45 @@ int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message) {
     const int32_t value = message.gadget.value;
     Layer* layer = editorState.currentLayer;
 
-    if (is(element, p.newLayerButton)) {
+    if (isGadget(element, p.newLayerButton)) {
         newLayer();
-    } else if (is(element, p.layerListButton)) {
+    } else if (isGadget(element, p.layerListButton)) {
         pickLayer();
-    } else if (is(element, p.firstLayerButton)) {
+    } else if (isGadget(element, p.firstLayerButton)) {
         selectLayer(static_cast<Layer*>(lstGetFirst(&project.layers)));
-    } else if (is(element, p.lastLayerButton)) {
+    } else if (isGadget(element, p.lastLayerButton)) {
         selectLayer(static_cast<Layer*>(lstGetLast(&project.layers)));
-    } else if (is(element, p.previousLayerButton)) {
+    } else if (isGadget(element, p.previousLayerButton)) {
         if (layer) selectLayer(static_cast<Layer*>(lstGetPrev(layer)));
-    } else if (is(element, p.nextLayerButton)) {
+    } else if (isGadget(element, p.nextLayerButton)) {
         if (layer) selectLayer(static_cast<Layer*>(lstGetNext(layer)));
-    } else if (is(element, p.layerToFrontButton)) {
+    } else if (isGadget(element, p.layerToFrontButton)) {
         restackLayer(Restack::ToFront);
-    } else if (is(element, p.layerUpButton)) {
+    } else if (isGadget(element, p.layerUpButton)) {
         restackLayer(Restack::Up);
-    } else if (is(element, p.layerDownButton)) {
+    } else if (isGadget(element, p.layerDownButton)) {
         restackLayer(Restack::Down);
-    } else if (is(element, p.layerToBackButton)) {
+    } else if (isGadget(element, p.layerToBackButton)) {
         restackLayer(Restack::ToBack);
-    } else if (is(element, p.deleteLayerButton)) {
+    } else if (isGadget(element, p.deleteLayerButton)) {
         deleteLayer();
-    } else if (is(element, p.duplicateLayerButton)) {
+    } else if (isGadget(element, p.duplicateLayerButton)) {
         duplicateLayer();
-    } else if (is(element, p.layerKindPopup)) {
+    } else if (isGadget(element, p.layerKindPopup)) {
         if (layer) changeLayerKind(layer, value);
-    } else if (is(element, p.sourceButton)) {
+    } else if (isGadget(element, p.sourceButton)) {
         if (layer) chooseSource(layer);
-    } else if (is(element, p.screenBlendCheckBox) || is(element, p.outlineCheckBox) ||
-               is(element, p.captionCheckBox) || is(element, p.relativeTextSizeCheckBox) ||
-               is(element, p.captionPositionPopup)) {
+    } else if (isGadget(element, p.screenBlendCheckBox) || isGadget(element, p.outlineCheckBox) ||
+               isGadget(element, p.captionCheckBox) || isGadget(element, p.relativeTextSizeCheckBox) ||
+               isGadget(element, p.captionPositionPopup)) {
         if (layer) setLayerSwitch(layer, element, value);
-    } else if (is(element, p.textField)) {
+    } else if (isGadget(element, p.textField)) {
         if (layer) editText(layer);
-    } else if (is(element, p.fontButton)) {
+    } else if (isGadget(element, p.fontButton)) {
         if (layer) chooseFont(layer);
-    } else if (is(element, p.textStyleButton)) {
+    } else if (isGadget(element, p.textStyleButton)) {
         if (layer) editTitleStyle(layer);
-    } else if (is(element, p.textSizeSlider)) {
+    } else if (isGadget(element, p.textSizeSlider)) {
         if (layer) runLiveSlider(loop, message, LiveSlider{storedTextSize, writeTextSize, 0});
     } else {
         return -1;

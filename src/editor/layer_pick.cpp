@@ -11,6 +11,7 @@
 #include "host/vreq.h"
 #include "render/keyframe_helpers.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-enum { STRING_COPY_METER = 1751 };
 
 Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); }
 Keyframe* nextKeyframe(const Keyframe* keyframe) { return static_cast<Keyframe*>(lstGetNext(keyframe)); }

@@ -25,6 +25,9 @@ void startDrag(EditorLoop& loop, DragKind kind, uint32_t startedByButton);
 void startLayerPick(EditorLoop& loop);                          // the keyframe-copy button
 
 // Gadget commands.
+// Whether a message's element is the gadget `id`; 0 is no gadget (one not
+// built), so it never matches.
+inline bool isGadget(uint32_t element, uint32_t id) { return id != 0 && element == id; }
 int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message);   // tool bar, frames, tabs, undo, previews
 int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message);  // layer tab and layer buttons
 int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message);  // keyframe buttons, motion and keyframe tabs

@@ -16,13 +16,10 @@
 
 namespace {
 
-enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
 enum PathTransform { MIRROR_X = 1, MIRROR_Y = 2, MIRROR_BOTH = 3, REVERSE = 4, REVERSE_AND_MIRROR_RANGE = 5 };
 
 Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); }
 Keyframe* following(const Keyframe* keyframe) { return static_cast<Keyframe*>(lstGetNext(keyframe)); }
-
-bool is(uint32_t element, uint32_t id) { return id != 0 && element == id; }
 
 // The layer's other end while its first or last frame slider is held, for
 // a cancel.
@@ -80,14 +77,14 @@ void slideRangeEnd(const GuiMessage& message, bool start) {
     int32_t& field = start ? layer->startFrame : layer->endFrame;
     int32_t& otherEnd = start ? layer->endFrame : layer->startFrame;
     switch (message.gadget.subType) {
-    case SLIDER_PRESS:
+    case GUI_SLIDER_PRESS:
         dragState.sliderHeld = 1;
         pushUndoSnapshot();
         field = value;
         keptOtherEnd = otherEnd;
         showLayerDuration(layer);
         return;
-    case SLIDER_MOVE:
+    case GUI_SLIDER_MOVE:
         if (dragState.sliderHeld) {
             writeRangeEnd(layer, start, value);
             return;
@@ -98,13 +95,13 @@ void slideRangeEnd(const GuiMessage& message, bool start) {
         writeRangeEnd(layer, start, value);
         commitRange(layer);
         return;
-    case SLIDER_RELEASE:
+    case GUI_SLIDER_RELEASE:
         editorState.projectModified = 1;
         dragState.sliderHeld = 0;
         writeRangeEnd(layer, start, value);
         commitRange(layer);
         return;
-    case SLIDER_CANCEL:
+    case GUI_SLIDER_CANCEL:
         dragState.sliderHeld = 0;
         dropUndoSnapshot();
         field = value;
@@ -211,14 +208,14 @@ void resetPath() {
 int handlePathGadget(EditorLoop& loop, const GuiMessage& message) {
     const uint32_t element = uint32_t(message.gadget.element);
     const EditorPanels& p = editorPanels;
-    if (is(element, p.layerStartSlider)) slideRangeEnd(message, true);
-    else if (is(element, p.layerEndSlider)) slideRangeEnd(message, false);
-    else if (is(element, p.movePathButton)) {
+    if (isGadget(element, p.layerStartSlider)) slideRangeEnd(message, true);
+    else if (isGadget(element, p.layerEndSlider)) slideRangeEnd(message, false);
+    else if (isGadget(element, p.movePathButton)) {
         if (editorState.currentLayer && editorState.currentKeyframe) startDrag(loop, DragKind::PathMove, 1);
-    } else if (is(element, p.transformPathButton)) transformPath();
-    else if (is(element, p.copyKeyframesButton)) {
+    } else if (isGadget(element, p.transformPathButton)) transformPath();
+    else if (isGadget(element, p.copyKeyframesButton)) {
         if (editorState.currentLayer) startLayerPick(loop);
-    } else if (is(element, p.resetPathButton)) resetPath();
+    } else if (isGadget(element, p.resetPathButton)) resetPath();
     else return -1;
     return 0;
 }

@@ -26,7 +26,6 @@
 
 namespace {
 
-enum SliderReport : uint16_t { SLIDER_PRESS = 1, SLIDER_MOVE = 2, SLIDER_RELEASE = 3, SLIDER_CANCEL = 4 };
 constexpr int DISPLAY_ASPECT = 4;
 constexpr int CALC_DIMS_FIT = 4;
 constexpr int SQUARE_PIXELS = 1000;
@@ -35,8 +34,6 @@ constexpr int16_t DEFAULT_REGION_SIDE = 100;
 
 // The value of a slider the user holds, kept apart at its press.
 int32_t keptSliderValue = 0;
-
-bool isGadget(uint32_t element, uint32_t id) { return id != 0 && element == id; }
 
 void refreshTrackingSettings() {
     refreshTrackingTab();
@@ -96,23 +93,23 @@ void rangeSlider(Layer* layer, const GuiMessage& message, bool start) {
     int32_t& field = start ? layer->trackingFirstFrame : layer->trackingLastFrame;
     const int32_t v = message.gadget.value;
     switch (message.gadget.subType) {
-    case SLIDER_PRESS:
+    case GUI_SLIDER_PRESS:
         dragState.sliderHeld = 1;
         pushUndoSnapshot();
         keptSliderValue = field;
         refreshBackgroundPreview(field);
         break;
-    case SLIDER_MOVE:
+    case GUI_SLIDER_MOVE:
         refreshBackgroundPreview(v);
         break;
-    case SLIDER_CANCEL:
+    case GUI_SLIDER_CANCEL:
         dragState.sliderHeld = 0;
         dropUndoSnapshot();
         field = keptSliderValue;
         refreshTrackingSettings();
         redrawEditorScreen();
         break;
-    case SLIDER_RELEASE:
+    case GUI_SLIDER_RELEASE:
         dragState.sliderHeld = 0;
         editorState.projectModified = 1;
         field = v;
@@ -134,18 +131,18 @@ void rangeSlider(Layer* layer, const GuiMessage& message, bool start) {
 
 void intervalSlider(Layer* layer, const GuiMessage& message) {
     switch (message.gadget.subType) {
-    case SLIDER_PRESS:
+    case GUI_SLIDER_PRESS:
         dragState.sliderHeld = 1;
         pushUndoSnapshot();
         keptSliderValue = layer->trackingInterval;
         break;
-    case SLIDER_CANCEL:
+    case GUI_SLIDER_CANCEL:
         dragState.sliderHeld = 0;
         dropUndoSnapshot();
         layer->trackingInterval = keptSliderValue;
         refreshTrackingSettings();
         break;
-    case SLIDER_RELEASE:
+    case GUI_SLIDER_RELEASE:
         dragState.sliderHeld = 0;
         editorState.projectModified = 1;
         layer->trackingInterval = message.gadget.value;

@@ -11,14 +11,7 @@
 
 #include "editor/editor_loop.h"
 #include "editor/mode_commands.h"
-
-// Texts of the catalog the tracking commands show.
-enum TrackingStrings {
-    STRING_TRACKING_NEEDS_VIDEO = 1518,
-    STRING_REPLACE_KEYFRAMES = 1531,
-    STRING_TRACKING_FRAME_UNREADABLE = 1532,
-    STRING_TRACKING_NOT_STARTED = 1533
-};
+#include "vornimate4/catalog_numbers.h"
 
 // The tracking run of the track button: the first frame shown, the
 // progress panel in place of the main panel, the task started. A frame that

@@ -5,6 +5,7 @@
 #include "gui/panel_building.h"
 #include "gui/tab_contents.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
@@ -54,19 +55,20 @@ void keyframeNavigation(ToolRow& row) {
     const Keyframe* k = editorState.currentKeyframe;
     EditorPanels& p = editorPanels;
     bool first = !k || isFirst(k), last = !k || isLast(k);
-    p.firstKeyframeButton = row.imageButton(guiImage(45), disabledIf(first), 0x4000E00A, 50);
-    p.previousKeyframeButton = row.imageButton(guiImage(2), disabledIf(first), 0x8000E007, 51);
-    p.nextKeyframeButton = row.imageButton(guiImage(3), disabledIf(last), 0x4000E008, 52);
-    p.lastKeyframeButton = row.imageButton(guiImage(46), disabledIf(last), 0x8000E00B, 53);
+    p.firstKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first), key(GUI_KEY_HOME, GUI_MOD_ALT2), 50);
+    p.previousKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first), key(GUI_KEY_LEFT, GUI_MOD_SHIFT2), 51);
+    p.nextKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last), key(GUI_KEY_RIGHT, GUI_MOD_ALT2), 52);
+    p.lastKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last), key(GUI_KEY_END, GUI_MOD_SHIFT2), 53);
 }
 
 void previewAndUndo(ToolRow& row, bool previewDisabled, int previewHelp, int outlineHelp) {
     EditorPanels& p = editorPanels;
-    p.previewButton = row.imageButton(catalogImage(42), disabledIf(previewDisabled), 0xE01C, previewHelp);
-    p.outlinePreviewButton = row.imageButton(catalogImage(83), disabledIf(previewDisabled), 0x8002E01C, outlineHelp);
-    p.undoButton = row.imageButton(catalogImage(95), disabledIf(lstCount(&editorState.undoList) == 0), 0x75, 61);
-    p.redoButton =
-        row.imageButton(catalogImage(96), disabledIf(lstCount(&editorState.redoList) == 0), 0x80020075, 62);
+    p.previewButton = row.imageButton(catalogImage(PICTURE_PREVIEW), disabledIf(previewDisabled), GUI_KEY_F11, previewHelp);
+    p.outlinePreviewButton = row.imageButton(catalogImage(PICTURE_OUTLINE_PREVIEW), disabledIf(previewDisabled),
+                                             key(GUI_KEY_F11, GUI_MOD_CTRL | GUI_MOD_SHIFT2), outlineHelp);
+    p.undoButton = row.imageButton(catalogImage(PICTURE_UNDO), disabledIf(lstCount(&editorState.undoList) == 0), 'u', 61);
+    p.redoButton = row.imageButton(catalogImage(PICTURE_REDO), disabledIf(lstCount(&editorState.redoList) == 0),
+                                   key('u', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 62);
 }
 
 void layersToolBar(ToolRow& row) {
@@ -74,34 +76,34 @@ void layersToolBar(ToolRow& row) {
     const PanelUnits& u = row.u;
     const Layer* layer = editorState.currentLayer;
     bool first = !layer || isFirst(layer), last = !layer || isLast(layer);
-    p.layerListButton = row.textButton(catalogString(23), 2 * u.G + u.W2, disabledIf(!layer), 0x30, 1710);
-    p.firstLayerButton = row.imageButton(guiImage(45), disabledIf(first), 0x31, 30);
-    p.previousLayerButton = row.imageButton(guiImage(2), disabledIf(first), 0x32, 31);
-    p.nextLayerButton = row.imageButton(guiImage(3), disabledIf(last), 0x33, 32);
-    p.lastLayerButton = row.imageButton(guiImage(46), disabledIf(last), 0x34, 33);
+    p.layerListButton = row.textButton(catalogString(23), 2 * u.G + u.W2, disabledIf(!layer), '0', 1710);
+    p.firstLayerButton = row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first), '1', 30);
+    p.previousLayerButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first), '2', 31);
+    p.nextLayerButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last), '3', 32);
+    p.lastLayerButton = row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last), '4', 33);
     row.label(24);
-    p.layerToFrontButton = row.imageButton(catalogImage(60), disabledIf(first), 0x35, 40);
-    p.layerUpButton = row.imageButton(catalogImage(61), disabledIf(first), 0x36, 41);
-    p.layerDownButton = row.imageButton(catalogImage(62), disabledIf(last), 0x37, 42);
-    p.layerToBackButton = row.imageButton(catalogImage(63), disabledIf(last), 0x38, 43);
+    p.layerToFrontButton = row.imageButton(catalogImage(PICTURE_LAYER_TO_FRONT), disabledIf(first), '5', 40);
+    p.layerUpButton = row.imageButton(catalogImage(PICTURE_LAYER_UP), disabledIf(first), '6', 41);
+    p.layerDownButton = row.imageButton(catalogImage(PICTURE_LAYER_DOWN), disabledIf(last), '7', 42);
+    p.layerToBackButton = row.imageButton(catalogImage(PICTURE_LAYER_TO_BACK), disabledIf(last), '8', 43);
     row.label(25);
     keyframeNavigation(row);
     // The canvas can show the video at the keyframe only for a clip or the
     // storyboard under the effect.
     bool videoBackground = project.backgroundKind == BACKGROUND_CLIP || project.backgroundKind == BACKGROUND_STORYBOARD;
     if (!videoBackground) canvasBackgroundAtKeyframe = 0;
-    p.backgroundAtKeyframeCheckBox =
-        row.checkBox(int32_t(canvasBackgroundAtKeyframe), disabledIf(!videoBackground), 0x40020073, 1630);
+    p.backgroundAtKeyframeCheckBox = row.checkBox(int32_t(canvasBackgroundAtKeyframe), disabledIf(!videoBackground),
+                                                  key('s', GUI_MOD_CTRL | GUI_MOD_ALT2), 1630);
     previewAndUndo(row, false, 65, 66);
 }
 
 void timeToolBar(ToolRow& row) {
     EditorPanels& p = editorPanels;
     const PanelUnits& u = row.u;
-    p.framePositionButton = row.imageButton(catalogImage(23), 0, 0x31, 68);
-    p.outlineWhileScrubbingCheckBox = row.checkBox(int32_t(project.outlineWhileScrubbing), 0, 0x32, 69);
-    p.previousFrameButton = row.imageButton(guiImage(2), 0, 0x33, 76);
-    p.nextFrameButton = row.imageButton(guiImage(3), 0, 0x34, 77);
+    p.framePositionButton = row.imageButton(catalogImage(PICTURE_TRANSFORM), 0, '1', 68);
+    p.outlineWhileScrubbingCheckBox = row.checkBox(int32_t(project.outlineWhileScrubbing), 0, '2', 69);
+    p.previousFrameButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), 0, '3', 76);
+    p.nextFrameButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), 0, '4', 77);
 
     int32_t value = 0;
     const Layer* layer = editorState.currentLayer;
@@ -114,8 +116,8 @@ void timeToolBar(ToolRow& row) {
     }
     int width = 8 * u.G + 7 * u.W2;
     p.frameSlider = vgAddSlider(row.panel, row.x, row.y, width, u.R, 0, int32_t(effectLength) - 1, value, nullptr,
-                                u"%ld", 0x130000, timeDisplay);
-    row.finish(p.frameSlider, width, 0x35, 0);
+                                u"%ld", GUI_SLIDER_STANDARD, timeDisplay);
+    row.finish(p.frameSlider, width, '5', 0);
     if (timeDisplay) vgFreeGadExt(timeDisplay);
 
     keyframeNavigation(row);
@@ -131,8 +133,8 @@ void trackingToolBar(ToolRow& row) {
 
 void placeTimeModeButton(GuiPanel* panel, const PanelUnits& u, int toolWidth, uint32_t flags) {
     int x = u.W20 + 2 + toolWidth - u.G - u.W6 - 2, y = u.H10 + 2 + u.W6 + 2;
-    uint32_t id = vgAddImageButton(panel, x, y, u.G, u.R, catalogImage(103), flags, nullptr);
-    setShortcut(panel, id, 0x39);
+    uint32_t id = vgAddImageButton(panel, x, y, u.G, u.R, catalogImage(PICTURE_TIME_MODE), flags, nullptr);
+    setShortcut(panel, id, '9');
     setHelp(panel, id, 67);
     editorPanels.timeModeButton = id;
 }
@@ -156,14 +158,14 @@ int buildCompactForm(RequestRecord* request, const PanelUnits& u, uint32_t place
     vgGetVisibleArea(&x0, &y0, &x1, &y1);
     int x = (x1 - width - u.W20 - 1) & ~1;
     int y = lowerY(u, placement, height);
-    p.mainPanel = vgCreatePanel(request->panel, x, y, width, height, 0x100, 0x800, 0);
+    p.mainPanel = vgCreatePanel(request->panel, x, y, width, height, GUI_PANEL_FRAMED, 0x800, 0);
     if (!p.mainPanel) return -1;
     frame(p.mainPanel, u.W20 + 2, u.H10 + 2, boxWidth, boxHeight);
     int bx = u.W20 + 2 + u.W6 + 2, by = u.H10 + 2 + u.W6 + 2;
-    p.compactButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, guiImage(43), 0, nullptr);
-    setShortcut(p.mainPanel, p.compactButton, 0x78);
-    p.placementButton = vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(20), 0, nullptr);
-    setShortcut(p.mainPanel, p.placementButton, 0x79);
+    p.compactButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, guiImage(HOST_PICTURE_COMPACT), 0, nullptr);
+    setShortcut(p.mainPanel, p.compactButton, 'x');
+    p.placementButton = vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(HOST_PICTURE_PLACEMENT), 0, nullptr);
+    setShortcut(p.mainPanel, p.placementButton, 'y');
     p.form = FORM_COMPACT;
     return 0;
 }
@@ -175,11 +177,13 @@ struct TabSpec {
 };
 
 void addTabs(const PanelUnits& u, uint32_t activeTab) {
-    static const TabSpec tabs[7] = {
-        {&EditorPanels::backgroundTab, 70, 0x100031}, {&EditorPanels::layerTab, 71, 0x100032},
-        {&EditorPanels::borderTab, 72, 0x100033},     {&EditorPanels::motionTab, 73, 0x100034},
-        {&EditorPanels::keyframeTab, 74, 0x100035},   {&EditorPanels::trackingTab, 1500, 0x100036},
-        {&EditorPanels::extrasTab, 75, 0x100037}};
+    static const TabSpec tabs[7] = {{&EditorPanels::backgroundTab, 70, key('1', GUI_MOD_ALT)},
+                                    {&EditorPanels::layerTab, 71, key('2', GUI_MOD_ALT)},
+                                    {&EditorPanels::borderTab, 72, key('3', GUI_MOD_ALT)},
+                                    {&EditorPanels::motionTab, 73, key('4', GUI_MOD_ALT)},
+                                    {&EditorPanels::keyframeTab, 74, key('5', GUI_MOD_ALT)},
+                                    {&EditorPanels::trackingTab, 1500, key('6', GUI_MOD_ALT)},
+                                    {&EditorPanels::extrasTab, 75, key('7', GUI_MOD_ALT)}};
     EditorPanels& p = editorPanels;
     int x = 0;
     for (uint32_t i = 0; i < 7; ++i) {
@@ -210,12 +214,13 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
     vgGetVisibleArea(&x0, &y0, &x1, &y1);
     int x = ((x1 - x0 - width + 1) / 2 + x0) & ~1;
     int y = lowerY(u, placement, height);
-    p.mainPanel = vgCreatePanel(request->panel, x, y, width, height, 0x100, 0x800, 0);
+    p.mainPanel = vgCreatePanel(request->panel, x, y, width, height, GUI_PANEL_FRAMED, 0x800, 0);
     if (!p.mainPanel) return -1;
     p.form = FORM_FULL;
 
     frame(p.mainPanel, u.W20 + 2, u.H10 + 2, toolWidth, toolHeight);
-    p.tabPanel = vgCreatePanel(p.mainPanel, u.W20 + 2, 2 * u.H10 + 2 + toolHeight, toolWidth, tabHeight, 0x1000, 0, 0);
+    p.tabPanel =
+        vgCreatePanel(p.mainPanel, u.W20 + 2, 2 * u.H10 + 2 + toolHeight, toolWidth, tabHeight, GUI_PANEL_TABS, 0, 0);
     GuiPanel* extension = p.tabPanel ? vgAddTabPanelExtension(p.tabPanel, u.G, u.R) : nullptr;
     int columnX = width - columnWidth - u.W20 - 2;
     int upperHeight = 2 * u.R + u.W4 + 2 * (u.W6 + 2), lowerHeight = 3 * u.R + 2 * u.W4 + 2 * (u.W6 + 2);
@@ -228,21 +233,21 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
     // Without a tab panel the tool bar and the column still work; no tabs.
     if (p.tabPanel) {
         addTabs(u, activeTab);
-        p.tabResetButton = vgAddImageButton(extension, 0, 0, u.G, u.R - u.W6, catalogImage(49),
+        p.tabResetButton = vgAddImageButton(extension, 0, 0, u.G, u.R - u.W6, catalogImage(PICTURE_TAB_RESET),
                                             disabledIf(!tabHasReset(activeTab)), nullptr);
         setHelp(extension, p.tabResetButton, 27);
-        setShortcut(extension, p.tabResetButton, 0x20030);
+        setShortcut(extension, p.tabResetButton, key('0', GUI_MOD_CTRL));
     }
 
     ToolRow row{p.mainPanel, u, u.W20 + 2 + u.W6 + 2, u.H10 + 2 + u.W6 + 2};
     switch (editorState.editorMode) {
     case MODE_LAYERS:
         layersToolBar(row);
-        placeTimeModeButton(p.mainPanel, u, toolWidth, 0x20000);
+        placeTimeModeButton(p.mainPanel, u, toolWidth, GUI_BUTTON_TWO_STATE);
         break;
     case MODE_TIME:
         timeToolBar(row);
-        placeTimeModeButton(p.mainPanel, u, toolWidth, 0x20001);
+        placeTimeModeButton(p.mainPanel, u, toolWidth, GUI_BUTTON_TWO_STATE | GUI_BUTTON_PRESSED);
         break;
     case MODE_TRACKING:
         trackingToolBar(row);
@@ -252,24 +257,26 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
     }
 
     int bx = columnX + u.W6 + 2, by = u.H10 + 2 + u.W6 + 2;
-    p.compactButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, guiImage(43), 0, nullptr);
-    setShortcut(p.mainPanel, p.compactButton, 0x78);
-    p.placementButton = vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(20), 0, nullptr);
-    setShortcut(p.mainPanel, p.placementButton, 0x79);
+    p.compactButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, guiImage(HOST_PICTURE_COMPACT), 0, nullptr);
+    setShortcut(p.mainPanel, p.compactButton, 'x');
+    p.placementButton = vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(HOST_PICTURE_PLACEMENT), 0, nullptr);
+    setShortcut(p.mainPanel, p.placementButton, 'y');
     by = lowerTop + u.W6 + 2;
-    if (gadgetExtension) gadgetExtension->secondPicture = catalogImage(104);
-    p.zoomOutButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, catalogImage(81),
-                                       editorState.zoomOutView == 1 ? 0x20001 : 0x20000, gadgetExtension);
+    if (gadgetExtension) gadgetExtension->secondPicture = catalogImage(PICTURE_FULL_FRAME);
+    p.zoomOutButton = vgAddImageButton(
+        p.mainPanel, bx, by, u.G, u.R, catalogImage(PICTURE_ZOOM),
+        editorState.zoomOutView == 1 ? GUI_BUTTON_TWO_STATE | GUI_BUTTON_PRESSED : GUI_BUTTON_TWO_STATE,
+        gadgetExtension);
     if (gadgetExtension) gadgetExtension->secondPicture = nullptr;
     setHelp(p.mainPanel, p.zoomOutButton, 64);
-    setShortcut(p.mainPanel, p.zoomOutButton, 0x20076);
+    setShortcut(p.mainPanel, p.zoomOutButton, key('v', GUI_MOD_CTRL));
     by += u.R + u.W4;
-    p.saveButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, catalogImage(94), 0, nullptr);
+    p.saveButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, catalogImage(PICTURE_SAVE), 0, nullptr);
     setHelp(p.mainPanel, p.saveButton, 63);
-    setShortcut(p.mainPanel, p.saveButton, 0x20073);
+    setShortcut(p.mainPanel, p.saveButton, key('s', GUI_MOD_CTRL));
     by += u.R + u.W4;
-    p.cancelDragButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, catalogImage(64), 0, nullptr);
-    setShortcut(p.mainPanel, p.cancelDragButton, 0xE011);
+    p.cancelDragButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, catalogImage(PICTURE_CANCEL_DRAG), 0, nullptr);
+    setShortcut(p.mainPanel, p.cancelDragButton, GUI_KEY_ESCAPE);
 
     if (gadgetExtension) vgFreeGadExt(gadgetExtension);
     p.tabUserPanel = nullptr;

@@ -2,12 +2,14 @@
 // number and its text), opened on the current layer.
 #include "gui/layer_list.h"
 
+#include "gui/panel_building.h"
 #include "host/lst.h"
 #include "host/msgq.h"
 #include "host/res.h"
 #include "host/vg.h"
 #include "host/vreq.h"
 #include "host/xcs.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
@@ -16,10 +18,9 @@
 namespace {
 
 constexpr int GUI_MESSAGE_SIZE = 44;
-constexpr int LIST_TITLE = 1710;
 constexpr uint16_t COLUMN_FLAGS = 0x4101;
 constexpr uint16_t NUMBER_COLUMN_WIDTH = 15, TEXT_COLUMN_WIDTH = 85;
-constexpr uint32_t LIST_KEY = 'l' | 0x20000;
+constexpr uint32_t LIST_KEY = key('l', GUI_MOD_CTRL);
 constexpr int VISIBLE_ROWS = 11;
 
 // The rows handed to the list view, which copies them.
@@ -104,7 +105,7 @@ uint32_t pickLayerFromList() {
     window.height = uint16_t(listHeight + 2 * cw6);
     window.queue = queue;
     window.flags = REQUEST_OK_CANCEL;
-    const char16_t* title = resGetString(renderTables.stringCatalog, LIST_TITLE);
+    const char16_t* title = resGetString(renderTables.stringCatalog, STRING_LAYER_LIST_TITLE);
     window.title = title ? title : u"";
     if (vreqCreateRequest(&window) != 0) {
         LOG_ERROR();

@@ -27,11 +27,14 @@ const char16_t* catalogString(int number);
 const CatalogPicture* catalogImage(int number);
 const CatalogPicture* guiImage(int number);
 
+// A shortcut: a character or one of the host's special key codes
+// (GUI_KEY_*), with the host's modifier bits (GUI_MOD_*) above it.
+constexpr uint32_t key(uint32_t code, uint32_t modifiers) { return code | modifiers; }
 void setShortcut(GuiPanel* panel, uint32_t element, uint32_t key);
 void setHelp(GuiPanel* panel, uint32_t element, int number);
 
-// Gadget flags: 2 creates a gadget disabled.
-constexpr uint32_t disabledIf(bool disabled) { return disabled ? 2u : 0u; }
+// The gadget flag that creates a gadget disabled, when `disabled`.
+constexpr uint32_t disabledIf(bool disabled) { return disabled ? GUI_GADGET_DISABLED : 0u; }
 // Raised by one when odd.
 constexpr int evenUp(int value) { return value + (value & 1); }
 // The width of a label column: the widest of the catalog strings + 2*W4,

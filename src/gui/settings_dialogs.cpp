@@ -9,9 +9,10 @@
 #include "host/vg.h"
 #include "host/vreq.h"
 #include "host/xcs.h"
+#include "vornimate4/catalog_numbers.h"
+#include "vornimate4/catalog_text.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
-#include "vornimate4/catalog_text.h"
 
 BetweenMarksMemory betweenMarksMemory;
 
@@ -114,7 +115,6 @@ struct Dialog {
     }
 };
 
-constexpr int PALETTE_PICTURE = 67;
 
 }  // namespace
 
@@ -148,7 +148,7 @@ int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, u
     dialog.key(tintBox, '3');
     const uint32_t paletteButton =
         vgAddImageButton(panel, x + u.gw32 + u.cw2, u.rowY(3), u.gw32, u.row,
-                         resGetImage(renderTables.catalogImages, PALETTE_PICTURE), tint ? 0u : DISABLED,
+                         resGetImage(renderTables.catalogImages, PICTURE_CHOOSE), tint ? 0u : DISABLED,
                          dialog.with(nullptr, 0));
     dialog.key(paletteButton, 99);
     vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_CATALOG, reinterpret_cast<uintptr_t>(renderTables.stringCatalog),
@@ -216,13 +216,14 @@ void editSnapSettings() {
         return id;
     };
     const uint32_t positionBox = checkBox(0, 700, project.snapPosition, 'p');
-    const uint32_t gridX = slider(1, 701, 2, 100, project.positionGrid[0], 0x130000, nullptr, '1');
-    const uint32_t gridY = slider(2, 702, 2, 100, project.positionGrid[1], 0x130000, nullptr, '2');
+    const uint32_t gridX = slider(1, 701, 2, 100, project.positionGrid[0], GUI_SLIDER_STANDARD, nullptr, '1');
+    const uint32_t gridY = slider(2, 702, 2, 100, project.positionGrid[1], GUI_SLIDER_STANDARD, nullptr, '2');
     const uint32_t sizeBox = checkBox(3, 703, project.snapSize, 's');
     const uint32_t sizeWidth = slider(4, 704, 1, 50, project.sizeGrid[0] / 2, 0x1A0000, doubleSliderValue, '3');
     const uint32_t sizeHeight = slider(5, 705, 1, 50, project.sizeGrid[1] / 2, 0x1A0000, doubleSliderValue, '4');
     const uint32_t rotationBox = checkBox(6, 706, project.snapRotation, 'r');
-    const uint32_t rotationStep = slider(7, 707, 2, 45, int32_t(project.rotationStep), 0x130000, nullptr, '5');
+    const uint32_t rotationStep =
+        slider(7, 707, 2, 45, int32_t(project.rotationStep), GUI_SLIDER_STANDARD, nullptr, '5');
 
     for (GuiMessage message; ;) {
         const Dialog::Event event = dialog.next(&message);

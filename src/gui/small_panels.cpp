@@ -9,6 +9,7 @@
 #include "editor/editor_loop.h"
 #include "host/res.h"
 #include "host/vg.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
@@ -24,9 +25,6 @@ uint32_t trackingProgressBar = 0, trackingStopButton = 0;
 
 namespace {
 
-constexpr int PICTURE_TOGGLE_IMAGE = 111;
-constexpr int SNAP_TOGGLE_IMAGE = 99;
-constexpr int STOP_TEXT = 1503;
 constexpr int TEXT_SIZE = 32;
 constexpr char16_t TIMES_SIGN = u'\u00D7';
 constexpr char16_t DEGREE_SIGN = u'\u00B0';
@@ -151,18 +149,20 @@ int openManipulationInfoPanel(RequestRecord* window, uint32_t placement, int kin
     manipulationInfoPanel = panel;
     int x = layout.gadgetX;
     const uint32_t outline = layer && layer->showPictureOnCanvas != 1 ? 1u : 0u;
-    uint32_t pictureButton = vgAddImageButton(panel, x, layout.gadgetY, gw32, layout.rowHeight,
-                                              catalogPicture(PICTURE_TOGGLE_IMAGE), 0x20000u | outline, nullptr);
+    uint32_t pictureButton =
+        vgAddImageButton(panel, x, layout.gadgetY, gw32, layout.rowHeight, catalogPicture(PICTURE_OUTLINES),
+                         GUI_BUTTON_TWO_STATE | outline, nullptr);
     vgChangeElement(panel, pictureButton, GUI_ATTR_KEY, 'b', 0);
     x += gw32 + layout.cw2;
-    uint32_t snapButton = vgAddImageButton(panel, x, layout.gadgetY, gw32, layout.rowHeight,
-                                           catalogPicture(SNAP_TOGGLE_IMAGE),
-                                           0x20000u | (snapSetting(kind) == 1 ? 1u : 0u), nullptr);
+    uint32_t snapButton =
+        vgAddImageButton(panel, x, layout.gadgetY, gw32, layout.rowHeight, catalogPicture(PICTURE_SNAP),
+                         GUI_BUTTON_TWO_STATE | (snapSetting(kind) == 1 ? GUI_BUTTON_PRESSED : 0u), nullptr);
     vgChangeElement(panel, snapButton, GUI_ATTR_KEY, 'r', 0);
     x += gw32 + layout.cw2;
     char16_t text[TEXT_SIZE];
     formatManipulationText(keyframe, kind, text);
-    uint32_t textGadget = vgAddTextGadget(panel, x, layout.gadgetY, textWidth, layout.rowHeight, text, 0x10000, nullptr);
+    uint32_t textGadget =
+        vgAddTextGadget(panel, x, layout.gadgetY, textWidth, layout.rowHeight, text, GUI_TEXT_READ_ONLY, nullptr);
     if (kind == MANIPULATE_POSITION) {
         positionPictureButton = pictureButton, positionSnapButton = snapButton, positionText = textGadget;
     } else if (kind == MANIPULATE_SIZE) {
@@ -200,7 +200,7 @@ int openFramePositionPanel(RequestRecord* window, uint32_t placement) {
     }
     framePositionPanel = panel;
     frameTimeText = vgAddTextGadget(panel, layout.gadgetX, layout.gadgetY, textWidth, layout.rowHeight, text,
-                                    0x10000, nullptr);
+                                    GUI_TEXT_READ_ONLY, nullptr);
     const int32_t last = int32_t(effectLength) - 1;
     frameVirtualSlider = vgAddVirtualSlider(window->panel, 0, last, editorState.currentFrame, 0x30000);
     if (frameVirtualSlider == 0)
@@ -225,7 +225,7 @@ int openTrackingProgressPanel(RequestRecord* window) {
     trackingProgressPanel = panel;
     trackingProgressBar = vgAddBar(panel, layout.gadgetX, layout.gadgetY, barWidth, layout.rowHeight,
                                    trackingFrameCount, 0, 0, 1, 0);
-    const char16_t* stop = resGetString(renderTables.stringCatalog, STOP_TEXT);
+    const char16_t* stop = resGetString(renderTables.stringCatalog, STRING_TRACKING_STOP);
     trackingStopButton = vgAddTextButton(panel, layout.gadgetX + barWidth + cw2, layout.gadgetY, buttonWidth,
                                          layout.rowHeight, stop ? stop : u"", 0, nullptr);
     vgEnableRefresh(monitor);

@@ -1,6 +1,7 @@
 #include "editor/background_placement.h"
 #include "gui/editor_panels.h"
 #include "gui/tab_building.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/state.h"
 
 namespace {
@@ -32,17 +33,17 @@ void buildBackgroundTab(TabBuild& t) {
     else
         p.backgroundKindPopup = addTextPopup(t.panel, x, t.row(1), popupWidth, u.R, {401, 402, 403, 404},
                                              int32_t(kind) - 1, catalogString(400), 0);
-    t.keyAndHelp(p.backgroundKindPopup, 0x74, 0);
-    p.backgroundSourceButton = t.imageButton(x + popupWidth + u.W2, t.row(1), u.G, catalogImage(67),
-                                             disabledIf(!hasSource), 0x10074, sourceHelp(kind));
+    t.keyAndHelp(p.backgroundKindPopup, 't', 0);
+    p.backgroundSourceButton = t.imageButton(x + popupWidth + u.W2, t.row(1), u.G, catalogImage(PICTURE_CHOOSE),
+                                             disabledIf(!hasSource), key('t', GUI_MOD_SHIFT), sourceHelp(kind));
 
     p.backgroundFitPopup = addTextPopup(t.panel, x, t.row(2), popupWidth, u.R, {407, 408, 409}, int32_t(fit) - 1,
                                         catalogString(406), disabledIf(!picture));
-    t.keyAndHelp(p.backgroundFitPopup, 0x7A, 0);
+    t.keyAndHelp(p.backgroundFitPopup, 'z', 0);
     int zx = x + popupWidth + u.W2, zoomWidth = 8 * u.G + 7 * u.W2;
-    p.backgroundZoomSlider = t.slider(zx, t.row(2), zoomWidth, 0, 1000, int32_t(project.backgroundZoom), nullptr,
-                                      u"%ld%%", !zoomed, 0x73);
-    p.backgroundPositionButton = t.imageButton(zx + zoomWidth + u.W2, t.row(2), u.G, catalogImage(69),
-                                               disabledIf(!positioned), 0x70, 415);
+    p.backgroundZoomSlider =
+        t.slider(zx, t.row(2), zoomWidth, 0, 1000, int32_t(project.backgroundZoom), nullptr, u"%ld%%", !zoomed, 's');
+    p.backgroundPositionButton =
+        t.imageButton(zx + zoomWidth + u.W2, t.row(2), u.G, catalogImage(PICTURE_POSITION), disabledIf(!positioned), 'p', 415);
     updateBackgroundZoomLimits();
 }

@@ -55,7 +55,7 @@ uint32_t TabBuild::slider(int x, int y, int width, int32_t minimum, int32_t maxi
                           const char16_t* label, const char16_t* format, bool disabled, uint32_t key,
                           GadgetExtension* ext) {
     uint32_t id = vgAddSlider(panel, x, y, width, u.R, minimum, maximum, value, label, format,
-                              0x130000 | disabledIf(disabled), ext);
+                              GUI_SLIDER_STANDARD | disabledIf(disabled), ext);
     keyAndHelp(id, key, 0);
     return id;
 }

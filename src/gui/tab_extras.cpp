@@ -3,6 +3,7 @@
 #include "gui/editor_panels.h"
 #include "gui/tab_building.h"
 #include "host/xcs.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 #include "vornimate4/version.h"
@@ -46,20 +47,22 @@ void buildExtrasTab(TabBuild& t) {
 
     // Column 1: snapping, layer numbers, every layer as picture or outline.
     const int bx = labelColumnWidth(u, {600, 602, 607}) + 2 * u.W2;
-    p.snapSettingsButton = t.imageButton(bx, t.row(1), u.G, catalogImage(99), 0, 0x72, 0, t.caption(catalogString(600)));
-    p.layerNumbersButton = t.imageButton(bx, t.row(2), u.G, catalogImage(106),
-                                         project.showLayerNumbers == 1 ? 0x20001u : 0x20000u, 0x6E, 0,
-                                         t.caption(catalogString(602)));
-    p.allPicturesButton = t.imageButton(bx, t.row(3), u.G, catalogImage(110), 0, 0x63, 605, t.caption(catalogString(607)));
+    p.snapSettingsButton = t.imageButton(bx, t.row(1), u.G, catalogImage(PICTURE_SNAP), 0, 'r', 0, t.caption(catalogString(600)));
+    p.layerNumbersButton =
+        t.imageButton(bx, t.row(2), u.G, catalogImage(PICTURE_LAYER_NUMBERS),
+                      project.showLayerNumbers == 1 ? GUI_BUTTON_TWO_STATE | GUI_BUTTON_PRESSED : GUI_BUTTON_TWO_STATE,
+                      'n', 0, t.caption(catalogString(602)));
+    p.allPicturesButton =
+        t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_ALL_PICTURES), 0, 'c', 605, t.caption(catalogString(607)));
     t.caption(nullptr);
-    p.allOutlinesButton = t.imageButton(bx + u.G + u.W2, t.row(3), u.G, catalogImage(111), 0, 0x62, 606);
+    p.allOutlinesButton = t.imageButton(bx + u.G + u.W2, t.row(3), u.G, catalogImage(PICTURE_OUTLINES), 0, 'b', 606);
     int x = t.line(bx + 2 * u.G + u.W2 + u.W6);
 
     // Column 2: archives.
     const int ax = x + labelColumnWidth(u, {608}) + 2 * u.W2;
-    p.archivesButton = t.imageButton(ax, t.row(1), u.G, catalogImage(82), 0, 0x61, 0, t.caption(catalogString(608)));
+    p.archivesButton = t.imageButton(ax, t.row(1), u.G, catalogImage(PICTURE_ARCHIVES), 0, 'a', 0, t.caption(catalogString(608)));
     t.caption(nullptr);
-    p.importArchivesButton = t.imageButton(ax, t.row(2), u.G, catalogImage(1002), 0, 0x20069, 1700);
+    p.importArchivesButton = t.imageButton(ax, t.row(2), u.G, catalogImage(PICTURE_IMPORT_ARCHIVES), 0, key('i', GUI_MOD_CTRL), 1700);
     x = t.line(ax + u.G + u.W6);
 
     // Column 3: the two keyframe marks.
@@ -67,20 +70,22 @@ void buildExtrasTab(TabBuild& t) {
     const Keyframe* a = layer ? layer->markA : nullptr;
     const Keyframe* b = layer ? layer->markB : nullptr;
     const bool timed = k && k->kind == KEYFRAME_TIMED;
-    auto twoState = [](bool pressed, bool disabled) { return 0x20000u | (pressed ? 1u : 0u) | disabledIf(disabled); };
+    auto twoState = [](bool pressed, bool disabled) {
+        return GUI_BUTTON_TWO_STATE | (pressed ? GUI_BUTTON_PRESSED : 0u) | disabledIf(disabled);
+    };
     const int setWidth = 3 * u.G + 2 * u.W2;
     const bool isA = marks && k == a, isB = marks && k == b;
-    p.setMarkAButton = t.textButton(x, t.row(1), setWidth, catalogString(1650),
-                                    twoState(isA, !marks || !timed || isB), 0x73, 1651);
-    p.goToMarkAButton = t.imageButton(x + setWidth + u.W2, t.row(1), u.G, guiImage(3),
-                                      disabledIf(!marks || !a || isA), 0x20073, 1652);
-    p.setMarkBButton = t.textButton(x, t.row(2), setWidth, catalogString(1653),
-                                    twoState(isB, !marks || !timed || isA), 0x65, 1654);
-    p.goToMarkBButton = t.imageButton(x + setWidth + u.W2, t.row(2), u.G, guiImage(3),
-                                      disabledIf(!marks || !b || isB), 0x20065, 1655);
+    p.setMarkAButton =
+        t.textButton(x, t.row(1), setWidth, catalogString(1650), twoState(isA, !marks || !timed || isB), 's', 1651);
+    p.goToMarkAButton = t.imageButton(x + setWidth + u.W2, t.row(1), u.G, guiImage(HOST_PICTURE_NEXT), disabledIf(!marks || !a || isA),
+                                      key('s', GUI_MOD_CTRL), 1652);
+    p.setMarkBButton =
+        t.textButton(x, t.row(2), setWidth, catalogString(1653), twoState(isB, !marks || !timed || isA), 'e', 1654);
+    p.goToMarkBButton = t.imageButton(x + setWidth + u.W2, t.row(2), u.G, guiImage(HOST_PICTURE_NEXT), disabledIf(!marks || !b || isB),
+                                      key('e', GUI_MOD_CTRL), 1655);
     const int columnWidth = 4 * u.G + 3 * u.W2;
     p.betweenMarksButton =
-        t.textButton(x, t.row(3), columnWidth, catalogString(1656), disabledIf(!marks || !a || !b), 0x69, 0);
+        t.textButton(x, t.row(3), columnWidth, catalogString(1656), disabledIf(!marks || !a || !b), 'i', 0);
     x = t.line(x + columnWidth + u.W6);
 
     // Column 4: the name and the version.

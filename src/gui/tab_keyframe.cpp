@@ -4,6 +4,7 @@
 #include "editor/clipboards.h"
 #include "gui/editor_panels.h"
 #include "gui/tab_building.h"
+#include "vornimate4/catalog_numbers.h"
 
 int32_t wholeDegrees(double rotation) {
     if (!std::isfinite(rotation)) return 0;
@@ -28,35 +29,38 @@ void buildKeyframeTab(TabBuild& t) {
 
     const int x = evenUp(evenUp(vgTextLength(catalogString(304)) + 2 * u.W4) + u.W2) + u.W2;
     auto at = [&](int i) { return x + i * (u.G + u.W2); };
-    p.positionButton = t.imageButton(at(0), t.row(1), u.G, catalogImage(69), disabledIf(locked), 0x70, 300);
-    p.cropButton = t.imageButton(at(1), t.row(1), u.G, catalogImage(20), disabledIf(lookLocked || noCrop), 0x63, 301);
+    p.positionButton = t.imageButton(at(0), t.row(1), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked), 'p', 300);
+    p.cropButton = t.imageButton(at(1), t.row(1), u.G, catalogImage(PICTURE_CROP), disabledIf(lookLocked || noCrop), 'c', 301);
     p.sourceSizeButton =
-        t.imageButton(at(2), t.row(1), u.G, catalogImage(1001), disabledIf(lookLocked || noCrop), 0x6F, 1658);
-    p.resizeButton = t.imageButton(at(3), t.row(1), u.G, catalogImage(24), disabledIf(lookLocked), 0x73, 302);
+        t.imageButton(at(2), t.row(1), u.G, catalogImage(PICTURE_SOURCE_SIZE), disabledIf(lookLocked || noCrop), 'o', 1658);
+    p.resizeButton = t.imageButton(at(3), t.row(1), u.G, catalogImage(PICTURE_RESIZE), disabledIf(lookLocked), 's', 302);
     const bool aspectLocked = lookLocked || noAspect;
     p.keepAspectCheckBox = t.checkBox(at(4), t.row(1), u.G, aspectLocked ? 0 : int32_t(k->keepAspect != 0),
-                                      disabledIf(aspectLocked), 0x6B, 303);
-    p.rotateButton = t.imageButton(at(5), t.row(1), u.G, catalogImage(28), disabledIf(lookLocked), 0x72, 305);
-    p.fullFrameButton = t.imageButton(at(6), t.row(1), u.G, catalogImage(104), disabledIf(lookLocked), 0x66, 316);
+                                      disabledIf(aspectLocked), 'k', 303);
+    p.rotateButton = t.imageButton(at(5), t.row(1), u.G, catalogImage(PICTURE_ROTATE), disabledIf(lookLocked), 'r', 305);
+    p.fullFrameButton = t.imageButton(at(6), t.row(1), u.G, catalogImage(PICTURE_FULL_FRAME), disabledIf(lookLocked), 'f', 316);
 
     const bool opacityLocked = lookLocked || kind == SOURCE_FILTER;
-    p.opacitySlider = t.slider(x, t.row(2), 8 * u.G + 7 * u.W2, 0, 100, opacityLocked ? 100 : opacityPercent(k->opacity),
-                               catalogString(304), u"%ld%%", opacityLocked, 0x61);
-    p.copyKeyframeButton =
-        t.imageButton(x, t.row(3), u.G, catalogImage(101), disabledIf(locked || notTimed), 0x80020063, 308);
-    p.pasteKeyframeButton = t.imageButton(x + u.G + u.W2, t.row(3), u.G, catalogImage(102),
-                                          disabledIf(locked || notTimed || keyframeClipboard.valid == 0), 0x40020076, 309);
+    p.opacitySlider =
+        t.slider(x, t.row(2), 8 * u.G + 7 * u.W2, 0, 100, opacityLocked ? 100 : opacityPercent(k->opacity),
+                 catalogString(304), u"%ld%%", opacityLocked, 'a');
+    p.copyKeyframeButton = t.imageButton(x, t.row(3), u.G, catalogImage(PICTURE_COPY), disabledIf(locked || notTimed),
+                                         key('c', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 308);
+    p.pasteKeyframeButton = t.imageButton(x + u.G + u.W2, t.row(3), u.G, catalogImage(PICTURE_PASTE),
+                                          disabledIf(locked || notTimed || keyframeClipboard.valid == 0),
+                                          key('v', GUI_MOD_CTRL | GUI_MOD_ALT2), 309);
 
     const int c2 = t.line(x + 9 * u.G + 8 * u.W2 + u.W6);
     const int gx = c2 + evenUp(labelColumnWidth(u, {305, 306, 307}) + u.W2) + u.W2;
     const int width = t.panelWidth - gx;
     p.rotationSlider = t.slider(gx, t.row(1), width, 0, 359, lookLocked ? 0 : wholeDegrees(k->rotation),
-                                catalogString(305), u"%ld", lookLocked, 0x64);
+                                catalogString(305), u"%ld", lookLocked, 'd');
     const bool turnLocked = lookLocked || last;
     p.rotationDirectionPopup =
         addPicturePopup(t.panel, gx, t.row(2), 2 * u.G + u.W2, u.R, GUI_POPUP_PICTURE, false, {28, 27},
                         turnLocked ? 0 : k->rotationDirection - 1, catalogString(306), disabledIf(turnLocked));
-    t.keyAndHelp(p.rotationDirectionPopup, 0x76, 0);
-    p.turnsSlider = t.slider(gx, t.row(3), width, 0, 10, turnLocked ? 0 : int32_t(k->extraTurns > 10 ? 10 : k->extraTurns),
-                             catalogString(307), u"%ld", turnLocked, 0x77);
+    t.keyAndHelp(p.rotationDirectionPopup, 'v', 0);
+    p.turnsSlider =
+        t.slider(gx, t.row(3), width, 0, 10, turnLocked ? 0 : int32_t(k->extraTurns > 10 ? 10 : k->extraTurns),
+                 catalogString(307), u"%ld", turnLocked, 'w');
 }

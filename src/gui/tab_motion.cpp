@@ -4,6 +4,7 @@
 #include "gui/tab_building.h"
 #include "render/keyframe_helpers.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 
@@ -44,9 +45,9 @@ void buildMotionTab(TabBuild& t) {
     const int sliderWidth = 8 * u.G + 7 * u.W2;
     t.timeDisplay(true);
     p.layerStartSlider = t.slider(x1, t.row(1), sliderWidth, 0, lastFrame - 1, locked ? 0 : layer->startFrame,
-                                  catalogString(200), u"%ld", locked, 0x69, t.extension);
+                                  catalogString(200), u"%ld", locked, 'i', t.extension);
     p.layerEndSlider = t.slider(x1, t.row(2), sliderWidth, 1, lastFrame, locked ? 0 : layer->endFrame,
-                                catalogString(201), u"%ld", locked, 0x6F, t.extension);
+                                catalogString(201), u"%ld", locked, 'o', t.extension);
     t.timeDisplay(false);
     char16_t text[32] = u" ";
     if (!locked) timeText(layer->endFrame - layer->startFrame + 1, text);
@@ -55,27 +56,30 @@ void buildMotionTab(TabBuild& t) {
                                           t.caption(catalogString(218)));
     t.caption(nullptr);
     int bx = x1 + durationWidth + u.W2;
-    p.movePathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(69), disabledIf(locked), 0x80020070, 202);
+    p.movePathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked),
+                                     key('p', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 202);
     bx += u.G + u.W2;
-    p.transformPathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(23), disabledIf(locked), 0x4000006D, 203);
+    p.transformPathButton =
+        t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_TRANSFORM), disabledIf(locked), key('m', GUI_MOD_ALT2), 203);
     bx += u.G + u.W2;
-    p.copyKeyframesButton = t.imageButton(bx, t.row(3), u.G, catalogImage(37),
-                                          disabledIf(locked || lstCount(&project.layers) == 1), 0x63, 204);
+    p.copyKeyframesButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_DUPLICATE),
+                                          disabledIf(locked || lstCount(&project.layers) == 1), 'c', 204);
     bx += u.G + u.W2;
-    p.resetPathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(66), disabledIf(locked), 0x2E002, 205);
+    p.resetPathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_DELETE), disabledIf(locked),
+                                      key(GUI_KEY_BACKSPACE, GUI_MOD_CTRL), 205);
 
     // The second column: the current keyframe.
     const int x2 = t.line(x1 + sliderWidth + u.W6);
-    p.addKeyframeButton = t.imageButton(x2, t.row(1), u.G, catalogImage(65),
-                                        disabledIf(!motionTabAddEnabledAtBuild(layer)), 0xE009, 206);
+    p.addKeyframeButton = t.imageButton(x2, t.row(1), u.G, catalogImage(PICTURE_ADD),
+                                        disabledIf(!motionTabAddEnabledAtBuild(layer)), GUI_KEY_INSERT, 206);
     const bool timedAlone = k && k->kind == KEYFRAME_TIMED && countTimedKeyframes(layer) < 2;
-    p.deleteKeyframeButton = t.imageButton(x2 + u.G + u.W2, t.row(1), u.G, catalogImage(66),
-                                           disabledIf(keyLocked || timedAlone), 0xE002, 207);
+    p.deleteKeyframeButton = t.imageButton(x2 + u.G + u.W2, t.row(1), u.G, catalogImage(PICTURE_DELETE),
+                                           disabledIf(keyLocked || timedAlone), GUI_KEY_BACKSPACE, 207);
     p.moveKeyframeButton =
-        t.imageButton(x2 + 2 * (u.G + u.W2), t.row(1), u.G, catalogImage(69), disabledIf(keyLocked), 0x70, 208);
-    p.straightSegmentCheckBox = t.checkBox(x2 + 3 * (u.G + u.W2), t.row(1), u.G,
-                                           k && k->segmentShape == SEGMENT_STRAIGHT ? 1 : 0,
-                                           disabledIf(keyLocked || pathKey || last), 0x64, 209);
+        t.imageButton(x2 + 2 * (u.G + u.W2), t.row(1), u.G, catalogImage(PICTURE_POSITION), disabledIf(keyLocked), 'p', 208);
+    p.straightSegmentCheckBox =
+        t.checkBox(x2 + 3 * (u.G + u.W2), t.row(1), u.G, k && k->segmentShape == SEGMENT_STRAIGHT ? 1 : 0,
+                   disabledIf(keyLocked || pathKey || last), 'd', 209);
 
     const int u2 = x2 + std::max(4 * (u.G + u.W2), labelColumnWidth(u, {210, 218}) + 2 * u.W2);
     const int rightWidth = t.panelWidth - u2;
@@ -91,15 +95,16 @@ void buildMotionTab(TabBuild& t) {
         frameLocked = false;
     }
     t.timeDisplay(true);
-    p.keyframeFrameSlider = t.slider(u2, t.row(1), rightWidth, minimum, maximum, value, nullptr, u"%ld", frameLocked,
-                                     0x74, t.extension);
+    p.keyframeFrameSlider =
+        t.slider(u2, t.row(1), rightWidth, minimum, maximum, value, nullptr, u"%ld", frameLocked, 't', t.extension);
     t.timeDisplay(false);
 
     const bool segmentLocked = keyLocked || last || pathKey;
     char16_t segment[32] = u" ";
     if (!segmentLocked) timeText(segmentFrames(layer, k), segment);
-    p.segmentDurationText = vgAddTextGadget(t.panel, u2, t.row(2), rightWidth, u.R, segment,
-                                            0x10000 | disabledIf(segmentLocked), t.caption(catalogString(218)));
+    p.segmentDurationText =
+        vgAddTextGadget(t.panel, u2, t.row(2), rightWidth, u.R, segment, GUI_TEXT_READ_ONLY | disabledIf(segmentLocked),
+                        t.caption(catalogString(218)));
     t.caption(nullptr);
 
     int easeWidth = rightWidth / 2 - u.W2;
@@ -107,9 +112,9 @@ void buildMotionTab(TabBuild& t) {
     const bool outLocked = keyLocked || pathKey || last, inLocked = keyLocked || pathKey || first;
     p.easeOutPopup = addTextPopup(t.panel, u2, t.row(3), easeWidth, u.R, {211, 212, 213, 214},
                                   outLocked ? 0 : k->easeOut - 1, catalogString(210), disabledIf(outLocked));
-    t.keyAndHelp(p.easeOutPopup, 0x76, 0);
+    t.keyAndHelp(p.easeOutPopup, 'v', 0);
     const int inX = u2 + easeWidth + u.W2;
     p.easeInPopup = addTextPopup(t.panel, inX, t.row(3), t.panelWidth - inX, u.R, {211, 212, 213, 214},
                                  inLocked ? 0 : k->easeIn - 1, nullptr, disabledIf(inLocked));
-    t.keyAndHelp(p.easeInPopup, 0x77, 0);
+    t.keyAndHelp(p.easeInPopup, 'w', 0);
 }

@@ -1,7 +1,8 @@
-#include "vornimate4/editor_session.h"
 #include "gui/catalog_pictures.h"
 #include "gui/editor_panels.h"
 #include "gui/tab_building.h"
+#include "vornimate4/catalog_numbers.h"
+#include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/state.h"
 
@@ -24,9 +25,12 @@ void buildTrackingTab(TabBuild& t) {
 
     // Column 1: the mode switch, the run with its picture box, the conversion.
     const int wide = 5 * u.G + 4 * u.W2;
-    p.trackingModeButton = t.textButton(0, t.row(1), wide, catalogString(1501),
-                                        layer ? (tracking ? 0x20001u : 0x20000u) : 0x20002u, 0xE009, 0);
-    p.trackButton = t.textButton(0, t.row(2), 4 * u.G + 3 * u.W2, catalogString(1502), disabledIf(!available), 0x61, 0);
+    p.trackingModeButton =
+        t.textButton(0, t.row(1), wide, catalogString(1501),
+                     layer ? (tracking ? GUI_BUTTON_TWO_STATE | GUI_BUTTON_PRESSED : GUI_BUTTON_TWO_STATE)
+                           : GUI_BUTTON_TWO_STATE | GUI_GADGET_DISABLED,
+                     GUI_KEY_INSERT, 0);
+    p.trackButton = t.textButton(0, t.row(2), 4 * u.G + 3 * u.W2, catalogString(1502), disabledIf(!available), 'a', 0);
     if (available) {
         const int16_t w = int16_t(tabPictureSize[0]), h = int16_t(tabPictureSize[1]);
         p.tabPicturePosition[0] = int16_t(4 * u.G + 4 * u.W2 + (u.G - w) / 2);
@@ -34,7 +38,7 @@ void buildTrackingTab(TabBuild& t) {
         drawResourceImage(t.panel, catalogImage(results ? 32 : 33), p.tabPicturePosition[0], p.tabPicturePosition[1], w,
                           h);
     }
-    p.convertTrackingButton = t.textButton(0, t.row(3), wide, catalogString(1504), disabledIf(!results), 0x70, 0);
+    p.convertTrackingButton = t.textButton(0, t.row(3), wide, catalogString(1504), disabledIf(!results), 'p', 0);
     int x = t.line(wide + u.W6);
 
     // Column 2: the tracker and the frame range.
@@ -42,18 +46,19 @@ void buildTrackingTab(TabBuild& t) {
     const int rangeWidth = 8 * u.G + 7 * u.W2;
     p.trackerPopup = addTextPopup(t.panel, gx, t.row(1), rangeWidth, u.R, {1506, 1507, 1508},
                                   layer ? layer->trackerKind : 0, catalogString(1505), disabledIf(!available));
-    t.keyAndHelp(p.trackerPopup, 0x74, 0);
+    t.keyAndHelp(p.trackerPopup, 't', 0);
     t.timeDisplay(true);
     if (available) {
-        p.trackingStartSlider = t.slider(gx, t.row(2), rangeWidth, 0, layer->trackingLastFrame - 1,
-                                         layer->trackingFirstFrame, catalogString(1509), u"%ld", false, 0x73, t.extension);
+        p.trackingStartSlider =
+            t.slider(gx, t.row(2), rangeWidth, 0, layer->trackingLastFrame - 1, layer->trackingFirstFrame,
+                     catalogString(1509), u"%ld", false, 's', t.extension);
         p.trackingEndSlider = t.slider(gx, t.row(3), rangeWidth, layer->trackingFirstFrame + 1, lastFrame,
-                                       layer->trackingLastFrame, catalogString(1510), u"%ld", false, 0x65, t.extension);
+                                       layer->trackingLastFrame, catalogString(1510), u"%ld", false, 'e', t.extension);
     } else {
         p.trackingStartSlider =
-            t.slider(gx, t.row(2), rangeWidth, 0, lastFrame, 0, catalogString(1509), u"%ld", true, 0x73, t.extension);
+            t.slider(gx, t.row(2), rangeWidth, 0, lastFrame, 0, catalogString(1509), u"%ld", true, 's', t.extension);
         p.trackingEndSlider =
-            t.slider(gx, t.row(3), rangeWidth, 0, lastFrame, 0, catalogString(1510), u"%ld", true, 0x65, t.extension);
+            t.slider(gx, t.row(3), rangeWidth, 0, lastFrame, 0, catalogString(1510), u"%ld", true, 'e', t.extension);
     }
     t.timeDisplay(false);
     x = t.line(gx + rangeWidth + u.W6);
@@ -63,9 +68,8 @@ void buildTrackingTab(TabBuild& t) {
     const int convertWidth = 6 * u.G + 5 * u.W2;
     p.smoothingPopup = addTextPopup(t.panel, cx, t.row(1), convertWidth, u.R, {1512, 1513, 1514, 1515, 1516},
                                     results ? layer->trackingSmoothing : 0, catalogString(1511), disabledIf(!results));
-    t.keyAndHelp(p.smoothingPopup, 0x62, 0);
+    t.keyAndHelp(p.smoothingPopup, 'b', 0);
     p.intervalSlider = t.slider(cx, t.row(2), convertWidth, 1, 50, results ? layer->trackingInterval : 0,
-                                catalogString(1517), u"%ld", !results, 0x6F);
-    p.trackingAnchorButton =
-        t.imageButton(cx, t.row(3), u.G, catalogImage(81), disabledIf(!available), 0x63, 1519);
+                                catalogString(1517), u"%ld", !results, 'o');
+    p.trackingAnchorButton = t.imageButton(cx, t.row(3), u.G, catalogImage(PICTURE_ZOOM), disabledIf(!available), 'c', 1519);
 }

@@ -56,12 +56,22 @@ enum { GUI_KEY_RELEASED = 0x800 };
 enum { GUI_SLIDER_PRESS = 1, GUI_SLIDER_MOVE = 2, GUI_SLIDER_RELEASE = 3, GUI_SLIDER_CANCEL = 4 };
 /* The host's special key codes (low 16 bits of a key). */
 enum {
-    GUI_KEY_TAB = 0xE001, GUI_KEY_BACKSPACE = 0xE002, GUI_KEY_DELETE = 0xE003,
-    GUI_KEY_CONFIRM = 0xE004, GUI_KEY_UP = 0xE005, GUI_KEY_DOWN = 0xE006,
-    GUI_KEY_LEFT = 0xE007, GUI_KEY_RIGHT = 0xE008, GUI_KEY_INSERT = 0xE009,
-    GUI_KEY_HOME = 0xE00A, GUI_KEY_END = 0xE00B, GUI_KEY_PAGE_UP = 0xE00C,
-    GUI_KEY_PAGE_DOWN = 0xE00D, GUI_KEY_ESCAPE = 0xE011,
-    GUI_KEY_F1 = 0xE012 /* F1 .. F12 are 0xE012 .. 0xE01D */
+    GUI_KEY_TAB = 0xE001,
+    GUI_KEY_BACKSPACE = 0xE002,
+    GUI_KEY_DELETE = 0xE003,
+    GUI_KEY_CONFIRM = 0xE004,
+    GUI_KEY_UP = 0xE005,
+    GUI_KEY_DOWN = 0xE006,
+    GUI_KEY_LEFT = 0xE007,
+    GUI_KEY_RIGHT = 0xE008,
+    GUI_KEY_INSERT = 0xE009,
+    GUI_KEY_HOME = 0xE00A,
+    GUI_KEY_END = 0xE00B,
+    GUI_KEY_PAGE_UP = 0xE00C,
+    GUI_KEY_PAGE_DOWN = 0xE00D,
+    GUI_KEY_ESCAPE = 0xE011,
+    GUI_KEY_F1 = 0xE012, /* F1 .. F12 are 0xE012 .. 0xE01D */
+    GUI_KEY_F11 = 0xE01C
 };
 /* Modifier bits above the key code: the stand-in reads 0x10000 and
  * 0x80000000 as Shift, 0x20000 as Ctrl, 0x100000 and 0x40000000 as Alt. */
@@ -149,6 +159,8 @@ typedef struct ListViewRow {
 /* Panel flags of the kinds the editor uses: 0x100 a framed panel, 0x1000 a
  * tab panel. A panel on a window is drawn with its own background. NULL
  * when the panel cannot be made (an unknown parent). */
+#define GUI_PANEL_FRAMED 0x100u
+#define GUI_PANEL_TABS 0x1000u
 HOST_API GuiPanel *vgCreatePanel(GuiPanel *parent, int x, int y, int width, int height,
                                  uint32_t flags, uint32_t moreFlags, uint32_t reserved);
 /* Removes a panel with every panel and gadget on it. */
@@ -166,7 +178,13 @@ HOST_API GuiPanel *vgGetTabUserPanel(GuiPanel *tabPanel);
 /* Gadgets. Each answers its element id, 0 when it cannot be made. Flags:
  * 2 makes the gadget disabled; image and text buttons with 0x20000 are
  * two-state, bit 0 then says "pressed". Sliders take 0x130000; text
- * gadgets with 0x10000 are read-only. Texts are 16-bit and copied. */
+ * gadgets with 0x10000 are read-only (drawn without a frame). Texts are
+ * 16-bit and copied. */
+#define GUI_GADGET_DISABLED 0x2u
+#define GUI_BUTTON_TWO_STATE 0x20000u
+#define GUI_BUTTON_PRESSED 0x1u
+#define GUI_SLIDER_STANDARD 0x130000u
+#define GUI_TEXT_READ_ONLY 0x10000u
 HOST_API uint32_t vgAddTextTab(GuiPanel *tabPanel, int x, int width, int height,
                                const char16_t *caption, uint32_t selected, uint32_t reserved);
 HOST_API uint32_t vgAddImageButton(GuiPanel *panel, int x, int y, int width, int height,

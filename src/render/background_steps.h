@@ -1,12 +1,14 @@
 // What the frame compositors and the editor composers share when they draw a
-// background: the host's call values they pass and how the background step
-// ended.
+// background: the host's call values they pass, how the background step
+// ended, and how a cover's pan is held inside the picture.
 #pragma once
 
 #define VOR_HEADER_LAYER 2
 #include "layer_guard.h"
 
 #include <cstdint>
+
+#include "render/picture_access.h"
 
 namespace background_steps {
 
@@ -23,5 +25,19 @@ enum class Background {
     Alone,  // the canvas is returned at once, without layers
     Failed  // no picture: the canvas is freed
 };
+
+// The pan along one axis held inside the covering picture's excess; a pan
+// that no longer fits is corrected in the project.
+inline int16_t heldPan(int16_t* pan, double scale, int16_t excess) {
+    int16_t shift = truncToEvenInt16(*pan / scale);
+    if (shift < 0) {
+        *pan = 0;
+        shift = 0;
+    } else if (shift > excess) {
+        *pan = truncToEvenInt16(excess * scale);
+        shift = excess;
+    }
+    return shift;
+}
 
 }  // namespace background_steps

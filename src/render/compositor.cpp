@@ -106,20 +106,6 @@ void compose(const Picture& picture, OpImage* canvas, double x, double y) {
     fxComposeSP(picture.get(), canvas, x, y, FULL_OPACITY, COMPOSE_BY_ALPHA);
 }
 
-// The pan along one axis held inside the covering picture's excess; a pan
-// that no longer fits is corrected in the project.
-int16_t heldPan(int16_t* pan, double scale, int16_t excess) {
-    int16_t shift = truncToEvenInt16(*pan / scale);
-    if (shift < 0) {
-        *pan = 0;
-        shift = 0;
-    } else if (shift > excess) {
-        *pan = truncToEvenInt16(excess * scale);
-        shift = excess;
-    }
-    return shift;
-}
-
 // Cover and pan: the picture keeps its shape and covers the canvas.
 bool coverFit(const Canvas& c, Picture& picture) {
     OpImage* canvas = c.picture;

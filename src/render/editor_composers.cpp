@@ -20,7 +20,6 @@
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
-
 namespace {
 
 constexpr int GUI_CANVAS_COLOUR = 19;  // the GUI colour around the frame
@@ -120,20 +119,6 @@ OpImage* resampled(OpImage* picture, int width, int height, uint16_t aspect) {
     }
     opFreeImage(picture);
     return copy;
-}
-
-// The pan along one axis held inside the covering picture's excess; a pan
-// that no longer fits is corrected in the project.
-int16_t heldPan(int16_t* pan, double scale, int16_t excess) {
-    int16_t shift = truncToEvenInt16(*pan / scale);
-    if (shift < 0) {
-        *pan = 0;
-        shift = 0;
-    } else if (shift > excess) {
-        *pan = truncToEvenInt16(excess * scale);
-        shift = excess;
-    }
-    return shift;
 }
 
 // Everything of the canvas outside the frame region in the GUI colour again.

@@ -11,20 +11,14 @@
 #include "host/xcs.h"
 #include "vornimate4/archive.h"
 #include "vornimate4/archive_records.h"
+#include "vornimate4/catalog_numbers.h"
+#include "vornimate4/catalog_text.h"
 #include "vornimate4/home_path.h"
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
-#include "vornimate4/catalog_text.h"
 
 namespace {
 
-enum {
-    STRING_NO_PREVIOUS_VERSION = 1701,
-    STRING_NOTHING_IMPORTED = 1702,
-    STRING_COMPOSITIONS_IMPORTED = 1703,
-    STRING_MOVEMENTS_IMPORTED = 1704,
-    STRING_BOTH_IMPORTED = 1705
-};
 enum { IMPORTED_NAME_LENGTH = 40, PATH_ROOM = MODULE_PATH_SIZE + SUP_DIR_NAME_SIZE };
 
 constexpr const char* PREVIOUS_FOLDER = "/programs/vornimate3/";

@@ -18,6 +18,8 @@
 #include "vornimate4/archive_names.h"
 #include "vornimate4/archive_records.h"
 #include "vornimate4/byte_io.h"
+#include "vornimate4/catalog_numbers.h"
+#include "vornimate4/catalog_text.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/home_path.h"
 #include "vornimate4/log.h"
@@ -26,17 +28,9 @@
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
 #include "vornimate4/validation.h"
-#include "vornimate4/catalog_text.h"
 
 namespace {
 
-enum {
-    STRING_LOAD_TITLE = 1000,
-    STRING_REPEAT_QUESTION = 1008,
-    STRING_APPLY_METER = 1752,
-    STRING_NEW_LAYER_METER = 1753,
-    STRING_INTO_LAYER_METER = 1754
-};
 constexpr uint32_t OPAQUE_GREEN_RGBA = 0x00FF00FFu;
 
 // A progress meter that is closed when it goes out of scope.

@@ -14,22 +14,16 @@
 #include "vornimate4/archive_names.h"
 #include "vornimate4/archive_records.h"
 #include "vornimate4/byte_io.h"
+#include "vornimate4/catalog_numbers.h"
+#include "vornimate4/catalog_text.h"
 #include "vornimate4/home_path.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
 #include "vornimate4/save_temporaries.h"
 #include "vornimate4/state.h"
-#include "vornimate4/catalog_text.h"
 
 namespace {
 
-enum {
-    STRING_SAVE_TITLE = 900,
-    STRING_DELETE_TITLE = 1100,
-    STRING_ERROR_TITLE = 1200,
-    STRING_COMPOSITION_ERROR = 1300,
-    STRING_MOVEMENT_ERROR = 1301
-};
 enum { SAVE_SECOND_SIZE = 40 };
 
 // The ratio of a whole to a value; a value 0 gives the plain IEEE +infinity.

@@ -11,6 +11,7 @@
 #include "render/canvas_overlay.h"
 #include "splpath/motion_path.h"
 #include "vornimate4/archive.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/home_path.h"
@@ -35,10 +36,6 @@ const char* const moduleFolders[MODULE_FOLDER_COUNT] = {
 
 namespace {
 
-constexpr int TAB_PICTURE = 32;
-constexpr int MESSAGE_TITLE = 10;
-constexpr int EMPTY_EFFECT_TEXT = 22;
-constexpr int SHORT_EFFECT_TEXT = 26;
 constexpr int EDITOR_QUEUE_MESSAGES = 100;
 constexpr int GUI_MESSAGE_SIZE = 44;
 
@@ -101,7 +98,7 @@ bool makeFolder(char* path, size_t keep) {
 
 void showCatalogMessage(int textNumber) {
     TextRequestRecord request = {};
-    request.title = resGetString(renderTables.stringCatalog, MESSAGE_TITLE);
+    request.title = resGetString(renderTables.stringCatalog, STRING_MESSAGE_TITLE);
     request.text = resGetString(renderTables.stringCatalog, textNumber);
     request.flags = 1;
     vreqTextRequest(&request);
@@ -147,7 +144,7 @@ int startEditorSession(const OperatorCall* call) {
         LOG_ERROR();
         return -1;
     }
-    if (const CatalogPicture* tab = resGetImage(renderTables.catalogImages, TAB_PICTURE)) {
+    if (const CatalogPicture* tab = resGetImage(renderTables.catalogImages, PICTURE_EDITOR_TAB)) {
         tabPictureSize[0] = tab->width;
         tabPictureSize[1] = tab->height;
     }
@@ -159,7 +156,7 @@ int startEditorSession(const OperatorCall* call) {
         return -1;
     }
     if (call->effectFields == 0) {
-        showCatalogMessage(EMPTY_EFFECT_TEXT);
+        showCatalogMessage(STRING_EMPTY_EFFECT);
         return -1;
     }
     operatorId = call->operatorId;
@@ -178,7 +175,7 @@ int startEditorSession(const OperatorCall* call) {
     case FrameSizeResult::Failed:
         return -1;
     case FrameSizeResult::TooShort:
-        showCatalogMessage(SHORT_EFFECT_TEXT);
+        showCatalogMessage(STRING_SHORT_EFFECT);
         return -1;
     }
 

@@ -6,6 +6,7 @@
 #include "host/main.h"
 #include "host/parser.h"
 #include "render/compositor.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/editor_callbacks.h"
 #include "vornimate4/editor_session.h"
 #include "vornimate4/editor_state.h"
@@ -24,7 +25,6 @@ namespace {
 const char versionText[] = VERSION_TEXT(VORNIMATE4_VERSION_MAJOR, VORNIMATE4_VERSION_MINOR);
 const uint16_t operatorRecord[4] = {4, 11, 3, 0};
 constexpr uint32_t EFFECT_SCREEN = 0x3780001;
-constexpr int SAVE_FAILED_TEXT = 9001;
 
 OperatorTag operatorTags[] = {
     {0x4F504500, 0x00401028},
@@ -138,7 +138,7 @@ int runEditorSession(const OperatorCall* call) {
     // A project that could not be saved is the user's lost work: say so.
     if (saveProjectFile() != 0) {
         LOG_ERROR();
-        showCatalogMessage(SAVE_FAILED_TEXT);
+        showCatalogMessage(STRING_SAVE_FAILED);
     }
     endEditorSession();
     return 0;

@@ -9,6 +9,7 @@
 #include "render/kept_scales.h"
 #include "render/text_picture.h"
 #include "splpath/motion_path.h"
+#include "vornimate4/catalog_numbers.h"
 #include "vornimate4/length_adapt.h"
 #include "vornimate4/log.h"
 #include "vornimate4/memory.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int BRUSH_PICTURE = 109;
 constexpr uint32_t OPAQUE_BLACK_RGBA = 255;
 
 void closeLayerAnimations() {
@@ -150,7 +150,7 @@ void closeBackgroundAnimation() {
 int buildBrushMask() {
     if (renderTables.brushMask) opFreeImage(renderTables.brushMask);
     renderTables.brushMask = nullptr;
-    CatalogPicture* picture = resGetImage(renderTables.catalogImages, BRUSH_PICTURE);
+    CatalogPicture* picture = resGetImage(renderTables.catalogImages, PICTURE_BRUSH);
     if (!picture) {
         LOG_ERROR();
         return -1;
