@@ -20,7 +20,6 @@
 
 namespace {
 
-
 Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); }
 Keyframe* nextKeyframe(const Keyframe* keyframe) { return static_cast<Keyframe*>(lstGetNext(keyframe)); }
 

@@ -55,18 +55,24 @@ void keyframeNavigation(ToolRow& row) {
     const Keyframe* k = editorState.currentKeyframe;
     EditorPanels& p = editorPanels;
     bool first = !k || isFirst(k), last = !k || isLast(k);
-    p.firstKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first), key(GUI_KEY_HOME, GUI_MOD_ALT2), 50);
-    p.previousKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first), key(GUI_KEY_LEFT, GUI_MOD_SHIFT2), 51);
-    p.nextKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last), key(GUI_KEY_RIGHT, GUI_MOD_ALT2), 52);
-    p.lastKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last), key(GUI_KEY_END, GUI_MOD_SHIFT2), 53);
+    p.firstKeyframeButton =
+        row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first), key(GUI_KEY_HOME, GUI_MOD_ALT2), 50);
+    p.previousKeyframeButton =
+        row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first), key(GUI_KEY_LEFT, GUI_MOD_SHIFT2), 51);
+    p.nextKeyframeButton =
+        row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last), key(GUI_KEY_RIGHT, GUI_MOD_ALT2), 52);
+    p.lastKeyframeButton =
+        row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last), key(GUI_KEY_END, GUI_MOD_SHIFT2), 53);
 }
 
 void previewAndUndo(ToolRow& row, bool previewDisabled, int previewHelp, int outlineHelp) {
     EditorPanels& p = editorPanels;
-    p.previewButton = row.imageButton(catalogImage(PICTURE_PREVIEW), disabledIf(previewDisabled), GUI_KEY_F11, previewHelp);
+    p.previewButton =
+        row.imageButton(catalogImage(PICTURE_PREVIEW), disabledIf(previewDisabled), GUI_KEY_F11, previewHelp);
     p.outlinePreviewButton = row.imageButton(catalogImage(PICTURE_OUTLINE_PREVIEW), disabledIf(previewDisabled),
                                              key(GUI_KEY_F11, GUI_MOD_CTRL | GUI_MOD_SHIFT2), outlineHelp);
-    p.undoButton = row.imageButton(catalogImage(PICTURE_UNDO), disabledIf(lstCount(&editorState.undoList) == 0), 'u', 61);
+    p.undoButton =
+        row.imageButton(catalogImage(PICTURE_UNDO), disabledIf(lstCount(&editorState.undoList) == 0), 'u', 61);
     p.redoButton = row.imageButton(catalogImage(PICTURE_REDO), disabledIf(lstCount(&editorState.redoList) == 0),
                                    key('u', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 62);
 }
@@ -164,7 +170,8 @@ int buildCompactForm(RequestRecord* request, const PanelUnits& u, uint32_t place
     int bx = u.W20 + 2 + u.W6 + 2, by = u.H10 + 2 + u.W6 + 2;
     p.compactButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, guiImage(HOST_PICTURE_COMPACT), 0, nullptr);
     setShortcut(p.mainPanel, p.compactButton, 'x');
-    p.placementButton = vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(HOST_PICTURE_PLACEMENT), 0, nullptr);
+    p.placementButton =
+        vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(HOST_PICTURE_PLACEMENT), 0, nullptr);
     setShortcut(p.mainPanel, p.placementButton, 'y');
     p.form = FORM_COMPACT;
     return 0;
@@ -259,7 +266,8 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
     int bx = columnX + u.W6 + 2, by = u.H10 + 2 + u.W6 + 2;
     p.compactButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, guiImage(HOST_PICTURE_COMPACT), 0, nullptr);
     setShortcut(p.mainPanel, p.compactButton, 'x');
-    p.placementButton = vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(HOST_PICTURE_PLACEMENT), 0, nullptr);
+    p.placementButton =
+        vgAddImageButton(p.mainPanel, bx, by + u.R + u.W4, u.G, u.R, guiImage(HOST_PICTURE_PLACEMENT), 0, nullptr);
     setShortcut(p.mainPanel, p.placementButton, 'y');
     by = lowerTop + u.W6 + 2;
     if (gadgetExtension) gadgetExtension->secondPicture = catalogImage(PICTURE_FULL_FRAME);

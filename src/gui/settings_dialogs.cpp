@@ -115,7 +115,6 @@ struct Dialog {
     }
 };
 
-
 }  // namespace
 
 void doubleSliderValue(int32_t value, char16_t* text) { sxprintf(text, u"%ld", long(value) * 2); }
@@ -146,10 +145,9 @@ int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, u
     const uint32_t tintBox = vgAddCheckBox(panel, x, u.rowY(3), u.gw32, u.row, newKind == 3, 0,
                                            dialog.with(catalogText(1604), 1));
     dialog.key(tintBox, '3');
-    const uint32_t paletteButton =
-        vgAddImageButton(panel, x + u.gw32 + u.cw2, u.rowY(3), u.gw32, u.row,
-                         resGetImage(renderTables.catalogImages, PICTURE_CHOOSE), tint ? 0u : DISABLED,
-                         dialog.with(nullptr, 0));
+    const uint32_t paletteButton = vgAddImageButton(panel, x + u.gw32 + u.cw2, u.rowY(3), u.gw32, u.row,
+                                                    resGetImage(renderTables.catalogImages, PICTURE_CHOOSE),
+                                                    tint ? 0u : DISABLED, dialog.with(nullptr, 0));
     dialog.key(paletteButton, 99);
     vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_CATALOG, reinterpret_cast<uintptr_t>(renderTables.stringCatalog),
                     0);
@@ -309,13 +307,14 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
         entryRecords[i].content = resGetImage(renderTables.catalogImages, entryPictures[i]);
         lstAddTail(&entries, &entryRecords[i]);
     }
-    const uint32_t directionPopup = vgAddPopup(panel, x, u.rowY(row++), 2 * u.gw32 + u.cw2, u.row, &entries,
-                                               int32_t(direction), catalogText(306), rotationOn ? 0u : DISABLED, 0);
+    const uint32_t directionPopup =
+        vgAddPopup(panel, x, u.rowY(row++), 2 * u.gw32 + u.cw2, u.row, &entries, int32_t(direction),
+                   catalogText(STRING_ROTATION_DIRECTION), rotationOn ? 0u : DISABLED, 0);
     for (PopupEntry& entry : entryRecords) lstRemove(&entries, &entry);
     dialog.key(directionPopup, '7');
     const int wideWidth = 8 * u.gw32 + 7 * u.cw2;
     const uint32_t turnsSlider =
-        vgAddSlider(panel, x, u.rowY(row++), wideWidth, u.row, 0, 10, int32_t(turns), catalogText(307), u"%ld",
+        vgAddSlider(panel, x, u.rowY(row++), wideWidth, u.row, 0, 10, int32_t(turns), catalogText(STRING_TURNS), u"%ld",
                     rotationOn ? 0x120000u : 0x120002u, dialog.with(nullptr, 0));
     dialog.key(turnsSlider, '8');
     const uint32_t deleteButton = vgAddTextButton(panel, x, u.rowY(row++), wideWidth, u.row, catalogText(1657), 0,

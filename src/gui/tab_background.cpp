@@ -43,7 +43,7 @@ void buildBackgroundTab(TabBuild& t) {
     int zx = x + popupWidth + u.W2, zoomWidth = 8 * u.G + 7 * u.W2;
     p.backgroundZoomSlider =
         t.slider(zx, t.row(2), zoomWidth, 0, 1000, int32_t(project.backgroundZoom), nullptr, u"%ld%%", !zoomed, 's');
-    p.backgroundPositionButton =
-        t.imageButton(zx + zoomWidth + u.W2, t.row(2), u.G, catalogImage(PICTURE_POSITION), disabledIf(!positioned), 'p', 415);
+    p.backgroundPositionButton = t.imageButton(zx + zoomWidth + u.W2, t.row(2), u.G, catalogImage(PICTURE_POSITION),
+                                               disabledIf(!positioned), 'p', 415);
     updateBackgroundZoomLimits();
 }

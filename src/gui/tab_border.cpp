@@ -54,13 +54,13 @@ void buildBorderTab(TabBuild& t) {
     p.shapeMaskCheckBox = t.checkBox(slot(0), t.row(3), u.G, layer ? int32_t(layer->shapeMaskOn != 0) : 0,
                                      disabledIf(locked), 'f', 0, t.caption(catalogString(157)));
     t.caption(nullptr);
-    p.maskTextureButton = t.imageButton(slot(1), t.row(3), u.G, catalogImage(PICTURE_CHOOSE), disabledIf(maskOff || locked),
-                                        key('f', GUI_MOD_SHIFT), 158);
+    p.maskTextureButton = t.imageButton(slot(1), t.row(3), u.G, catalogImage(PICTURE_CHOOSE),
+                                        disabledIf(maskOff || locked), key('f', GUI_MOD_SHIFT), 158);
     p.copyBorderButton = t.imageButton(slot(3), t.row(3), u.G, catalogImage(PICTURE_COPY), disabledIf(locked),
                                        key('c', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 160);
     p.pasteBorderButton =
-        t.imageButton(slot(4), t.row(3), u.G, catalogImage(PICTURE_PASTE), disabledIf(styleClipboard.valid == 0 || locked),
-                      key('v', GUI_MOD_CTRL | GUI_MOD_ALT2), 161);
+        t.imageButton(slot(4), t.row(3), u.G, catalogImage(PICTURE_PASTE),
+                      disabledIf(styleClipboard.valid == 0 || locked), key('v', GUI_MOD_CTRL | GUI_MOD_ALT2), 161);
     const int edgeX = slot(5) + evenUp(vgTextLength(catalogString(159)) + 2 * u.W4) + u.W2;
     p.softEdgeSlider = t.slider(edgeX, t.row(3), right - edgeX, 0, 50, layer ? int32_t(layer->softEdge) : 0,
                                 catalogString(159), u"%ld", locked, 'p');

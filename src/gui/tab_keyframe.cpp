@@ -29,16 +29,21 @@ void buildKeyframeTab(TabBuild& t) {
 
     const int x = evenUp(evenUp(vgTextLength(catalogString(304)) + 2 * u.W4) + u.W2) + u.W2;
     auto at = [&](int i) { return x + i * (u.G + u.W2); };
-    p.positionButton = t.imageButton(at(0), t.row(1), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked), 'p', 300);
-    p.cropButton = t.imageButton(at(1), t.row(1), u.G, catalogImage(PICTURE_CROP), disabledIf(lookLocked || noCrop), 'c', 301);
-    p.sourceSizeButton =
-        t.imageButton(at(2), t.row(1), u.G, catalogImage(PICTURE_SOURCE_SIZE), disabledIf(lookLocked || noCrop), 'o', 1658);
-    p.resizeButton = t.imageButton(at(3), t.row(1), u.G, catalogImage(PICTURE_RESIZE), disabledIf(lookLocked), 's', 302);
+    p.positionButton =
+        t.imageButton(at(0), t.row(1), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked), 'p', 300);
+    p.cropButton =
+        t.imageButton(at(1), t.row(1), u.G, catalogImage(PICTURE_CROP), disabledIf(lookLocked || noCrop), 'c', 301);
+    p.sourceSizeButton = t.imageButton(at(2), t.row(1), u.G, catalogImage(PICTURE_SOURCE_SIZE),
+                                       disabledIf(lookLocked || noCrop), 'o', 1658);
+    p.resizeButton =
+        t.imageButton(at(3), t.row(1), u.G, catalogImage(PICTURE_RESIZE), disabledIf(lookLocked), 's', 302);
     const bool aspectLocked = lookLocked || noAspect;
     p.keepAspectCheckBox = t.checkBox(at(4), t.row(1), u.G, aspectLocked ? 0 : int32_t(k->keepAspect != 0),
                                       disabledIf(aspectLocked), 'k', 303);
-    p.rotateButton = t.imageButton(at(5), t.row(1), u.G, catalogImage(PICTURE_ROTATE), disabledIf(lookLocked), 'r', 305);
-    p.fullFrameButton = t.imageButton(at(6), t.row(1), u.G, catalogImage(PICTURE_FULL_FRAME), disabledIf(lookLocked), 'f', 316);
+    p.rotateButton =
+        t.imageButton(at(5), t.row(1), u.G, catalogImage(PICTURE_ROTATE), disabledIf(lookLocked), 'r', 305);
+    p.fullFrameButton =
+        t.imageButton(at(6), t.row(1), u.G, catalogImage(PICTURE_FULL_FRAME), disabledIf(lookLocked), 'f', 316);
 
     const bool opacityLocked = lookLocked || kind == SOURCE_FILTER;
     p.opacitySlider =
@@ -51,16 +56,16 @@ void buildKeyframeTab(TabBuild& t) {
                                           key('v', GUI_MOD_CTRL | GUI_MOD_ALT2), 309);
 
     const int c2 = t.line(x + 9 * u.G + 8 * u.W2 + u.W6);
-    const int gx = c2 + evenUp(labelColumnWidth(u, {305, 306, 307}) + u.W2) + u.W2;
+    const int gx = c2 + evenUp(labelColumnWidth(u, {305, STRING_ROTATION_DIRECTION, STRING_TURNS}) + u.W2) + u.W2;
     const int width = t.panelWidth - gx;
     p.rotationSlider = t.slider(gx, t.row(1), width, 0, 359, lookLocked ? 0 : wholeDegrees(k->rotation),
                                 catalogString(305), u"%ld", lookLocked, 'd');
     const bool turnLocked = lookLocked || last;
-    p.rotationDirectionPopup =
-        addPicturePopup(t.panel, gx, t.row(2), 2 * u.G + u.W2, u.R, GUI_POPUP_PICTURE, false, {28, 27},
-                        turnLocked ? 0 : k->rotationDirection - 1, catalogString(306), disabledIf(turnLocked));
+    p.rotationDirectionPopup = addPicturePopup(t.panel, gx, t.row(2), 2 * u.G + u.W2, u.R, GUI_POPUP_PICTURE, false,
+                                               {28, 27}, turnLocked ? 0 : k->rotationDirection - 1,
+                                               catalogString(STRING_ROTATION_DIRECTION), disabledIf(turnLocked));
     t.keyAndHelp(p.rotationDirectionPopup, 'v', 0);
     p.turnsSlider =
         t.slider(gx, t.row(3), width, 0, 10, turnLocked ? 0 : int32_t(k->extraTurns > 10 ? 10 : k->extraTurns),
-                 catalogString(307), u"%ld", turnLocked, 'w');
+                 catalogString(STRING_TURNS), u"%ld", turnLocked, 'w');
 }

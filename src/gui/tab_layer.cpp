@@ -28,8 +28,10 @@ void buildLayerTab(TabBuild& t) {
 
     // Column 1: new, delete, duplicate.
     p.newLayerButton = t.imageButton(0, t.row(1), u.G, catalogImage(PICTURE_ADD), 0, GUI_KEY_INSERT, 100);
-    p.deleteLayerButton = t.imageButton(0, t.row(2), u.G, catalogImage(PICTURE_DELETE), disabledIf(locked), GUI_KEY_BACKSPACE, 101);
-    p.duplicateLayerButton = t.imageButton(0, t.row(3), u.G, catalogImage(PICTURE_DUPLICATE), disabledIf(locked), 'c', 102);
+    p.deleteLayerButton =
+        t.imageButton(0, t.row(2), u.G, catalogImage(PICTURE_DELETE), disabledIf(locked), GUI_KEY_BACKSPACE, 101);
+    p.duplicateLayerButton =
+        t.imageButton(0, t.row(3), u.G, catalogImage(PICTURE_DUPLICATE), disabledIf(locked), 'c', 102);
     int x = t.line(u.W6 + u.G);
 
     // Column 2: the kind, the source and the two display switches.

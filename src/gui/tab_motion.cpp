@@ -59,8 +59,8 @@ void buildMotionTab(TabBuild& t) {
     p.movePathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked),
                                      key('p', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 202);
     bx += u.G + u.W2;
-    p.transformPathButton =
-        t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_TRANSFORM), disabledIf(locked), key('m', GUI_MOD_ALT2), 203);
+    p.transformPathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_TRANSFORM), disabledIf(locked),
+                                          key('m', GUI_MOD_ALT2), 203);
     bx += u.G + u.W2;
     p.copyKeyframesButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_DUPLICATE),
                                           disabledIf(locked || lstCount(&project.layers) == 1), 'c', 204);
@@ -75,8 +75,8 @@ void buildMotionTab(TabBuild& t) {
     const bool timedAlone = k && k->kind == KEYFRAME_TIMED && countTimedKeyframes(layer) < 2;
     p.deleteKeyframeButton = t.imageButton(x2 + u.G + u.W2, t.row(1), u.G, catalogImage(PICTURE_DELETE),
                                            disabledIf(keyLocked || timedAlone), GUI_KEY_BACKSPACE, 207);
-    p.moveKeyframeButton =
-        t.imageButton(x2 + 2 * (u.G + u.W2), t.row(1), u.G, catalogImage(PICTURE_POSITION), disabledIf(keyLocked), 'p', 208);
+    p.moveKeyframeButton = t.imageButton(x2 + 2 * (u.G + u.W2), t.row(1), u.G, catalogImage(PICTURE_POSITION),
+                                         disabledIf(keyLocked), 'p', 208);
     p.straightSegmentCheckBox =
         t.checkBox(x2 + 3 * (u.G + u.W2), t.row(1), u.G, k && k->segmentShape == SEGMENT_STRAIGHT ? 1 : 0,
                    disabledIf(keyLocked || pathKey || last), 'd', 209);

@@ -71,5 +71,6 @@ void buildTrackingTab(TabBuild& t) {
     t.keyAndHelp(p.smoothingPopup, 'b', 0);
     p.intervalSlider = t.slider(cx, t.row(2), convertWidth, 1, 50, results ? layer->trackingInterval : 0,
                                 catalogString(1517), u"%ld", !results, 'o');
-    p.trackingAnchorButton = t.imageButton(cx, t.row(3), u.G, catalogImage(PICTURE_ZOOM), disabledIf(!available), 'c', 1519);
+    p.trackingAnchorButton =
+        t.imageButton(cx, t.row(3), u.G, catalogImage(PICTURE_ZOOM), disabledIf(!available), 'c', 1519);
 }

@@ -6,8 +6,10 @@
 
 // Texts of the string catalog.
 enum {
+    // The plug-in's name: the title of its messages and the extras tab's
+    // name line.
+    STRING_PLUGIN_NAME = 10,
     // The editor session and the module entry.
-    STRING_MESSAGE_TITLE = 10,
     STRING_EMPTY_EFFECT = 22,
     STRING_SHORT_EFFECT = 26,
     STRING_SAVE_FAILED = 9001,
@@ -19,6 +21,10 @@ enum {
     STRING_NO_FREE_FRAME = 222,
     STRING_STRAIGHTEN = 500,
     STRING_RECENTRE = 1659,
+    // The labels of a keyframe's rotation direction and turns, in the
+    // keyframe tab and the rotation settings.
+    STRING_ROTATION_DIRECTION = 306,
+    STRING_TURNS = 307,
 
     // Archives: saving, loading and importing.
     STRING_SAVE_TITLE = 900,

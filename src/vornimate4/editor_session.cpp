@@ -98,7 +98,7 @@ bool makeFolder(char* path, size_t keep) {
 
 void showCatalogMessage(int textNumber) {
     TextRequestRecord request = {};
-    request.title = resGetString(renderTables.stringCatalog, STRING_MESSAGE_TITLE);
+    request.title = resGetString(renderTables.stringCatalog, STRING_PLUGIN_NAME);
     request.text = resGetString(renderTables.stringCatalog, textNumber);
     request.flags = 1;
     vreqTextRequest(&request);
