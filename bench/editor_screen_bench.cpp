@@ -40,7 +40,7 @@ TexturePrefs fileTexture(const std::string& relative) {
     return prefs;
 }
 
-Layer* addLayer(int32_t kind, int x, int y, int width, int height) {
+Layer* addLayer(LayerSourceKind kind, int x, int y, int width, int height) {
     Layer* layer = newDefaultLayer(kind, WIDTH, HEIGHT, 100);
     auto* key = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
     key->x = int16_t(x);

@@ -15,8 +15,8 @@ namespace {
 constexpr int LAYERS = 10;
 constexpr int32_t FRAMES = 15000;  // 30,000 fields
 
-void addKeyframe(Layer* layer, int32_t kind, int16_t x, int16_t y, int32_t frame, int32_t shape, int32_t easeOut,
-                 int32_t easeIn) {
+void addKeyframe(Layer* layer, KeyframeKind kind, int16_t x, int16_t y, int32_t frame, SegmentShape shape,
+                 EaseKind easeOut, EaseKind easeIn) {
     Keyframe* k = allocRecordOf<Keyframe>();
     initNewKeyframe(k, frameWidth, frameHeight, frame);
     k->kind = kind;
@@ -43,17 +43,17 @@ void makeProject() {
         layer->startFrame = 0;
         layer->endFrame = FRAMES - 1;
         const int16_t d = int16_t(10 * l);
-        addKeyframe(layer, KEYFRAME_TIMED, int16_t(100 + d), 100, 0, SEGMENT_CURVE, 2, 1);
-        addKeyframe(layer, KEYFRAME_PATH, 500, int16_t(-200 + d), 0, SEGMENT_CURVE, 1, 1);
-        addKeyframe(layer, KEYFRAME_TIMED, 900, 300, 2500, SEGMENT_STRAIGHT, 3, 2);
-        addKeyframe(layer, KEYFRAME_TIMED, 1300, int16_t(500 + d), 5000, SEGMENT_CURVE, 4, 3);
-        addKeyframe(layer, KEYFRAME_PATH, 600, 1000, 0, SEGMENT_CURVE, 1, 1);
-        addKeyframe(layer, KEYFRAME_PATH, -400, 700, 0, SEGMENT_CURVE, 1, 1);
-        addKeyframe(layer, KEYFRAME_TIMED, int16_t(-600 + d), 100, 7500, SEGMENT_CURVE, 1, 4);
-        addKeyframe(layer, KEYFRAME_TIMED, 360, -500, 10000, SEGMENT_CURVE, 2, 2);
-        addKeyframe(layer, KEYFRAME_PATH, 1000, 200, 0, SEGMENT_CURVE, 1, 1);
-        addKeyframe(layer, KEYFRAME_TIMED, int16_t(300 + d), 288, 12500, SEGMENT_CURVE, 3, 1);
-        addKeyframe(layer, KEYFRAME_TIMED, 360, 288, FRAMES - 1, SEGMENT_CURVE, 1, 2);
+        addKeyframe(layer, KEYFRAME_TIMED, int16_t(100 + d), 100, 0, SEGMENT_CURVE, EASE_GENTLE, EASE_NONE);
+        addKeyframe(layer, KEYFRAME_PATH, 500, int16_t(-200 + d), 0, SEGMENT_CURVE, EASE_NONE, EASE_NONE);
+        addKeyframe(layer, KEYFRAME_TIMED, 900, 300, 2500, SEGMENT_STRAIGHT, EASE_MEDIUM, EASE_GENTLE);
+        addKeyframe(layer, KEYFRAME_TIMED, 1300, int16_t(500 + d), 5000, SEGMENT_CURVE, EASE_STRONG, EASE_MEDIUM);
+        addKeyframe(layer, KEYFRAME_PATH, 600, 1000, 0, SEGMENT_CURVE, EASE_NONE, EASE_NONE);
+        addKeyframe(layer, KEYFRAME_PATH, -400, 700, 0, SEGMENT_CURVE, EASE_NONE, EASE_NONE);
+        addKeyframe(layer, KEYFRAME_TIMED, int16_t(-600 + d), 100, 7500, SEGMENT_CURVE, EASE_NONE, EASE_STRONG);
+        addKeyframe(layer, KEYFRAME_TIMED, 360, -500, 10000, SEGMENT_CURVE, EASE_GENTLE, EASE_GENTLE);
+        addKeyframe(layer, KEYFRAME_PATH, 1000, 200, 0, SEGMENT_CURVE, EASE_NONE, EASE_NONE);
+        addKeyframe(layer, KEYFRAME_TIMED, int16_t(300 + d), 288, 12500, SEGMENT_CURVE, EASE_MEDIUM, EASE_NONE);
+        addKeyframe(layer, KEYFRAME_TIMED, 360, 288, FRAMES - 1, SEGMENT_CURVE, EASE_NONE, EASE_GENTLE);
         lstAddTail(&project.layers, layer);
     }
 }
@@ -79,8 +79,8 @@ MotionPath* makeStretch(int32_t frames) {
     for (int i = 0; i < 4; ++i) {
         SplineNode* n = createSplineNode(i == 0 || i == 3 ? KEYFRAME_TIMED : KEYFRAME_PATH, points[i][0], points[i][1]);
         n->framesToNext = i == 0 ? frames - 1 : 0;
-        n->easeOut = 3;
-        n->easeIn = 2;
+        n->easeOut = EASE_MEDIUM;
+        n->easeIn = EASE_GENTLE;
         lstAddTail(&path->nodes, n);
     }
     return path;
@@ -103,7 +103,7 @@ void BM_CurvedStretchWalkPerField(benchmark::State& state) {
     const SplineNode* start = static_cast<const SplineNode*>(lstGetFirst(&path->nodes));
     std::vector<double> s(static_cast<size_t>(fields)), xs(s.size()), ys(s.size());
     for (auto _ : state) {
-        easeProfile(s.data(), fields, curvedStretchLength(start, 2), 3, 2);
+        easeProfile(s.data(), fields, curvedStretchLength(start, 2), EASE_MEDIUM, EASE_GENTLE);
         for (int32_t i = 0; i < fields; ++i) pointAtArcLength(start, &xs[size_t(i)], &ys[size_t(i)], 2, s[size_t(i)]);
         benchmark::DoNotOptimize(xs.data());
     }

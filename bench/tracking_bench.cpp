@@ -132,7 +132,7 @@ void wholeTask(benchmark::State& state, int width, int height, int kind) {
         state.SkipWithError("no clip");
         return;
     }
-    layer->trackerKind = kind;
+    layer->trackerKind = TrackerKind(kind);
     for (auto _ : state) {
         dropStoredFrames(state);
         trackingRunning = 1;

@@ -534,9 +534,9 @@ Json projectToJson() {
 }
 
 void appendLayerFromJson(const Json& j, const std::string& where) {
-    int32_t kind = SOURCE_COLOUR;
+    LayerSourceKind kind = SOURCE_COLOUR;
     if (j.is_object() && j.contains("sourceKind"))
-        kind = int32_t(integerOf(j["sourceKind"], INT32_MIN, INT32_MAX, where + ".sourceKind"));
+        kind = LayerSourceKind(integerOf(j["sourceKind"], INT32_MIN, INT32_MAX, where + ".sourceKind"));
     Layer* layer = newDefaultLayer(kind, frameWidth, frameHeight, effectLength);
     if (!layer) throw Failure("out of memory");
     lstAddTail(&project.layers, layer);

@@ -48,7 +48,7 @@ void placeBackground() {
 }
 
 // The still or animation entry of the kind popup.
-void choosePictureKind(uint32_t kind) {
+void choosePictureKind(BackgroundKind kind) {
     const bool still = kind == BACKGROUND_STILL;
     TexturePrefs& reference = still ? project.backgroundStill : project.backgroundAnimation;
     uint32_t& chosen = still ? project.backgroundStillChosen : project.backgroundAnimationChosen;
@@ -154,15 +154,15 @@ void chooseSource() {
         redrawEditorScreen();
         return;
     }
-    default:
-        return;
+    case BACKGROUND_STORYBOARD:
+        return;  // as any other value: the storyboard has no source to choose
     }
 }
 
 void chooseFit(int32_t entry) {
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    project.backgroundFit = uint32_t(entry + 1);
+    project.backgroundFit = BackgroundFit(entry + 1);
     refreshBackgroundTab();
     placeBackground();
     redrawEditorScreen();

@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t DEFAULT_ZOOM_MIN = 25;
 constexpr uint32_t DEFAULT_ZOOM_MAX = 400;
 constexpr int CALC_DIMS_FIT = 4;
-enum { ZOOM_FIT_WITH_TILES = 3 };
 
 // The still or the animation's first picture of the background, or null
 // (any other kind, or no picture; a missing picture is logged when asked).
@@ -98,7 +97,7 @@ void backgroundPanRanges(int16_t* minimumX, int16_t* minimumY, int16_t* maximumX
         coveringSize(picture->width, picture->height, picture->aspect, &cw, &ch);
         *maximumX = int16_t(cw - frameWidth);
         *maximumY = int16_t(ch - frameHeight);
-    } else if (project.backgroundFit == ZOOM_FIT_WITH_TILES) {
+    } else if (project.backgroundFit == FIT_ZOOM) {
         *minimumX = int16_t(-picture->width);
         *minimumY = int16_t(-picture->height);
         *maximumX = picture->width;

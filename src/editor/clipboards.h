@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/tx.h"
+#include "vornimate4/project.h"
 
 struct KeyframeClipboard {
     uint32_t valid = 0;
@@ -17,14 +18,14 @@ struct KeyframeClipboard {
     uint32_t keepAspect = 0;
     uint32_t opacity = 0;
     double rotation = 0;
-    int32_t rotationDirection = 0;
+    RotationDirection rotationDirection = {};
     uint32_t extraTurns = 0;
 };
 
 struct StyleClipboard {
     uint32_t valid = 0;
     uint32_t borderOn = 0;
-    int32_t borderFill = 0;
+    BorderFill borderFill = {};
     uint32_t borderColour = 0;
     TexturePrefs borderTexture{};
     uint32_t borderTextureChosen = 0;
@@ -33,7 +34,7 @@ struct StyleClipboard {
     uint32_t shadowSoftness = 0;
     uint32_t shadowOn = 0;
     uint32_t shadowColour = 0;
-    int32_t shadowDirection = 0;
+    ShadowDirection shadowDirection = {};
     uint32_t shadowDistance = 0;
     uint32_t shadowUsesOpacity = 0;
     uint32_t shapeMaskOn = 0;

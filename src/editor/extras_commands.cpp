@@ -153,7 +153,7 @@ void interpolateBetween(Layer* layer, const MarkedRange& range, uint32_t bits, u
     else
         total = (r0 >= r1 ? r1 - r0 : -(360.0 - r1 + r0)) - 360.0 * extraTurns;
     const double rotationRate = total / D;
-    const int32_t direction = int32_t(directionIndex) + 1;
+    const RotationDirection direction = directionIndex == 0 ? ROTATE_INCREASING : ROTATE_DECREASING;
 
     editorState.projectModified = 1;
     pushUndoSnapshot();
@@ -249,7 +249,7 @@ void loadArchive() {
     case ARCHIVE_COMPOSITION: {
         const int mode = askCompositionLoadMode();
         if (mode == 0) return;
-        loadCompositionArchive(mode);
+        loadCompositionArchive(CompositionLoadMode(mode));
         afterArchiveLoad();
         return;
     }

@@ -80,31 +80,33 @@ int navigate(uint32_t element) {
 bool sourceSizeForAdd(const Layer* layer, int16_t* width, int16_t* height) {
     *width = 0;
     *height = 0;
-    OpImage* picture = nullptr;
+    const auto takeSize = [&](OpImage* picture) {
+        if (!picture) {
+            LOG_ERROR();
+            return false;
+        }
+        *width = picture->width;
+        *height = picture->height;
+        opFreeImage(picture);
+        return true;
+    };
     switch (layer->sourceKind) {
     case SOURCE_CLIP:
         *width = frameWidth;
         *height = frameHeight;
         return true;
     case SOURCE_STILL:
-        picture = txGetOpImage(&layer->still, 1, 0);
-        break;
+        return takeSize(txGetOpImage(&layer->still, 1, 0));
     case SOURCE_ANIMATION: {
         bool opened = false;
-        picture = firstAnimationPicture(&layer->animation, &opened);
+        return takeSize(firstAnimationPicture(&layer->animation, &opened));
+    }
+    case SOURCE_COLOUR:
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
         break;
     }
-    default:
-        return true;
-    }
-    if (!picture) {
-        LOG_ERROR();
-        return false;
-    }
-    *width = picture->width;
-    *height = picture->height;
-    opFreeImage(picture);
-    return true;
+    return true;  // no size, for these kinds and any other
 }
 
 // Where a keyframe at `frame` between the timed keyframes prev and next
@@ -358,7 +360,7 @@ void setEase(int32_t index, bool leaving) {
     if (!layer || !k) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    const int32_t ease = clampIndex(index, 4) + 1;
+    const EaseKind ease = EaseKind(clampIndex(index, 4) + 1);
     if (leaving) k->easeOut = ease;
     else k->easeIn = ease;
     rebuildLayerPath(layer);
@@ -449,7 +451,7 @@ void writeRotation(int32_t degrees) { editorState.currentKeyframe->rotation = do
 void setRotationDirection(int32_t index) {
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    editorState.currentKeyframe->rotationDirection = clampIndex(index, 2) + 1;
+    editorState.currentKeyframe->rotationDirection = RotationDirection(clampIndex(index, 2) + 1);
     redrawEditorScreen();
 }
 

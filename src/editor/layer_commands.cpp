@@ -135,7 +135,7 @@ void newLayer() {
     } else if (kind == SOURCE_STILL || kind == SOURCE_ANIMATION) {
         if (!askForPicture(kind == SOURCE_STILL ? 0 : 2, nullptr, &picture, pictureName)) return;
     }
-    Layer* layer = newDefaultLayer(kind, frameWidth, frameHeight, effectLength);
+    Layer* layer = newDefaultLayer(LayerSourceKind(kind), frameWidth, frameHeight, effectLength);
     if (!layer) return;
     if (kind == SOURCE_CLIP) {
         layer->clipId = clipId;
@@ -182,7 +182,7 @@ void resetTracking(Layer* layer) {
     layer->trackingRegion[2] = layer->trackingRegion[3] = 0;
     layer->trackingFirstFrame = 0;
     layer->trackingLastFrame = int32_t(effectLength) - 1;
-    layer->trackerKind = 0;
+    layer->trackerKind = TRACKER_MIL;
     lstInit(&layer->trackingResults);
     layer->trackingSmoothing = 2;
     layer->trackingInterval = 1;
@@ -359,46 +359,54 @@ void changeLayerKind(Layer* layer, int32_t index) {
     redrawEditorScreen();
 }
 
-void chooseSource(Layer* layer) {
+// Asks for the layer's new source and takes it as an edit; false when the
+// user cancels or the layer has none to choose. A kind not named here is
+// given the filter settings, as a filter layer is.
+bool takeNewSource(Layer* layer) {
     switch (layer->sourceKind) {
     case SOURCE_CLIP: {
         uint32_t id = 0;
-        if (!askForClip(layer->clipId, &id)) return;
+        if (!askForClip(layer->clipId, &id)) return false;
         beginEdit();
         layer->clipId = id;
-        break;
+        return true;
     }
     case SOURCE_STILL:
     case SOURCE_ANIMATION: {
         const bool still = layer->sourceKind == SOURCE_STILL;
         TexturePrefs& prefs = still ? layer->still : layer->animation;
         TexturePrefs picture = {};
-        if (!askForPicture(still ? 0 : 2, &prefs, &picture, nullptr)) return;
+        if (!askForPicture(still ? 0 : 2, &prefs, &picture, nullptr)) return false;
         beginEdit();
         prefs = picture;
-        break;
+        return true;
     }
     case SOURCE_COLOUR: {
         uint32_t colour = layer->colour;
-        if (!askColour(COLOUR_FOR_AREA, &colour)) return;
+        if (!askColour(COLOUR_FOR_AREA, &colour)) return false;
         beginEdit();
         layer->colour = colour;
-        break;
+        return true;
     }
     case SOURCE_TEXT:
-        return;  // a text layer has no source to choose (its button is disabled)
-    default: {
-        int32_t kind = layer->filterKind, strength = layer->filterStrength;
-        uint32_t tint = layer->tintColour, outside = layer->filterOutside;
-        if (editFilterSettings(kind, strength, tint, outside) != 0) return;
-        beginEdit();
-        layer->filterKind = kind;
-        layer->filterStrength = strength;
-        layer->tintColour = tint;
-        layer->filterOutside = outside;
+        return false;  // a text layer has no source to choose (its button is disabled)
+    case SOURCE_FILTER:
         break;
     }
-    }
+    FilterKind kind = layer->filterKind;
+    int32_t strength = layer->filterStrength;
+    uint32_t tint = layer->tintColour, outside = layer->filterOutside;
+    if (editFilterSettings(kind, strength, tint, outside) != 0) return false;
+    beginEdit();
+    layer->filterKind = kind;
+    layer->filterStrength = strength;
+    layer->tintColour = tint;
+    layer->filterOutside = outside;
+    return true;
+}
+
+void chooseSource(Layer* layer) {
+    if (!takeNewSource(layer)) return;
     fitKeyframesToSource(layer, layer->sourceKind == SOURCE_CLIP);
     rebuildLayerPath(layer);
     redrawEditorScreen();
@@ -511,7 +519,7 @@ void setLayerSwitch(Layer* layer, uint32_t element, int32_t value) {
     } else if (element == p.relativeTextSizeCheckBox) {
         layer->textSizeRelative = value != 0;
     } else {  // the caption position popup
-        layer->captionPosition = value + 1 + (layer->captionPosition > 1000 ? 1000 : 0);
+        layer->captionPosition = CaptionPosition(value + 1 + (layer->captionPosition > CAPTION_POSITION_RAISED ? CAPTION_POSITION_RAISED : 0));
     }
     if (refreshTab) refreshLayerTab();
     redrawEditorScreen();

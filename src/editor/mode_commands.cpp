@@ -16,7 +16,7 @@
 #include "vornimate4/state.h"
 #include "vornimate4/undo_history.h"
 
-uint32_t savedEditorMode = MODE_LAYERS;
+EditorMode savedEditorMode = MODE_LAYERS;
 
 void showCurrentFrameOnSlider() {
     if (editorState.editorMode == MODE_TIME && editorPanels.mainPanel && editorPanels.frameSlider)
@@ -27,7 +27,7 @@ void showCurrentFrameOnSlider() {
 void leaveTrackingMode(EditorLoop& loop) {
     reselectSavedKeyframe();
     editorState.editorMode =
-        savedEditorMode == MODE_LAYERS || savedEditorMode == MODE_TIME ? savedEditorMode : uint32_t(MODE_LAYERS);
+        savedEditorMode == MODE_LAYERS || savedEditorMode == MODE_TIME ? savedEditorMode : MODE_LAYERS;
     rebuildMainPanel(loop);
 }
 
@@ -65,16 +65,16 @@ void toggleTimeMode(EditorLoop& loop) {
 }
 
 // The tab number of a tab selector, 0 for any other gadget.
-uint32_t tabOfSelector(uint32_t element) {
+EditorTab tabOfSelector(uint32_t element) {
     const EditorPanels& p = editorPanels;
     const uint32_t selectors[] = {p.backgroundTab, p.layerTab, p.borderTab, p.motionTab,
                                   p.keyframeTab,   p.trackingTab, p.extrasTab};
     for (uint32_t i = 0; i < 7; ++i)
-        if (selectors[i] && selectors[i] == element) return i + 1;
-    return 0;
+        if (selectors[i] && selectors[i] == element) return EditorTab(i + 1);
+    return EditorTab(0);
 }
 
-void selectTab(EditorLoop& loop, uint32_t tab) {
+void selectTab(EditorLoop& loop, EditorTab tab) {
     if (tab == editorState.activeTab) return;
     editorState.activeTab = tab;
     if (editorState.editorMode == MODE_TRACKING && tab != TAB_TRACKING) {
@@ -234,8 +234,11 @@ void resetActiveTab() {
         refreshKeyframeTab();
         redrawEditorScreen();
         return;
-    default:
-        return;
+    case TAB_BACKGROUND:
+    case TAB_LAYER:
+    case TAB_TRACKING:
+    case TAB_EXTRAS:
+        return;  // tabs without a reset
     }
 }
 
@@ -281,7 +284,7 @@ int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message) {
         framePositionMessage(loop, value, subType);
         return 0;
     }
-    if (const uint32_t tab = tabOfSelector(element)) {
+    if (const EditorTab tab = tabOfSelector(element)) {
         selectTab(loop, tab);
         return 0;
     }

@@ -81,7 +81,8 @@ void giveLayerBack(HeldLayer& held) {
 int runPreview(bool outline) {
     Layer* layer = editorState.currentLayer;
     const bool tracking = editorState.editorMode == MODE_TRACKING && layer;
-    previewMode = tracking ? (outline ? 4u : 3u) : (outline ? 2u : 1u);
+    previewMode = tracking ? (outline ? PREVIEW_EVERY_TRACKING_RESULT : PREVIEW_TRACKING_KEYFRAMES)
+                           : (outline ? PREVIEW_OUTLINES : PREVIEW_CURRENT_IN_FULL);
 
     HeldLayer held;
     // A layer without keyframes is not played; the conversion has logged why.

@@ -52,7 +52,7 @@ void copyKeyframeFields(Keyframe* anchor, const Keyframe& from) {
 
 // What a layer gets on its first entry into tracking mode.
 void giveTrackingDefaults(Layer* layer) {
-    layer->trackerKind = 0;
+    layer->trackerKind = TRACKER_MIL;
     layer->trackingFirstFrame = 0;
     layer->trackingLastFrame = int32_t(effectLength) - 1;
     layer->trackingRegion[0] = int16_t(frameWidth / 2 - DEFAULT_REGION_SIDE / 2);
@@ -260,7 +260,7 @@ int handleTrackingTabGadget(EditorLoop& loop, const GuiMessage& message) {
     } else if (isGadget(element, p.trackerPopup)) {
         pushUndoSnapshot();
         editorState.projectModified = 1;
-        layer->trackerKind = message.gadget.value;
+        layer->trackerKind = TrackerKind(message.gadget.value);
         clearTrackingResults(layer);  // they were another tracker's
         refreshTrackingSettings();
     } else if (isGadget(element, p.smoothingPopup)) {

@@ -259,8 +259,6 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
     case MODE_TRACKING:
         trackingToolBar(row);
         break;
-    default:
-        break;
     }
 
     int bx = columnX + u.W6 + 2, by = u.H10 + 2 + u.W6 + 2;

@@ -52,6 +52,33 @@ bool layerAvailable(const Layer* layer) {
     return editorState.currentFrame >= layer->startFrame && editorState.currentFrame <= layer->endFrame;
 }
 
+// The background tab's source button and, for a picture, its fit, zoom and
+// position gadgets.
+void refreshBackgroundSource(const Changer& c, BackgroundKind kind, BackgroundFit fit) {
+    const EditorPanels& p = editorPanels;
+    switch (kind) {
+    case BACKGROUND_CLIP:
+        c.help(p.backgroundSourceButton, 410);
+        c.enable(p.backgroundSourceButton, true);
+        return;
+    case BACKGROUND_COLOUR:
+        c.help(p.backgroundSourceButton, 414);
+        c.enable(p.backgroundSourceButton, true);
+        return;
+    case BACKGROUND_STILL:
+    case BACKGROUND_ANIMATION:
+        c.help(p.backgroundSourceButton, kind == BACKGROUND_STILL ? 412 : 413);
+        c.enable(p.backgroundSourceButton, true);
+        c.enable(p.backgroundFitPopup, true);
+        c.enable(p.backgroundZoomSlider, fit != FIT_COVER && fit != FIT_STRETCH);
+        c.enable(p.backgroundPositionButton, fit != FIT_STRETCH);
+        return;
+    case BACKGROUND_STORYBOARD:
+        break;
+    }
+    c.enable(p.backgroundSourceButton, false);  // the storyboard, as any other value, has no source
+}
+
 }  // namespace
 
 void refreshToolBar() {
@@ -104,7 +131,6 @@ void refreshActiveTab() {
     case TAB_KEYFRAME: refreshKeyframeTab(); break;
     case TAB_TRACKING: refreshTrackingTab(); break;
     case TAB_EXTRAS: refreshExtrasTab(); break;
-    default: break;
     }
 }
 
@@ -112,31 +138,12 @@ void refreshBackgroundTab() {
     if (!tabBuilt(TAB_BACKGROUND)) return;
     EditorPanels& p = editorPanels;
     const Changer c = tabChanger();
-    const uint32_t kind = project.backgroundKind, fit = project.backgroundFit;
+    const BackgroundKind kind = project.backgroundKind;
+    const BackgroundFit fit = project.backgroundFit;
     c.value(p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, isLongEffect == 1 ? 5 : 4));
     c.value(p.backgroundFitPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(fit) - 1, 3));
     c.value(p.backgroundZoomSlider, GUI_ATTR_SLIDER_VALUE, int32_t(project.backgroundZoom));
-    switch (kind) {
-    case BACKGROUND_CLIP:
-        c.help(p.backgroundSourceButton, 410);
-        c.enable(p.backgroundSourceButton, true);
-        break;
-    case BACKGROUND_COLOUR:
-        c.help(p.backgroundSourceButton, 414);
-        c.enable(p.backgroundSourceButton, true);
-        break;
-    case BACKGROUND_STILL:
-    case BACKGROUND_ANIMATION:
-        c.help(p.backgroundSourceButton, kind == BACKGROUND_STILL ? 412 : 413);
-        c.enable(p.backgroundSourceButton, true);
-        c.enable(p.backgroundFitPopup, true);
-        c.enable(p.backgroundZoomSlider, fit != FIT_COVER && fit != FIT_STRETCH);
-        c.enable(p.backgroundPositionButton, fit != FIT_STRETCH);
-        break;
-    default:
-        c.enable(p.backgroundSourceButton, false);
-        break;
-    }
+    refreshBackgroundSource(c, kind, fit);
     if (kind != BACKGROUND_STILL && kind != BACKGROUND_ANIMATION) {
         c.enable(p.backgroundFitPopup, false);
         c.enable(p.backgroundZoomSlider, false);
@@ -160,7 +167,7 @@ void refreshLayerTab() {
         }
         return;
     }
-    const int32_t kind = layer->sourceKind;
+    const LayerSourceKind kind = layer->sourceKind;
     const bool text = kind == SOURCE_TEXT;
     c.enable(p.deleteLayerButton, true);
     c.enable(p.duplicateLayerButton, true);
@@ -173,7 +180,7 @@ void refreshLayerTab() {
     case SOURCE_ANIMATION: c.help(p.sourceButton, 111); break;
     case SOURCE_COLOUR: c.help(p.sourceButton, 112); break;
     case SOURCE_FILTER: c.help(p.sourceButton, 1601); break;
-    default: break;
+    case SOURCE_TEXT: break;  // as any other value: the help stays
     }
     if (kind == SOURCE_FILTER) {
         c.enable(p.screenBlendCheckBox, false);

@@ -119,7 +119,7 @@ struct Dialog {
 
 void doubleSliderValue(int32_t value, char16_t* text) { sxprintf(text, u"%ld", long(value) * 2); }
 
-int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, uint32_t& outside) {
+int editFilterSettings(FilterKind& kind, int32_t& strength, uint32_t& tintColour, uint32_t& outside) {
     const DialogUnits u;
     const int tw = captionWidth(u, {1602, 1603, 1604, 1607, 1605});
     const int sliderWidth = 10 * u.gw32 + 9 * u.cw2;
@@ -127,7 +127,8 @@ int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, u
     const Dialog::Opened opened = dialog.open(1601, sliderWidth + 2 * u.cw6 + tw, u.height(5));
     if (opened != Dialog::OPENED) return 2;
 
-    int32_t newKind = kind, newStrength = strength;
+    FilterKind newKind = kind;
+    int32_t newStrength = strength;
     uint32_t newColour = tintColour, newOutside = outside;
     const bool tint = newKind != FILTER_MOSAIC && newKind != FILTER_BLUR;
     GuiPanel* panel = dialog.window.panel;
@@ -142,7 +143,7 @@ int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, u
         vgAddSlider(panel, x, u.rowY(2), sliderWidth, u.row, 2, 100, newStrength, catalogText(1605), u"%ld",
                     tint ? 0x120002u : 0x120000u, dialog.with(nullptr, 0));
     dialog.key(strengthSlider, 's');
-    const uint32_t tintBox = vgAddCheckBox(panel, x, u.rowY(3), u.gw32, u.row, newKind == 3, 0,
+    const uint32_t tintBox = vgAddCheckBox(panel, x, u.rowY(3), u.gw32, u.row, newKind == FILTER_TINT, 0,
                                            dialog.with(catalogText(1604), 1));
     dialog.key(tintBox, '3');
     const uint32_t paletteButton = vgAddImageButton(panel, x + u.gw32 + u.cw2, u.rowY(3), u.gw32, u.row,
@@ -174,7 +175,7 @@ int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, u
             dialog.enable(strengthSlider, true);
             dialog.enable(paletteButton, false);
         } else if (element == tintBox) {
-            newKind = 3;
+            newKind = FILTER_TINT;
             dialog.enable(strengthSlider, false);
             dialog.enable(paletteButton, true);
         } else if (element == strengthSlider) {

@@ -11,7 +11,7 @@
 
 // 0 accepted (all four written back), 1 cancelled or closed (nothing
 // written), 2 the dialog could not be shown.
-int editFilterSettings(int32_t& kind, int32_t& strength, uint32_t& tintColour, uint32_t& outside);
+int editFilterSettings(FilterKind& kind, int32_t& strength, uint32_t& tintColour, uint32_t& outside);
 // Changes the project's snapping settings directly (no undo snapshot).
 void editSnapSettings();
 // The operation bits, 32 for the delete button, or 0 (cancelled, closed or

@@ -5,21 +5,23 @@
 #include "vornimate4/state.h"
 
 namespace {
-int sourceHelp(uint32_t kind) {
+int sourceHelp(BackgroundKind kind) {
     switch (kind) {
     case BACKGROUND_CLIP: return 410;
     case BACKGROUND_STILL: return 412;
     case BACKGROUND_ANIMATION: return 413;
     case BACKGROUND_COLOUR: return 414;
-    default: return 0;
+    case BACKGROUND_STORYBOARD: break;
     }
+    return 0;  // no help, for the storyboard and any other value
 }
 }  // namespace
 
 void buildBackgroundTab(TabBuild& t) {
     EditorPanels& p = editorPanels;
     const PanelUnits& u = t.u;
-    const uint32_t kind = project.backgroundKind, fit = project.backgroundFit;
+    const BackgroundKind kind = project.backgroundKind;
+    const BackgroundFit fit = project.backgroundFit;
     const bool picture = kind == BACKGROUND_STILL || kind == BACKGROUND_ANIMATION;
     const bool hasSource = kind >= BACKGROUND_CLIP && kind <= BACKGROUND_COLOUR;
     const bool zoomed = picture && fit != FIT_COVER && fit != FIT_STRETCH;

@@ -116,16 +116,18 @@ void buildTabContents() {
     t.outside = t.timeMode && t.layer &&
                 (editorState.currentFrame < t.layer->startFrame || editorState.currentFrame > t.layer->endFrame);
 
-    const uint32_t tab = editorState.activeTab;
-    p.builtTab = (tab >= TAB_BACKGROUND && tab <= TAB_EXTRAS) ? tab : uint32_t(TAB_TRACKING);
-    switch (tab) {
+    // Any other value builds the tracking tab.
+    const EditorTab tab = editorState.activeTab;
+    const EditorTab built = (tab >= TAB_BACKGROUND && tab <= TAB_EXTRAS) ? tab : TAB_TRACKING;
+    p.builtTab = built;
+    switch (built) {
     case TAB_BACKGROUND: buildBackgroundTab(t); break;
     case TAB_LAYER: buildLayerTab(t); break;
     case TAB_BORDER: buildBorderTab(t); break;
     case TAB_MOTION: buildMotionTab(t); break;
     case TAB_KEYFRAME: buildKeyframeTab(t); break;
+    case TAB_TRACKING: buildTrackingTab(t); break;
     case TAB_EXTRAS: buildExtrasTab(t); break;
-    default: buildTrackingTab(t); break;
     }
 
     vgEnableRefresh(monitor);

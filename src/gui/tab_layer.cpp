@@ -10,8 +10,11 @@ int sourceHelp(const Layer* layer) {
     case SOURCE_STILL: return 110;
     case SOURCE_ANIMATION: return 111;
     case SOURCE_COLOUR: return 112;
-    default: return 1601;
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
+        break;
     }
+    return 1601;  // for these kinds and any other
 }
 }  // namespace
 

@@ -158,19 +158,23 @@ bool zoomFit(const Canvas& c, Picture& picture) {
     return true;
 }
 
+// The picture fitted by the background fit; false when it cannot be drawn.
+bool fitPicture(const Canvas& c, Picture& picture) {
+    switch (project.backgroundFit) {
+    case FIT_COVER: return coverFit(c, picture);
+    case FIT_STRETCH: return stretchFit(c, picture);
+    case FIT_ZOOM: break;
+    }
+    return zoomFit(c, picture);  // as any other value
+}
+
 // A still or an animation picture over the background colour, fitted.
 Background drawPictureBackground(const Canvas& c, Picture picture) {
     if (!picture) {
         LOG_ERROR();
         return Background::Failed;
     }
-    bool drawn;
-    switch (project.backgroundFit) {
-    case FIT_COVER: drawn = coverFit(c, picture); break;
-    case FIT_STRETCH: drawn = stretchFit(c, picture); break;
-    default: drawn = zoomFit(c, picture); break;
-    }
-    return drawn ? Background::Drawn : Background::Failed;
+    return fitPicture(c, picture) ? Background::Drawn : Background::Failed;
 }
 
 Background drawBackground(const Canvas& c, uint32_t field) {
@@ -186,9 +190,10 @@ Background drawBackground(const Canvas& c, uint32_t field) {
     case BACKGROUND_ANIMATION:
         fillCanvas(c.picture, project.backgroundColour);
         return drawPictureBackground(c, Picture(txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4)));
-    default:
-        return drawStoryboardBackground(c.picture, field);
+    case BACKGROUND_STORYBOARD:
+        break;
     }
+    return drawStoryboardBackground(c.picture, field);  // as any other value
 }
 
 bool isActive(const Layer* layer, uint32_t field) {
@@ -199,22 +204,35 @@ bool isActive(const Layer* layer, uint32_t field) {
 Layer* lastLayer() { return static_cast<Layer*>(lstGetLast(&project.layers)); }
 Layer* layerBefore(const Layer* layer) { return static_cast<Layer*>(lstGetPrev(layer)); }
 
-// The preview's layers by the preview mode, bottom of the stack first.
-void drawPreviewLayers(const Canvas& c, uint32_t field) {
-    if (previewMode == 3 || previewMode == 4) {
-        if (editorState.currentLayer && isActive(editorState.currentLayer, field))
-            renderLayerForPreview(c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
-        return;
-    }
-    if (previewMode != 1 && previewMode != 2) return;
+// The active layers as outlines, bottom of the stack first. With
+// `currentInFull` the current layer is drawn in full and every outline is
+// highlighted, else only the current layer's outline is.
+void drawOutlinedLayers(const Canvas& c, uint32_t field, bool currentInFull) {
     int position = lstCount(&project.layers) - 1;
     for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer), --position) {
         if (!isActive(layer, field)) continue;
         const bool current = layer == editorState.currentLayer;
-        if (previewMode == 1 && current)
+        if (currentInFull && current)
             renderLayerForPreview(c.picture, layer, field, position, c.sx, c.sy);
         else
-            drawLayerOutline(c.picture, layer, field, previewMode == 1 || current ? 1 : 0, c.sx, c.sy);
+            drawLayerOutline(c.picture, layer, field, currentInFull || current ? 1 : 0, c.sx, c.sy);
+    }
+}
+
+// The preview's layers by the preview mode; any other mode draws none.
+void drawPreviewLayers(const Canvas& c, uint32_t field) {
+    switch (previewMode) {
+    case PREVIEW_CURRENT_IN_FULL:
+        drawOutlinedLayers(c, field, true);
+        return;
+    case PREVIEW_OUTLINES:
+        drawOutlinedLayers(c, field, false);
+        return;
+    case PREVIEW_TRACKING_KEYFRAMES:
+    case PREVIEW_EVERY_TRACKING_RESULT:
+        if (editorState.currentLayer && isActive(editorState.currentLayer, field))
+            renderLayerForPreview(c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
+        return;
     }
 }
 

@@ -222,8 +222,9 @@ Background drawPicture(const Region& r, OpImage* picture) {
     switch (project.backgroundFit) {
     case FIT_COVER: return coverFit(r, picture);
     case FIT_STRETCH: return stretchFit(r, picture);
-    default: return zoomFit(r, picture);
+    case FIT_ZOOM: break;
     }
+    return zoomFit(r, picture);  // as any other value
 }
 
 // An animation background's picture: the editor opens the animation for the
@@ -254,9 +255,10 @@ Background drawBackground(const Region& r, const VideoFrame& v) {
     case BACKGROUND_ANIMATION:
         fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.backgroundColour);
         return drawAnimation(r);
-    default:
-        return drawStoryboard(r, v);
+    case BACKGROUND_STORYBOARD:
+        break;
     }
+    return drawStoryboard(r, v);  // as any other value
 }
 
 // A new screen-fitted canvas in the GUI colour, and its region; null
@@ -312,7 +314,7 @@ void drawPathAndMarkers(OpImage* canvas, const EditorCanvasGeometry& g, const Ed
 // The frame the keyframe canvas shows of a clip or storyboard background.
 VideoFrame keyframeCanvasFrame(const EditorView& view) {
     VideoFrame v{true, 0, 1, false};
-    if (view.editorMode == VIEW_TRACKING) {
+    if (view.editorMode == MODE_TRACKING) {
         if (view.currentLayer) v = VideoFrame{false, view.currentLayer->trackingFirstFrame, 1, false};
     } else if (view.currentLayer && view.currentKeyframe && view.canvasBackgroundAtKeyframe == 1) {
         const Keyframe* k = view.currentKeyframe;
@@ -390,7 +392,7 @@ OpImage* composeCanvasAtKeyframe(int which, int backgroundOnly, const EditorView
     bool withLayers = false;
     OpImage* canvas = editorBackground(g, keyframeCanvasFrame(view), &withLayers);
     if (!canvas || !withLayers || backgroundOnly == 1) return canvas;
-    if (view.editorMode == VIEW_TRACKING) {
+    if (view.editorMode == MODE_TRACKING) {
         if (!view.currentLayer) {
             LOG_ERROR();  // tracking mode always has a current layer
             return canvas;

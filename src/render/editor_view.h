@@ -8,12 +8,11 @@
 #include <cstdint>
 
 #include "host/op.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/project.h"
 
-enum EditorViewMode : uint32_t { VIEW_LAYERS = 1, VIEW_TIME = 2, VIEW_TRACKING = 3 };
-
 struct EditorView {
-    uint32_t editorMode = VIEW_LAYERS;
+    EditorMode editorMode = MODE_LAYERS;
     uint32_t zoomOutView = 0;                 // 1: the frame in the middle third of a larger canvas
     uint32_t canvasBackgroundAtKeyframe = 1;  // 1: the canvas shows the video at the current keyframe
     Layer* currentLayer = nullptr;

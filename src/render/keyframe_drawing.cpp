@@ -119,8 +119,6 @@ OpImage* keyframeSource(const Layer* layer, const Keyframe* k, double sx, double
         source = renderLayerText(layer, nullptr, nullptr, nullptr, nullptr, 1, width, canvasOverlay.zoomOutOrigin[2]);
         break;
     }
-    default:
-        break;
     }
     if (!source) LOG_ERROR();
     return source;

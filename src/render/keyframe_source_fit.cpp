@@ -20,6 +20,16 @@ void clearCrop(Keyframe* keyframe) {
     for (int16_t& edge : keyframe->crop) edge = NO_CROP;
 }
 
+// Clears a crop that does not lie inside a source of width x height.
+// Besides lying inside the source, the crop must be a rectangle: edges from
+// a damaged file never reach the renderer.
+void clearCropOutside(Keyframe* keyframe, int sourceWidth, int sourceHeight) {
+    const int16_t* crop = keyframe->crop;
+    const bool inside = crop[0] >= 0 && crop[1] >= 0 && crop[0] <= crop[2] && crop[1] <= crop[3] &&
+                        crop[2] <= sourceWidth - 1 && crop[3] <= sourceHeight - 1;
+    if (!inside) clearCrop(keyframe);
+}
+
 int16_t lowerToEven(int16_t value) { return int16_t(value & 1 ? value - 1 : value); }
 
 // The source picture of a clip, still or animation layer (a clip's frame at
@@ -56,9 +66,12 @@ OpImage* loadSourcePicture(const Layer* layer, bool log) {
         txCloseAnim(animation, 0);
         return picture;
     }
-    default:
-        return nullptr;
+    case SOURCE_COLOUR:
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
+        break;
     }
+    return nullptr;  // no picture, for these kinds and any other
 }
 
 // The size of the layer's source and its pixel aspect for fitting: the
@@ -184,8 +197,6 @@ void fitKeyframeToSourceAspect(const Layer* layer, Keyframe* keyframe) {
     case SOURCE_FILTER:
         keyframe->keepAspect = 0;
         return;
-    default:
-        return;
     }
 }
 
@@ -213,14 +224,14 @@ double getSourceAspect(const Layer* layer, Keyframe* keyframe) {
     case SOURCE_FILTER:
         keyframe->keepAspect = 0;
         return 1.0;
-    default:
-        return 1.0;
+    case SOURCE_COLOUR:
+        break;
     }
+    return 1.0;  // for a colour and any other kind
 }
 
 void validateKeyframeCrop(const Layer* layer, Keyframe* keyframe) {
     if (!layer || !keyframe || !hasCrop(keyframe)) return;
-    int sourceWidth, sourceHeight;
     switch (layer->sourceKind) {
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
@@ -228,9 +239,8 @@ void validateKeyframeCrop(const Layer* layer, Keyframe* keyframe) {
         clearCrop(keyframe);
         return;
     case SOURCE_CLIP:
-        sourceWidth = frameWidth;
-        sourceHeight = frameHeight;
-        break;
+        clearCropOutside(keyframe, frameWidth, frameHeight);
+        return;
     case SOURCE_STILL:
     case SOURCE_ANIMATION: {
         OpImage* picture = loadSourcePicture(layer, false);
@@ -238,18 +248,11 @@ void validateKeyframeCrop(const Layer* layer, Keyframe* keyframe) {
             clearCrop(keyframe);
             return;
         }
-        sourceWidth = picture->width;
-        sourceHeight = picture->height;
+        const int sourceWidth = picture->width, sourceHeight = picture->height;
         opFreeImage(picture);
-        break;
-    }
-    default:
+        clearCropOutside(keyframe, sourceWidth, sourceHeight);
         return;
     }
-    const int16_t* crop = keyframe->crop;
-    // Besides lying inside the source, the crop must be a rectangle: edges
-    // from a damaged file never reach the renderer.
-    const bool inside = crop[0] >= 0 && crop[1] >= 0 && crop[0] <= crop[2] && crop[1] <= crop[3] &&
-                        crop[2] <= sourceWidth - 1 && crop[3] <= sourceHeight - 1;
-    if (!inside) clearCrop(keyframe);
+    }
+    // Any other kind keeps its crop.
 }

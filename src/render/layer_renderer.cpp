@@ -27,9 +27,7 @@ namespace {
 
 constexpr int16_t NO_CROP = -1;
 constexpr uint32_t FULL_OPACITY = 255;
-constexpr int CAPTION_POSITION_BASE = 1000;
 constexpr uint64_t MAX_BORDER = 16384;
-enum CaptionPosition { CAPTION_ABOVE = 2, CAPTION_RIGHT = 3, CAPTION_BELOW = 4, CAPTION_LEFT = 5 };
 
 // The working pictures of one layer, freed together whichever step ends.
 struct LayerPictures {
@@ -351,14 +349,14 @@ void drawCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, i
     if (!text) return;
     int16_t tx = int16_t(cx - text->width / 2), ty = int16_t(cy - text->height / 2);
     const int gx = frameWidth / 32 / int(divisor), gy = frameHeight / 32 / int(divisor);
-    int position = d.layer->captionPosition;
-    if (position > CAPTION_POSITION_BASE) position -= CAPTION_POSITION_BASE;
+    CaptionPosition position = d.layer->captionPosition;
+    if (position > CAPTION_POSITION_RAISED) position = CaptionPosition(position - CAPTION_POSITION_RAISED);
     switch (position) {
     case CAPTION_ABOVE: ty = int16_t(ty - (gy + boxH / 2 + text->height / 2)); break;
     case CAPTION_BELOW: ty = int16_t(ty + boxH / 2 + gy + text->height / 2); break;
     case CAPTION_LEFT: tx = int16_t(tx - (gx + boxW / 2 + text->width / 2)); break;
     case CAPTION_RIGHT: tx = int16_t(tx + boxW / 2 + gx + text->width / 2); break;
-    default: break;
+    case CAPTION_CENTRE: break;  // and any other value
     }
     if (look.opacity != FULL_OPACITY) scaleAlpha(text.get(), look.opacity);
     compositeLayer(text.get(), d.target, int16_t(tx + d.x0), int16_t(ty + d.y0));
@@ -401,8 +399,6 @@ Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const La
             source = renderLayerTextForOutput(layer, nullptr, nullptr, nullptr, nullptr, position);
         else
             source = renderLayerText(layer, nullptr, nullptr, nullptr, nullptr, 1, size.width, textReferenceWidth(d));
-        break;
-    default:
         break;
     }
     if (!source) LOG_ERROR();

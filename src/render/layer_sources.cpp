@@ -219,9 +219,12 @@ OpImage* fetchLayerSourcePicture(const Layer* layer) {
         bool opened;
         return firstAnimationPicture(&layer->animation, &opened);
     }
-    default:
-        return nullptr;
+    case SOURCE_COLOUR:
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
+        break;
     }
+    return nullptr;  // no picture, for these kinds and any other
 }
 
 int getLayerSourceSize(const Layer* layer, int16_t* width, int16_t* height) {
@@ -247,7 +250,10 @@ int getLayerSourceSize(const Layer* layer, int16_t* width, int16_t* height) {
         OpImage* picture = firstAnimationPicture(&layer->animation, &opened);
         return opened ? takeSize(picture, width, height) : -1;
     }
-    default:
-        return -1;
+    case SOURCE_COLOUR:
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
+        break;
     }
+    return -1;  // no size, for these kinds and any other
 }

@@ -55,10 +55,18 @@ void mosaicBand(OpImage* picture, int top, int bottom, int x0, int cw, CellSums*
     }
 }
 
-void applyFilter(int32_t filterKind, uint32_t size, uint32_t tintColour, OpImage* picture) {
-    if (filterKind == FILTER_MOSAIC) mosaicFilter(picture, size);
-    else if (filterKind == FILTER_BLUR) boxBlurFilter(picture, int(size >> 1));
-    else tintFilter(picture, tintColour);
+void applyFilter(FilterKind filterKind, uint32_t size, uint32_t tintColour, OpImage* picture) {
+    switch (filterKind) {
+    case FILTER_MOSAIC:
+        mosaicFilter(picture, size);
+        return;
+    case FILTER_BLUR:
+        boxBlurFilter(picture, int(size >> 1));
+        return;
+    case FILTER_TINT:
+        break;
+    }
+    tintFilter(picture, tintColour);  // as any other value
 }
 
 // The part of a w x h shape at (x, y) that lies on the canvas.
@@ -118,7 +126,7 @@ const void* shapeAtRowLength(const OpImage* shape, int rowLength, void** copy) {
 
 // The shared road of both region filters; the shape is the layer picture's
 // alpha (kind 1) or a mask (kind 3).
-int filterRegion(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* shape,
+int filterRegion(FilterKind filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* shape,
                  OpImage* canvas, int x, int y) {
     const int w = shape->width, h = shape->height;
     VisiblePart part;
@@ -203,7 +211,7 @@ void tintFilter(OpImage* picture, uint32_t colour) {
     });
 }
 
-int filterRegionByLayer(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside,
+int filterRegionByLayer(FilterKind filterKind, uint32_t size, uint32_t tintColour, uint32_t outside,
                         const OpImage* layerPicture, OpImage* canvas, int16_t x, int16_t y) {
     if (!usablePicture(layerPicture, OP_KIND_COLOUR) || !usablePicture(canvas, OP_KIND_COLOUR)) {
         LOG_ERROR();
@@ -212,7 +220,7 @@ int filterRegionByLayer(int32_t filterKind, uint32_t size, uint32_t tintColour, 
     return filterRegion(filterKind, size, tintColour, outside, layerPicture, canvas, x, y);
 }
 
-int filterRegionByMask(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* mask,
+int filterRegionByMask(FilterKind filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* mask,
                        OpImage* canvas, int16_t x, int16_t y) {
     if (!usablePicture(mask, OP_KIND_MASK) || !usablePicture(canvas, OP_KIND_COLOUR)) {
         LOG_ERROR();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "host/op.h"
+#include "vornimate4/project.h"
 
 // Cells of averaged Y, Cb, Cr (alpha 255), `size` wide and half as tall,
 // anchored on the picture's centre; in place on a kind-1 picture.
@@ -22,8 +23,8 @@ void tintFilter(OpImage* picture, uint32_t colour);
 // size / 2, any other tint with `tintColour`. 0; -1 (logged) when the work
 // picture cannot be made or a picture has the wrong kind, the canvas then
 // unchanged.
-int filterRegionByLayer(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside,
+int filterRegionByLayer(FilterKind filterKind, uint32_t size, uint32_t tintColour, uint32_t outside,
                         const OpImage* layerPicture, OpImage* canvas, int16_t x, int16_t y);
 // The same with a kind-3 mask as the shape.
-int filterRegionByMask(int32_t filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* mask,
+int filterRegionByMask(FilterKind filterKind, uint32_t size, uint32_t tintColour, uint32_t outside, const OpImage* mask,
                        OpImage* canvas, int16_t x, int16_t y);

@@ -119,8 +119,8 @@ bool makeKeyframesFromTracking(Layer* layer, uint32_t interval, uint32_t smoothi
         k->y = ys[i];
         k->frame = frames[i];
         k->segmentShape = SEGMENT_STRAIGHT;
-        k->easeOut = 1;
-        k->easeIn = 1;
+        k->easeOut = EASE_NONE;
+        k->easeIn = EASE_NONE;
         for (int c = 0; c < 4; ++c) k->crop[c] = anchor.crop[c];
         k->width = anchor.width;
         k->height = anchor.height;

@@ -105,15 +105,16 @@ struct TrackerHolder {
     }
 };
 
-cv::Ptr<cv::legacy::Tracker> createTracker(int32_t kind) {
+cv::Ptr<cv::legacy::Tracker> createTracker(TrackerKind kind) {
     switch (kind) {
-    case 0:
+    case TRACKER_MIL:
         return cv::legacy::TrackerMIL::create();
-    case 1:
+    case TRACKER_KCF:
         return cv::legacy::TrackerKCF::create();
-    default:
-        return cv::legacy::TrackerMedianFlow::create();
+    case TRACKER_MEDIAN_FLOW:
+        break;
     }
+    return cv::legacy::TrackerMedianFlow::create();  // as any other value
 }
 
 // Shows the frame fitted to the screen beside the progress panel and frees

@@ -120,14 +120,15 @@ PathPoint walkTo(ArcLengthWalk* w, double s) {
     return w->end;
 }
 
-double acceleration(int32_t ease, double length, int32_t n) {
+double acceleration(EaseKind ease, double length, int32_t n) {
     double f = length / n, h = n / 500.0;
     switch (ease) {
     case EASE_GENTLE: return (f / 100) / h;
     case EASE_MEDIUM: return (f / 50) / h;
     case EASE_STRONG: return (f / 25) / h;
-    default: return 0.0;
+    case EASE_NONE: break;
     }
+    return 0.0;  // no ease, as for any other value
 }
 
 // The ramp of a symmetric trapezoidal speed profile with acceleration a
@@ -196,7 +197,7 @@ void fillFieldPositions(const MotionPath* path, double* xs, double* ys, int32_t 
 
 }  // namespace
 
-void easeProfile(double* s, int32_t n, double length, int32_t easeOut, int32_t easeIn) {
+void easeProfile(double* s, int32_t n, double length, EaseKind easeOut, EaseKind easeIn) {
     if (n <= 0) return;
     const double aOut = acceleration(easeOut, length, n), aIn = acceleration(easeIn, length, n);
     const int32_t kOut = rampLength(aOut, length, n), kIn = rampLength(aIn, length, n);
@@ -211,7 +212,7 @@ void easeProfile(double* s, int32_t n, double length, int32_t easeOut, int32_t e
     for (int32_t j = kIn - 1; j >= 0; --j, ++i) s[i] = length - aIn * double(j) * j / 2;
 }
 
-void easedLineSamples(double* xs, double* ys, int32_t n, int32_t easeOut, int32_t easeIn, double x0, double y0,
+void easedLineSamples(double* xs, double* ys, int32_t n, EaseKind easeOut, EaseKind easeIn, double x0, double y0,
                       double x1, double y1) {
     // A vertical move is made as a very steep line.
     if (x1 == x0) x1 = x0 + 0.01;

@@ -17,7 +17,7 @@ MotionPath* createMotionPath() {
     return path;
 }
 
-SplineNode* createSplineNode(int32_t kind, double x, double y) {
+SplineNode* createSplineNode(KeyframeKind kind, double x, double y) {
     SplineNode* node = allocRecordOf<SplineNode>();
     if (!node) {
         LOG_ERROR();

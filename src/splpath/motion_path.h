@@ -10,12 +10,12 @@
 // One node of the spline, made from one keyframe.
 struct SplineNode {
     ListNode node;
-    int32_t kind;          // KeyframeKind
-    double x, y;           // project pixels
-    int32_t segmentShape;  // shape of the stretch that starts here
-    int32_t framesToNext;  // timed node: frames to the next timed node
-    int32_t easeOut;
-    int32_t easeIn;
+    KeyframeKind kind;
+    double x, y;                // project pixels
+    SegmentShape segmentShape;  // shape of the stretch that starts here
+    int32_t framesToNext;       // timed node: frames to the next timed node
+    EaseKind easeOut;
+    EaseKind easeIn;
     double knotExponent;   // always 0.0: the spline is uniform
 };
 
@@ -36,8 +36,6 @@ struct MotionPath {
     int32_t fieldCount;  // length of fieldX and fieldY (0 while they are null)
 };
 
-enum EaseKind : int32_t { EASE_NONE = 1, EASE_GENTLE = 2, EASE_MEDIUM = 3, EASE_STRONG = 4 };
-
 // Longest layer whose per-field positions are computed (about eleven hours
 // at 25 frames a second); a longer range can only come from a damaged file.
 constexpr int32_t MAX_PATH_FRAMES = 1000000;
@@ -48,7 +46,7 @@ constexpr int32_t MAX_PATH_FRAMES = 1000000;
 MotionPath* createMotionPath();
 // A node with kind, position and a zero knot exponent; its other fields are
 // provisional. Null (with an error record) when memory runs out.
-SplineNode* createSplineNode(int32_t kind, double x, double y);
+SplineNode* createSplineNode(KeyframeKind kind, double x, double y);
 // Frees the nodes, polylines, per-field arrays and the record: 0, or -1
 // (with an error record) for a null path. The caller clears its pointer.
 int freeMotionPath(MotionPath* path);
@@ -79,9 +77,9 @@ void segmentBounds(PathSegment* segment);
 int computeFieldPositions(MotionPath* path, int32_t frames);
 // The n distances from the start of a stretch of length `length` under the
 // ease profile of easeOut (leaving) and easeIn (arriving).
-void easeProfile(double* distances, int32_t n, double length, int32_t easeOut, int32_t easeIn);
+void easeProfile(double* distances, int32_t n, double length, EaseKind easeOut, EaseKind easeIn);
 // Writes the n positions of a straight stretch from (x0, y0) to (x1, y1).
-void easedLineSamples(double* xs, double* ys, int32_t n, int32_t easeOut, int32_t easeIn, double x0, double y0,
+void easedLineSamples(double* xs, double* ys, int32_t n, EaseKind easeOut, EaseKind easeIn, double x0, double y0,
                       double x1, double y1);
 // Length of the curved stretch that starts at the timed node startNode and
 // runs through the next pathNodes path nodes to the next timed node.

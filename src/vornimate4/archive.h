@@ -6,7 +6,7 @@
 
 #include "vornimate4/project.h"
 
-enum CompositionLoadMode { LOAD_REPLACE_LAYERS = 1, LOAD_APPEND_LAYERS = 2, LOAD_APPLY_KEYFRAMES = 3 };
+enum CompositionLoadMode : int32_t { LOAD_REPLACE_LAYERS = 1, LOAD_APPEND_LAYERS = 2, LOAD_APPLY_KEYFRAMES = 3 };
 enum ArchiveKind { ARCHIVE_COMPOSITION = 1, ARCHIVE_MOVEMENT = 2 };
 
 // 0 when the archive was written or the user cancelled, -1 on failure (the
@@ -38,10 +38,10 @@ int writeMovementArchive(const char* path, const Layer* layer);
 // Loads the archive chosen in the file requester; 0 when loaded or
 // cancelled, -1 on failure with the project, the undo history and the
 // selection unchanged. The caller rebuilds the motion paths.
-int loadCompositionArchive(int mode);
+int loadCompositionArchive(CompositionLoadMode mode);
 int loadMovementArchive(Layer* layer, int into);
 // The same for the archive at the full path `path`.
-int loadCompositionArchiveFile(const char* path, int mode);
+int loadCompositionArchiveFile(const char* path, CompositionLoadMode mode);
 int loadMovementArchiveFile(const char* path, Layer* layer, int into);
 
 // Copies the previous version's archives with their names; shows the

@@ -105,7 +105,7 @@ Layer* newArchiveLayer(const Layer& settings) {
     layer->trackingAnchor.x = layer->trackingAnchor.y = -1;
     layer->trackingFirstFrame = 0;
     layer->trackingLastFrame = int32_t(effectLength) - 1;
-    layer->trackerKind = 0;
+    layer->trackerKind = TRACKER_MIL;
     layer->trackingSmoothing = 2;
     layer->trackingInterval = 1;
     return layer;
@@ -301,41 +301,44 @@ bool repeatedLayer(const Layer* source, const Layer* target, ListHead* out) {
     return finishLayer(layer);
 }
 
-// Background check of a loaded background.
-void checkLoadedBackground() {
-    const uint32_t green = vgRGB2YUV(OPAQUE_GREEN_RGBA);
-    bool fallback = false;
+// Whether the loaded background lost its source: a clip, still or animation
+// that is gone (what can be kept is kept). The storyboard, as any other
+// value, exists under a long effect only and elsewhere becomes `green`.
+bool loadedBackgroundLost(uint32_t green) {
     switch (project.backgroundKind) {
-    case BACKGROUND_CLIP:
-        if (!findClipById(project.backgroundClipId)) {
-            AVRecord* first = nslGetFirstScene();
-            project.backgroundClipId = first ? nslAVRecordGetUniqueID(first) : 0;
-            fallback = !first;
-        }
-        break;
+    case BACKGROUND_CLIP: {
+        if (findClipById(project.backgroundClipId)) return false;
+        AVRecord* first = nslGetFirstScene();
+        project.backgroundClipId = first ? nslAVRecordGetUniqueID(first) : 0;
+        return !first;
+    }
     case BACKGROUND_STILL:
         if (OpImage* picture = txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0)) {
             opFreeImage(picture);
-        } else {
-            project.backgroundStillChosen = 0;
-            fallback = true;
+            return false;
         }
-        break;
+        project.backgroundStillChosen = 0;
+        return true;
     case BACKGROUND_ANIMATION:
-        if (!animationFileExists(&project.backgroundAnimation)) {
-            project.backgroundAnimationChosen = 0;
-            fallback = true;
-        }
-        break;
-    case BACKGROUND_COLOUR: break;
-    default:
-        if (!isLongEffect) {
-            project.backgroundKind = BACKGROUND_COLOUR;
-            project.backgroundColour = green;
-        }
+        if (animationFileExists(&project.backgroundAnimation)) return false;
+        project.backgroundAnimationChosen = 0;
+        return true;
+    case BACKGROUND_COLOUR:
+        return false;
+    case BACKGROUND_STORYBOARD:
         break;
     }
-    if (!fallback) return;
+    if (!isLongEffect) {
+        project.backgroundKind = BACKGROUND_COLOUR;
+        project.backgroundColour = green;
+    }
+    return false;
+}
+
+// Background check of a loaded background.
+void checkLoadedBackground() {
+    const uint32_t green = vgRGB2YUV(OPAQUE_GREEN_RGBA);
+    if (!loadedBackgroundLost(green)) return;
     project.backgroundFit = FIT_COVER;
     project.backgroundZoom = 0;
     project.backgroundPan[0] = project.backgroundPan[1] = -1;
@@ -428,7 +431,7 @@ bool buildAppliedLayers(const CompositionArchive& archive, bool repeat, ListHead
 
 }  // namespace
 
-int loadCompositionArchiveFile(const char* path, int mode) {
+int loadCompositionArchiveFile(const char* path, CompositionLoadMode mode) {
     CompositionArchive archive;
     std::memset(&archive, 0, sizeof archive);
     if (!readArchiveFile(path, &archive, readCompositionArchive)) {
@@ -552,7 +555,7 @@ int loadMovementArchiveFile(const char* path, Layer* layer, int into) {
     return 0;
 }
 
-int loadCompositionArchive(int mode) {
+int loadCompositionArchive(CompositionLoadMode mode) {
     ArchivePath path;
     int chosen = requestArchiveToLoad(COMPOSITION_ARCHIVE_FOLDER, COMPOSITION_ARCHIVE_EXTENSION, path);
     if (chosen <= 0) return chosen;

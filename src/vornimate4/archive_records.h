@@ -23,18 +23,18 @@ constexpr const char* MOVEMENT_ARCHIVE_EXTENSION = ".vom";
 // A keyframe as stored: the ratios, not yet turned into pixels and frames.
 struct ArchiveKeyframe {
     ListNode node;
-    int32_t kind;
+    KeyframeKind kind;
     double x, y;       // W / x, H / y
     double frame;      // D / (frame - startFrame); 0.0 on the first frame and for path keyframes
-    int32_t segmentShape;
-    int32_t easeOut;
-    int32_t easeIn;
+    SegmentShape segmentShape;
+    EaseKind easeOut;
+    EaseKind easeIn;
     double crop[4];    // sw / left, sh / top, sw / right, sh / bottom; 0.0 an edge at 0; -1.0 no crop
     double width, height;  // W / width, H / height
     uint32_t keepAspect;
     uint32_t opacity;
     double rotation;
-    int32_t rotationDirection;
+    RotationDirection rotationDirection;
     uint32_t extraTurns;
 };
 
@@ -49,8 +49,8 @@ struct ArchiveLayer {
 
 struct CompositionArchive {
     uint32_t version;
-    uint32_t backgroundKind;
-    uint32_t backgroundFit;
+    BackgroundKind backgroundKind;
+    BackgroundFit backgroundFit;
     uint32_t backgroundZoom;
     int16_t backgroundPan[2];
     uint32_t backgroundClipId;

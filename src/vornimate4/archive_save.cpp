@@ -195,8 +195,12 @@ bool archiveSourceSize(const Layer* layer, int* width, int* height) {
         opFreeImage(picture);
         return true;
     }
-    default: return true;
+    case SOURCE_COLOUR:
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
+        break;
     }
+    return true;  // 0 x 0, for these kinds and any other
 }
 
 int writeCompositionArchive(const char* path) {

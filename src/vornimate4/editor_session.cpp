@@ -69,14 +69,12 @@ bool outsideFrame(const Keyframe* keyframe) {
 
 void adaptToEffectLength() {
     if (effectLength < storedEffectLength) {
-        int mode = callAskShorterEffectMode();
-        shrinkProject(storedEffectLength, effectLength, mode);
+        shrinkProject(storedEffectLength, effectLength, LengthAdaptMode(callAskShorterEffectMode()));
         Layer* first = static_cast<Layer*>(lstGetFirst(&project.layers));
         editorState.currentLayer = first;
         editorState.currentKeyframe = first ? static_cast<Keyframe*>(lstGetFirst(&first->keyframes)) : nullptr;
     } else if (effectLength > storedEffectLength) {
-        int mode = callAskLongerEffectMode();
-        growProject(storedEffectLength, effectLength, mode);
+        growProject(storedEffectLength, effectLength, LengthAdaptMode(callAskLongerEffectMode()));
     }
 }
 

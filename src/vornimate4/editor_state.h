@@ -17,8 +17,8 @@ enum EditorTab : uint32_t {
 };
 
 struct EditorState {
-    uint32_t editorMode = MODE_LAYERS;
-    uint32_t activeTab = TAB_BACKGROUND;
+    EditorMode editorMode = MODE_LAYERS;
+    EditorTab activeTab = TAB_BACKGROUND;
     Layer* currentLayer = nullptr;
     Keyframe* currentKeyframe = nullptr;
     int32_t currentFrame = 0;

@@ -231,8 +231,8 @@ Keyframe* interpolateKeyframeAt(Layer* layer, Keyframe* previous, Keyframe* next
     added->kind = KEYFRAME_TIMED;
     added->frame = f;
     added->segmentShape = SEGMENT_CURVE;
-    added->easeOut = 1;
-    added->easeIn = 1;
+    added->easeOut = EASE_NONE;
+    added->easeIn = EASE_NONE;
     added->keepAspect = previous->keepAspect;
     added->rotationDirection = previous->rotationDirection;
     added->width = look.width;
@@ -261,27 +261,55 @@ Keyframe* interpolateKeyframeAt(Layer* layer, Keyframe* previous, Keyframe* next
     return added;
 }
 
-void growProject(uint32_t oldLength, uint32_t newLength, int mode) {
-    editorState.projectModified = 1;
-    if (!lengthsUsable(oldLength, newLength)) return;
-    if (mode == ADAPT_AT_START) {
+namespace {
+
+// The grown project of one mode: everything later by the added frames, or
+// unchanged, or scaled (for any other mode as well).
+void growBy(LengthAdaptMode mode, uint32_t oldLength, uint32_t newLength) {
+    switch (mode) {
+    case ADAPT_AT_START: {
         const int32_t by = int32_t(newLength - oldLength);
         for (Layer* layer = firstLayer(); layer; layer = nextLayer(layer)) {
             layer->startFrame += by;
             layer->endFrame += by;
             shiftTimedKeyframes(layer, by);
         }
-    } else if (mode != ADAPT_AT_END) {
-        scaleProject(oldLength, newLength);
+        return;
     }
+    case ADAPT_AT_END:
+        return;
+    case ADAPT_SCALE:
+        break;
+    }
+    scaleProject(oldLength, newLength);
+}
+
+void shrinkBy(LengthAdaptMode mode, uint32_t oldLength, uint32_t newLength) {
+    switch (mode) {
+    case ADAPT_AT_START:
+        shrinkAtStart(int32_t(oldLength - newLength), newLength);
+        return;
+    case ADAPT_AT_END:
+        shrinkAtEnd(int32_t(newLength) - 1);
+        return;
+    case ADAPT_SCALE:
+        break;
+    }
+    scaleProject(oldLength, newLength);
+}
+
+}  // namespace
+
+void growProject(uint32_t oldLength, uint32_t newLength, LengthAdaptMode mode) {
+    editorState.projectModified = 1;
+    if (!lengthsUsable(oldLength, newLength)) return;
+    growBy(mode, oldLength, newLength);
     keepSelectionValid();
 }
 
-void shrinkProject(uint32_t oldLength, uint32_t newLength, int mode) {
+void shrinkProject(uint32_t oldLength, uint32_t newLength, LengthAdaptMode mode) {
     editorState.projectModified = 1;
     if (!lengthsUsable(oldLength, newLength)) return;
-    if (mode == ADAPT_AT_START) shrinkAtStart(int32_t(oldLength - newLength), newLength);
-    else if (mode == ADAPT_AT_END) shrinkAtEnd(int32_t(newLength) - 1);
-    else scaleProject(oldLength, newLength);
+    shrinkBy(mode, oldLength, newLength);
     keepSelectionValid();
 }

@@ -100,8 +100,8 @@ void initNewKeyframe(Keyframe* keyframe, int frameWidth, int frameHeight, int32_
     keyframe->y = int16_t(frameHeight / 2);
     keyframe->frame = frame;
     keyframe->segmentShape = SEGMENT_CURVE;
-    keyframe->easeOut = 1;
-    keyframe->easeIn = 1;
+    keyframe->easeOut = EASE_NONE;
+    keyframe->easeIn = EASE_NONE;
     for (int16_t& edge : keyframe->crop) edge = -1;
     keyframe->width = lowerToEven(frameWidth / 3);
     keyframe->height = lowerToEven(frameHeight / 3);
@@ -112,7 +112,7 @@ void initNewKeyframe(Keyframe* keyframe, int frameWidth, int frameHeight, int32_
     keyframe->extraTurns = 0;
 }
 
-Layer* newDefaultLayer(int32_t sourceKind, int frameWidth, int frameHeight, uint32_t effectLength) {
+Layer* newDefaultLayer(LayerSourceKind sourceKind, int frameWidth, int frameHeight, uint32_t effectLength) {
     Layer* layer = allocRecordOf<Layer>();
     Keyframe* keyframe = allocRecordOf<Keyframe>();
     if (!layer || !keyframe) {
@@ -133,7 +133,7 @@ Layer* newDefaultLayer(int32_t sourceKind, int frameWidth, int frameHeight, uint
     layer->tintColour = vgRGB2YUV(0xFFFFFFFFu);
     layer->textSizeRelative = sourceKind == SOURCE_TEXT ? 0 : 1;
     copyText(layer->text, "Text", LAYER_TEXT_LENGTH);
-    layer->captionPosition = 4;
+    layer->captionPosition = CAPTION_BELOW;
     copyText(layer->fontName, DEFAULT_FONT_NAME, LAYER_FONT_LENGTH);
     layer->textAbsoluteSize = 350;
     layer->textRelativeSize = 100;
@@ -143,7 +143,7 @@ Layer* newDefaultLayer(int32_t sourceKind, int frameWidth, int frameHeight, uint
     layer->borderWidth = 5;
     layer->showPictureOnCanvas = 1;
     layer->shadowColour = vgRGB2YUV(0x66);
-    layer->shadowDirection = 2;
+    layer->shadowDirection = SHADOW_UP_RIGHT;
     layer->shadowDistance = 10;
     layer->shadowUsesOpacity = 1;
     layer->startFrame = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "vornimate4/editor_state.h"
 #include "vornimate4/project.h"
 #include "vornimate4/record_layout.h"
 
@@ -15,7 +16,7 @@
 struct ProjectFileHeader {
     ProjectState project;     // every stored field but the layer list
     uint32_t effectLength;    // the effect length the file was saved for
-    uint32_t activeTab;
+    EditorTab activeTab;
     uint32_t currentLayer;    // 0-based position of the current layer (the count when none)
     uint32_t currentKeyframe; // 0-based position of the current keyframe in its layer
 };

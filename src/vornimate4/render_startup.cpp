@@ -200,7 +200,7 @@ int startRender(const OperatorCall* call) {
 
     if (takeRenderSize() != 0) return -1;
     rebuildAllPaths();
-    previewMode = 1;
+    previewMode = PREVIEW_CURRENT_IN_FULL;
 
     int count = lstCount(&project.layers);
     renderTables.layerAnimationHandles = static_cast<TxAnim**>(allocRecord(sizeof(TxAnim*) * size_t(count)));

@@ -15,7 +15,7 @@ uint32_t effectLength = 0;
 uint32_t noDeinterlace = 0;
 int16_t renderWidth = 0;
 int16_t renderHeight = 0;
-uint32_t previewMode = 1;
+PreviewMode previewMode = PREVIEW_CURRENT_IN_FULL;
 uint32_t editorOpen = 0;
 RenderTables renderTables;
 
@@ -32,7 +32,7 @@ void resetModuleState() {
     effectLength = 0;
     noDeinterlace = 0;
     renderWidth = renderHeight = 0;
-    previewMode = 1;
+    previewMode = PREVIEW_CURRENT_IN_FULL;
     editorOpen = 0;
     renderTables = RenderTables{};
 }

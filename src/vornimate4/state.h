@@ -24,7 +24,14 @@ extern uint32_t effectLength;
 extern uint32_t noDeinterlace;
 extern int16_t renderWidth;
 extern int16_t renderHeight;
-extern uint32_t previewMode;
+// What the preview draws.
+enum PreviewMode : uint32_t {
+    PREVIEW_CURRENT_IN_FULL = 1,      // the current layer in full, the others as outlines
+    PREVIEW_OUTLINES = 2,             // every layer as an outline
+    PREVIEW_TRACKING_KEYFRAMES = 3,   // the current layer only, keyframes made from its tracking results
+    PREVIEW_EVERY_TRACKING_RESULT = 4 // the current layer only, a keyframe at every tracking result
+};
+extern PreviewMode previewMode;
 extern uint32_t editorOpen;
 
 // What render start-up opens for the renderer and clean-up releases.

@@ -6,14 +6,15 @@
 #include <cstdint>
 
 #include "host/lst.h"
+#include "vornimate4/editor_state.h"
 #include "vornimate4/project.h"
 
 enum { UNDO_HISTORY_DEPTH = 50 };
 
 struct UndoSnapshot {
     ListNode node;
-    uint32_t editorMode;             // the editor view to show when restored
-    uint32_t activeTab;
+    EditorMode editorMode;           // the editor view to show when restored
+    EditorTab activeTab;
     uint32_t zoomOutView;
     Layer* currentLayerCopy;         // one of project.layers, or none
     Keyframe* currentKeyframeCopy;   // a keyframe of one of those layers, or none

@@ -68,8 +68,10 @@ bool checkLayer(Layer* layer, bool fromArchive) {
             losesSource = true;
         }
         break;
-    default:
-        break;
+    case SOURCE_COLOUR:
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
+        break;  // as any other value: no source to lose
     }
     if (losesSource) {
         if (fromArchive) layer->colour = vgRGB2YUV(OPAQUE_GREEN_RGBA);
@@ -91,22 +93,28 @@ bool checkLayer(Layer* layer, bool fromArchive) {
 
 // True when the background changed.
 bool checkBackground() {
+    bool lost = false;
     switch (project.backgroundKind) {
     case BACKGROUND_CLIP:
         if (mainGetAVRecordFromId(project.backgroundClipId, mainGetActiveProjectNumber(1))) return false;
         if (firstClipId(&project.backgroundClipId)) return true;
+        lost = true;
         break;
     case BACKGROUND_STILL:
         if (pictureExists(&project.backgroundStill)) return false;
         project.backgroundStillChosen = 0;
+        lost = true;
         break;
     case BACKGROUND_ANIMATION:
         if (animationFileExists(&project.backgroundAnimation)) return false;
         project.backgroundAnimationChosen = 0;
+        lost = true;
         break;
-    default:
-        return false;
+    case BACKGROUND_COLOUR:
+    case BACKGROUND_STORYBOARD:
+        break;
     }
+    if (!lost) return false;  // a colour, the storyboard and any other value keep theirs
     // The colour fallback; the colour keeps its value.
     project.backgroundKind = BACKGROUND_COLOUR;
     project.backgroundFit = FIT_COVER;

@@ -10,7 +10,7 @@ void PalFrameTest::SetUp() {
     frameAspect = 1067;
 }
 
-Keyframe* insertTestKeyframe(Layer* layer, Keyframe* after, int32_t kind, int32_t frame) {
+Keyframe* insertTestKeyframe(Layer* layer, Keyframe* after, KeyframeKind kind, int32_t frame) {
     Keyframe* keyframe = allocRecordOf<Keyframe>();
     initNewKeyframe(keyframe, 720, 576, frame);
     keyframe->kind = kind;
@@ -18,7 +18,7 @@ Keyframe* insertTestKeyframe(Layer* layer, Keyframe* after, int32_t kind, int32_
     return keyframe;
 }
 
-Layer* buildLayer(int32_t sourceKind, int32_t start, int32_t end, const std::vector<int32_t>& frames) {
+Layer* buildLayer(LayerSourceKind sourceKind, int32_t start, int32_t end, const std::vector<int32_t>& frames) {
     Layer* layer = newDefaultLayer(sourceKind, 720, 576, uint32_t(end + 1));
     layer->startFrame = start;
     layer->endFrame = end;
@@ -29,7 +29,7 @@ Layer* buildLayer(int32_t sourceKind, int32_t start, int32_t end, const std::vec
     return layer;
 }
 
-Layer* addProjectLayer(int32_t start, int32_t end, const std::vector<int32_t>& frames, int32_t sourceKind) {
+Layer* addProjectLayer(int32_t start, int32_t end, const std::vector<int32_t>& frames, LayerSourceKind sourceKind) {
     Layer* layer = buildLayer(sourceKind, start, end, frames);
     lstAddTail(&project.layers, layer);
     return layer;

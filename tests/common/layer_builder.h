@@ -16,12 +16,12 @@ protected:
 
 // A layer of `sourceKind` on frames start .. end of a 720 x 576 frame, with
 // one timed keyframe (the new-keyframe defaults) at each of `frames`.
-Layer* buildLayer(int32_t sourceKind, int32_t start, int32_t end, const std::vector<int32_t>& frames);
+Layer* buildLayer(LayerSourceKind sourceKind, int32_t start, int32_t end, const std::vector<int32_t>& frames);
 // buildLayer, appended to project.layers.
 Layer* addProjectLayer(int32_t start, int32_t end, const std::vector<int32_t>& frames,
-                       int32_t sourceKind = SOURCE_COLOUR);
+                       LayerSourceKind sourceKind = SOURCE_COLOUR);
 // A keyframe of `kind` inserted after `after` (at the head when null).
-Keyframe* insertTestKeyframe(Layer* layer, Keyframe* after, int32_t kind, int32_t frame);
+Keyframe* insertTestKeyframe(Layer* layer, Keyframe* after, KeyframeKind kind, int32_t frame);
 // The keyframe at a 0-based position of the layer's list, or null.
 Keyframe* keyframeAt(const Layer* layer, int index);
 // The layer at a 0-based position of the project, or null.

@@ -242,7 +242,7 @@ TEST_F(BackgroundCommands, AStillChosenThenUndoneRestoresTheOldReference) {
     send(editorPanels.backgroundSourceButton);
     EXPECT_EQ(pathOf(project.backgroundStill), "");
     EXPECT_EQ(snapshots(), 0);
-    project.backgroundKind = kind;
+    project.backgroundKind = BackgroundKind(kind);
 }
 
 TEST_F(BackgroundCommands, SourceButtonChoosesTheClipAndTheColour) {

@@ -249,7 +249,7 @@ void giveStyle(Layer* l) {
     l->borderWidth = 9;
     l->shadowOn = 1;
     l->shadowColour = 0x22222222u;
-    l->shadowDirection = 7;
+    l->shadowDirection = ShadowDirection(7);
     l->shadowDistance = 33;
     l->shadowUsesOpacity = 0;
     l->shapeMaskOn = 1;

@@ -88,7 +88,7 @@ protected:
         freeProjectLayers(&project);
         clearUndoHistory();
         editorState.projectModified = 0;
-        editorState.editorMode = mode;
+        editorState.editorMode = EditorMode(mode);
         editorState.zoomOutView = zoom;
         top = addProjectLayer(0, 24, {0});
         current = addProjectLayer(0, 24, {0, 12, 24});
@@ -308,7 +308,7 @@ protected:
         clearUndoHistory();
         editorState.projectModified = 0;
         editorState.editorMode = MODE_LAYERS;
-        Layer* layer = addProjectLayer(0, 24, {0}, kind);
+        Layer* layer = addProjectLayer(0, 24, {0}, LayerSourceKind(kind));
         keyframeAt(layer, 0)->keepAspect = 0;
         layer->trackingRegion[0] = 100, layer->trackingRegion[1] = 100;
         layer->trackingRegion[2] = 80, layer->trackingRegion[3] = 60;

@@ -63,7 +63,7 @@ protected:
     }
     // Starts the loop with the main panel showing `tab`.
     void openOn(uint32_t tab) {
-        editorState.activeTab = tab;
+        editorState.activeTab = EditorTab(tab);
         ASSERT_EQ(startEditorLoop(loop), 0);
         editorState.projectModified = 0;
     }

@@ -156,7 +156,7 @@ TEST_F(EditorSession, StartStateAndWhatStartUpLoads) {
     endEditorSession();
     editorState.projectModified = 1;
     editorState.scrubbing = 1;
-    editorState.editorMode = 3;
+    editorState.editorMode = EditorMode(3);
     ASSERT_EQ(start(), 0);
     EXPECT_EQ(editorState.projectModified, 0u);
     EXPECT_EQ(editorState.scrubbing, 0u);

@@ -19,7 +19,7 @@ protected:
     // A layer on frames 0 .. 99 with timed keyframes at `frames`, current,
     // its first keyframe current.
     Layer* markedLayer(const std::vector<int32_t>& frames, int32_t kind = SOURCE_COLOUR) {
-        Layer* layer = addProjectLayer(0, 99, frames, kind);
+        Layer* layer = addProjectLayer(0, 99, frames, LayerSourceKind(kind));
         editorState.currentLayer = layer;
         editorState.currentKeyframe = keyframeAt(layer, 0);
         return layer;

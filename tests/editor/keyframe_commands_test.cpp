@@ -60,7 +60,7 @@ protected:
     // current keyframe is the one at `current`.
     Layer* select(int32_t start, int32_t end, const std::vector<int32_t>& frames, int current = 0,
                   int32_t kind = SOURCE_COLOUR) {
-        Layer* layer = addProjectLayer(start, end, frames, kind);
+        Layer* layer = addProjectLayer(start, end, frames, LayerSourceKind(kind));
         editorState.currentLayer = layer;
         editorState.currentKeyframe = keyframeAt(layer, current);
         editorState.currentFrame = keyframeAt(layer, current)->frame;
@@ -68,8 +68,8 @@ protected:
     }
     // Opens the loop with a tab and a mode (the loop builds the paths).
     void open(uint32_t tab, uint32_t mode = MODE_LAYERS) {
-        editorState.activeTab = tab;
-        editorState.editorMode = mode;
+        editorState.activeTab = EditorTab(tab);
+        editorState.editorMode = EditorMode(mode);
         ASSERT_EQ(startEditorLoop(loop), 0);
         ASSERT_EQ(editorPanels.builtTab, tab);
     }
@@ -302,7 +302,7 @@ TEST_F(KeyframeCommands, AddingInTimeModeKeepsTheAngleAtEveryFrame) {
         Layer* layer = select(0, c.span, {0, c.span});
         Keyframe* first = keyframeAt(layer, 0);
         first->rotation = c.from;
-        first->rotationDirection = c.direction;
+        first->rotationDirection = RotationDirection(c.direction);
         first->extraTurns = c.turns;
         keyframeAt(layer, 1)->rotation = c.to;
         open(TAB_MOTION, MODE_TIME);
@@ -820,7 +820,7 @@ TEST_F(KeyframeCommands, SessionEndingWhileASliderIsHeldSavesTheReleasedProject)
         std::filesystem::remove(homePath(projectFileName));
         ASSERT_EQ(openEditorSession(), 0);
         keyframeAt(select(5, 69, {5, 40, 69}), 0)->opacity = 102;  // 40 %
-        editorState.activeTab = c.tab;
+        editorState.activeTab = EditorTab(c.tab);
         ASSERT_EQ(saveProjectFile(), 0);
         endEditorSession();
         const int skips = hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton");

@@ -56,7 +56,7 @@ protected:
     // The editor window with the layer tab showing.
     void openLoop(uint32_t mode = MODE_LAYERS) {
         editorState.activeTab = TAB_LAYER;
-        editorState.editorMode = mode;
+        editorState.editorMode = EditorMode(mode);
         ASSERT_EQ(startEditorLoop(loop), 0);
         editorState.projectModified = 0;
     }
@@ -78,7 +78,7 @@ protected:
     }
     Layer* current(int place, int32_t kind = SOURCE_COLOUR) {
         Layer* layer = projectLayerAt(place);
-        layer->sourceKind = kind;
+        layer->sourceKind = LayerSourceKind(kind);
         editorState.currentLayer = layer;
         editorState.currentKeyframe = keyframeAt(layer, 0);
         return layer;
@@ -314,7 +314,7 @@ TEST_F(LayerCommands, DuplicateLiesBelowWithTheKeyframesAndFreshTracking) {
     source->trackingRegion[0] = 10;
     source->trackingRegion[2] = 50;
     source->trackingLastFrame = 12;
-    source->trackerKind = 2;
+    source->trackerKind = TrackerKind(2);
     source->trackingAnchor.x = 4;
     lstAddTail(&source->trackingResults, allocRecordOf<TrackingResult>());
     source->markA = keyframeAt(source, 0);
@@ -631,7 +631,7 @@ TEST_F(LayerCommands, RefusedSourceChoicesChangeNothing) {
     for (int i : {0, 1}) keyframeAt(layer, i)->crop[0] = 6;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        layer->sourceKind = c.kind;
+        layer->sourceKind = LayerSourceKind(c.kind);
         c.arrange();
         Layer before = *layer;
         ASSERT_EQ(send(editorPanels.sourceButton), 0);
@@ -662,7 +662,7 @@ TEST_F(LayerCommands, SwitchesAndCaptionPosition) {
     EXPECT_EQ(layer->textSizeRelative, 0u);
     ASSERT_EQ(send(editorPanels.captionPositionPopup, 1), 0);
     EXPECT_EQ(layer->captionPosition, 2);
-    layer->captionPosition = 1004;
+    layer->captionPosition = CaptionPosition(1004);
     ASSERT_EQ(send(editorPanels.captionPositionPopup, 2), 0);
     EXPECT_EQ(layer->captionPosition, 1003) << "the extra 1000 stays";
     EXPECT_EQ(undoCount(), 7);

@@ -61,8 +61,8 @@ protected:
         addProjectLayer(0, 99, {0, 99});
         editorState.currentLayer = layer;
         editorState.currentKeyframe = keyframeAt(layer, 1);
-        editorState.editorMode = mode;
-        editorState.activeTab = tab;
+        editorState.editorMode = EditorMode(mode);
+        editorState.activeTab = EditorTab(tab);
         EXPECT_EQ(startEditorLoop(loop), 0);
         return layer;
     }

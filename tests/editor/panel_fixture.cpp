@@ -69,14 +69,14 @@ void PanelTest::apply(const Scene& s) {
     Layer* layer = layerAt(s.current);
     editorState.currentLayer = layer;
     editorState.currentKeyframe = keyframeAt(layer, s.keyframe);
-    editorState.editorMode = s.mode;
-    editorState.activeTab = s.tab;
+    editorState.editorMode = EditorMode(s.mode);
+    editorState.activeTab = EditorTab(s.tab);
     editorState.currentFrame = s.frame;
     editorState.zoomOutView = s.zoomOut;
     for (int i = 0; i < s.undo; ++i) lstAddTail(&editorState.undoList, &historyNodes[size_t(i)]);
     for (int i = 0; i < s.redo; ++i) lstAddTail(&editorState.redoList, &historyNodes[size_t(10 + i)]);
-    project.backgroundKind = s.background;
-    project.backgroundFit = s.fit;
+    project.backgroundKind = BackgroundKind(s.background);
+    project.backgroundFit = BackgroundFit(s.fit);
     project.backgroundZoom = 100;
     project.showLayerNumbers = s.showLayerNumbers ? 1 : 0;
     isLongEffect = s.longEffect ? 1 : 0;
@@ -90,7 +90,7 @@ void PanelTest::apply(const Scene& s) {
         layer->captionOn = s.caption;
         layer->textSizeRelative = s.relative;
         layer->showPictureOnCanvas = s.outline ? 0 : 1;
-        layer->captionPosition = s.captionPosition;
+        layer->captionPosition = CaptionPosition(s.captionPosition);
         layer->markA = keyframeAt(layer, s.markA);
         layer->markB = keyframeAt(layer, s.markB);
         layer->trackingFirstFrame = 10;

@@ -170,7 +170,7 @@ TEST_F(Refresh, OnlyTheBuiltTabIsRefreshedAndUnknownTabsAreLeftAlone) {
     const int before = hsCallCount("vgChangeElement") + hsCallCount("vgEnableElement") + hsCallCount("vgDisableElement");
     refreshBorderTab();  // not the tab that is built: its gadgets do not exist
     refreshMotionTab();
-    editorState.activeTab = 9;
+    editorState.activeTab = EditorTab(9);
     refreshActiveTab();
     EXPECT_EQ(hsCallCount("vgChangeElement") + hsCallCount("vgEnableElement") + hsCallCount("vgDisableElement"), before);
 }
@@ -180,7 +180,7 @@ TEST_F(Refresh, ToolBarReadsKeyframeNeighboursOnlyWithACurrentKeyframe) {
     apply(s);
     ASSERT_EQ(build(), 0);
     for (uint32_t mode : {MODE_LAYERS, MODE_TIME}) {
-        editorState.editorMode = mode;
+        editorState.editorMode = EditorMode(mode);
         ASSERT_EQ(build(), 0);
         editorState.currentKeyframe = nullptr;  // a layer is current, no keyframe
         refreshToolBar();

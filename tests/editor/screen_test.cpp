@@ -185,7 +185,7 @@ TEST_F(Redraw, RedrawPicksTheComposerByModeAndBracketsTheRefresh) {
                           Case{"time", MODE_TIME, 0, true}, Case{"scrubbing", MODE_TIME, 1, false},
                           Case{"other", 7, 0, true}}) {
         SCOPED_TRACE(c.name);
-        editorState.editorMode = c.mode;
+        editorState.editorMode = EditorMode(c.mode);
         editorState.scrubbing = c.scrubbing;
         const int busy = hsCallCount("vgBusyPointer");
         redrawEditorScreen();
@@ -203,7 +203,7 @@ TEST_F(Redraw, RedrawPicksTheComposerByModeAndBracketsTheRefresh) {
 TEST_F(Redraw, DragRedrawsDrawTheCurrentLayerOverTheCachedPicture) {
     for (uint32_t mode : {uint32_t(MODE_LAYERS), uint32_t(MODE_TIME)}) {
         SCOPED_TRACE(mode);
-        editorState.editorMode = mode;
+        editorState.editorMode = EditorMode(mode);
         Picture cached(composeCanvasWithoutCurrentLayer());
         ASSERT_NE(cached, nullptr);
         EXPECT_EQ(pixelAt(cached.get(), 60, 72), GREY);
@@ -362,7 +362,7 @@ TEST_F(Placement, CoverSizesCentredPansAndPanRanges) {
                           Case{640, 480, 3, 0, 0, -640, -480, 640, 480}, Case{640, 480, FIT_STRETCH, 0, 0, 0, 0, 0, 0}}) {
         SCOPED_TRACE(c.width);
         useStill(c.width, c.height);
-        project.backgroundFit = c.fit;
+        project.backgroundFit = BackgroundFit(c.fit);
         project.backgroundPan[0] = project.backgroundPan[1] = 77;
         centreBackgroundOffset();
         EXPECT_EQ(project.backgroundPan[0], c.panX);

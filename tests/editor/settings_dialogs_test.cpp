@@ -73,12 +73,13 @@ protected:
 };
 
 struct Filter {
-    int32_t kind, strength;
+    FilterKind kind;
+    int32_t strength;
     uint32_t colour, outside;
 };
 
 TEST_F(SettingsDialogs, TintOpensWithTheSliderDisabledAndMosaicSwapsSliderAndPalette) {
-    Filter f{3, 40, 0x80808080u, 0};
+    Filter f{FilterKind(3), 40, 0x80808080u, 0};
     std::vector<HsGadget>& opened = gadgetsWhenWaiting("cancel");
     EXPECT_EQ(editFilterSettings(f.kind, f.strength, f.colour, f.outside), 1);
     ASSERT_FALSE(opened.empty());
@@ -103,7 +104,7 @@ TEST_F(SettingsDialogs, TintOpensWithTheSliderDisabledAndMosaicSwapsSliderAndPal
 TEST_F(SettingsDialogs, FilterOkWritesAllFourAndCancelOrCloseNothing) {
     for (const char* ending : {"ok", "cancel", "close"}) {
         SCOPED_TRACE(ending);
-        Filter f{1, 10, 0x11223344u, 0};
+        Filter f{FilterKind(1), 10, 0x11223344u, 0};
         check("key:2", 1);
         slide("key:s", 77);
         check("key:i", 1);
@@ -129,7 +130,7 @@ TEST_F(SettingsDialogs, FilterOkWritesAllFourAndCancelOrCloseNothing) {
 
 TEST_F(SettingsDialogs, PaletteCancelKeepsTheTintAndCancellingTheDialogDiscardsEverything) {
     const uint32_t start = 0x51A0B080u;
-    Filter f{3, 40, start, 0};
+    Filter f{FilterKind(3), 40, start, 0};
     HsColourAnswer refused;
     refused.accept = false;
     HsColourAnswer green;
@@ -156,7 +157,7 @@ TEST_F(SettingsDialogs, PaletteCancelKeepsTheTintAndCancellingTheDialogDiscardsE
 }
 
 TEST_F(SettingsDialogs, FilterDialogThatCannotBeShownAnswersTwo) {
-    Filter f{2, 10, 0, 0};
+    Filter f{FilterKind(2), 10, 0, 0};
     hsFailCall("vreqCreateRequest", 1);
     EXPECT_EQ(editFilterSettings(f.kind, f.strength, f.colour, f.outside), 2);
     EXPECT_EQ(hsLogCount(4), 1);
@@ -227,7 +228,7 @@ TEST_F(SettingsDialogs, SnapCancelRestoresAllEightValuesAndCloseKeepsThem) {
 
 // A layer of `kind` with the remembered choices all ticked.
 Layer* allTicked(int32_t kind) {
-    Layer* layer = addProjectLayer(0, 20, {0, 20}, kind);
+    Layer* layer = addProjectLayer(0, 20, {0, 20}, LayerSourceKind(kind));
     betweenMarksMemory = BetweenMarksMemory{1, 1, 1, 1, 1, 1, 0, 0};
     return layer;
 }

@@ -116,14 +116,14 @@ TEST_F(Tabs, PopupIndicesFromDamagedValuesStayInsideThePopup) {
     // A damaged kind of layer, shadow direction and ease.
     Scene s = sceneOf(TAB_LAYER);
     apply(s);
-    layerAt(1)->sourceKind = 40;
+    layerAt(1)->sourceKind = LayerSourceKind(40);
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(gadget(editorPanels.layerKindPopup).value, 5);
     editorState.activeTab = TAB_BORDER;
     layerAt(1)->shadowOn = 1;
-    layerAt(1)->shadowDirection = -3;
+    layerAt(1)->shadowDirection = ShadowDirection(-3);
     layerAt(1)->borderOn = 1;
-    layerAt(1)->borderFill = 9;
+    layerAt(1)->borderFill = BorderFill(9);
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(gadget(editorPanels.shadowDirectionPopup).value, 0);
     EXPECT_EQ(gadget(editorPanels.borderFillPopup).value, 1);

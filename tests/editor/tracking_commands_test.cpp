@@ -39,7 +39,7 @@ protected:
 TEST_F(TrackingCommands, EntryNeedsAVideoBackground) {
     for (uint32_t kind : {uint32_t(BACKGROUND_COLOUR), uint32_t(BACKGROUND_STILL), uint32_t(BACKGROUND_ANIMATION)}) {
         SCOPED_TRACE(kind);
-        project.backgroundKind = kind;
+        project.backgroundKind = BackgroundKind(kind);
         vgActivateElement(editorPanels.tabUserPanel, editorPanels.trackingModeButton);
         const size_t asked = hsTextQuestions().size();
         enterTrackingMode();
@@ -61,7 +61,7 @@ TEST_F(TrackingCommands, EntryNeedsAVideoBackground) {
 TEST_F(TrackingCommands, FirstEntryGivesTheDefaultsLaterEntriesKeepThem) {
     Keyframe* second = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_TIMED, 20);
     editorState.currentKeyframe = second;
-    layer->trackerKind = 2;
+    layer->trackerKind = TrackerKind(2);
     editorState.projectModified = 0;
     const int undo = undoCount();
     enterTrackingMode();
@@ -262,7 +262,7 @@ TEST_F(TrackingCommands, UndoingAConversionAfterAnUndoGivesTheLayerACurrentKeyfr
 
 TEST_F(TrackingCommands, TheTrackButtonRunsTheRange) {
     enterTrackingMode();
-    layer->trackerKind = 2;
+    layer->trackerKind = TrackerKind(2);
     const cv::Point at = trackedSquareAt(0, 720, 576);
     layer->trackingRegion[0] = int16_t(at.x);
     layer->trackingRegion[1] = int16_t(at.y);

@@ -60,7 +60,7 @@ protected:
         layer->trackingRegion[3] = TRACKED_SQUARE_SIDE;
         layer->trackingFirstFrame = 0;
         layer->trackingLastFrame = FRAMES - 1;
-        layer->trackerKind = 2;
+        layer->trackerKind = TrackerKind(2);
     }
     // What the tracking button does before the task starts: the main panel
     // gives way to the progress panel, the flags are set.

@@ -191,7 +191,7 @@ protected:
         keepSeed("composition", bytes);
         writeFile(composition("in"), bytes);
         choose(COMP + "in");
-        return loadCompositionArchive(mode);
+        return loadCompositionArchive(CompositionLoadMode(mode));
     }
     int loadMovement(const std::string& bytes, Layer* layer, int into) {
         keepSeed("movement", bytes);

@@ -59,8 +59,8 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
         SCOPED_TRACE(c.name);
         for (const LayerSpec& spec : c.layers) addProjectLayer(spec.start, spec.end, spec.frames);
         editorState.projectModified = 0;
-        if (c.to > c.from) growProject(c.from, c.to, c.mode);
-        else shrinkProject(c.from, c.to, c.mode);
+        if (c.to > c.from) growProject(c.from, c.to, LengthAdaptMode(c.mode));
+        else shrinkProject(c.from, c.to, LengthAdaptMode(c.mode));
         EXPECT_EQ(editorState.projectModified, 1u);
         ASSERT_EQ(lstCount(&project.layers), int(c.expected.size()));
         for (size_t i = 0; i < c.expected.size(); ++i) {
@@ -123,8 +123,8 @@ TEST_F(LengthAdapt, AdaptedProjectsReadBackAsSaved) {
                         path->y = 100;
                     }
                 }
-                if (length > p.length) growProject(p.length, length, mode);
-                else shrinkProject(p.length, length, mode);
+                if (length > p.length) growProject(p.length, length, LengthAdaptMode(mode));
+                else shrinkProject(p.length, length, LengthAdaptMode(mode));
                 for (int i = 0; i < lstCount(&project.layers); ++i)
                     EXPECT_LT(projectLayerAt(i)->startFrame, projectLayerAt(i)->endFrame) << "layer " << i;
                 effectLength = length;
@@ -171,7 +171,7 @@ TEST_F(LengthAdapt, KeyframeAtACutTakesTheLookOfThatFrame) {
     first->x = 100;
     last->x = 300;
     first->segmentShape = SEGMENT_STRAIGHT;
-    first->easeIn = 3;  // arriving at the first keyframe: no part of the way
+    first->easeIn = EaseKind(3);  // arriving at the first keyframe: no part of the way
     first->keepAspect = 0;
     first->rotationDirection = ROTATE_DECREASING;
     shrinkProject(100, 60, ADAPT_AT_START);

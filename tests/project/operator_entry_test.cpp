@@ -26,7 +26,7 @@ protected:
         effectLength = 25;
         isLongEffect = 0;
         makeDefaultProject();
-        project.backgroundKind = 3;
+        project.backgroundKind = BackgroundKind(3);
         project.backgroundAnimation = prefsNaming("/anim/f000.png");
         project.backgroundAnimationChosen = 1;
         ASSERT_EQ(writeProjectFile(homePath("/programs/vornimate4/prefs/00001234_gl.vo4").c_str()), 0);

@@ -29,7 +29,7 @@ protected:
 inline Keyframe* appendKeyframe(Layer* layer, int32_t kind, int16_t x, int16_t y, int32_t frame) {
     Keyframe* k = allocRecordOf<Keyframe>();
     initNewKeyframe(k, frameWidth, frameHeight, frame);
-    k->kind = kind;
+    k->kind = KeyframeKind(kind);
     k->x = x;
     k->y = y;
     if (kind == KEYFRAME_PATH) k->frame = 0;
@@ -49,7 +49,7 @@ inline void appendResult(Layer* layer, double x, double y, double w, double h) {
 // A layer of `kind` from `start` to `end` with a timed keyframe on each end
 // (one keyframe when end is start), appended to the project.
 inline Layer* appendLayer(int32_t kind, int32_t start, int32_t end) {
-    Layer* layer = newDefaultLayer(kind, frameWidth, frameHeight, effectLength);
+    Layer* layer = newDefaultLayer(LayerSourceKind(kind), frameWidth, frameHeight, effectLength);
     layer->startFrame = start;
     layer->endFrame = end;
     static_cast<Keyframe*>(lstGetFirst(&layer->keyframes))->frame = start;

@@ -30,20 +30,20 @@ void fillLayer(Layer* layer, int seed) {
     setPath(&layer->animation, "/anims/walk_0001.png");
     layer->animationChosen = seed & 1;
     layer->colour = 0x51525300u + seed;
-    layer->filterKind = 1 + seed % 3;
+    layer->filterKind = FilterKind(1 + seed % 3);
     layer->filterStrength = 10 + seed;
     layer->tintColour = 0x61626300u + seed;
     layer->filterOutside = seed & 1;
     layer->captionOn = 1;
     layer->textSizeRelative = seed & 1;
     setText(layer->text, u"Caption \u00e9\u4e2d");
-    layer->captionPosition = 1002 + seed;
+    layer->captionPosition = CaptionPosition(1002 + seed);
     setText(layer->fontName, u"DejaVu Serif");
     layer->textAbsoluteSize = 120 + seed;
     layer->textRelativeSize = 80 + seed;
     layer->titleStyle.bytes[100] = uint8_t(seed);
     layer->borderOn = seed & 1;
-    layer->borderFill = 1;
+    layer->borderFill = BorderFill(1);
     layer->borderColour = 0x71727300u + seed;
     setPath(&layer->borderTexture, "/textures/wood.jpg");
     layer->borderTextureChosen = 1;
@@ -54,7 +54,7 @@ void fillLayer(Layer* layer, int seed) {
     layer->showPictureOnCanvas = seed & 1;
     layer->shadowOn = 1;
     layer->shadowColour = 0x81828300u + seed;
-    layer->shadowDirection = 1 + seed;
+    layer->shadowDirection = ShadowDirection(1 + seed);
     layer->shadowDistance = 30 + seed;
     layer->shadowUsesOpacity = 0;
     layer->shapeMaskOn = 1;
@@ -67,7 +67,7 @@ void fillLayer(Layer* layer, int seed) {
     layer->trackingRegion[3] = 48;
     layer->trackingFirstFrame = 3;
     layer->trackingLastFrame = 19;
-    layer->trackerKind = seed % 3;
+    layer->trackerKind = TrackerKind(seed % 3);
     layer->trackingSmoothing = seed % 5;
     layer->trackingInterval = 1 + seed;
     Keyframe& anchor = layer->trackingAnchor;
@@ -80,9 +80,9 @@ void fillLayer(Layer* layer, int seed) {
 }
 
 void fillKeyframe(Keyframe* k, int seed) {
-    k->segmentShape = 1 + seed % 2;
-    k->easeOut = 1 + seed % 4;
-    k->easeIn = 4 - seed % 4;
+    k->segmentShape = SegmentShape(1 + seed % 2);
+    k->easeOut = EaseKind(1 + seed % 4);
+    k->easeIn = EaseKind(4 - seed % 4);
     k->crop[0] = int16_t(2 * seed);
     k->crop[1] = 4;
     k->crop[2] = 600;
@@ -92,7 +92,7 @@ void fillKeyframe(Keyframe* k, int seed) {
     k->keepAspect = seed & 1;
     k->opacity = 200u - seed;
     k->rotation = 359.5 - seed;
-    k->rotationDirection = 1 + seed % 2;
+    k->rotationDirection = RotationDirection(1 + seed % 2);
     k->extraTurns = uint32_t(seed % 11);
 }
 
@@ -111,7 +111,7 @@ TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
     project.rotationStep = 15;
     project.uniqueId = 0xCAFE;
     project.backgroundKind = BACKGROUND_ANIMATION;
-    project.backgroundFit = 150;
+    project.backgroundFit = BackgroundFit(150);
     project.backgroundZoom = 175;
     project.backgroundPan[0] = -3;
     project.backgroundPan[1] = 9;

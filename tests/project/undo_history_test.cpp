@@ -149,7 +149,7 @@ TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
     for (uint32_t mode : {MODE_TRACKING, MODE_LAYERS, MODE_TIME}) {
         SCOPED_TRACE(mode);
         buildProject();
-        editorState.editorMode = mode;
+        editorState.editorMode = EditorMode(mode);
         editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
         editorState.currentFrame = 9;
         pushUndoSnapshot();
@@ -270,7 +270,7 @@ TEST_F(UndoHistory, TextsAreCopiedAsWholeBuffers) {
     std::memset(layer->fontName, 0, sizeof layer->fontName);
     layer->fontName[0] = u'F';
     layer->fontName[5] = u'z';
-    layer->captionPosition = 3;
+    layer->captionPosition = CaptionPosition(3);
     const Layer original = *layer;
     pushUndoSnapshot();
     restoreUndoSnapshot();

@@ -43,7 +43,7 @@ protected:
     }
     // A layer of the project with a timed, a path and a timed keyframe, all cropped.
     Layer* addLayer(int32_t kind) {
-        Layer* layer = newDefaultLayer(kind, 720, 576, 50);
+        Layer* layer = newDefaultLayer(LayerSourceKind(kind), 720, 576, 50);
         for (int i = 0; i < 2; ++i) {
             Keyframe* k = allocRecordOf<Keyframe>();
             initNewKeyframe(k, 720, 576, 49);
@@ -83,7 +83,7 @@ TEST_F(ValidationTest, MissingClipBackgroundTakesTheFirstClipOrBecomesColour) {
         editorState.projectModified = 0;
         project.backgroundKind = BACKGROUND_CLIP;
         project.backgroundClipId = c.clipId;
-        project.backgroundFit = 3;
+        project.backgroundFit = BackgroundFit(3);
         project.backgroundZoom = 150;
         project.backgroundPan[0] = project.backgroundPan[1] = 20;
         validateProjectReferences();
@@ -112,7 +112,7 @@ TEST_F(ValidationTest, MissingStillOrAnimationBackgroundBecomesColour) {
                  {BACKGROUND_STORYBOARD, GONE, false}};
     for (const Case& c : cases) {
         editorState.projectModified = 0;
-        project.backgroundKind = c.kind;
+        project.backgroundKind = BackgroundKind(c.kind);
         project.backgroundStill = prefsNaming(c.path);
         project.backgroundAnimation = prefsNaming(c.path);
         project.backgroundStillChosen = project.backgroundAnimationChosen = 1;
@@ -209,7 +209,7 @@ TEST_F(ValidationTest, MissingBorderTextureFallsBackToColourOnlyWhenUsed) {
         Layer* layer = addLayer(c.sourceKind);
         if (c.sourceKind == SOURCE_STILL) layer->still = prefsNaming(GONE);
         layer->borderOn = c.on;
-        layer->borderFill = c.fill;
+        layer->borderFill = BorderFill(c.fill);
         layer->borderTexture = prefsNaming(c.texture);
         layer->borderTextureChosen = 1;
         editorState.projectModified = 0;

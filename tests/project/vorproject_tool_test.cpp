@@ -91,6 +91,51 @@ TEST_F(VorprojectTool, HandWrittenDescriptionLoadsInThePlugIn) {
     EXPECT_EQ(editorState.currentKeyframe, nthOf<Keyframe>(&layer->keyframes, 2));
 }
 
+// The kind fields hold any 32-bit value a description or a file gives them:
+// values outside the named kinds pass JSON, the file and the plug-in's
+// reader unchanged.
+TEST_F(VorprojectTool, KindsOutsideTheNamedValuesAreKeptThroughJsonAndTheFile) {
+    writeFile(homePath("/in.json"), R"({
+        "effectLength": 25, "backgroundKind": 4294967295, "backgroundFit": 150,
+        "layers": [{"sourceKind": 40, "filterKind": -7, "captionPosition": 1003, "shadowDirection": 2147483647,
+                    "trackerKind": -1, "startFrame": 0, "endFrame": 20,
+                    "keyframes": [{"frame": 0, "segmentShape": 9, "easeOut": 0, "easeIn": -2147483648,
+                                   "rotationDirection": 5},
+                                  {"frame": 20}]}]})");
+    ASSERT_EQ(run("from-json " + homePath("/in.json") + " " + projectPath()), 0) << errors();
+    loadProjectFile();
+    EXPECT_EQ(hsLogRecords().size(), 0u);
+    EXPECT_EQ(uint32_t(project.backgroundKind), 4294967295u);
+    EXPECT_EQ(uint32_t(project.backgroundFit), 150u);
+    ASSERT_EQ(lstCount(&project.layers), 1);
+    const Layer* layer = nthOf<Layer>(&project.layers, 0);
+    EXPECT_EQ(int32_t(layer->sourceKind), 40);
+    EXPECT_EQ(int32_t(layer->filterKind), -7);
+    EXPECT_EQ(int32_t(layer->captionPosition), 1003);
+    EXPECT_EQ(int32_t(layer->shadowDirection), INT32_MAX);
+    EXPECT_EQ(int32_t(layer->trackerKind), -1);
+    const Keyframe* first = nthOf<Keyframe>(&layer->keyframes, 0);
+    EXPECT_EQ(int32_t(first->segmentShape), 9);
+    EXPECT_EQ(int32_t(first->easeOut), 0);
+    EXPECT_EQ(int32_t(first->easeIn), INT32_MIN);
+    EXPECT_EQ(int32_t(first->rotationDirection), 5);
+
+    ASSERT_EQ(run("to-json " + projectPath() + " " + homePath("/out.json")), 0) << errors();
+    const nlohmann::json out = nlohmann::json::parse(readFile(homePath("/out.json")));
+    EXPECT_EQ(out["backgroundKind"], 4294967295u);
+    EXPECT_EQ(out["backgroundFit"], 150);
+    const nlohmann::json& stored = out["layers"][0];
+    EXPECT_EQ(stored["sourceKind"], 40);
+    EXPECT_EQ(stored["filterKind"], -7);
+    EXPECT_EQ(stored["captionPosition"], 1003);
+    EXPECT_EQ(stored["shadowDirection"], INT32_MAX);
+    EXPECT_EQ(stored["trackerKind"], -1);
+    EXPECT_EQ(stored["keyframes"][0]["segmentShape"], 9);
+    EXPECT_EQ(stored["keyframes"][0]["easeOut"], 0);
+    EXPECT_EQ(stored["keyframes"][0]["easeIn"], INT32_MIN);
+    EXPECT_EQ(stored["keyframes"][0]["rotationDirection"], 5);
+}
+
 TEST_F(VorprojectTool, RefusesWhatItCannotUseWithAClearMessage) {
     EXPECT_EQ(run("to-json " + homePath("/missing.vo4")), 1);
     EXPECT_NE(errors().find("cannot open"), std::string::npos) << errors();

@@ -49,7 +49,7 @@ protected:
     }
     Keyframe* addKeyframe(Layer* layer, int32_t kind, int16_t x, int16_t y) {
         Keyframe* k = allocRecordOf<Keyframe>();
-        k->kind = kind;
+        k->kind = KeyframeKind(kind);
         k->x = x;
         k->y = y;
         lstAddTail(&layer->keyframes, k);

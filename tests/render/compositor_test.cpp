@@ -44,7 +44,7 @@ protected:
     }
     void useStill(const cv::Mat& picture, uint32_t fit) {
         project.backgroundKind = BACKGROUND_STILL;
-        project.backgroundFit = fit;
+        project.backgroundFit = BackgroundFit(fit);
         project.backgroundStill = homePicture("background.png", picture);
     }
     static cv::Mat stripes() {
@@ -146,7 +146,7 @@ TEST_F(Compositor, StoryboardShowsTheFinishedPictureUnderTheEffect) {
     // Field 7 is frame 1003 of the storyboard: frame 3 of the second scene.
     for (uint32_t kind : {uint32_t(BACKGROUND_STORYBOARD), 0u, 6u}) {
         SCOPED_TRACE(kind);
-        project.backgroundKind = kind;
+        project.backgroundKind = BackgroundKind(kind);
         Picture p = output(7);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(word(p, 1, 0), yuva(0x40, 3, 0, 0xFF));
@@ -337,7 +337,7 @@ TEST_F(Compositor, PictureBackgroundFailuresGiveNoPicture) {
     project.backgroundZoom = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        project.backgroundFit = c.fit;
+        project.backgroundFit = BackgroundFit(c.fit);
         const int live = hsLivePictures();
         hsClearLog();
         hsFailCall(c.failFunction, c.nth);
@@ -364,7 +364,7 @@ TEST_F(Compositor, AStillTheHostCannotScaleLeavesTheBackgroundColour) {
     project.backgroundZoom = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        project.backgroundFit = c.fit;
+        project.backgroundFit = BackgroundFit(c.fit);
         hsFailCall("opScaleImage", c.nth);
         Picture p = output();
         ASSERT_NE(p, nullptr);
@@ -447,7 +447,7 @@ TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         finishLayers();
-        previewMode = c.mode;
+        previewMode = PreviewMode(c.mode);
         Picture p = preview();
         EXPECT_NE(word(p, 20, 30), RED);  // the head is never drawn in full
         EXPECT_EQ(shows(p, 60, 30, STRIPES[0]), c.currentDrawn);
@@ -462,7 +462,7 @@ TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
     current->startFrame = 5;
     firstKey(current)->frame = 5;
     finishLayers();
-    previewMode = 3;
+    previewMode = PreviewMode(3);
     EXPECT_TRUE(allOf(preview(), GREY));
 }
 

@@ -122,12 +122,12 @@ TEST_F(EditorComposers, EachComposerShowsItsClipFrame) {
 
     // Tracking mode shows the layer's first tracking frame.
     view.currentKeyframe = key;
-    view.editorMode = VIEW_TRACKING;
+    view.editorMode = MODE_TRACKING;
     layer->trackingFirstFrame = 12;
     EXPECT_EQ(clipFrameShown(Picture(composeCanvasAtKeyframe(ALL_LAYERS, 0, view))), 12u);
 
     // The others show their frame argument.
-    view.editorMode = VIEW_TIME;
+    view.editorMode = MODE_TIME;
     EXPECT_EQ(clipFrameShown(Picture(composeEditorFrame(43, ALL_LAYERS, view))), 13u);
     EXPECT_EQ(clipFrameShown(Picture(composeEditorOutlineFrame(5, view))), 5u);
     EXPECT_EQ(clipFrameShown(Picture(composeScreenBackground(41, view))), 11u);
@@ -146,7 +146,7 @@ TEST_F(EditorComposers, StoryboardFramesAndTheScreenBackgroundKinds) {
     // background, which shows the storyboard only for kind 5.
     for (uint32_t kind : {uint32_t(BACKGROUND_STORYBOARD), 0u, 6u}) {
         SCOPED_TRACE(kind);
-        project.backgroundKind = kind;
+        project.backgroundKind = BackgroundKind(kind);
         EXPECT_EQ(clipFrameShown(Picture(composeEditorFrame(3, ALL_LAYERS, view))), 3u);
         EXPECT_EQ(clipFrameShown(Picture(composeCanvasAtKeyframe(ALL_LAYERS, 0, view))), 0u);
         EXPECT_EQ(clipFrameShown(Picture(composeBackgroundFrame(4))), 4u);
@@ -238,7 +238,7 @@ TEST_F(EditorComposers, ZoomedStillIsEvenInTheEditorAndRoundedForTheTracker) {
     cv::Mat still(101, 200, CV_8UC3, BLUE_BGR);
     still(cv::Rect(0, 0, 200, 50)).setTo(RED_BGR);
     project.backgroundKind = BACKGROUND_STILL;
-    project.backgroundFit = 3;
+    project.backgroundFit = BackgroundFit(3);
     project.backgroundZoom = 50;
     project.backgroundStill = homePicture("tile.png", still);
     const std::vector<int> editor = tileStarts(Picture(composeEditorFrame(0, ALL_LAYERS, view)), 10);

@@ -7,7 +7,7 @@ namespace {
 // Ease profile of n fields over length d, as a vector.
 std::vector<double> profile(int n, double d, int easeOut, int easeIn) {
     std::vector<double> s(size_t(n), -1.0);
-    easeProfile(s.data(), n, d, easeOut, easeIn);
+    easeProfile(s.data(), n, d, EaseKind(easeOut), EaseKind(easeIn));
     return s;
 }
 
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(MotionPath, EaseRamps,
 TEST_F(MotionPathTest, OneFrameStraightStretchGivesTheStartAndTheMidpoint) {
     for (int ease = 1; ease <= 4; ++ease) {
         double xs[2], ys[2];
-        easedLineSamples(xs, ys, 2, ease, ease, 100, 50, 140, 70);
+        easedLineSamples(xs, ys, 2, EaseKind(ease), EaseKind(ease), 100, 50, 140, 70);
         EXPECT_DOUBLE_EQ(xs[0], 100);
         EXPECT_DOUBLE_EQ(ys[0], 50);
         EXPECT_DOUBLE_EQ(xs[1], 120);
@@ -84,7 +84,7 @@ TEST_F(MotionPathTest, OneFrameStraightStretchGivesTheStartAndTheMidpoint) {
 
 TEST_F(MotionPathTest, VerticalMoveIsAVerySteepLine) {
     double xs[20], ys[20];
-    easedLineSamples(xs, ys, 20, 1, 1, 300, 100, 300, 500);
+    easedLineSamples(xs, ys, 20, EaseKind(1), EaseKind(1), 300, 100, 300, 500);
     for (int i = 0; i < 20; ++i) {
         EXPECT_GE(xs[i], 300.0);
         EXPECT_LE(xs[i], 300.01);

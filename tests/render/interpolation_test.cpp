@@ -39,12 +39,12 @@ protected:
         for (const KeyframeSpec& spec : specs) {
             Keyframe* k = allocRecordOf<Keyframe>();
             initNewKeyframe(k, 720, 576, spec.frame);
-            k->kind = spec.kind;
+            k->kind = KeyframeKind(spec.kind);
             k->width = spec.width;
             k->height = int16_t(spec.width / 2);
             k->opacity = spec.opacity;
             k->rotation = spec.rotation;
-            k->rotationDirection = spec.direction;
+            k->rotationDirection = RotationDirection(spec.direction);
             k->extraTurns = spec.turns;
             k->x = x;
             k->y = int16_t(x + 1);

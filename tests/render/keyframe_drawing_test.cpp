@@ -95,15 +95,15 @@ TEST_F(KeyframeDrawing, LayerNumbersRunFromTheTopmostLayer) {
     path->x = 180;
     path->y = 100;
     finishLayers();
-    for (const Case& c : {Case{"numbers off", 0, VIEW_LAYERS, false}, Case{"path keyframe", 1, VIEW_LAYERS, true},
-                          Case{"tracking", 1, VIEW_TRACKING, false}}) {
+    for (const Case& c : {Case{"numbers off", 0, MODE_LAYERS, false}, Case{"path keyframe", 1, MODE_LAYERS, true},
+                          Case{"tracking", 1, MODE_TRACKING, false}}) {
         SCOPED_TRACE(c.name);
         project.showLayerNumbers = c.numbers;
-        view.editorMode = c.mode;
-        view.currentLayer = c.mode == VIEW_TRACKING ? first : second;
+        view.editorMode = EditorMode(c.mode);
+        view.currentLayer = c.mode == MODE_TRACKING ? first : second;
         view.currentKeyframe = c.pathKeyframe ? path : firstKey(view.currentLayer);
         Picture q(composeCanvasAtKeyframe(ALL_LAYERS, 0, view));
-        EXPECT_EQ(at(q, 250, 70), c.mode == VIEW_TRACKING ? GREY : RED);
+        EXPECT_EQ(at(q, 250, 70), c.mode == MODE_TRACKING ? GREY : RED);
         EXPECT_EQ(at(q, 30, 70), RED);
     }
 }

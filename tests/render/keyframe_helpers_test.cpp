@@ -346,7 +346,7 @@ TEST_F(KeyframeHelpers, SplittingARotationKeepsTheAngleAtEveryFrame) {
         auto build = [&] {
             Layer* layer = addProjectLayer(0, c.span, {0, c.span});
             keyframeAt(layer, 0)->rotation = c.from;
-            keyframeAt(layer, 0)->rotationDirection = c.direction;
+            keyframeAt(layer, 0)->rotationDirection = RotationDirection(c.direction);
             keyframeAt(layer, 0)->extraTurns = c.turns;
             keyframeAt(layer, 1)->rotation = c.to;
             rebuildLayerPath(layer);

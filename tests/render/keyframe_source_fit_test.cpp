@@ -38,7 +38,7 @@ protected:
         HostTest::TearDown();
     }
     Layer* layer(int32_t kind) {
-        Layer* made = addProjectLayer(0, 20, {0, 20}, kind);
+        Layer* made = addProjectLayer(0, 20, {0, 20}, LayerSourceKind(kind));
         made->clipId = 0x51;
         made->still = prefsNaming("/pics/still1.png");
         made->animation = prefsNaming("/pics/anim01.png");

@@ -27,7 +27,7 @@ protected:
     static void hardShadow(Layer* layer, int32_t direction) {
         layer->shadowOn = 1;
         layer->shadowDistance = 5;
-        layer->shadowDirection = direction;
+        layer->shadowDirection = ShadowDirection(direction);
         layer->shadowSoftness = 0;
         layer->shadowColour = BLACK;
     }
@@ -222,7 +222,7 @@ TEST_F(LayerRenderer, TintInsideOrOutsideTheShape) {
         SCOPED_TRACE(outside);
         freeProjectLayers(&project);
         Layer* layer = addLayer(SOURCE_FILTER, 90, 72, 40, 30);
-        layer->filterKind = 3;
+        layer->filterKind = FilterKind(3);
         layer->tintColour = tint;
         layer->filterOutside = outside;
         finishLayers();
@@ -250,7 +250,7 @@ TEST_F(LayerRenderer, FilterStrengthFollowsTheTargetWidth) {
 TEST_F(LayerRenderer, FilterLayerWithBorderFiltersItsShapeAndDrawsTheRing) {
     const uint32_t tint = yuva(200, 100, 150, 128);
     Layer* layer = addLayer(SOURCE_FILTER, 90, 72, 100, 60);
-    layer->filterKind = 3;
+    layer->filterKind = FilterKind(3);
     layer->tintColour = tint;
     layer->borderOn = 1;
     layer->borderWidth = 10;
@@ -322,7 +322,7 @@ TEST_F(LayerRenderer, CaptionBesideTheLayerByPosition) {
         freeProjectLayers(&project);
         Layer* layer = addColourLayer(RED, 90, 72, 40, 30);
         layer->captionOn = 1;
-        layer->captionPosition = c.position;
+        layer->captionPosition = CaptionPosition(c.position);
         layer->textSizeRelative = 1;
         layer->textRelativeSize = 50;
         finishLayers();

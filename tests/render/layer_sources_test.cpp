@@ -38,7 +38,7 @@ protected:
         loadHost();
     }
     Layer* layer(int32_t kind, uint32_t clipId = 0, int32_t startFrame = 0) {
-        Layer* made = newDefaultLayer(kind, W, H, 100);
+        Layer* made = newDefaultLayer(LayerSourceKind(kind), W, H, 100);
         made->clipId = clipId;
         made->startFrame = startFrame;
         layers.push_back(made);
@@ -206,7 +206,7 @@ TEST_F(LayerSourcesTest, CountsKeyframesAfterAndBetween) {
     for (int32_t kind : kinds) {
         Keyframe* k = allocRecordOf<Keyframe>();
         initNewKeyframe(k, W, H, 0);
-        k->kind = kind;
+        k->kind = KeyframeKind(kind);
         lstAddTail(&l->keyframes, k);
     }
     auto nth = [&](int n) { return static_cast<Keyframe*>(lstGetNth(&l->keyframes, n)); };
@@ -245,7 +245,7 @@ TEST_F(LayerSourcePictureTest, OutlineLayersGiveNoPictureInLayerAndTrackingModes
     for (uint32_t mode : {MODE_LAYERS, MODE_TIME, MODE_TRACKING}) {
         for (uint32_t shown : {0u, 1u}) {
             for (Layer* l : {layer(SOURCE_CLIP, 0x51), still()}) {
-                editorState.editorMode = mode;
+                editorState.editorMode = EditorMode(mode);
                 l->showPictureOnCanvas = shown;
                 OpImage* picture = fetchLayerSourcePicture(l);
                 bool expected = shown == 1 || mode == MODE_TIME;

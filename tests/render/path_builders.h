@@ -36,11 +36,11 @@ using PathPtr = std::unique_ptr<MotionPath, PathDeleter>;
 inline PathPtr makePath(const std::vector<NodeSpec>& specs) {
     PathPtr path(createMotionPath());
     for (const NodeSpec& s : specs) {
-        SplineNode* n = createSplineNode(s.kind, s.x, s.y);
+        SplineNode* n = createSplineNode(KeyframeKind(s.kind), s.x, s.y);
         n->framesToNext = s.framesToNext;
-        n->segmentShape = s.shape;
-        n->easeOut = s.easeOut;
-        n->easeIn = s.easeIn;
+        n->segmentShape = SegmentShape(s.shape);
+        n->easeOut = EaseKind(s.easeOut);
+        n->easeIn = EaseKind(s.easeIn);
         lstAddTail(&path->nodes, n);
     }
     return path;
@@ -91,12 +91,12 @@ inline LayerPtr makeLayer(int32_t start, int32_t end, const std::vector<KeySpec>
     for (const KeySpec& s : keys) {
         Keyframe* k = allocRecordOf<Keyframe>();
         initNewKeyframe(k, frameWidth, frameHeight, s.frame);
-        k->kind = s.kind;
+        k->kind = KeyframeKind(s.kind);
         k->x = s.x;
         k->y = s.y;
-        k->segmentShape = s.shape;
-        k->easeOut = s.easeOut;
-        k->easeIn = s.easeIn;
+        k->segmentShape = SegmentShape(s.shape);
+        k->easeOut = EaseKind(s.easeOut);
+        k->easeIn = EaseKind(s.easeIn);
         lstAddTail(&layer->keyframes, k);
     }
     return layer;

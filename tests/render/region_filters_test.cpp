@@ -161,7 +161,7 @@ TEST_F(RegionFiltersTest, BlurRegionByLayerRepeatsTheVisibleEdge) {
             shape[size_t(i)] = 251;
         }
         std::vector<uint32_t> expected = naiveBlurRegion(canvas.get(), shape, w, h, c.x, c.y, 2, c.outside != 0);
-        EXPECT_EQ(filterRegionByLayer(2, 5, 0, c.outside, layer.get(), canvas.get(), c.x, c.y), 0);
+        EXPECT_EQ(filterRegionByLayer(FilterKind(2), 5, 0, c.outside, layer.get(), canvas.get(), c.x, c.y), 0);
         for (int i = 0; i < 12 * 8; ++i)
             ASSERT_EQ(word(canvas.get(), i % 12, i / 12), expected[size_t(i)])
                 << "layer at " << c.x << "," << c.y << " outside " << c.outside << " pixel " << i % 12 << ","
@@ -180,7 +180,7 @@ TEST_F(RegionFiltersTest, RegionByMaskFiltersUnderTheMask) {
             shape[size_t(i)] = 251;
         }
         std::vector<uint32_t> expected = naiveBlurRegion(canvas.get(), shape, 8, 5, c.x, c.y, 1, c.outside != 0);
-        EXPECT_EQ(filterRegionByMask(2, 3, 0, c.outside, mask.get(), canvas.get(), c.x, c.y), 0);
+        EXPECT_EQ(filterRegionByMask(FilterKind(2), 3, 0, c.outside, mask.get(), canvas.get(), c.x, c.y), 0);
         for (int i = 0; i < 12 * 8; ++i)
             ASSERT_EQ(word(canvas.get(), i % 12, i / 12), expected[size_t(i)])
                 << "mask at " << c.x << "," << c.y << " outside " << c.outside << " pixel " << i;
@@ -195,7 +195,7 @@ TEST_F(RegionFiltersTest, MosaicAndTintRegionsAndTheOutsideFlag) {
         Picture canvas = placedPicture(6, 4);
         Picture original = placedPicture(6, 4);
         Picture layer = colourPicture(4, 2, 0xFFu);
-        EXPECT_EQ(filterRegionByLayer(7, 10, tint, outside, layer.get(), canvas.get(), 1, 1), 0);
+        EXPECT_EQ(filterRegionByLayer(FilterKind(7), 10, tint, outside, layer.get(), canvas.get(), 1, 1), 0);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 6; ++x) {
                 bool inside = x >= 1 && x <= 4 && y >= 1 && y <= 2;
@@ -207,7 +207,7 @@ TEST_F(RegionFiltersTest, MosaicAndTintRegionsAndTheOutsideFlag) {
     // size 4 covers one cell of averaged colour.
     Picture canvas = placedPicture(6, 4);
     Picture layer = colourPicture(4, 2, 0xFFu);
-    EXPECT_EQ(filterRegionByLayer(1, 4, 0, 0, layer.get(), canvas.get(), 1, 1), 0);
+    EXPECT_EQ(filterRegionByLayer(FilterKind(1), 4, 0, 0, layer.get(), canvas.get(), 1, 1), 0);
     EXPECT_EQ(word(canvas, 1, 1), word(canvas, 4, 2));
     EXPECT_EQ(alphaOfWord(word(canvas, 1, 1)), 255u);
 }
@@ -218,7 +218,7 @@ TEST_F(RegionFiltersTest, ALayerEntirelyOffTheCanvasChangesNothing) {
         Picture canvas = placedPicture(12, 8);
         Picture original = placedPicture(12, 8);
         Picture layer = colourPicture(8, 5, 0xFFu);
-        EXPECT_EQ(filterRegionByLayer(2, 4, 0, c.outside, layer.get(), canvas.get(), c.x, c.y), 0);
+        EXPECT_EQ(filterRegionByLayer(FilterKind(2), 4, 0, c.outside, layer.get(), canvas.get(), c.x, c.y), 0);
         EXPECT_EQ(allWords(canvas.get()), allWords(original.get())) << c.x << "," << c.y;
     }
     EXPECT_EQ(hsCallCount("opAllocImage"), 4 * 3);
@@ -229,11 +229,11 @@ TEST_F(RegionFiltersTest, AFailedRegionPictureLeavesTheCanvasAlone) {
     Picture original = placedPicture(12, 8);
     Picture layer = colourPicture(8, 5, 0xFFu);
     hsFailCall("opAllocImage", 1);
-    EXPECT_EQ(filterRegionByLayer(3, 4, 0xEB8080FFu, 1, layer.get(), canvas.get(), 1, 1), -1);
+    EXPECT_EQ(filterRegionByLayer(FilterKind(3), 4, 0xEB8080FFu, 1, layer.get(), canvas.get(), 1, 1), -1);
     EXPECT_EQ(allWords(canvas.get()), allWords(original.get()));
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
     Picture mask = maskPicture(8, 5, 255);
-    EXPECT_EQ(filterRegionByMask(2, 4, 0, 0, mask.get(), mask.get(), 0, 0), -1) << "a mask is no canvas";
+    EXPECT_EQ(filterRegionByMask(FilterKind(2), 4, 0, 0, mask.get(), mask.get(), 0, 0), -1) << "a mask is no canvas";
 }
 
 TEST_F(RegionFiltersTest, AShapeWithRowsOfAnotherLengthIsCopiedOrTheCanvasLeftAlone) {
@@ -244,12 +244,12 @@ TEST_F(RegionFiltersTest, AShapeWithRowsOfAnotherLengthIsCopiedOrTheCanvasLeftAl
     Picture original = placedPicture(12, 8);
     Picture mask = maskPicture(8, 5, 255);
     failNthRecordAllocation(1);
-    EXPECT_EQ(filterRegionByMask(3, 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), -1);
+    EXPECT_EQ(filterRegionByMask(FilterKind(3), 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), -1);
     EXPECT_EQ(allWords(canvas.get()), allWords(original.get()));
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
     EXPECT_EQ(hsLivePictures(), 3) << "the region picture is freed";
     // With the copy made, the tint covers exactly the mask's place.
-    EXPECT_EQ(filterRegionByMask(3, 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), 0);
+    EXPECT_EQ(filterRegionByMask(FilterKind(3), 4, 0xEB8080FFu, 0, mask.get(), canvas.get(), 1, 1), 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 12; ++x) {
             const bool inside = x >= 1 && x < 9 && y >= 1 && y < 6;

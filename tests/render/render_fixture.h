@@ -52,7 +52,7 @@ protected:
     // A layer of the frame's effect length added below the others, its only
     // keyframe centred at (x, y) with the given size.
     Layer* addLayer(int32_t kind, int x, int y, int width, int height) {
-        Layer* layer = newDefaultLayer(kind, frameWidth, frameHeight, effectLength);
+        Layer* layer = newDefaultLayer(LayerSourceKind(kind), frameWidth, frameHeight, effectLength);
         EXPECT_NE(layer, nullptr);
         Keyframe* key = firstKey(layer);
         key->x = int16_t(x);

@@ -20,7 +20,7 @@ protected:
     // A layer of the kind with a text and keyframes of these widths (0 in
     // kinds marks a path keyframe).
     void makeLayer(int32_t kind, const char16_t* text = u"Title") {
-        layer = newDefaultLayer(kind, 720, 576, 25);
+        layer = newDefaultLayer(LayerSourceKind(kind), 720, 576, 25);
         ASSERT_NE(layer, nullptr);
         int i = 0;
         for (; text[i] && i < LAYER_TEXT_LENGTH - 1; ++i) layer->text[i] = text[i];
@@ -29,7 +29,7 @@ protected:
     void addKeyframe(int16_t width, int32_t kind) {
         Keyframe* k = allocRecordOf<Keyframe>();
         ASSERT_NE(k, nullptr);
-        k->kind = kind;
+        k->kind = KeyframeKind(kind);
         k->width = width;
         k->height = 100;
         lstAddTail(&layer->keyframes, k);

@@ -165,8 +165,8 @@ TEST_F(TrackingKeyframes, EveryKeyframeIsTimedAndStraightWithTheAnchorsLook) {
     anchor.rotation = 12.5;
     anchor.rotationDirection = ROTATE_DECREASING;
     anchor.extraTurns = 3;
-    anchor.easeIn = 3;
-    anchor.easeOut = 2;
+    anchor.easeIn = EaseKind(3);
+    anchor.easeOut = EaseKind(2);
     anchor.segmentShape = SEGMENT_CURVE;
     for (int i = 0; i < 5; ++i) addResult(i, i, 10, 10);
     ASSERT_TRUE(makeKeyframesFromTracking(layer, 2, 1));

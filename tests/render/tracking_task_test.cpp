@@ -129,7 +129,7 @@ protected:
 TEST_F(TrackingTask, EachTrackerFollowsTheSquareFrameByFrame) {
     for (int32_t kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
-        layer->trackerKind = kind;
+        layer->trackerKind = TrackerKind(kind);
         run(0);
         const std::vector<TrackingResult> r = results();
         ASSERT_EQ(r.size(), size_t(FRAMES));
@@ -196,7 +196,7 @@ TEST_F(TrackingTask, EveryWayARunEnds) {
             layer->trackingRegion[0] = -200;
             layer->trackingRegion[1] = -200;
         }
-        layer->trackerKind = c.kind;
+        layer->trackerKind = TrackerKind(c.kind);
         calls.stopAt = c.stopAt;
         if (c.failAllocation) hsFailCall("opAllocImage", c.failAllocation);
         hsClearLog();
@@ -220,7 +220,7 @@ TEST_F(TrackingTask, ASecondRunStartsFromAnEmptyList) {
         lstAddTail(&layer->trackingResults, stale);
     }
     setRange(0, 9);
-    layer->trackerKind = 1;
+    layer->trackerKind = TrackerKind(1);
     run();
     EXPECT_EQ(results().size(), 10u);
     setRange(3, 7);
@@ -243,7 +243,7 @@ TEST_F(TrackingTask, WithoutACurrentLayerTheRunEndsAtOnce) {
 TEST_F(TrackingTask, OnAHostTaskAnOpenCvErrorStaysInsideTheTask) {
     setRange(0, 9);
     layer->trackingRegion[0] = 5000;
-    layer->trackerKind = 0;
+    layer->trackerKind = TrackerKind(0);
     trackingRunning = 1;
     const int32_t id = taskSpawn(TRACKER_TASK_NAME, 256, 8, 100000, trackerAnalyzeTaskEntry, uintptr_t(&request), 1, 0,
                                  0, 0, 0, 0, 0, 0, 0);
