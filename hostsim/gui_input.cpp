@@ -206,7 +206,7 @@ bool chooseLocked(GuiElementRec& e, int32_t index, std::vector<GuiMessage>* out,
         e.g.value = index;
         out->push_back(gadgetMessage(e.g.id, 0, index));
     } else {
-        *error = "gadget \"" + e.g.text + "\" has no entries to choose from";
+        *error = "gadget \"" + (e.g.text.empty() ? e.g.label : e.g.text) + "\" has no entries to choose from";
         return false;
     }
     noteGuiChange();
@@ -323,6 +323,13 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
         switch (step.kind) {
         case HsInputStep::Press: ok = pressLocked(*e, &out, &error); break;
         case HsInputStep::Check:
+            if (e->g.kind != HsGadgetKind::CheckBox) {
+                ok = false;
+                error = "gadget \"" + (e->g.text.empty() ? e->g.label : e->g.text) + "\" is not a check box";
+                break;
+            }
+            ok = chooseLocked(*e, step.value, &out, &error);
+            break;
         case HsInputStep::Choose: ok = chooseLocked(*e, step.value, &out, &error); break;
         case HsInputStep::Slide: ok = slideLocked(*e, step.path, SlideEnd::Release, true, &out, &error); break;
         case HsInputStep::SliderCancel: ok = slideLocked(*e, step.path, SlideEnd::Cancel, true, &out, &error); break;
