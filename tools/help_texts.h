@@ -28,7 +28,7 @@ constexpr const char VORHOST_HELP[] =
     "                      50: a picture per field)\n"
     "  --fields A:B        render fields A to B only, both ends included (field 0 is the first);\n"
     "                      an animation layer starts at its first picture on field A, so a part\n"
-    "                      render does not splice into a whole one\n"
+    "                      render does not splice into a whole one; B is at most the effect's last field\n"
     "  --preview           render the editor's preview pictures instead of the output fields\n"
     "  --threads N         use at most N threads, 1 to 256 (default: VOR_THREADS, else all cores)\n"
     "  --row-padding N     pad every picture row the host allocates by N bytes (a multiple of 4,\n"
