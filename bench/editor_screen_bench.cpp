@@ -172,6 +172,7 @@ static int runBench(int argc, char** argv) {
     int threads = cv::getNumThreads();
     if (argc >= 3 && std::string(argv[1]) == "--threads") {
         threads = std::max(1, std::atoi(argv[2]));
+        argv[2] = argv[0];  // the benchmark library reports argv[0] as the program
         argc -= 2;
         argv += 2;
     }

@@ -138,11 +138,14 @@ GuiElementRec* findLocked(const std::string& address, std::string* error) {
     return found[0];
 }
 
+// A gadget as errors name it: its text, else its label, in quotes.
+std::string quotedName(const GuiElementRec& e) { return "\"" + (e.g.text.empty() ? e.g.label : e.g.text) + "\""; }
+
 // What a click on the gadget does: its shown state changes as the host
 // shows it, and the messages it sends.
 bool pressLocked(GuiElementRec& e, std::vector<GuiMessage>* out, std::string* error) {
     if (!e.g.enabled) {
-        *error = "gadget \"" + (e.g.text.empty() ? e.g.label : e.g.text) + "\" is disabled";
+        *error = "gadget " + quotedName(e) + " is disabled";
         return false;
     }
     switch (e.g.kind) {
@@ -178,7 +181,7 @@ bool pressLocked(GuiElementRec& e, std::vector<GuiMessage>* out, std::string* er
         out->push_back(gadgetMessage(e.g.id, 0, e.g.value));
         break;
     default:
-        *error = "gadget \"" + (e.g.text.empty() ? e.g.label : e.g.text) + "\" cannot be pressed";
+        *error = "gadget " + quotedName(e) + " cannot be pressed";
         return false;
     }
     noteGuiChange();
@@ -206,7 +209,7 @@ bool chooseLocked(GuiElementRec& e, int32_t index, std::vector<GuiMessage>* out,
         e.g.value = index;
         out->push_back(gadgetMessage(e.g.id, 0, index));
     } else {
-        *error = "gadget \"" + e.g.text + "\" has no entries to choose from";
+        *error = "gadget " + quotedName(e) + " has no entries to choose from";
         return false;
     }
     noteGuiChange();
@@ -323,6 +326,13 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
         switch (step.kind) {
         case HsInputStep::Press: ok = pressLocked(*e, &out, &error); break;
         case HsInputStep::Check:
+            if (e->g.kind != HsGadgetKind::CheckBox) {
+                ok = false;
+                error = "gadget " + quotedName(*e) + " is not a check box";
+                break;
+            }
+            ok = chooseLocked(*e, step.value, &out, &error);
+            break;
         case HsInputStep::Choose: ok = chooseLocked(*e, step.value, &out, &error); break;
         case HsInputStep::Slide: ok = slideLocked(*e, step.path, SlideEnd::Release, true, &out, &error); break;
         case HsInputStep::SliderCancel: ok = slideLocked(*e, step.path, SlideEnd::Cancel, true, &out, &error); break;

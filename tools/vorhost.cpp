@@ -373,8 +373,13 @@ int render(const Module& module, int argc, char** argv) {
     if (first < 0) {
         first = 0;
         last = long(effect.fields) - 1;
+    } else if (last >= long(effect.fields)) {
+        // Cut short or empty, the render would look like a whole one.
+        std::fprintf(stderr,
+                     "vorhost: --fields %ld:%ld goes past the effect's last field: it has %u fields (0 to %ld)\n",
+                     first, last, effect.fields, long(effect.fields) - 1);
+        return 2;
     }
-    if (last >= long(effect.fields)) last = long(effect.fields) - 1;
 
     OperatorCall init = hsMakeCall(1);
     if (preview) init.flags |= 1;

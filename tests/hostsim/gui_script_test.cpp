@@ -228,6 +228,9 @@ TEST_F(GuiScript, AFailingStepEndsTheScriptWithAReason) {
         {R"([{"answer": 1}, {"press": "key:0x20073"}])", "no requester asked"},
         {R"([{"virtualSlider": 3}])", "no virtual slider"},
         {R"([{"slide": "key:0x20073", "to": 3}])", "not a slider"},
+        {R"([{"check": "Opacity", "value": 1}, {"press": "key:0x20073"}])", R"(gadget "Opacity" is not a check box)"},
+        {R"([{"choose": "Opacity", "index": 1}, {"press": "key:0x20073"}])",
+         R"(gadget "Opacity" has no entries to choose from)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

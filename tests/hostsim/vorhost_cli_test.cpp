@@ -111,6 +111,10 @@ TEST_F(CommandLines, EachCommandLineSaysWhatItDidAndExitsAsItShould) {
          "vorhost: script: 1 step was left when the editor closed, from step 2: {\"press\":\"key:0x20073\"}"},
         {"vorhost render HOME/host.json --fields 5", 2,
          "vorhost: --fields takes A:B with 0 <= A <= B (fields A to B, both included)", ""},
+        {"vorhost render HOME/host.json --fields 4:6 --out HOME/past", 2,
+         "vorhost: --fields 4:6 goes past the effect's last field: it has 6 fields (0 to 5)", ""},
+        {"vorhost render HOME/host.json --fields 9:12 --out HOME/past", 2,
+         "vorhost: --fields 9:12 goes past the effect's last field: it has 6 fields (0 to 5)", ""},
         {"vorhost delete HOME/host.json", 0, "vorhost: there was nothing to remove (only a long effect's project file",
          ""},
         {"vorhost delete HOME/longfx.json", 0, "vorhost: removed " + home + "/programs/vornimate4/prefs/fx.vo4", ""},
@@ -128,6 +132,7 @@ TEST_F(CommandLines, EachCommandLineSaysWhatItDidAndExitsAsItShould) {
     // Both ends of --fields 2:3 are rendered: the one frame they make.
     EXPECT_TRUE(fileExists(home + "/part/frame_00001.png"));
     EXPECT_FALSE(fileExists(home + "/part/frame_00002.png"));
+    EXPECT_FALSE(fileExists(home + "/past/frame_00002.png"));
     EXPECT_FALSE(fileExists(home + "/programs/vornimate4/prefs/fx.vo4"));
 }
 
