@@ -26,7 +26,8 @@ struct HsEffect {
 };
 
 // Forgets the host project and every recorded call, failure plan, log record
-// and captured field (freeing them). Live pictures are not touched.
+// and captured field (freeing them). Live pictures are not touched. The
+// failure plans it drops unfired stay listed for hsEndFailurePlans.
 void hsReset();
 
 // Loads a host project from a JSON file or text. Relative paths in it are
@@ -46,10 +47,27 @@ OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber = 0);
 std::string hsEffectProblem();
 
 // Makes the nth call (1 = the next) of host function `name` fail, counted
-// from now. Several plans may stand for one function.
-void hsFailCall(const std::string& name, int nth);
-// How often host function `name` was called since the last reset.
+// from now. Several plans may stand for one function. A plan that never
+// fires leaves a test checking nothing, so hsEndFailurePlans lists it. A
+// name no host call has (a misspelt one), a call that cannot fail (one that
+// is only counted) or an nth below 1 is refused at once: false, nothing is
+// planned, and hsEndFailurePlans lists the refusal.
+bool hsFailCall(const std::string& name, int nth);
+// The same for a plan the test allows to stay unfired (a call its code may
+// or may not reach): hsEndFailurePlans does not list it.
+bool hsFailCallIfReached(const std::string& name, int nth);
+// Drops every failure plan still waiting and gives, one line each naming
+// the call and the count, those made or refused since the last time that
+// never fired, including those a reset dropped. The test fixtures fail a
+// test on each.
+std::vector<std::string> hsEndFailurePlans();
+// How often host function `name` was called since the last reset; -1 for a
+// name no host call has (a misspelt one), so that a check of it fails.
 int hsCallCount(const std::string& name);
+// Every host call name the stand-in counts, and those of them that can be
+// made to fail.
+std::vector<std::string> hsHostCallNames();
+std::vector<std::string> hsFailingHostCallNames();
 
 // Log records since the last reset (or the last hsClearLog).
 std::vector<HsLogRecord> hsLogRecords();

@@ -8,6 +8,7 @@
 
 #include "host/op.h"
 #include "hostsim/gui_input.h"
+#include "hostsim/pictures.h"
 #include "hostsim/requester_panel.h"
 #include "hostsim/requester_windows.h"
 #include "hostsim/text16.h"
@@ -55,7 +56,7 @@ bool askFontInWindow(const HsFontQuestion& question, HsFontAnswer* answer) {
         std::u16string font = utf8ToUtf16(families[size_t(list.selected)]);
         OpImage* picture = titleSamplePicture(u"The quick brown fox 0123", font.c_str(), &style);
         showPanelOpImage(panel, 0, 9 * row + 8, 560, 3 * row - 8, picture);
-        if (picture) opFreeImage(picture);
+        freePicture(picture);
     };
     sample();
     bool accepted = runHostPanel(panel, [&](const GuiMessage& m) {

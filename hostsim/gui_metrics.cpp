@@ -30,7 +30,7 @@ int vgGetFontHeightMonitorFromFont(int, int font) {
 int vgGetAddHeight(void) { return GUI_ADD_HEIGHT; }
 
 int vgTextLength(const char16_t* text) {
-    hostCallFails("vgTextLength");
+    countHostCall("vgTextLength");
     return guiTextWidth(bounded(text), GUI_FONT_HEIGHT);
 }
 
@@ -82,14 +82,14 @@ void vgGetPointerPos(int16_t* x, int16_t* y) {
 }
 
 void vgVirtualPointerOn(int) {
-    hostCallFails("vgVirtualPointerOn");
+    countHostCall("vgVirtualPointerOn");
     std::lock_guard<std::mutex> lock(guiMutex());
     guiState().virtualPointer = true;
     noteGuiChange();
 }
 
 void vgVirtualPointerOff(int) {
-    hostCallFails("vgVirtualPointerOff");
+    countHostCall("vgVirtualPointerOff");
     std::lock_guard<std::mutex> lock(guiMutex());
     guiState().virtualPointer = false;
     noteGuiChange();

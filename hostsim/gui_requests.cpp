@@ -74,7 +74,7 @@ int vreqCreateRequest(RequestRecord* record) {
 }
 
 int vreqDeleteRequest(RequestRecord* record) {
-    hostCallFails("vreqDeleteRequest");
+    countHostCall("vreqDeleteRequest");
     if (!record) return -1;
     std::lock_guard<std::mutex> lock(guiMutex());
     GuiPanel* window = livePanel(record->panel);
@@ -140,7 +140,7 @@ int vreqUpdateMeter(MeterRecord* record, int mode, uint32_t step) {
 }
 
 int vreqCloseMeter(MeterRecord* record) {
-    hostCallFails("vreqCloseMeter");
+    countHostCall("vreqCloseMeter");
     std::lock_guard<std::mutex> lock(guiMutex());
     auto it = record ? guiState().meters.find(record->hostToken) : guiState().meters.end();
     if (it == guiState().meters.end() || !it->second.info.open) return -1;

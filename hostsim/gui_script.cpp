@@ -182,322 +182,368 @@ bool readText(const json& value, std::string* out) {
     return true;
 }
 
-// The answer step of a ready-made requester; false with a message when the
-// step names one but its answer is bad. `found` tells whether it names one.
-bool parseRequesterStep(const json& step, HsInputStep* out, bool* found, std::string* error) {
-    static const std::pair<const char*, HsRequesterAnswer::Kind> kinds[] = {
-        {"clip", HsRequesterAnswer::Clip}, {"picture", HsRequesterAnswer::Picture},
-        {"colour", HsRequesterAnswer::Colour}, {"text", HsRequesterAnswer::Key},
-        {"font", HsRequesterAnswer::Font}, {"style", HsRequesterAnswer::Style}};
-    *found = false;
-    for (auto [key, kind] : kinds) {
-        if (!step.contains(key)) continue;
-        *found = true;
-        out->kind = HsInputStep::Requester;
-        HsRequesterAnswer& a = out->requester;
-        a.kind = kind;
-        const json& v = step[key];
-        // The forms every requester takes.
-        int result = 0;
-        bool cancel = v.is_object() && v.contains("cancel") && v["cancel"].is_boolean() && v["cancel"].get<bool>();
-        if (v.is_object() && v.contains("fails")) {
-            int32_t n = 0;
-            if (!readInt(v["fails"], &n) || n == 0) {
-                *error = std::string("\"") + key + "\": \"fails\" takes a nonzero number";
-                return false;
-            }
-            result = n;
-        }
-        bool ok = true;
-        switch (kind) {
-        case HsRequesterAnswer::Clip: {
-            int32_t id = 0;
-            if (cancel || result) a.clip.clipId = 0;
-            else if (readInt(v, &id) && id >= 0) a.clip.clipId = uint32_t(id);
-            else ok = readText(v, &a.clip.name) && !a.clip.name.empty();
-            break;
-        }
-        case HsRequesterAnswer::Picture:
-            a.picture.result = result;
-            a.picture.accept = !cancel;
-            if (cancel || result) break;
-            if (v.is_object()) {
-                ok = v.contains("path") && readText(v["path"], &a.picture.path) &&
-                     (!v.contains("name") || readText(v["name"], &a.picture.name));
-            } else {
-                ok = readText(v, &a.picture.path);
-            }
-            ok = ok && !a.picture.path.empty();
-            if (ok) {
-                std::string normal, why;
-                if (!normalHomePath(a.picture.path, &normal, &why)) {
-                    *error = "\"picture\" \"" + a.picture.path + "\" " + why;
-                    return false;
-                }
-                a.picture.path = normal;
-            }
-            break;
-        case HsRequesterAnswer::Colour:
-            a.colour.result = result;
-            a.colour.accept = !cancel;
-            if (!cancel && !result) ok = readColour(v, &a.colour.rgba);
-            break;
-        case HsRequesterAnswer::Key:
-            a.key.result = result;
-            a.key.accept = !cancel;
-            if (!cancel && !result)
-                ok = readText(v, &a.key.text) || (v.is_object() && v.contains("text") && readText(v["text"], &a.key.text));
-            break;
-        case HsRequesterAnswer::Font:
-            a.font.result = result;
-            a.font.accept = !cancel;
-            if (!cancel && !result)
-                ok = readText(v, &a.font.font) || (v.is_object() && v.contains("font") && readText(v["font"], &a.font.font));
-            break;
-        case HsRequesterAnswer::Style:
-            a.style.result = result;
-            a.style.accept = !cancel;
-            if (cancel || result || (v.is_boolean() && v.get<bool>())) break;
-            ok = v.is_object();
-            for (auto [field, target] :
-                 {std::pair{"height", &a.style.height}, std::pair{"outlineWidth", &a.style.outlineWidth}}) {
-                int32_t n = 0;
-                if (!ok || !v.contains(field)) continue;
-                ok = readInt(v[field], &n) && n >= 0;
-                *target = n;
-            }
-            for (auto [field, target] :
-                 {std::pair{"colour", &a.style.faceRgba}, std::pair{"outlineColour", &a.style.outlineRgba}}) {
-                uint32_t c = 0;
-                if (!ok || !v.contains(field)) continue;
-                ok = readColour(v[field], &c);
-                *target = c;
-            }
-            break;
-        }
-        if (!ok) {
-            *error = std::string("bad answer for \"") + key + "\" (see the forms in the script notes): " + v.dump();
+// The answer parsers of the ready-made requesters: they fill `a` from the
+// step's value `v` once the forms every requester takes are read (`cancel`,
+// and `result` for {"fails": N}). False for a bad answer, with a message in
+// `error` when there is more to say than that.
+bool parseClipAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string*) {
+    int32_t id = 0;
+    if (cancel || result)
+        a->clip.clipId = 0;
+    else if (readInt(v, &id) && id >= 0)
+        a->clip.clipId = uint32_t(id);
+    else
+        return readText(v, &a->clip.name) && !a->clip.name.empty();
+    return true;
+}
+
+bool parsePictureAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string* error) {
+    HsPictureAnswer& picture = a->picture;
+    picture.result = result;
+    picture.accept = !cancel;
+    if (cancel || result) return true;
+    const bool ok = v.is_object() ? v.contains("path") && readText(v["path"], &picture.path) &&
+                                        (!v.contains("name") || readText(v["name"], &picture.name))
+                                  : readText(v, &picture.path);
+    if (!ok || picture.path.empty()) return false;
+    std::string normal, why;
+    if (!normalHomePath(picture.path, &normal, &why)) {
+        *error = "\"picture\" \"" + picture.path + "\" " + why;
+        return false;
+    }
+    picture.path = normal;
+    return true;
+}
+
+bool parseColourAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string*) {
+    a->colour.result = result;
+    a->colour.accept = !cancel;
+    return cancel || result || readColour(v, &a->colour.rgba);
+}
+
+// A text, or an object holding the text under `field`.
+bool readTextOrField(const json& v, const char* field, std::string* out) {
+    return readText(v, out) || (v.is_object() && v.contains(field) && readText(v[field], out));
+}
+
+bool parseTextAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string*) {
+    a->key.result = result;
+    a->key.accept = !cancel;
+    return cancel || result || readTextOrField(v, "text", &a->key.text);
+}
+
+bool parseFontAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string*) {
+    a->font.result = result;
+    a->font.accept = !cancel;
+    return cancel || result || readTextOrField(v, "font", &a->font.font);
+}
+
+bool parseStyleAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string*) {
+    HsStyleAnswer& style = a->style;
+    style.result = result;
+    style.accept = !cancel;
+    if (cancel || result || (v.is_boolean() && v.get<bool>())) return true;
+    bool ok = v.is_object();
+    for (auto [field, target] : {std::pair{"height", &style.height}, std::pair{"outlineWidth", &style.outlineWidth}}) {
+        int32_t n = 0;
+        if (!ok || !v.contains(field)) continue;
+        ok = readInt(v[field], &n) && n >= 0;
+        *target = n;
+    }
+    for (auto [field, target] :
+         {std::pair{"colour", &style.faceRgba}, std::pair{"outlineColour", &style.outlineRgba}}) {
+        uint32_t c = 0;
+        if (!ok || !v.contains(field)) continue;
+        ok = readColour(v[field], &c);
+        *target = c;
+    }
+    return ok;
+}
+
+using AnswerParser = bool (*)(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string* error);
+
+struct RequesterRow {
+    const char* key;
+    HsRequesterAnswer::Kind kind;
+    AnswerParser parse;
+};
+
+// The answer steps of the ready-made requesters, by their key.
+const RequesterRow requesterRows[] = {
+    {"clip", HsRequesterAnswer::Clip, parseClipAnswer},
+    {"picture", HsRequesterAnswer::Picture, parsePictureAnswer},
+    {"colour", HsRequesterAnswer::Colour, parseColourAnswer},
+    {"text", HsRequesterAnswer::Key, parseTextAnswer},
+    {"font", HsRequesterAnswer::Font, parseFontAnswer},
+    {"style", HsRequesterAnswer::Style, parseStyleAnswer},
+};
+
+// The answer step of a ready-made requester; false with a message when its
+// answer is bad.
+bool parseRequesterStep(const RequesterRow& row, const json& step, HsInputStep* out, std::string* error) {
+    out->kind = HsInputStep::Requester;
+    out->requester.kind = row.kind;
+    const json& v = step[row.key];
+    // The forms every requester takes.
+    int result = 0;
+    const bool cancel = v.is_object() && v.contains("cancel") && v["cancel"].is_boolean() && v["cancel"].get<bool>();
+    if (v.is_object() && v.contains("fails")) {
+        int32_t n = 0;
+        if (!readInt(v["fails"], &n) || n == 0) {
+            *error = std::string("\"") + row.key + "\": \"fails\" takes a nonzero number";
             return false;
         }
-        return true;
+        result = n;
+    }
+    std::string why;
+    if (row.parse(v, cancel, result, &out->requester, &why)) return true;
+    *error = !why.empty()
+                 ? why
+                 : std::string("bad answer for \"") + row.key + "\" (see the forms in the script notes): " + v.dump();
+    return false;
+}
+
+// The parsers of the other steps: they read the rest of `step` once its
+// kind is set from `key`. False with a message for a bad step.
+bool parseGadget(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    const json& v = step.at(key);
+    if (!v.is_string() || v.get<std::string>().empty()) {
+        *error = std::string("\"") + key + "\" names a gadget by a text";
+        return false;
+    }
+    out->address = v.get<std::string>();
+    if (addressNumberOutOfRange(out->address)) {
+        *error = std::string("\"") + key + "\": the number of \"" + out->address + "\" is not from 0 to 0xFFFFFFFF";
+        return false;
     }
     return true;
 }
 
-bool parseStep(const json& step, HsInputStep* out, std::string* error) {
-    if (step.is_string()) {
-        std::string text = step.get<std::string>();
-        if (text == "close") {
-            out->kind = HsInputStep::Close;
-            return true;
-        }
-        if (text == "waitTasks") {
-            out->kind = HsInputStep::WaitTasks;
-            return true;
-        }
-        if (text.rfind("screenshot ", 0) == 0 && safeName(text.substr(11))) {
-            out->kind = HsInputStep::Screenshot;
-            out->name = text.substr(11);
-            return true;
-        }
-        *error = "unknown step \"" + text + "\"";
+bool parseCheck(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    if (!parseGadget(step, key, out, error)) return false;
+    if (!step.contains("value") || !readInt(step["value"], &out->value) || out->value < 0 || out->value > 1) {
+        *error = "\"check\" needs \"value\" 0 or 1";
         return false;
     }
+    return true;
+}
+
+bool parseChoose(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    if (!parseGadget(step, key, out, error)) return false;
+    if (!step.contains("index") || !readInt(step["index"], &out->value) || out->value < 0) {
+        *error = "\"choose\" needs an \"index\" from 0";
+        return false;
+    }
+    return true;
+}
+
+bool parseSlider(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    if (!parseGadget(step, key, out, error)) return false;
+    if (!readPath(step, "to", &out->path) && !readPath(step, "path", &out->path)) {
+        *error = std::string("\"") + key + "\" needs \"to\" (a number) or \"path\" (numbers)";
+        return false;
+    }
+    out->value = out->path.back();
+    return true;
+}
+
+bool parseVirtualSlider(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    if (!readPath(step, key, &out->path)) {
+        *error = std::string("\"") + key + "\" takes a number or numbers";
+        return false;
+    }
+    return true;
+}
+
+bool parseMove(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    if (!readPair(step[key], &out->x, &out->y)) {
+        *error = std::string("\"") + key + "\" takes [x, y]";
+        return false;
+    }
+    out->value = 1;
+    return true;
+}
+
+bool parseClick(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    if (!parseMove(step, key, out, error)) return false;
+    if (step.contains("button") && (!readInt(step["button"], &out->value) || out->value < 1 || out->value > 3)) {
+        *error = "\"button\" is 1, 2 or 3";
+        return false;
+    }
+    return true;
+}
+
+bool parseVirtualMove(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    if (!readPair(step[key], &out->x, &out->y) || out->x < -10000 || out->x > 10000 || out->y < -10000 ||
+        out->y > 10000) {
+        *error = "\"virtualMove\" takes [dx, dy], each -10000 to 10000";
+        return false;
+    }
+    out->repeat = 1;
+    if (step.contains("moves") && (!readInt(step["moves"], &out->repeat) || out->repeat < 1 || out->repeat > 100)) {
+        *error = "\"moves\" is 1 to 100";
+        return false;
+    }
+    return true;
+}
+
+bool parseKey(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    const json& k = step[key];
+    uint32_t code = 0;
+    if (k.is_number_unsigned() && k.get<uint64_t>() > UINT32_MAX) {
+        *error = "\"key\" " + k.dump() + " is above 0xFFFFFFFF, the largest key code with its modifier bits";
+        return false;
+    }
+    const bool ok = k.is_string() ? keyFromName(k.get<std::string>(), &code)
+                                  : k.is_number_unsigned() && (code = uint32_t(k.get<uint64_t>()), true);
+    if (!ok) {
+        *error = "\"key\" is a character, a key name or a number";
+        return false;
+    }
+    out->value = int32_t(code);
+    if (step.contains("repeat") && (!readInt(step["repeat"], &out->repeat) || out->repeat < 1 || out->repeat > 100)) {
+        *error = "\"repeat\" is 1 to 100";
+        return false;
+    }
+    if (step.contains("release")) {
+        if (!step["release"].is_boolean()) {
+            *error = "\"release\" is true or false";
+            return false;
+        }
+        out->release = step["release"].get<bool>();
+    }
+    return true;
+}
+
+// A step that takes nothing more ("close", "waitTasks").
+bool parseNothingMore(const json&, const char*, HsInputStep*, std::string*) { return true; }
+
+bool parseAnswer(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    const json& a = step[key];
+    int32_t n = 0;
+    if ((readInt(a, &n) && n >= 0 && n <= 3) ||
+        (a.is_object() && a.contains("button") && readInt(a["button"], &n) && n >= 0 && n <= 3)) {
+        out->answer = HsTextAnswer{0, n};
+        return true;
+    }
+    if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
+        out->answer = HsTextAnswer{n, 0};
+        return true;
+    }
+    *error = "\"answer\" is a button 0 to 3, {\"button\": N} or {\"fails\": N}";
+    return false;
+}
+
+bool parseArchivesAnswer(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    const json& a = step[key];
+    int32_t n = 0;
+    if (readInt(a, &n) && n >= 0) {
+        out->archives = HsArchivesAnswer{0, uint32_t(n)};
+        return true;
+    }
+    if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
+        out->archives = HsArchivesAnswer{n, 0};
+        return true;
+    }
+    *error = "\"archivesAnswer\" is a choice from 0 or {\"fails\": N}";
+    return false;
+}
+
+bool parseFileAnswer(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    const json& a = step[key];
+    int32_t n = 0;
+    if (a.is_string()) {
+        std::string why;
+        if (normalHomePath(a.get<std::string>(), &out->file.name, &why)) return true;
+        *error = "\"fileAnswer\" \"" + a.get<std::string>() + "\" " + why;
+        return false;
+    }
+    if (a.is_object() && a.contains("cancel") && a["cancel"].is_boolean()) {
+        out->file.cancel = a["cancel"].get<bool>();
+        return true;
+    }
+    if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
+        out->file.result = n;
+        return true;
+    }
+    *error = "\"fileAnswer\" is a path from \"/\", {\"cancel\": true} or {\"fails\": N}";
+    return false;
+}
+
+bool parseScreenshot(const json& step, const char* key, HsInputStep* out, std::string* error) {
+    const json& n = step[key];
+    if (!n.is_string() || !safeName(n.get<std::string>())) {
+        *error = "\"screenshot\" takes a name of letters, digits, '-', '_' and '.'";
+        return false;
+    }
+    out->name = n.get<std::string>();
+    return true;
+}
+
+using StepParser = bool (*)(const json& step, const char* key, HsInputStep* out, std::string* error);
+
+struct StepRow {
+    const char* key;
+    HsInputStep::Kind kind;
+    StepParser parse;
+};
+
+// The other steps by their key. A step with several keys is taken as the
+// first of them here (after the requester answers).
+const StepRow stepRows[] = {
+    {"press", HsInputStep::Press, parseGadget},
+    {"check", HsInputStep::Check, parseCheck},
+    {"choose", HsInputStep::Choose, parseChoose},
+    {"slide", HsInputStep::Slide, parseSlider},
+    {"sliderStep", HsInputStep::SliderStep, parseSlider},
+    {"sliderCancel", HsInputStep::SliderCancel, parseSlider},
+    {"hold", HsInputStep::SliderHold, parseSlider},
+    {"virtualSlider", HsInputStep::Virtual, parseVirtualSlider},
+    {"virtualSliderCancel", HsInputStep::VirtualCancel, parseVirtualSlider},
+    {"move", HsInputStep::Move, parseMove},
+    {"moveBy", HsInputStep::MoveBy, parseMove},
+    {"click", HsInputStep::Click, parseClick},
+    {"virtualMove", HsInputStep::VirtualMove, parseVirtualMove},
+    {"key", HsInputStep::Key, parseKey},
+    {"close", HsInputStep::Close, parseNothingMore},
+    {"waitTasks", HsInputStep::WaitTasks, parseNothingMore},
+    {"answer", HsInputStep::Answer, parseAnswer},
+    {"archivesAnswer", HsInputStep::ArchivesAnswer, parseArchivesAnswer},
+    {"fileAnswer", HsInputStep::FileAnswer, parseFileAnswer},
+    {"screenshot", HsInputStep::Screenshot, parseScreenshot},
+};
+
+// A step written as a plain text: "close", "waitTasks" or "screenshot NAME".
+bool parseTextStep(const std::string& text, HsInputStep* out, std::string* error) {
+    if (text == "close") {
+        out->kind = HsInputStep::Close;
+        return true;
+    }
+    if (text == "waitTasks") {
+        out->kind = HsInputStep::WaitTasks;
+        return true;
+    }
+    if (text.rfind("screenshot ", 0) == 0 && safeName(text.substr(11))) {
+        out->kind = HsInputStep::Screenshot;
+        out->name = text.substr(11);
+        return true;
+    }
+    *error = "unknown step \"" + text + "\"";
+    return false;
+}
+
+bool parseStep(const json& step, HsInputStep* out, std::string* error) {
+    if (step.is_string()) return parseTextStep(step.get<std::string>(), out, error);
     if (!step.is_object() || step.empty()) {
         *error = "a step must be an object or a text";
         return false;
     }
-    auto gadget = [&](const char* key) {
-        const json& v = step.at(key);
-        if (!v.is_string() || v.get<std::string>().empty()) {
-            *error = std::string("\"") + key + "\" names a gadget by a text";
-            return false;
-        }
-        out->address = v.get<std::string>();
-        if (addressNumberOutOfRange(out->address)) {
-            *error = std::string("\"") + key + "\": the number of \"" + out->address + "\" is not from 0 to 0xFFFFFFFF";
-            return false;
-        }
-        return true;
-    };
-    bool requesterStep = false;
-    if (!parseRequesterStep(step, out, &requesterStep, error)) return false;
-    if (requesterStep) return true;
-    if (step.contains("press")) {
-        out->kind = HsInputStep::Press;
-        return gadget("press");
-    }
-    if (step.contains("check")) {
-        out->kind = HsInputStep::Check;
-        if (!gadget("check")) return false;
-        if (!step.contains("value") || !readInt(step["value"], &out->value) || out->value < 0 || out->value > 1) {
-            *error = "\"check\" needs \"value\" 0 or 1";
-            return false;
-        }
-        return true;
-    }
-    if (step.contains("choose")) {
-        out->kind = HsInputStep::Choose;
-        if (!gadget("choose")) return false;
-        if (!step.contains("index") || !readInt(step["index"], &out->value) || out->value < 0) {
-            *error = "\"choose\" needs an \"index\" from 0";
-            return false;
-        }
-        return true;
-    }
-    for (auto [key, kind] : {std::pair{"slide", HsInputStep::Slide}, std::pair{"sliderStep", HsInputStep::SliderStep},
-                             std::pair{"sliderCancel", HsInputStep::SliderCancel},
-                             std::pair{"hold", HsInputStep::SliderHold}}) {
-        if (!step.contains(key)) continue;
-        out->kind = kind;
-        if (!gadget(key)) return false;
-        if (!readPath(step, "to", &out->path) && !readPath(step, "path", &out->path)) {
-            *error = std::string("\"") + key + "\" needs \"to\" (a number) or \"path\" (numbers)";
-            return false;
-        }
-        out->value = out->path.back();
-        return true;
-    }
-    for (auto [key, kind] : {std::pair{"virtualSlider", HsInputStep::Virtual},
-                             std::pair{"virtualSliderCancel", HsInputStep::VirtualCancel}}) {
-        if (!step.contains(key)) continue;
-        out->kind = kind;
-        if (!readPath(step, key, &out->path)) {
-            *error = std::string("\"") + key + "\" takes a number or numbers";
-            return false;
-        }
-        return true;
-    }
-    for (auto [key, kind] : {std::pair{"move", HsInputStep::Move}, std::pair{"moveBy", HsInputStep::MoveBy},
-                             std::pair{"click", HsInputStep::Click}}) {
-        if (!step.contains(key)) continue;
-        out->kind = kind;
-        if (!readPair(step[key], &out->x, &out->y)) {
-            *error = std::string("\"") + key + "\" takes [x, y]";
-            return false;
-        }
-        out->value = 1;
-        if (kind == HsInputStep::Click && step.contains("button") &&
-            (!readInt(step["button"], &out->value) || out->value < 1 || out->value > 3)) {
-            *error = "\"button\" is 1, 2 or 3";
-            return false;
-        }
-        return true;
-    }
-    if (step.contains("virtualMove")) {
-        out->kind = HsInputStep::VirtualMove;
-        if (!readPair(step["virtualMove"], &out->x, &out->y) || out->x < -10000 || out->x > 10000 ||
-            out->y < -10000 || out->y > 10000) {
-            *error = "\"virtualMove\" takes [dx, dy], each -10000 to 10000";
-            return false;
-        }
-        out->repeat = 1;
-        if (step.contains("moves") && (!readInt(step["moves"], &out->repeat) || out->repeat < 1 || out->repeat > 100)) {
-            *error = "\"moves\" is 1 to 100";
-            return false;
-        }
-        return true;
-    }
-    if (step.contains("key")) {
-        out->kind = HsInputStep::Key;
-        const json& k = step["key"];
-        uint32_t key = 0;
-        if (k.is_number_unsigned() && k.get<uint64_t>() > UINT32_MAX) {
-            *error = "\"key\" " + k.dump() + " is above 0xFFFFFFFF, the largest key code with its modifier bits";
-            return false;
-        }
-        bool ok = k.is_string() ? keyFromName(k.get<std::string>(), &key)
-                                : k.is_number_unsigned() && (key = uint32_t(k.get<uint64_t>()), true);
-        if (!ok) {
-            *error = "\"key\" is a character, a key name or a number";
-            return false;
-        }
-        out->value = int32_t(key);
-        if (step.contains("repeat") && (!readInt(step["repeat"], &out->repeat) || out->repeat < 1 || out->repeat > 100)) {
-            *error = "\"repeat\" is 1 to 100";
-            return false;
-        }
-        if (step.contains("release")) {
-            if (!step["release"].is_boolean()) {
-                *error = "\"release\" is true or false";
-                return false;
-            }
-            out->release = step["release"].get<bool>();
-        }
-        return true;
-    }
-    if (step.contains("close")) {
-        out->kind = HsInputStep::Close;
-        return true;
-    }
-    if (step.contains("waitTasks")) {
-        out->kind = HsInputStep::WaitTasks;
-        return true;
-    }
-    if (step.contains("answer")) {
-        out->kind = HsInputStep::Answer;
-        const json& a = step["answer"];
-        int32_t n = 0;
-        if (readInt(a, &n) && n >= 0 && n <= 3) {
-            out->answer = HsTextAnswer{0, n};
-            return true;
-        }
-        if (a.is_object() && a.contains("button") && readInt(a["button"], &n) && n >= 0 && n <= 3) {
-            out->answer = HsTextAnswer{0, n};
-            return true;
-        }
-        if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
-            out->answer = HsTextAnswer{n, 0};
-            return true;
-        }
-        *error = "\"answer\" is a button 0 to 3, {\"button\": N} or {\"fails\": N}";
-        return false;
-    }
-    if (step.contains("archivesAnswer")) {
-        out->kind = HsInputStep::ArchivesAnswer;
-        const json& a = step["archivesAnswer"];
-        int32_t n = 0;
-        if (readInt(a, &n) && n >= 0) {
-            out->archives = HsArchivesAnswer{0, uint32_t(n)};
-            return true;
-        }
-        if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
-            out->archives = HsArchivesAnswer{n, 0};
-            return true;
-        }
-        *error = "\"archivesAnswer\" is a choice from 0 or {\"fails\": N}";
-        return false;
-    }
-    if (step.contains("fileAnswer")) {
-        out->kind = HsInputStep::FileAnswer;
-        const json& a = step["fileAnswer"];
-        int32_t n = 0;
-        if (a.is_string()) {
-            std::string why;
-            if (normalHomePath(a.get<std::string>(), &out->file.name, &why)) return true;
-            *error = "\"fileAnswer\" \"" + a.get<std::string>() + "\" " + why;
-            return false;
-        }
-        if (a.is_object() && a.contains("cancel") && a["cancel"].is_boolean()) {
-            out->file.cancel = a["cancel"].get<bool>();
-            return true;
-        }
-        if (a.is_object() && a.contains("fails") && readInt(a["fails"], &n) && n != 0) {
-            out->file.result = n;
-            return true;
-        }
-        *error = "\"fileAnswer\" is a path from \"/\", {\"cancel\": true} or {\"fails\": N}";
-        return false;
-    }
-    if (step.contains("screenshot")) {
-        out->kind = HsInputStep::Screenshot;
-        const json& n = step["screenshot"];
-        if (!n.is_string() || !safeName(n.get<std::string>())) {
-            *error = "\"screenshot\" takes a name of letters, digits, '-', '_' and '.'";
-            return false;
-        }
-        out->name = n.get<std::string>();
-        return true;
+    for (const RequesterRow& row : requesterRows)
+        if (step.contains(row.key)) return parseRequesterStep(row, step, out, error);
+    for (const StepRow& row : stepRows) {
+        if (!step.contains(row.key)) continue;
+        out->kind = row.kind;
+        return row.parse(step, row.key, out, error);
     }
     *error = "unknown step " + step.dump();
     return false;

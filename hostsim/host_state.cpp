@@ -14,7 +14,44 @@
 
 namespace {
 std::map<std::string, int> callCounts;
-std::multimap<std::string, int> failurePlans;  // name -> call number that fails
+
+struct FailurePlan {
+    int failingCall = 0;  // the call number (since the last reset) that fails
+    int nth = 0;          // as the test gave it
+    bool mayStayUnfired = false;
+};
+std::multimap<std::string, FailurePlan> failurePlans;  // by host call name
+// Plans that never fired, described, until hsEndFailurePlans hands them out;
+// kept through resets.
+std::vector<std::string> unfiredPlans;
+
+std::string planCall(const std::string& name, int nth) {
+    return "hsFailCall(\"" + name + "\", " + std::to_string(nth) + ")";
+}
+
+// Lists a waiting plan as unfired, with how often its call came since it
+// was made; the caller holds the host lock.
+void noteUnfired(const std::string& name, const FailurePlan& plan) {
+    if (plan.mayStayUnfired) return;
+    const int since = callCounts[name] - (plan.failingCall - plan.nth);
+    unfiredPlans.push_back("the failure plan " + planCall(name, plan.nth) + " never fired: " + name + " was called " +
+                           std::to_string(since) + (since == 1 ? " time" : " times") + " after it");
+}
+
+bool planFailure(const std::string& name, int nth, bool mayStayUnfired) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    const char* refusal = !isHostCallName(name)          ? "no host call has this name"
+                          : !isFailingHostCallName(name) ? "this host call is only counted, it cannot fail"
+                          : nth < 1                      ? "the call number must be 1 or more"
+                                                         : nullptr;
+    if (refusal) {
+        unfiredPlans.push_back("the failure plan " + planCall(name, nth) + " was refused: " + refusal);
+        return false;
+    }
+    failurePlans.emplace(name, FailurePlan{callCounts[name] + nth, nth, mayStayUnfired});
+    return true;
+}
+
 std::atomic<int> livePictures{0};
 HostProject currentProject;
 
@@ -210,12 +247,17 @@ bool hostCallFails(const char* name) {
     int count = ++callCounts[name];
     auto range = failurePlans.equal_range(name);
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == count) {
+        if (it->second.failingCall == count) {
             failurePlans.erase(it);
             return true;
         }
     }
     return false;
+}
+
+void countHostCall(const char* name) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    ++callCounts[name];
 }
 
 void notePictureAllocated() { ++livePictures; }
@@ -231,11 +273,12 @@ void hsReset() {
     resetTasks();
     {
         std::lock_guard<std::mutex> lock(hostMutex());
+        for (const auto& [name, plan] : failurePlans) noteUnfired(name, plan);
         callCounts.clear();
         failurePlans.clear();
         currentProject = HostProject();
     }
-    for (OpImage* field : hsTakePutFields()) opFreeImage(field);
+    for (OpImage* field : hsTakePutFields()) freePicture(field);
     resetPictureLibrary();
     resetLogger();
     resetSceneList();
@@ -346,13 +389,21 @@ OperatorCall hsMakeCall(uint16_t action, uint32_t fieldNumber) {
     return call;
 }
 
-void hsFailCall(const std::string& name, int nth) {
-    if (nth < 1) return;
+bool hsFailCall(const std::string& name, int nth) { return planFailure(name, nth, false); }
+
+bool hsFailCallIfReached(const std::string& name, int nth) { return planFailure(name, nth, true); }
+
+std::vector<std::string> hsEndFailurePlans() {
     std::lock_guard<std::mutex> lock(hostMutex());
-    failurePlans.emplace(name, callCounts[name] + nth);
+    for (const auto& [name, plan] : failurePlans) noteUnfired(name, plan);
+    failurePlans.clear();
+    std::vector<std::string> unfired;
+    unfired.swap(unfiredPlans);
+    return unfired;
 }
 
 int hsCallCount(const std::string& name) {
+    if (!isHostCallName(name)) return -1;
     std::lock_guard<std::mutex> lock(hostMutex());
     auto it = callCounts.find(name);
     return it == callCounts.end() ? 0 : it->second;

@@ -57,8 +57,13 @@ std::mutex& hostMutex();
 HostProject& hostProject();
 
 // Counts a call of host function `name`; true when a failure plan says this
-// call fails.
+// call fails. The name must be one of hostsim/host_call_names.cpp's.
 bool hostCallFails(const char* name);
+// Counts a call of a host function that cannot fail.
+void countHostCall(const char* name);
+// Whether a host call of this name is counted, and whether it can fail.
+bool isHostCallName(const std::string& name);
+bool isFailingHostCallName(const std::string& name);
 
 // Bookkeeping of the picture allocator.
 void notePictureAllocated();

@@ -102,7 +102,7 @@ MsgQ* msgQCreate(int maxMessages, int maxLength, int options) {
 }
 
 int msgQDelete(MsgQ* queue) {
-    hostCallFails("msgQDelete");
+    countHostCall("msgQDelete");
     std::lock_guard<std::mutex> lock(queuesMutex);
     MsgQ* q = live(queue);
     if (!q) return -1;

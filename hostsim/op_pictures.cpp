@@ -110,7 +110,19 @@ cv::Mat pictureMat(const OpImage* picture) {
     return cv::Mat(picture->height, picture->width, type, picture->data, size_t(picture->rowStep));
 }
 
+void freePicture(OpImage* picture) {
+    if (!picture) return;
+    if (picture->hostFlags & OWNS_PIXELS) givePixelMemory(picture->data, picture->hostReserved0);
+    std::free(picture);
+    notePictureFreed();
+}
+
 extern "C" {
+
+void opFreeImage(OpImage* picture) {
+    countHostCall("opFreeImage");
+    freePicture(picture);
+}
 
 OpImage* opAllocImage(int width, int height, int kind, int flags) {
     if (hostCallFails("opAllocImage")) return nullptr;
@@ -134,13 +146,6 @@ OpImage* opAllocImage(int width, int height, int kind, int flags) {
     }
     if (kind == OP_KIND_GUI) return nullptr;
     return newPicture(width, height, kind, aspect);
-}
-
-void opFreeImage(OpImage* picture) {
-    if (!picture) return;
-    if (picture->hostFlags & OWNS_PIXELS) givePixelMemory(picture->data, picture->hostReserved0);
-    std::free(picture);
-    notePictureFreed();
 }
 
 OpImage* opCloneImage(const OpImage* picture, int) {
@@ -250,7 +255,7 @@ OpImage* opMakeField(const OpImage* frame, int, int parity) {
         forEachHostRowBand(rows, rowBytesOf(field), [&](int first, int end) {
             for (int y = first; y < end; ++y) copyRow(frame, 2 * y + parity, field, y);
         });
-    if (resampled) opFreeImage(resampled);
+    if (resampled) freePicture(resampled);
     return field;
 }
 
@@ -284,7 +289,7 @@ void opPutField(OpImage* picture) {
 }
 
 int opChkAbort(void) {
-    hostCallFails("opChkAbort");
+    countHostCall("opChkAbort");
     std::lock_guard<std::mutex> lock(hostMutex());
     return abortRequested ? 1 : 0;
 }

@@ -118,7 +118,7 @@ int opPreview(int) {
                 showPreviewPicture(picture, field, run.fields);
                 goOn = player(HsPreviewFrame{field, run.fields, fieldSeconds()});
             }
-            for (OpImage* taken : put) opFreeImage(taken);
+            for (OpImage* taken : put) freePicture(taken);
             ++run.played;
             if (!goOn) {
                 run.stopped = field + 1 < run.fields;

@@ -16,6 +16,9 @@ int pixelSizeOfKind(int kind);
 // A picture of the given size, kind and aspect, or null. Its pixels are not
 // cleared, and its rows are padded as hsSetRowPadding asks.
 OpImage* newPicture(int width, int height, int kind, int aspect);
+// Frees a picture of the allocator (null is ignored). opFreeImage is this
+// counted as a host call; the stand-in's own frees are not.
+void freePicture(OpImage* picture);
 // The bytes of a row's pixels (without the padding).
 inline size_t rowBytesOf(const OpImage* picture) { return size_t(picture->width) * size_t(picture->pixelStep); }
 // A cv::Mat header over a picture's pixels (colour words as 4 bytes, masks as

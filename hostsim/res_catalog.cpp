@@ -147,7 +147,10 @@ ResStrings* resLoadStrings(const char* catalog) {
     return strings;
 }
 
-void resFreeStrings(ResStrings* strings) { delete strings; }
+void resFreeStrings(ResStrings* strings) {
+    countHostCall("resFreeStrings");
+    delete strings;
+}
 
 const char16_t* resGetString(ResStrings* strings, int number) {
     if (!strings) return nullptr;
@@ -165,7 +168,10 @@ ResImages* resLoadImages(const char* catalog) {
     return images;
 }
 
-void resFreeImages(ResImages* images) { delete images; }
+void resFreeImages(ResImages* images) {
+    countHostCall("resFreeImages");
+    delete images;
+}
 
 CatalogPicture* resGetImage(ResImages* images, int number) {
     if (hostCallFails("resGetImage")) return nullptr;

@@ -43,7 +43,7 @@ uint32_t mainGetActSceneID(void) {
 }
 
 void mainDontInvalidateOperatorAfterOpactionGadgetupWithButton(void) {
-    hostCallFails("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton");
+    countHostCall("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton");
 }
 
 SBScene* nslSBAllocScene(void) {

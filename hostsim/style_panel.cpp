@@ -7,6 +7,7 @@
 
 #include "host/vg.h"
 #include "hostsim/gui_input.h"
+#include "hostsim/pictures.h"
 #include "hostsim/requester_panel.h"
 #include "hostsim/requester_windows.h"
 #include "hostsim/text16.h"
@@ -47,7 +48,7 @@ bool askStyleInWindow(const HsStyleQuestion& question, HsStyleAnswer* answer) {
                         vgYUV2RGB(styleValue(style, TITLE_STYLE_OUTLINE_COLOUR)) >> 8);
         OpImage* picture = titleSamplePicture(text.c_str(), font.c_str(), &style);
         showPanelOpImage(panel, 0, 4 * (row + gap), 560, 90, picture);
-        if (picture) opFreeImage(picture);
+        freePicture(picture);
         std::lock_guard<std::mutex> lock(guiMutex());
         if (GuiElementRec* e = liveElement(height)) e->g.label = focus == 0 ? "> Height" : "Height";
         if (GuiElementRec* e = liveElement(outline)) e->g.label = focus == 1 ? "> Outline width" : "Outline width";

@@ -5,6 +5,7 @@
 // draws it.
 #include "host/op.h"
 #include "hostsim/gui_input.h"
+#include "hostsim/pictures.h"
 #include "hostsim/requester_panel.h"
 #include "hostsim/requester_windows.h"
 #include "hostsim/text16.h"
@@ -24,7 +25,7 @@ bool askTextInWindow(const HsKeyQuestion& question, HsKeyAnswer* answer) {
         std::u16string text = utf8ToUtf16(elementText(field));
         OpImage* picture = text.empty() ? nullptr : titleSamplePicture(text.c_str(), font.c_str(), &style);
         showPanelOpImage(panel, 0, row + 8, 520, sampleHeight, picture);
-        if (picture) opFreeImage(picture);
+        freePicture(picture);
     };
     sample();
     *answer = HsKeyAnswer();

@@ -30,13 +30,13 @@ int vgGetPixelAspect(int) {
 }
 
 void vgBusyPointer(void) {
-    hostCallFails("vgBusyPointer");  // counted for tests; it cannot fail
+    countHostCall("vgBusyPointer");
     std::lock_guard<std::mutex> lock(hostMutex());
     busyPointer = true;
 }
 
 void vgStandardPointer(void) {
-    hostCallFails("vgStandardPointer");
+    countHostCall("vgStandardPointer");
     std::lock_guard<std::mutex> lock(hostMutex());
     busyPointer = false;
 }

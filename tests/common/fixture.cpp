@@ -21,6 +21,7 @@ void HostTest::SetUp() {
     ASSERT_NE(made, nullptr);
     home = made;
     hsReset();
+    hsEndFailurePlans();  // not this test's
     // HOSTSIM_ROW_PADDING pads every picture row the stand-in allocates, so
     // that a suite runs once with dense rows and once with padded ones.
     const char* padding = std::getenv("HOSTSIM_ROW_PADDING");
@@ -61,6 +62,7 @@ void HostTest::releaseModule() {
 }
 
 void HostTest::TearDown() {
+    reportUnfiredFailurePlans();
     failNthRecordAllocation(0);
     releaseModule();
     if (checkLeaks) {
@@ -69,6 +71,12 @@ void HostTest::TearDown() {
     hsReset();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
+}
+
+void reportUnfiredFailurePlans() {
+    const std::vector<std::string> unfired = hsEndFailurePlans();
+    if (::testing::Test::HasFatalFailure()) return;
+    for (const std::string& plan : unfired) ADD_FAILURE() << plan;
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

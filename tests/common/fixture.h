@@ -1,6 +1,7 @@
 // The common test fixture: a temporary home directory, a host project
 // loaded into the stand-in host, and the module's state reset around each
-// test. Tear-down checks that no host picture leaked.
+// test. Tear-down checks that no host picture leaked and that every failure
+// plan given to the stand-in fired.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,6 +42,12 @@ protected:
     // Set by a test that takes care of its pictures itself.
     bool checkLeaks = true;
 };
+
+// Fails the running test once for each failure plan that never fired or was
+// refused (hsEndFailurePlans), naming its call and count. The fixture's
+// tear-down does it; after a fatal failure the test stopped early, so plans
+// it did not reach are dropped without a word.
+void reportUnfiredFailurePlans();
 
 // Writes a whole file (binary).
 void writeFile(const std::string& path, const std::string& bytes);

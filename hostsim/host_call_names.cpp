@@ -1,0 +1,181 @@
+// The names of the host calls the stand-in counts, so that a failure plan
+// or a count asked for a name no call has (a misspelt one) is refused at
+// once instead of leaving a test that checks nothing. Every name given to
+// hostCallFails or countHostCall belongs in its list here (a test holds the
+// lists to the sources), grouped by the file that counts it.
+#include <iterator>
+#include <set>
+
+#include "hostsim/host_state.h"
+
+namespace {
+
+// The calls hostCallFails counts: a failure plan can make them fail.
+const char* const failingCallNames[] = {
+    // archives_request.cpp
+    "vreqArchivesRequest",
+    // clip_list.cpp
+    "mainGetAVRecordFromId",
+    "nslAVRecordGetReferenceFrame",
+    "nslGetVideoFrameOffset",
+    // clip_requester.cpp
+    "mainSelectSceneRequesterExt",
+    // file_requests.cpp
+    "kdtlUcFnMakeUcn",
+    "kdtlUcFnReadUcn",
+    "kdtlUcFnWriteUcn",
+    "vreqFileRequest",
+    // font_requester.cpp
+    "vreqFontRequestExt",
+    // fx_compose.cpp
+    "fxComposeSP",
+    "fxScaleSP",
+    // gui_buffers.cpp
+    "vgBoxTextBuffer",
+    "vgRectFillBuffer",
+    // gui_input.cpp
+    "vgMsgQReceive",
+    // gui_model.cpp
+    "vgActivateElement",
+    "vgAddBar",
+    "vgAddCheckBox",
+    "vgAddImageButton",
+    "vgAddListview",
+    "vgAddPopup",
+    "vgAddSlider",
+    "vgAddStringGadget",
+    "vgAddTextButton",
+    "vgAddTextGadget",
+    "vgAddTextTab",
+    "vgAddVirtualSlider",
+    "vgAllocGadExt",
+    "vgAllocImage",
+    "vgChangeElement",
+    "vgCreatePanel",
+    "vgDisableElement",
+    "vgEnableElement",
+    "vgFillBackground",
+    "vgGetElementInfo",
+    "vgInactivateElement",
+    "vgRemovePanel",
+    "vgWriteImage",
+    // gui_requests.cpp
+    "vreqCreateRequest",
+    "vreqOpenMeter",
+    "vreqTextRequest",
+    "vreqUpdateMeter",
+    // gx_fill.cpp
+    "gxSetImage",
+    // key_requester.cpp
+    "kdsSymFind",
+    "vreqKeyRequest",
+    "vreqKeyRequestExt",
+    // msg_queue.cpp
+    "msgQCreate",
+    "msgQInfoGet",
+    // op_pictures.cpp
+    "opAllocImage",
+    "opCloneImage",
+    "opConvertImage",
+    "opDeInterlace",
+    "opGetCustomPrefsName",
+    "opMakeField",
+    "opMakeFrame",
+    "opScaleImage",
+    // op_preview.cpp
+    "opPreview",
+    // palette_requester.cpp
+    "vreqPaletteRequest",
+    // res_catalog.cpp
+    "resGetImage",
+    "resLoadImages",
+    "resLoadStrings",
+    "vgGetScaledResImage2",
+    // scene_list.cpp
+    "nslSBAllocScene",
+    "nslSBGetFinalFrame",
+    "nslSBGetFirstScene",
+    "nslSBGetNextScene",
+    // style_requester.cpp
+    "vtStyleRequest",
+    // support_dirs.cpp
+    "opendir",
+    // tasks.cpp
+    "taskSpawn",
+    // tx_animations.cpp
+    "txGetAnimImage",
+    "txOpenAnim",
+    // tx_requests.cpp
+    "txAddOptions",
+    "txAllocRequest",
+    "txGetImageName",
+    "txGetPrefs",
+    "txGetStatus",
+    "txRequest",
+    "txSetAppProdNum",
+    "txSetPrefs",
+    "txSetTypes",
+    // tx_textures.cpp
+    "txGetOpImage",
+    // vg_screen_memory.cpp
+    "vgDisableRefresh",
+    "vgEnableRefresh",
+    "vgGetVGAScreenAddress",
+    "vgRefresh",
+    // video_store.cpp
+    "vmGetField",
+    "vmOpen",
+    // vreq_requesters.cpp
+    "vreqImageRequest",
+    // vt_title.cpp
+    "vtAllocSaveStyle",
+    "vtTextImageStyle",
+};
+
+// The calls countHostCall counts: they cannot fail.
+const char* const countedCallNames[] = {
+    // gui_metrics.cpp
+    "vgTextLength",
+    "vgVirtualPointerOff",
+    "vgVirtualPointerOn",
+    // gui_requests.cpp
+    "vreqCloseMeter",
+    "vreqDeleteRequest",
+    // msg_queue.cpp
+    "msgQDelete",
+    // op_pictures.cpp
+    "opChkAbort",
+    "opFreeImage",
+    // res_catalog.cpp
+    "resFreeImages",
+    "resFreeStrings",
+    // scene_list.cpp
+    "mainDontInvalidateOperatorAfterOpactionGadgetupWithButton",
+    // vg_screen.cpp
+    "vgBusyPointer",
+    "vgStandardPointer",
+};
+
+const std::set<std::string>& failingCalls() {
+    static const std::set<std::string> names(std::begin(failingCallNames), std::end(failingCallNames));
+    return names;
+}
+
+const std::set<std::string>& countedCalls() {
+    static const std::set<std::string> names(std::begin(countedCallNames), std::end(countedCallNames));
+    return names;
+}
+
+}  // namespace
+
+bool isFailingHostCallName(const std::string& name) { return failingCalls().count(name) > 0; }
+
+bool isHostCallName(const std::string& name) { return isFailingHostCallName(name) || countedCalls().count(name) > 0; }
+
+std::vector<std::string> hsFailingHostCallNames() { return {failingCalls().begin(), failingCalls().end()}; }
+
+std::vector<std::string> hsHostCallNames() {
+    std::vector<std::string> names = hsFailingHostCallNames();
+    names.insert(names.end(), countedCalls().begin(), countedCalls().end());
+    return names;
+}
