@@ -24,6 +24,7 @@
 #include "render/editor_composers.h"
 #include "render/row_bands.h"
 #include "splpath/motion_path.h"
+#include "thread_option.h"
 #include "vornimate4/project.h"
 #include "vornimate4/state.h"
 
@@ -169,16 +170,7 @@ void openCvConversion(benchmark::State& state) {
 
 static int runBench(int argc, char** argv) {
     setenv("HOSTSIM_LOG_FILE", "/dev/null", 0);
-    int threads = cv::getNumThreads();
-    if (argc >= 3 && std::string(argv[1]) == "--threads") {
-        threads = std::max(1, std::atoi(argv[2]));
-        argv[2] = argv[0];  // the benchmark library reports argv[0] as the program
-        argc -= 2;
-        argv += 2;
-    }
-    cv::setNumThreads(threads);
-    setRowBandWorkers(threads);
-    setenv("VOR_THREADS", std::to_string(threads).c_str(), 1);
+    const int threads = takeThreadOption(&argc, &argv);
     if (!prepare()) return 1;
     std::printf("editor_screen_bench: %d threads\n", threads);
     benchmark::RegisterBenchmark("redraw/compose+show/1920x1080", redraw)->UseRealTime()->Unit(benchmark::kMillisecond);

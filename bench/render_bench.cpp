@@ -35,6 +35,7 @@
 #include "hostsim/control.h"
 #include "render/compositor.h"
 #include "render/canvas_overlay.h"
+#include "thread_option.h"
 #include "render/row_bands.h"
 #include "vornimate4/editor_state.h"
 #include "vornimate4/entry.h"
@@ -364,20 +365,8 @@ void compareWithFfmpeg() {
 }  // namespace
 
 static int runBench(int argc, char** argv) {
-    // "--threads N": the composer's workers, OpenCV's pool and ffmpeg's
-    // threads; by default every thread of OpenCV's pool.
-    threads = cv::getNumThreads();
-    if (argc >= 3 && std::string(argv[1]) == "--threads") {
-        threads = std::max(1, std::atoi(argv[2]));
-        argv[2] = argv[0];  // the benchmark library reports argv[0] as the program
-        argc -= 2;
-        argv += 2;
-    }
-    cv::setNumThreads(threads);
-    setRowBandWorkers(threads);
-    // The stand-in host takes its thread limit from the same setting (one
-    // thread: nothing read ahead).
-    setenv("VOR_THREADS", std::to_string(threads).c_str(), 1);
+    // "--threads N" also sets ffmpeg's threads.
+    threads = takeThreadOption(&argc, &argv);
     char pattern[] = "/tmp/vorbench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     scratch = pattern;

@@ -41,6 +41,15 @@ protected:
         msgQDelete(window.queue);
         HostTest::TearDown();
     }
+    // A fresh host, window and panels, with json as the script.
+    void restartWith(const std::string& json) {
+        vreqDeleteRequest(&window);
+        msgQDelete(window.queue);
+        hsReset();
+        loadHost();
+        build();
+        script(json);
+    }
     void script(const std::string& json) {
         std::string error;
         ASSERT_TRUE(hsQueueScriptText(json, &error)) << error;
@@ -234,12 +243,7 @@ TEST_F(GuiScript, AFailingStepEndsTheScriptWithAReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        vreqDeleteRequest(&window);
-        msgQDelete(window.queue);
-        hsReset();
-        loadHost();
-        build();
-        script(c.script);
+        restartWith(c.script);
         std::vector<GuiMessage> m = receiveAll();
         ASSERT_EQ(m.size(), 1u) << "nothing after the failed step is carried out";
         EXPECT_EQ(m[0].type, GUI_MSG_CLOSE);
@@ -279,12 +283,7 @@ TEST_F(GuiScript, EveryScriptErrorNamesItsStepByNumberAndAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        vreqDeleteRequest(&window);
-        msgQDelete(window.queue);
-        hsReset();
-        loadHost();
-        build();
-        script(c.script);
+        restartWith(c.script);
         GuiMessage m = {};
         ASSERT_EQ(vgMsgQReceive(&m, -1), 44);
         if (c.then) c.then();

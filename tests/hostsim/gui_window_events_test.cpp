@@ -15,6 +15,21 @@ struct Msg {
 
 class WindowEvents : public HostTest {
 protected:
+    // A popup 100 x 20 at (x, y) of the panel with the entries One, Two and
+    // Three (the GUI keeps its own copy of the entries).
+    static uint32_t addPopup(GuiPanel* on, int x, int y) {
+        ListHead entries;
+        lstInit(&entries);
+        PopupEntry e[3] = {};
+        const char16_t* texts[3] = {u"One", u"Two", u"Three"};
+        for (int i = 0; i < 3; ++i) {
+            e[i].kind = GUI_POPUP_TEXT;
+            e[i].content = texts[i];
+            lstAddTail(&entries, &e[i]);
+        }
+        return vgAddPopup(on, x, y, 100, 20, &entries, 0, nullptr, 0, 0);
+    }
+
     void SetUp() override {
         HostTest::SetUp();
         window.width = 1920;
@@ -34,16 +49,7 @@ protected:
         // A slider 168 pixels wide from 0 to 100: its track runs from x 306
         // to 406 (6 in from the left, the value text on the right).
         slider = vgAddSlider(panel, 200, 50, 168, 30, 0, 100, 10, nullptr, u"%ld", 0x130000, nullptr);
-        ListHead entries;
-        lstInit(&entries);
-        PopupEntry e[3] = {};
-        const char16_t* texts[3] = {u"One", u"Two", u"Three"};
-        for (int i = 0; i < 3; ++i) {
-            e[i].kind = GUI_POPUP_TEXT;
-            e[i].content = texts[i];
-            lstAddTail(&entries, &e[i]);
-        }
-        popup = vgAddPopup(panel, 0, 100, 100, 20, &entries, 0, nullptr, 0, 0);  // (100, 200), entries below
+        popup = addPopup(panel, 0, 100);  // (100, 200), entries below
     }
     void TearDown() override {
         vreqDeleteRequest(&window);
@@ -167,17 +173,8 @@ TEST_F(WindowEvents, EachEventGivesItsMessages) {
 // where a click then chooses them.
 TEST_F(WindowEvents, PopupNearTheBottomOpensUpward) {
     GuiPanel* bottom = vgCreatePanel(window.panel, 100, 1040, 300, 40, 0x100, 0x800, 0);
-    ListHead entries;
-    lstInit(&entries);
-    PopupEntry e[3] = {};
-    const char16_t* texts[3] = {u"One", u"Two", u"Three"};
-    for (int i = 0; i < 3; ++i) {
-        e[i].kind = GUI_POPUP_TEXT;
-        e[i].content = texts[i];
-        lstAddTail(&entries, &e[i]);
-    }
     // At (100, 1050), 20 high: three entries below would end at 1130.
-    uint32_t low = vgAddPopup(bottom, 0, 10, 100, 20, &entries, 0, nullptr, 0, 0);
+    uint32_t low = addPopup(bottom, 0, 10);
     EXPECT_TRUE(hsTranslateWindowEvent(down(120, 1060)).empty());
     std::vector<uint32_t> argb;
     int width = 0, height = 0;
