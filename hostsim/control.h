@@ -412,13 +412,14 @@ std::vector<HsStyleQuestion> hsStyleQuestions();
 
 // A scripted answer for one of these requesters.
 struct HsRequesterAnswer {
-    enum Kind { Clip, Picture, Colour, Key, Font, Style } kind = Clip;
+    enum Kind { Clip, Picture, Colour, Key, Font, Style, Crop } kind = Clip;
     HsClipAnswer clip;
     HsPictureAnswer picture;
     HsColourAnswer colour;
     HsKeyAnswer key;
     HsFontAnswer font;
     HsStyleAnswer style;
+    HsCropAnswer crop;
 };
 
 // Scripted input. Steps wait in order; a receive on an empty queue carries

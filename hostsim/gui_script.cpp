@@ -38,6 +38,8 @@
 //   {"font": FAMILY}                      the font requester
 //   {"style": true} or {"style": {"height": N, "colour": C, "outlineWidth": N, "outlineColour": C}}
 //                                         the title style requester (C as for "colour")
+//   {"crop": [X, Y, W, H]}                the crop requester: the rectangle's left, top,
+//                                         width and height in the picture's pixels
 //   {"waitTasks": true}                   waits until no spawned task runs
 //                                         (a tracking run has ended)
 // "close", "waitTasks" and "screenshot NAME" may also stand as plain strings. GADGET is
@@ -260,6 +262,21 @@ bool parseStyleAnswer(const json& v, bool cancel, int result, HsRequesterAnswer*
     return ok;
 }
 
+bool parseCropAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string*) {
+    HsCropAnswer& crop = a->crop;
+    crop.result = result;
+    crop.accepted = !cancel;
+    if (cancel || result) return true;
+    if (!v.is_array() || v.size() != 4) return false;
+    int* fields[4] = {&crop.x, &crop.y, &crop.width, &crop.height};
+    for (size_t i = 0; i < 4; ++i) {
+        int32_t n = 0;
+        if (!readInt(v[i], &n) || n < (i < 2 ? 0 : 1) || n > 0xFFFF) return false;
+        *fields[i] = n;
+    }
+    return true;
+}
+
 using AnswerParser = bool (*)(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string* error);
 
 struct RequesterRow {
@@ -276,6 +293,7 @@ const RequesterRow requesterRows[] = {
     {"text", HsRequesterAnswer::Key, parseTextAnswer},
     {"font", HsRequesterAnswer::Font, parseFontAnswer},
     {"style", HsRequesterAnswer::Style, parseStyleAnswer},
+    {"crop", HsRequesterAnswer::Crop, parseCropAnswer},
 };
 
 // The answer step of a ready-made requester; false with a message when its

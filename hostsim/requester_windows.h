@@ -18,3 +18,5 @@ bool askFileInWindow(const HsFileQuestion& question, HsFileAnswer* answer);
 bool askArchivesInWindow(const HsArchivesQuestion& question, HsArchivesAnswer* answer);
 bool askFontInWindow(const HsFontQuestion& question, HsFontAnswer* answer);
 bool askStyleInWindow(const HsStyleQuestion& question, HsStyleAnswer* answer);
+// The crop panel shows the request's picture; false also without one.
+bool askCropInWindow(const HsCropQuestion& question, const OpImage* picture, HsCropAnswer* answer);

@@ -1,36 +1,22 @@
-// The host's requester library. Requesters answer from scripted answers
-// and record what they were asked; without an answer the user closes them.
-#include <deque>
-#include <mutex>
-
+// The host's crop requester, answered by the control interface, a script
+// or a person at the desktop window; without an answer the user closes it.
 #include "host/vreq.h"
 #include "hostsim/host_state.h"
+#include "hostsim/requester_answers.h"
+#include "hostsim/requester_windows.h"
 
 namespace {
-std::deque<HsCropAnswer> cropAnswers;
-std::vector<HsCropQuestion> cropQuestions;
+RequesterAnswers<HsCropAnswer, HsCropQuestion> cropAnswers(HsRequesterAnswer::Crop, &HsRequesterAnswer::crop,
+                                                           "crop requester");
 }  // namespace
 
-void resetRequesters() {
-    std::lock_guard<std::mutex> lock(hostMutex());
-    cropAnswers.clear();
-    cropQuestions.clear();
-}
-
-void hsQueueCropAnswer(const HsCropAnswer& answer) {
-    std::lock_guard<std::mutex> lock(hostMutex());
-    cropAnswers.push_back(answer);
-}
-
-std::vector<HsCropQuestion> hsCropQuestions() {
-    std::lock_guard<std::mutex> lock(hostMutex());
-    return cropQuestions;
-}
+void resetRequesters() { cropAnswers.reset(); }
+void hsQueueCropAnswer(const HsCropAnswer& answer) { cropAnswers.queue(answer); }
+std::vector<HsCropQuestion> hsCropQuestions() { return cropAnswers.questions(); }
 
 extern "C" int vreqImageRequest(ImageRequestRecord* record) {
     if (hostCallFails("vreqImageRequest")) return -1;
     if (!record) return -1;
-    std::lock_guard<std::mutex> lock(hostMutex());
     HsCropQuestion question;
     question.setting1[0] = record->hostSetting1[0];
     question.setting1[1] = record->hostSetting1[1];
@@ -46,14 +32,11 @@ extern "C" int vreqImageRequest(ImageRequestRecord* record) {
     }
     question.pictureAspect = record->pictureAspect;
     question.displayAspect = record->displayAspect;
-    cropQuestions.push_back(question);
-
-    if (cropAnswers.empty()) {
-        record->accepted = 0;
+    HsCropAnswer answer;
+    if (!cropAnswers.ask(question, &answer) && !askCropInWindow(question, record->picture, &answer)) {
+        record->accepted = 0;  // nobody chooses: closed
         return 0;
     }
-    HsCropAnswer answer = cropAnswers.front();
-    cropAnswers.pop_front();
     if (answer.result != 0) return answer.result;
     record->accepted = answer.accepted ? 1 : 0;
     if (answer.accepted) {

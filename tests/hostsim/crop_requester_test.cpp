@@ -1,5 +1,7 @@
-// The stand-in host's crop requester: scripted answers, what it was asked,
+// The stand-in host's crop requester: queued and scripted answers, what it was asked,
 // a close without an answer and a failing call.
+#include <vector>
+
 #include "common/fixture.h"
 #include "host/vreq.h"
 
@@ -67,6 +69,30 @@ TEST_F(CropRequester, FailsOnRequest) {
     EXPECT_EQ(vreqImageRequest(&r), -1);
     EXPECT_EQ(hsCropQuestions().size(), 1u);  // the failed call asked nothing
     EXPECT_EQ(r.accepted, 0);
+}
+
+// A script step answers as the queued answer with the same values does.
+TEST_F(CropRequester, ScriptStepsAnswerAsQueuedAnswers) {
+    hsQueueCropAnswer({0, true, 2, 3, 40, 30});
+    hsQueueCropAnswer({0, false, 0, 0, 1, 1});
+    ImageRequestRecord queued[2] = {record(), record()};
+    for (ImageRequestRecord& r : queued) ASSERT_EQ(vreqImageRequest(&r), 0);
+    std::string error;
+    ASSERT_TRUE(hsQueueScriptText(R"([{"crop": [2, 3, 40, 30]}, {"crop": {"cancel": true}}, {"crop": {"fails": -2}}])",
+                                  &error))
+        << error;
+    ImageRequestRecord scripted[2] = {record(), record()};
+    for (ImageRequestRecord& r : scripted) ASSERT_EQ(vreqImageRequest(&r), 0);
+    auto fields = [](const ImageRequestRecord& r) {
+        return std::vector<int>{r.x, r.y, r.width, r.height, r.accepted};
+    };
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(fields(queued[i]), fields(scripted[i])) << i;
+    EXPECT_EQ(scripted[0].width, 40);
+    EXPECT_EQ(scripted[1].accepted, 0);
+    ImageRequestRecord failing = record();
+    EXPECT_EQ(vreqImageRequest(&failing), -2);
+    EXPECT_EQ(hsPendingInput(), 0);
+    EXPECT_TRUE(hsScriptErrors().empty());
 }
 
 }  // namespace

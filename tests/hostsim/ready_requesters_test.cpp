@@ -417,7 +417,9 @@ TEST_F(ReadyRequesters, BadAnswerStepsAreRefused) {
     for (const char* text : {R"([{"colour": "#ff00"}])", R"([{"colour": [1, 2]}])", R"([{"colour": [1, 2, 300]}])",
                              R"([{"picture": 5}])", R"([{"picture": {"name": "x"}}])", R"([{"clip": -1}])",
                              R"([{"clip": ""}])", R"([{"text": 3}])", R"([{"font": {"fails": 0}}])",
-                             R"([{"style": {"height": -1}}])", R"([{"style": 7}])"}) {
+                             R"([{"style": {"height": -1}}])", R"([{"style": 7}])",
+                             R"([{"crop": [1, 2, 3]}])", R"([{"crop": [0, 0, 0, 5]}])", R"([{"crop": [-1, 0, 4, 4]}])",
+                             R"([{"crop": [0, 0, 4, 70000]}])", R"([{"crop": "0 0 4 4"}])"}) {
         std::string error;
         EXPECT_FALSE(hsQueueScriptText(text, &error)) << text;
         EXPECT_FALSE(error.empty());

@@ -224,4 +224,47 @@ TEST_F(RequesterWindows, TitleStyleByPointerByKeysAndByScriptAgree) {
                  {"script:{\"key\": \"y\"}, {\"style\": {\"cancel\": true}}", open + ", " + key("PageUp") + ", " + ESCAPE});
 }
 
+// The crop requester (560 x 240 at 120, 180) asks for a crop of a 40 x 30
+// picture of pixels twice as wide as high (green, its right half blue),
+// starting at 4, 3 with 20 x 15. Its picture box is the left 250 x 240;
+// the Left, Top, Width and Height sliders stand in rows 30 apart with tracks
+// from x 456 to 598; OK at (300, 428).
+TEST_F(RequesterWindows, CropByPointerByKeysAndByScriptAgree) {
+    const std::string open = key("r");
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/crop.png\"}";
+    expectAnswer("crop:", "crop: 0 accepted 1 x 0 y 3 w 40 h 15",
+                 {"script:{\"key\": \"r\"}, {\"crop\": [0, 3, 40, 15]}",
+                  // Pointer: Left to its start, then Width to its end, OK.
+                  open + ", " + shot + ", " + click(456, 192) + ", " + click(598, 252) + ", " + click(340, 440),
+                  // Keys: Left past 0, Tab twice to Width, Page Up past the
+                  // picture's edge; both stop at the picture.
+                  open + ", " + repeated(key("Left"), 6) + ", " + key("Tab") + ", " + key("Tab") + ", " +
+                      repeated(key("PageUp"), 5) + ", " + RETURN});
+    // A width that would leave the picture is cut at its edge.
+    expectAnswer("crop:", "crop: 0 accepted 1 x 4 y 3 w 36 h 15",
+                 {open + ", " + click(598, 252) + ", " + RETURN,
+                  open + ", " + key("Down") + ", " + key("Down") + ", " + repeated(key("PageUp"), 3) + ", " + RETURN});
+    expectAnswer("crop:", "crop: 0 accepted 0 x 4 y 3 w 20 h 15",
+                 {"script:{\"key\": \"r\"}, {\"crop\": {\"cancel\": true}}", open + ", " + click(598, 252) + ", " + ESCAPE});
+
+    // The picture shown 250 x 93 (twice as wide as its pixels count) from
+    // y 73 of the box, blue from x 245; the crop's outline over it from
+    // (145, 262) to (269, 308).
+    cv::Mat image = cv::imread(home + "/crop.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    auto at = [&](int x, int y) { return image.at<cv::Vec3b>(y, x); };
+    auto green = [](cv::Vec3b p) { return p[1] > p[0] + 40 && p[1] > p[2] + 40; };
+    auto blue = [](cv::Vec3b p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40; };
+    auto line = [](cv::Vec3b p) { return p[2] > 200 && p[1] > 160 && p[0] < 80; };
+    EXPECT_EQ(at(130, 200), cv::Vec3b(0x24, 0x1F, 0x1C)) << "above the picture";
+    EXPECT_EQ(at(130, 360), cv::Vec3b(0x24, 0x1F, 0x1C)) << "below the picture";
+    EXPECT_TRUE(green(at(130, 258))) << at(130, 258);
+    EXPECT_TRUE(green(at(230, 340))) << at(230, 340);
+    EXPECT_TRUE(blue(at(260, 340))) << at(260, 340);
+    EXPECT_TRUE(blue(at(360, 340))) << at(360, 340);
+    for (auto [x, y] : {std::pair{145, 285}, std::pair{269, 285}, std::pair{200, 262}, std::pair{200, 308}})
+        EXPECT_TRUE(line(at(x, y))) << x << ", " << y << ": " << at(x, y);
+    EXPECT_TRUE(green(at(200, 285))) << "inside the crop";
+}
+
 }  // namespace

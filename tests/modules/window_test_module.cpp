@@ -3,7 +3,7 @@
 // it receives on standard output, and ends on the first close. Keys ask the
 // host's ready-made requesters and print what they answered: c colour,
 // t text entry, e the extended text entry, l clip, p picture, a archives, f and w the file requester
-// (load and save), o font, y title style, v the host's preview (which
+// (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
 // plays this module: each field a green picture, 128 x 48 as shown), k saves a project file.
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +117,24 @@ bool askRequester(uint16_t key) {
         std::printf("style: %d cancelled %u height %u face 0x%08X outline %u 0x%08X\n", result,
                     r.outFlags & VT_STYLE_CANCELLED, at(TITLE_STYLE_HEIGHT), at(TITLE_STYLE_FACE_COLOUR),
                     at(TITLE_STYLE_OUTLINE_WIDTH), at(TITLE_STYLE_OUTLINE_COLOUR));
+        return true;
+    }
+    case 'r': {
+        // A 40 x 30 picture of pixels twice as wide as high: green, its right half blue.
+        OpImage* picture = opAllocImage(40, 30, OP_KIND_COLOUR, 0);
+        if (!picture) return true;
+        for (int y = 0; y < picture->height; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + y * picture->rowStep);
+            for (int x = 0; x < picture->width; ++x) row[x] = x < 20 ? 0x913622FF : 0x29F06EFF;
+        }
+        ImageRequestRecord r = {};
+        r.x = 4, r.y = 3, r.width = 20, r.height = 15;
+        r.picture = picture;
+        r.pictureAspect = 2000;
+        r.displayAspect = 1000;
+        int result = vreqImageRequest(&r);
+        std::printf("crop: %d accepted %d x %u y %u w %u h %u\n", result, r.accepted, r.x, r.y, r.width, r.height);
+        opFreeImage(picture);
         return true;
     }
     case 'k': {
