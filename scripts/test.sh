@@ -6,13 +6,13 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVOR_SANITIZE=ON -DVOR_WERROR=ON -DVOR_BENCH=OFF
-cmake --build build-test -j "$jobs"
+# The "test" presets (CMakePresets.json) hold the build's settings and the
+# tests' environment, so that a developer's `cmake --preset test` is this run.
+cmake --preset test
+cmake --build --preset test -j "$jobs"
+ctest --preset test -j "$jobs"
+# Scripted editor sessions ended over and over: a crash or hang at exit.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export HOSTSIM_LOG_FILE=/dev/null
-cd build-test
-ctest --output-on-failure -j "$jobs"
-# Scripted editor sessions ended over and over: a crash or hang at exit.
-cd ..
 bash scripts/exit-loop.sh 30 build-test
