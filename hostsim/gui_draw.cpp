@@ -6,15 +6,16 @@
 #include "host/vreq.h"
 #include "hostsim/gui_input.h"
 #include "hostsim/gui_model.h"
+#include "hostsim/gui_palette.h"
 #include "hostsim/text16.h"
 
 namespace {
 
 constexpr uint32_t PANEL = 0xFF2B2F36;
-constexpr uint32_t PANEL_EDGE = 0xFF5C6470;
+constexpr uint32_t PANEL_EDGE = GUI_EDGE_COLOUR;
 constexpr uint32_t LIGHT_EDGE = 0xFF7D8794;
 constexpr uint32_t DARK_EDGE = 0xFF16181C;
-constexpr uint32_t TEXT = 0xFFE6E8EB;
+constexpr uint32_t TEXT = GUI_TEXT_COLOUR;
 constexpr uint32_t DIM_TEXT = 0xFF7A808A;
 constexpr uint32_t BUTTON = 0xFF434A55;
 constexpr uint32_t BUTTON_DISABLED = 0xFF32363D;

@@ -4,14 +4,15 @@
 #include <algorithm>
 
 #include "hostsim/gui_model.h"
+#include "hostsim/gui_palette.h"
 #include "hostsim/text16.h"
 
 namespace {
 
 constexpr uint32_t BACKDROP = 0xFF000000;
 constexpr uint32_t STRIP = 0xFF22262C;
-constexpr uint32_t EDGE = 0xFF5C6470;
-constexpr uint32_t INK = 0xFFE6E8EB;
+constexpr uint32_t EDGE = GUI_EDGE_COLOUR;
+constexpr uint32_t INK = GUI_TEXT_COLOUR;
 constexpr uint32_t KEY_INK = 0xFF4FA3F7;
 
 void fillRect(uint32_t* argb, int width, int height, int stride, int x0, int y0, int x1, int y1, uint32_t colour) {
