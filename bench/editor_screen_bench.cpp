@@ -14,7 +14,7 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
-#include "vornimate4/editor_state.h"
+#include "model/editor_state.h"
 #include "editor/screen.h"
 #include "host/res.h"
 #include "host/vg.h"
@@ -23,10 +23,10 @@
 #include "render/compositor.h"
 #include "render/editor_composers.h"
 #include "render/row_bands.h"
-#include "splpath/motion_path.h"
+#include "model/motion_path.h"
 #include "thread_option.h"
-#include "vornimate4/project.h"
-#include "vornimate4/state.h"
+#include "model/project.h"
+#include "model/state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "hostsim/control.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

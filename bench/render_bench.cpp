@@ -37,9 +37,9 @@
 #include "render/canvas_overlay.h"
 #include "thread_option.h"
 #include "render/row_bands.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/entry.h"
-#include "vornimate4/state.h"
+#include "model/editor_state.h"
+#include "render/entry.h"
+#include "model/state.h"
 
 namespace {
 

@@ -34,10 +34,10 @@
 #include "render/editor_composers.h"
 #include "render/picture.h"
 #include "render/tracking_task.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/project.h"
-#include "vornimate4/state.h"
+#include "model/editor_callbacks.h"
+#include "model/editor_state.h"
+#include "model/project.h"
+#include "model/state.h"
 
 namespace {
 

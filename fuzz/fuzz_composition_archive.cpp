@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "fuzz/memory_file.h"
-#include "vornimate4/archive_records.h"
-#include "vornimate4/byte_io.h"
+#include "model/archive_records.h"
+#include "model/byte_io.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = openInput(data, size);

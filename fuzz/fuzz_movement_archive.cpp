@@ -1,8 +1,8 @@
 // Movement archives of any bytes: read whole or refused, nothing leaked.
 #include "fuzz/memory_file.h"
-#include "vornimate4/archive_records.h"
-#include "vornimate4/byte_io.h"
-#include "vornimate4/memory.h"
+#include "model/archive_records.h"
+#include "model/byte_io.h"
+#include "model/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = openInput(data, size);

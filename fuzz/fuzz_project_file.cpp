@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fuzz/memory_file.h"
-#include "vornimate4/byte_io.h"
-#include "vornimate4/project_records.h"
+#include "model/byte_io.h"
+#include "model/project_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* file = openInput(data, size);

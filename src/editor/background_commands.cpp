@@ -7,16 +7,16 @@
 #include "editor/loop_handlers.h"
 #include "editor/picture_requester.h"
 #include "editor/screen.h"
-#include "gui/choice_requesters.h"
-#include "gui/editor_panels.h"
-#include "gui/panel_building.h"
-#include "gui/refresh.h"
+#include "editor/panels/choice_requesters.h"
+#include "editor/panels/editor_panels.h"
+#include "editor/panels/panel_building.h"
+#include "editor/panels/refresh.h"
 #include "host/main.h"
 #include "host/tx.h"
 #include "host/vg.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
-#include "vornimate4/undo_history.h"
+#include "model/editor_state.h"
+#include "model/state.h"
+#include "render/undo_history.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "gui/background_zoom_slider.h"
+#include "editor/panels/background_zoom_slider.h"
 #include "host/tx.h"
 #include "render/picture_access.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/log.h"
+#include "model/state.h"
 
 uint32_t backgroundZoomMin = 25;
 uint32_t backgroundZoomMax = 400;

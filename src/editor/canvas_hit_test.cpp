@@ -8,16 +8,16 @@
 #include "editor/loop_handlers.h"
 #include "editor/mode_commands.h"
 #include "editor/screen.h"
-#include "gui/editor_panels.h"
-#include "gui/refresh.h"
+#include "editor/panels/editor_panels.h"
+#include "editor/panels/refresh.h"
 #include "host/lst.h"
 #include "host/vg.h"
 #include "render/canvas_overlay.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/undo_history.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/memory.h"
+#include "render/undo_history.h"
 
 namespace {
 

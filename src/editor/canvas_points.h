@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 struct CanvasPoint {
     int16_t x, y;

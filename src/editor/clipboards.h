@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/tx.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 struct KeyframeClipboard {
     uint32_t valid = 0;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "gui/settings_dialogs.h"
-#include "vornimate4/project.h"
+#include "editor/panels/settings_dialogs.h"
+#include "model/project.h"
 
 // Carries out the between-marks operation on the layer's keyframes from the
 // earlier mark to the later one: BETWEEN_DELETE removes every keyframe

@@ -10,7 +10,7 @@
 
 #include "editor/editor_loop.h"
 #include "editor/mode_commands.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // The layer's first and last frame sliders, the path move, transforms and
 // reset, and the copy of the keyframes to another layer: 0 when the gadget

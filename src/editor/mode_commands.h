@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "vornimate4/editor_state.h"
-#include "vornimate4/project.h"
+#include "model/editor_state.h"
+#include "model/project.h"
 
 struct EditorLoop;
 

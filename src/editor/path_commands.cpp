@@ -5,14 +5,14 @@
 #include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
 #include "editor/screen.h"
-#include "gui/choice_requesters.h"
-#include "gui/editor_panels.h"
-#include "gui/refresh.h"
+#include "editor/panels/choice_requesters.h"
+#include "editor/panels/editor_panels.h"
+#include "editor/panels/refresh.h"
 #include "render/keyframe_helpers.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
-#include "vornimate4/undo_history.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/state.h"
+#include "render/undo_history.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "host/tx.h"
 #include "render/keyframe_helpers.h"
 #include "render/tracking_keyframes.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

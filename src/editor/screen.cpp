@@ -5,18 +5,18 @@
 #include <initializer_list>
 
 #include "editor/drag_state.h"
-#include "gui/panel_calls.h"
-#include "gui/small_panels.h"
-#include "vornimate4/editor_state.h"
+#include "editor/panels/panel_calls.h"
+#include "editor/panels/small_panels.h"
+#include "model/editor_state.h"
 #include "host/vg.h"
 #include "render/canvas_overlay.h"
 #include "render/editor_composers.h"
 #include "render/keyframe_drawing.h"
 #include "render/layer_renderer.h"
 #include "render/row_bands.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/project.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/project.h"
+#include "model/state.h"
 
 int16_t pictureScreenOrigin[2] = {0, 0};
 uint32_t canvasBackgroundAtKeyframe = 1;

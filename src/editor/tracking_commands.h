@@ -11,7 +11,7 @@
 
 #include "editor/editor_loop.h"
 #include "editor/mode_commands.h"
-#include "vornimate4/catalog_numbers.h"
+#include "model/catalog_numbers.h"
 
 // The tracking run of the track button: the first frame shown, the
 // progress panel in place of the main panel, the task started. A frame that

@@ -1,14 +1,14 @@
 #include "editor/tracking_run.h"
 
 #include "editor/screen.h"
-#include "gui/editor_panel.h"
-#include "gui/editor_panels.h"
-#include "gui/refresh.h"
-#include "gui/small_panels.h"
+#include "editor/panels/editor_panel.h"
+#include "editor/panels/editor_panels.h"
+#include "editor/panels/refresh.h"
+#include "editor/panels/small_panels.h"
 #include "host/vg.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
+#include "model/editor_callbacks.h"
+#include "model/editor_state.h"
+#include "model/log.h"
 
 void showTrackingProgress(uint32_t count) {
     if (trackingProgressPanel && trackingProgressBar)

@@ -12,8 +12,8 @@
 #include "render/picture_access.h"
 #include "render/row_bands.h"
 #include "render/window_divider.h"
-#include "vornimate4/log.h"
-#include "vornimate4/memory.h"
+#include "model/log.h"
+#include "model/memory.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "host/vg.h"
 #include "render/picture_access.h"
 #include "render/rotation.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/state.h"
 
 CanvasOverlayState canvasOverlay;
 

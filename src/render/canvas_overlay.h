@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "host/op.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 struct MotionPath;
 

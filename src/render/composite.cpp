@@ -5,7 +5,7 @@
 #include "render/cpu_features.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
-#include "vornimate4/log.h"
+#include "model/log.h"
 
 namespace {
 

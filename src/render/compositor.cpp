@@ -16,9 +16,9 @@
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
 #include "render/picture_access.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/state.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
 #include "render/picture_access.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/log.h"
+#include "model/state.h"
 
 namespace {
 

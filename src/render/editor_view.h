@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "host/op.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/project.h"
+#include "model/editor_state.h"
+#include "model/project.h"
 
 struct EditorView {
     EditorMode editorMode = MODE_LAYERS;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "splpath/motion_path.h"
-#include "vornimate4/log.h"
+#include "model/motion_path.h"
+#include "model/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // A layer's look at one frame. A crop whose left edge is -1 is none (all four
 // edges are then -1).

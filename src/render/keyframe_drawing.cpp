@@ -16,10 +16,10 @@
 #include "render/rotation.h"
 #include "render/selection_frame.h"
 #include "render/text_picture.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/log.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/log.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

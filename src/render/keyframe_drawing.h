@@ -11,7 +11,7 @@
 
 #include "host/op.h"
 #include "render/editor_view.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // The keyframe a layer is drawn at on the keyframe canvas, or null.
 const Keyframe* keyframeDrawnFor(const Layer* layer, const EditorView& view);

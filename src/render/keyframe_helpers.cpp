@@ -3,12 +3,12 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
-#include "vornimate4/undo_history.h"
+#include "model/motion_path.h"
+#include "model/editor_callbacks.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/state.h"
+#include "render/undo_history.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // The first timed keyframe after `keyframe`, or null; the nearest timed
 // keyframe before it, or null. The given keyframe's own kind is not looked at.

@@ -6,8 +6,8 @@
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
 #include "render/text_picture.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/log.h"
+#include "model/state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "render/interpolation.h"
 #include "render/picture_access.h"
 #include "render/rotation.h"
-#include "vornimate4/log.h"
+#include "model/log.h"
 
 namespace {
 

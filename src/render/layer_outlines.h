@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/op.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // The layer's outline at a field into the preview composer's picture;
 // highlight 1 draws white and blue dashes, 0 white and black.

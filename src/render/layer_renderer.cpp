@@ -18,10 +18,10 @@
 #include "render/row_bands.h"
 #include "render/text_picture.h"
 #include "render/video_levels.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/state.h"
 
 namespace {
 

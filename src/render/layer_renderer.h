@@ -10,7 +10,7 @@
 #include "host/op.h"
 #include "render/interpolation.h"
 #include "render/picture.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // Draws the layer at a field into the preview composer's picture; position
 // is the layer's place in the list from the head (its animation slot).

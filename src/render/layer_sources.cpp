@@ -7,9 +7,9 @@
 #include "host/tx.h"
 #include "host/vm.h"
 #include "render/picture.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/state.h"
 
 namespace {
 

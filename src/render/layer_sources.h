@@ -10,7 +10,7 @@
 
 #include "host/nsl.h"
 #include "host/op.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // The frame made of video-store fields n and n + 1, de-interlaced when
 // `deinterlace` is 1 (and noDeinterlace is clear), as a new kind-1 picture of

@@ -7,9 +7,9 @@
 #include "render/blits.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
-#include "vornimate4/log.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/log.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

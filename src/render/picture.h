@@ -4,6 +4,9 @@
 // goes to the host by releasing it at the call that hands it over.
 #pragma once
 
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
 #include <memory>
 
 #include "host/op.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/op.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // Cells of averaged Y, Cb, Cr (alpha 255), `size` wide and half as tall,
 // anchored on the picture's centre; in place on a kind-1 picture.

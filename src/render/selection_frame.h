@@ -5,7 +5,7 @@
 #define VOR_HEADER_LAYER 2
 #include "layer_guard.h"
 
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // Stores the layer's frame for the keyframe's position (project pixels,
 // divided by the scales) and a canvas size of width x height. A null

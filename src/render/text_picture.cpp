@@ -5,8 +5,8 @@
 
 #include "host/vt.h"
 #include "render/blits.h"
-#include "vornimate4/log.h"
-#include "vornimate4/state.h"
+#include "model/log.h"
+#include "model/state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "host/op.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // The percent at which a text layer's text is as wide as its widest
 // keyframe; 0 for a null layer, a layer that is not a text layer, or a text

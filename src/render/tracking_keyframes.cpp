@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "host/lst.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/memory.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/memory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // Replaces the layer's keyframes with one timed keyframe per interval-th
 // result (and the last), offset from the tracking anchor by the box centre's

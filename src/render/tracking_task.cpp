@@ -11,11 +11,11 @@
 #include "render/editor_composers.h"
 #include "render/picture.h"
 #include "render/row_bands.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/log.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/editor_callbacks.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

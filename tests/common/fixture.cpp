@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "render/canvas_overlay.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/render_startup.h"
-#include "vornimate4/state.h"
+#include "model/editor_callbacks.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "render/render_startup.h"
+#include "model/state.h"
 
 void HostTest::SetUp() {
     char pattern[] = "/tmp/vortest-XXXXXX";

@@ -1,7 +1,7 @@
 #include "common/layer_builder.h"
 
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 void PalFrameTest::SetUp() {
     HostTest::SetUp();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/fixture.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // A host test with the module's frame set to PAL, 720 x 576 at aspect 1067,
 // the size the layer builders use.

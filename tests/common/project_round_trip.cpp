@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "vornimate4/editor_state.h"
+#include "model/editor_state.h"
 #include "host/logger.h"
 #include "host/lst.h"
 #include "hostsim/control.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/state.h"
+#include "model/project_file.h"
+#include "model/state.h"
 
 template <typename T>
 static T* nthOf(const ListHead* list, int n) {

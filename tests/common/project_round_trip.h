@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 // Every stored field of two keyframes, and of two layers with their
 // keyframes and tracking results; `b` is the one read back (no motion path,

@@ -7,7 +7,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "host/vg.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 bool writeSolidVideo(const std::string& path, const std::vector<cv::Scalar>& colours, int width, int height) {
     cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25, cv::Size(width, height));

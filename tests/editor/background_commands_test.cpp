@@ -8,7 +8,7 @@
 #include "editor/command_fixture.h"
 #include "editor/screen.h"
 #include "host/vg.h"
-#include "vornimate4/undo_history.h"
+#include "render/undo_history.h"
 
 namespace {
 

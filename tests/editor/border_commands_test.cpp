@@ -12,12 +12,12 @@
 #include "editor/clipboards.h"
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
-#include "gui/choice_requesters.h"
-#include "gui/editor_panels.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
+#include "editor/panels/choice_requesters.h"
+#include "editor/panels/editor_panels.h"
+#include "model/editor_callbacks.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "model/state.h"
 
 namespace {
 

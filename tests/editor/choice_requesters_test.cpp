@@ -7,11 +7,11 @@
 #include "common/layer_builder.h"
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
-#include "gui/choice_requesters.h"
-#include "vornimate4/catalog_text.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
+#include "editor/panels/choice_requesters.h"
+#include "model/catalog_text.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "model/state.h"
 
 namespace {
 

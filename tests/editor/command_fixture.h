@@ -8,13 +8,13 @@
 #include "editor/drag_state.h"
 #include "editor/editor_loop.h"
 #include "editor/loop_handlers.h"
-#include "gui/editor_panels.h"
+#include "editor/panels/editor_panels.h"
 #include "host/msgq.h"
 #include "host/vreq.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
+#include "model/editor_callbacks.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "model/state.h"
 
 // Opens an editor session as the host's edit call does, with the editor's
 // callbacks installed first: the session's answer, 0 when it started.

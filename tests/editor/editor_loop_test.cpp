@@ -8,15 +8,15 @@
 #include "editor/drag_state.h"
 #include "editor/editor_loop.h"
 #include "editor/screen.h"
-#include "gui/panel_calls.h"
-#include "gui/small_panels.h"
+#include "editor/panels/panel_calls.h"
+#include "editor/panels/small_panels.h"
 #include "host/msgq.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/entry.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/state.h"
+#include "model/editor_callbacks.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "render/entry.h"
+#include "model/project_file.h"
+#include "model/state.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "editor/editor_loop.h"
 #include "host/logger.h"
 #include "render/canvas_overlay.h"
-#include "vornimate4/archive.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/entry.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/state.h"
+#include "model/archive_save.h"
+#include "model/editor_callbacks.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "render/entry.h"
+#include "model/project_file.h"
+#include "model/state.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 
 #include "editor/command_fixture.h"
 #include "editor/extras_commands.h"
-#include "vornimate4/archive.h"
-#include "vornimate4/archive_records.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/undo_history.h"
+#include "model/archive_save.h"
+#include "render/archive_load.h"
+#include "model/archive_records.h"
+#include "model/memory.h"
+#include "render/undo_history.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "common/layer_builder.h"
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
-#include "gui/layer_list.h"
+#include "editor/panels/layer_list.h"
 #include "host/xcs.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

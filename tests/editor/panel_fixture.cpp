@@ -1,6 +1,6 @@
 #include "editor/panel_fixture.h"
 
-#include "vornimate4/memory.h"
+#include "model/memory.h"
 
 void PanelTest::SetUp() {
     RenderTest::SetUp();

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 
-#include "vornimate4/editor_session.h"
+#include "render/editor_session.h"
 #include "editor/panel_fixture.h"
 
 namespace {

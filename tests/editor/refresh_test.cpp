@@ -4,7 +4,7 @@
 // of each tab's own rules, the compact form and the tracking picture box.
 #include <set>
 
-#include "vornimate4/editor_session.h"
+#include "render/editor_session.h"
 #include "editor/panel_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "editor/background_placement.h"
-#include "vornimate4/editor_state.h"
+#include "model/editor_state.h"
 #include "editor/screen.h"
 #include "host/res.h"
 #include "host/vg.h"

@@ -10,11 +10,11 @@
 #include "common/layer_builder.h"
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
-#include "gui/settings_dialogs.h"
+#include "editor/panels/settings_dialogs.h"
 #include "host/vg.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "model/state.h"
 
 namespace {
 

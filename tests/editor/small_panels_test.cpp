@@ -9,13 +9,13 @@
 #include "common/layer_builder.h"
 #include "editor/editor_loop.h"
 #include "editor/screen.h"
-#include "gui/catalog_pictures.h"
-#include "gui/small_panels.h"
+#include "editor/panels/catalog_pictures.h"
+#include "editor/panels/small_panels.h"
 #include "host/res.h"
 #include "host/xcs.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "model/state.h"
 
 namespace {
 

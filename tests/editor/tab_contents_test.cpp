@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "vornimate4/editor_session.h"
+#include "render/editor_session.h"
 #include "editor/panel_fixture.h"
 #include "editor/background_placement.h"
-#include "gui/background_zoom_slider.h"
-#include "gui/tab_building.h"
+#include "editor/panels/background_zoom_slider.h"
+#include "editor/panels/tab_building.h"
 
 namespace {
 

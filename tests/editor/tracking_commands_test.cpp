@@ -4,10 +4,10 @@
 // keyframes and starting a run, including the starts that fail.
 #include "editor/tracking_commands.h"
 #include "editor/tracking_session.h"
-#include "gui/panel_building.h"
+#include "editor/panels/panel_building.h"
 #include "host/logger.h"
 #include "host/res.h"
-#include "vornimate4/memory.h"
+#include "model/memory.h"
 
 namespace {
 

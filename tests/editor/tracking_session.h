@@ -10,14 +10,14 @@
 #include "common/tracking_clip.h"
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
-#include "gui/editor_panels.h"
-#include "gui/small_panels.h"
+#include "editor/panels/editor_panels.h"
+#include "editor/panels/small_panels.h"
 #include "host/msgq.h"
 #include "host/task.h"
 #include "render/tracking_task.h"
-#include "vornimate4/editor_session.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
+#include "render/editor_session.h"
+#include "model/editor_state.h"
+#include "model/state.h"
 
 constexpr int FRAMES = 12, CLIP = 0x71;
 

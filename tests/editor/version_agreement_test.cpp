@@ -4,7 +4,7 @@
 
 #include "common/program_run.h"
 #include "editor/panel_fixture.h"
-#include "gui/tab_building.h"
+#include "editor/panels/tab_building.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "host/xcs.h"
-#include "splpath/motion_path.h"
+#include "model/motion_path.h"
 
 namespace {
 
@@ -297,7 +297,7 @@ TEST_F(HostServices, LoggerPrintoutNamesSourcesAndBlankTexts) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "[error] entry.cpp:120 module 0x03780000 (no text)");
     EXPECT_EQ(lines[1], "[warning] x.cpp:7 module 0x03780000 disk full");
-    EXPECT_EQ(lines[2].rfind("[error] src/splpath/motion_path.cpp:", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].rfind("[error] src/model/motion_path.cpp:", 0), 0u) << lines[2];
     EXPECT_EQ(lines[2].substr(lines[2].size() - 9), "(no text)");
     const auto records = hsLogRecords();
     ASSERT_EQ(records.size(), 3u);

@@ -14,7 +14,7 @@
 #include "host/op.h"
 #include "host/tx.h"
 #include "render/test_pictures.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 namespace {
 

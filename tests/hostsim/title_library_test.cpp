@@ -7,7 +7,7 @@
 
 #include "common/fixture.h"
 #include "host/vt.h"
-#include "vornimate4/project.h"
+#include "model/project.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "host/logger.h"
 #include "host/res.h"
 #include "hostsim/text16.h"
-#include "vornimate4/archive.h"
-#include "vornimate4/state.h"
+#include "model/archive_import.h"
+#include "model/state.h"
 
 namespace {
 

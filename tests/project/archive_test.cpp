@@ -19,13 +19,14 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "project/fixture_bytes.h"
-#include "vornimate4/archive.h"
-#include "vornimate4/archive_records.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/state.h"
-#include "vornimate4/undo_history.h"
+#include "model/archive_save.h"
+#include "render/archive_load.h"
+#include "model/archive_records.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/project_file.h"
+#include "model/state.h"
+#include "render/undo_history.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/fixture.h"
-#include "vornimate4/entry.h"
-#include "vornimate4/home_path.h"
+#include "render/entry.h"
+#include "model/home_path.h"
 
 namespace {
 

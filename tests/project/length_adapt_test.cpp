@@ -7,15 +7,15 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
-#include "vornimate4/editor_state.h"
+#include "model/editor_state.h"
 #include "render/interpolation.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/length_adapt.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/render_startup.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "render/length_adapt.h"
+#include "model/memory.h"
+#include "model/project_file.h"
+#include "render/render_startup.h"
+#include "model/state.h"
 
 namespace {
 

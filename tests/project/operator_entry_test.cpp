@@ -5,13 +5,13 @@
 
 #include "common/fixture.h"
 #include "common/test_media.h"
-#include "vornimate4/editor_state.h"
+#include "model/editor_state.h"
 #include "host/logger.h"
-#include "vornimate4/entry.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/render_startup.h"
-#include "vornimate4/state.h"
+#include "render/entry.h"
+#include "model/memory.h"
+#include "model/project_file.h"
+#include "render/render_startup.h"
+#include "model/state.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "host/logger.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/project.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/state.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/project.h"
+#include "model/project_file.h"
+#include "model/state.h"
 
 // A host test with the module's frame size and effect length taken and the
 // project file name built, its folder made.

@@ -8,7 +8,7 @@
 #include "fixture_bytes.h"
 #include "host/op.h"
 #include "project_builders.h"
-#include "vornimate4/entry.h"
+#include "render/entry.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "common/fixture.h"
 #include "host/res.h"
 #include "host/vg.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/project.h"
-#include "vornimate4/render_startup.h"
-#include "vornimate4/state.h"
+#include "model/memory.h"
+#include "model/project.h"
+#include "render/render_startup.h"
+#include "model/state.h"
 
 namespace {
 

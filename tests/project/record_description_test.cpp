@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "vornimate4/project_records.h"
-#include "vornimate4/record_layout.h"
+#include "model/project_records.h"
+#include "model/record_layout.h"
 
 namespace {
 

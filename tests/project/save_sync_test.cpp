@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "project_builders.h"
-#include "vornimate4/archive.h"
-#include "vornimate4/project_file.h"
+#include "model/archive_save.h"
+#include "model/project_file.h"
 
 namespace {
 

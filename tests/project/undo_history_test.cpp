@@ -6,12 +6,12 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
-#include "vornimate4/editor_state.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
-#include "vornimate4/undo_history.h"
+#include "model/editor_state.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/state.h"
+#include "render/undo_history.h"
 
 namespace {
 

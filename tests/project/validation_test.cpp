@@ -1,6 +1,6 @@
 // Replacing missing clips, pictures and animations, and restoring the
 // keyframe invariants of a layer.
-#include "vornimate4/validation.h"
+#include "render/validation.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,10 +11,10 @@
 #include "common/fixture.h"
 #include "common/test_media.h"
 #include "host/vg.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/render_startup.h"
-#include "vornimate4/state.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "render/render_startup.h"
+#include "model/state.h"
 
 namespace {
 

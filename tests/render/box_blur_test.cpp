@@ -6,7 +6,7 @@
 #include "host/logger.h"
 #include "render/box_blur.h"
 #include "render/test_pictures.h"
-#include "vornimate4/memory.h"
+#include "model/memory.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "render/test_pictures.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "common/layer_builder.h"
 #include "editor/editor_loop.h"
 #include "render/keyframe_helpers.h"
-#include "vornimate4/editor_callbacks.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/state.h"
-#include "vornimate4/undo_history.h"
+#include "model/editor_callbacks.h"
+#include "model/editor_state.h"
+#include "model/state.h"
+#include "render/undo_history.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "common/fixture.h"
 #include "render/test_layers.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/memory.h"
+#include "model/motion_path.h"
+#include "model/memory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "render/editor_composers.h"
 #include "render/keyframe_drawing.h"
 #include "render/render_fixture.h"
-#include "vornimate4/memory.h"
+#include "model/memory.h"
 
 namespace {
 

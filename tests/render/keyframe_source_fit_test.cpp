@@ -7,7 +7,7 @@
 #include "host/vg.h"
 #include "render/keyframe_helpers.h"
 #include "render/text_picture.h"
-#include "vornimate4/state.h"
+#include "model/state.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "render/canvas_overlay.h"
 #include "render/test_layers.h"
 #include "render/test_pictures.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/memory.h"
+#include "model/motion_path.h"
+#include "model/memory.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "common/fixture.h"
 #include "common/test_media.h"
 #include "host/logger.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

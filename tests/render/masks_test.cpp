@@ -6,8 +6,8 @@
 #include "host/logger.h"
 #include "render/masks.h"
 #include "render/test_pictures.h"
-#include "vornimate4/project.h"
-#include "vornimate4/state.h"
+#include "model/project.h"
+#include "model/state.h"
 
 namespace {
 

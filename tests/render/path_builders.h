@@ -8,10 +8,10 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "host/logger.h"
-#include "splpath/motion_path.h"
-#include "splpath/spline_curve.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "render/path/spline_curve.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 struct NodeSpec {
     int32_t kind;

@@ -1,9 +1,9 @@
 // Rebuilding motion paths from keyframes at the editor canvas's scale, and
 // the frame at which a layer passes a path keyframe.
 #include "path_builders.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/project_file.h"
-#include "vornimate4/render_startup.h"
+#include "model/editor_state.h"
+#include "model/project_file.h"
+#include "render/render_startup.h"
 
 namespace {
 

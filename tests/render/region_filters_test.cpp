@@ -4,7 +4,7 @@
 #include "host/logger.h"
 #include "render/region_filters.h"
 #include "render/test_pictures.h"
-#include "vornimate4/memory.h"
+#include "model/memory.h"
 
 namespace {
 

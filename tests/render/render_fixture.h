@@ -11,11 +11,11 @@
 #include "host/tx.h"
 #include "render/picture_access.h"
 #include "render/test_pictures.h"
-#include "splpath/motion_path.h"
-#include "vornimate4/editor_state.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/project.h"
-#include "vornimate4/state.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/project.h"
+#include "model/state.h"
 
 constexpr uint32_t GREY = 0x408080FFu;     // the targets' background
 constexpr uint32_t RED = 0x6165CFFFu;

@@ -5,7 +5,7 @@
 #include "render/rotation.h"
 #include "render/selection_frame.h"
 #include "render/test_pictures.h"
-#include "vornimate4/memory.h"
+#include "model/memory.h"
 
 namespace {
 

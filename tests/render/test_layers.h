@@ -5,9 +5,9 @@
 #include <functional>
 #include <utility>
 
-#include "splpath/motion_path.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/project.h"
+#include "model/motion_path.h"
+#include "model/memory.h"
+#include "model/project.h"
 
 // Gives the layer a motion path of `fieldCount` positions, field i at
 // position(i), without spline nodes or display polylines.

@@ -4,8 +4,8 @@
 #include "host/logger.h"
 #include "render/test_pictures.h"
 #include "render/text_picture.h"
-#include "vornimate4/memory.h"
-#include "vornimate4/state.h"
+#include "model/memory.h"
+#include "model/state.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "render/render_fixture.h"
 #include "render/row_bands.h"
 #include "render/tracking_task.h"
-#include "vornimate4/editor_callbacks.h"
+#include "model/editor_callbacks.h"
 
 namespace {
 

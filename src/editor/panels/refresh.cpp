@@ -1,0 +1,481 @@
+#include "render/editor_session.h"
+#include "editor/panels/refresh.h"
+
+#include "editor/clipboards.h"
+#include "editor/panels/catalog_pictures.h"
+#include "editor/panels/editor_panels.h"
+#include "editor/panels/panel_building.h"
+#include "editor/panels/tab_building.h"
+#include "render/keyframe_helpers.h"
+#include "model/motion_path.h"
+#include "model/editor_state.h"
+#include "model/state.h"
+
+namespace {
+
+// One panel's gadgets changed in place.
+struct Changer {
+    GuiPanel* panel;
+    void enable(uint32_t id, bool on) const {
+        if (on) vgEnableElement(panel, id);
+        else vgDisableElement(panel, id);
+    }
+    void press(uint32_t id, bool on) const {
+        if (on) vgActivateElement(panel, id);
+        else vgInactivateElement(panel, id);
+    }
+    void value(uint32_t id, uint32_t attribute, int32_t v) const {
+        vgChangeElement(panel, id, attribute, uintptr_t(uint32_t(v)), 1);
+    }
+    void text(uint32_t id, uint32_t attribute, const char16_t* t) const {
+        vgChangeElement(panel, id, attribute, reinterpret_cast<uintptr_t>(t), 1);
+    }
+    void range(uint32_t id, int32_t minimum, int32_t maximum) const {
+        vgChangeElement(panel, id, GUI_ATTR_SLIDER_MIN, uintptr_t(uint32_t(minimum)), 0);
+        vgChangeElement(panel, id, GUI_ATTR_SLIDER_MAX, uintptr_t(uint32_t(maximum)), 0);
+    }
+    void help(uint32_t id, int number) const {
+        vgChangeElement(panel, id, GUI_ATTR_HELP_NUMBER, uintptr_t(uint32_t(number)), 0);
+    }
+    void check(uint32_t id, bool on) const { value(id, GUI_ATTR_CHECKED, on ? 1 : 0); }
+};
+
+bool fullForm() { return editorPanels.form == FORM_FULL && editorPanels.mainPanel; }
+bool tabBuilt(uint32_t tab) { return fullForm() && editorPanels.builtTab == tab && editorPanels.tabUserPanel; }
+Changer tabChanger() { return Changer{editorPanels.tabUserPanel}; }
+
+// A layer whose gadgets may be used: there is one, and in time mode the
+// current frame lies within its range.
+bool layerAvailable(const Layer* layer) {
+    if (!layer) return false;
+    if (editorState.editorMode != MODE_TIME) return true;
+    return editorState.currentFrame >= layer->startFrame && editorState.currentFrame <= layer->endFrame;
+}
+
+// The background tab's source button and, for a picture, its fit, zoom and
+// position gadgets.
+void refreshBackgroundSource(const Changer& c, BackgroundKind kind, BackgroundFit fit) {
+    const EditorPanels& p = editorPanels;
+    switch (kind) {
+    case BACKGROUND_CLIP:
+        c.help(p.backgroundSourceButton, 410);
+        c.enable(p.backgroundSourceButton, true);
+        return;
+    case BACKGROUND_COLOUR:
+        c.help(p.backgroundSourceButton, 414);
+        c.enable(p.backgroundSourceButton, true);
+        return;
+    case BACKGROUND_STILL:
+    case BACKGROUND_ANIMATION:
+        c.help(p.backgroundSourceButton, kind == BACKGROUND_STILL ? 412 : 413);
+        c.enable(p.backgroundSourceButton, true);
+        c.enable(p.backgroundFitPopup, true);
+        c.enable(p.backgroundZoomSlider, fit != FIT_COVER && fit != FIT_STRETCH);
+        c.enable(p.backgroundPositionButton, fit != FIT_STRETCH);
+        return;
+    case BACKGROUND_STORYBOARD:
+        break;
+    }
+    c.enable(p.backgroundSourceButton, false);  // the storyboard, as any other value, has no source
+}
+
+}  // namespace
+
+void refreshToolBar() {
+    if (!fullForm()) return;
+    EditorPanels& p = editorPanels;
+    const Changer c{p.mainPanel};
+    const uint32_t mode = editorState.editorMode;
+    const Layer* layer = editorState.currentLayer;
+    if (mode == MODE_LAYERS || mode == MODE_TIME || mode == MODE_TRACKING) {
+        bool preview = mode != MODE_TRACKING || (layer && lstCount(&layer->trackingResults) != 0);
+        c.enable(p.previewButton, preview);
+        c.enable(p.outlinePreviewButton, preview);
+        c.enable(p.undoButton, lstCount(&editorState.undoList) != 0);
+        c.enable(p.redoButton, lstCount(&editorState.redoList) != 0);
+    }
+    if (mode == MODE_LAYERS) {
+        uint32_t kind = project.backgroundKind;
+        if (kind == BACKGROUND_CLIP || kind == BACKGROUND_STORYBOARD) {
+            c.enable(p.backgroundAtKeyframeCheckBox, true);
+        } else {
+            c.check(p.backgroundAtKeyframeCheckBox, false);
+            c.enable(p.backgroundAtKeyframeCheckBox, false);
+        }
+        bool before = layer && lstGetPrev(layer), after = layer && lstGetNext(layer);
+        c.enable(p.layerListButton, layer != nullptr);
+        for (uint32_t id : {p.firstLayerButton, p.previousLayerButton, p.layerToFrontButton, p.layerUpButton})
+            c.enable(id, before);
+        for (uint32_t id : {p.nextLayerButton, p.lastLayerButton, p.layerDownButton, p.layerToBackButton})
+            c.enable(id, after);
+    }
+    if (mode == MODE_LAYERS || mode == MODE_TIME) {
+        // The neighbours are read only when there is a current keyframe.
+        const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
+        bool before = k && lstGetPrev(k), after = k && lstGetNext(k);
+        c.enable(p.firstKeyframeButton, before);
+        c.enable(p.previousKeyframeButton, before);
+        c.enable(p.nextKeyframeButton, after);
+        c.enable(p.lastKeyframeButton, after);
+    }
+    const uint32_t tab = editorState.activeTab;
+    if (p.tabPanel) c.enable(p.tabResetButton, (tab == TAB_BORDER || tab == TAB_MOTION || tab == TAB_KEYFRAME) && layer);
+}
+
+void refreshActiveTab() {
+    switch (editorState.activeTab) {
+    case TAB_BACKGROUND: refreshBackgroundTab(); break;
+    case TAB_LAYER: refreshLayerTab(); break;
+    case TAB_BORDER: refreshBorderTab(); break;
+    case TAB_MOTION: refreshMotionTab(); break;
+    case TAB_KEYFRAME: refreshKeyframeTab(); break;
+    case TAB_TRACKING: refreshTrackingTab(); break;
+    case TAB_EXTRAS: refreshExtrasTab(); break;
+    }
+}
+
+void refreshBackgroundTab() {
+    if (!tabBuilt(TAB_BACKGROUND)) return;
+    EditorPanels& p = editorPanels;
+    const Changer c = tabChanger();
+    const BackgroundKind kind = project.backgroundKind;
+    const BackgroundFit fit = project.backgroundFit;
+    c.value(p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, isLongEffect == 1 ? 5 : 4));
+    c.value(p.backgroundFitPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(fit) - 1, 3));
+    c.value(p.backgroundZoomSlider, GUI_ATTR_SLIDER_VALUE, int32_t(project.backgroundZoom));
+    refreshBackgroundSource(c, kind, fit);
+    if (kind != BACKGROUND_STILL && kind != BACKGROUND_ANIMATION) {
+        c.enable(p.backgroundFitPopup, false);
+        c.enable(p.backgroundZoomSlider, false);
+        c.enable(p.backgroundPositionButton, false);
+    }
+}
+
+void refreshLayerTab() {
+    if (!tabBuilt(TAB_LAYER)) return;
+    EditorPanels& p = editorPanels;
+    const Changer c = tabChanger();
+    const Layer* layer = editorState.currentLayer;
+    if (!layerAvailable(layer)) {
+        for (uint32_t id : {p.deleteLayerButton, p.duplicateLayerButton, p.layerKindPopup, p.sourceButton, p.textField,
+                            p.captionCheckBox, p.relativeTextSizeCheckBox, p.captionPositionPopup, p.fontButton,
+                            p.textStyleButton, p.textSizeSlider})
+            c.enable(id, false);
+        for (uint32_t id : {p.screenBlendCheckBox, p.outlineCheckBox}) {
+            c.enable(id, false);
+            c.check(id, false);
+        }
+        return;
+    }
+    const LayerSourceKind kind = layer->sourceKind;
+    const bool text = kind == SOURCE_TEXT;
+    c.enable(p.deleteLayerButton, true);
+    c.enable(p.duplicateLayerButton, true);
+    c.enable(p.layerKindPopup, true);
+    c.value(p.layerKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, 6));
+    c.enable(p.sourceButton, !text);
+    switch (kind) {
+    case SOURCE_CLIP: c.help(p.sourceButton, 109); break;
+    case SOURCE_STILL: c.help(p.sourceButton, 110); break;
+    case SOURCE_ANIMATION: c.help(p.sourceButton, 111); break;
+    case SOURCE_COLOUR: c.help(p.sourceButton, 112); break;
+    case SOURCE_FILTER: c.help(p.sourceButton, 1601); break;
+    case SOURCE_TEXT: break;  // as any other value: the help stays
+    }
+    if (kind == SOURCE_FILTER) {
+        c.enable(p.screenBlendCheckBox, false);
+        c.check(p.screenBlendCheckBox, false);
+    } else {
+        c.enable(p.screenBlendCheckBox, true);
+        c.check(p.screenBlendCheckBox, layer->screenBlend != 0);
+    }
+    c.enable(p.outlineCheckBox, true);
+    c.check(p.outlineCheckBox, layer->showPictureOnCanvas != 1);
+    if (text) {
+        c.enable(p.captionCheckBox, false);
+        c.check(p.captionCheckBox, true);
+        c.check(p.relativeTextSizeCheckBox, false);
+    } else {
+        c.enable(p.captionCheckBox, true);
+        c.check(p.captionCheckBox, layer->captionOn != 0);
+        c.check(p.relativeTextSizeCheckBox, layer->textSizeRelative != 0);
+    }
+    c.text(p.textField, GUI_ATTR_STRING_TEXT, layer->text);
+    if (text) {
+        c.enable(p.relativeTextSizeCheckBox, false);
+        c.enable(p.textField, true);
+        c.enable(p.captionPositionPopup, false);
+        c.enable(p.fontButton, true);
+        c.enable(p.textStyleButton, true);
+        c.enable(p.textSizeSlider, false);
+        return;
+    }
+    const bool relative = layer->textSizeRelative == 1;
+    c.range(p.textSizeSlider, 10, relative ? 200 : 500);
+    c.value(p.textSizeSlider, GUI_ATTR_SLIDER_VALUE,
+            int32_t(relative ? layer->textRelativeSize : layer->textAbsoluteSize));
+    const bool on = layer->captionOn == 1;
+    if (on) c.value(p.captionPositionPopup, GUI_ATTR_POPUP_INDEX, captionPositionIndex(layer->captionPosition));
+    for (uint32_t id : {p.relativeTextSizeCheckBox, p.textField, p.captionPositionPopup, p.fontButton,
+                        p.textStyleButton, p.textSizeSlider})
+        c.enable(id, on);
+}
+
+void refreshBorderTab() {
+    if (!tabBuilt(TAB_BORDER)) return;
+    EditorPanels& p = editorPanels;
+    const Changer c = tabChanger();
+    const Layer* layer = editorState.currentLayer;
+    if (!layerAvailable(layer)) {
+        for (uint32_t id : {p.borderCheckBox, p.borderFillPopup, p.borderColourButton, p.borderWidthSlider,
+                            p.shadowCheckBox, p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup,
+                            p.shadowDistanceSlider, p.shadowSoftnessSlider, p.shapeMaskCheckBox, p.maskTextureButton,
+                            p.softEdgeSlider})
+            c.enable(id, false);
+        return;
+    }
+    if (layer->screenBlend == 1) {
+        c.enable(p.borderCheckBox, false);
+        c.check(p.borderCheckBox, false);
+    } else {
+        c.enable(p.borderCheckBox, true);
+        c.check(p.borderCheckBox, layer->borderOn != 0);
+    }
+    c.enable(p.shadowCheckBox, true);
+    c.check(p.shadowCheckBox, layer->shadowOn != 0);
+    c.enable(p.shapeMaskCheckBox, true);
+    c.check(p.shapeMaskCheckBox, layer->shapeMaskOn != 0);
+
+    const bool border = layer->borderOn == 1;
+    if (border) {
+        c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(layer->borderFill) - 1, 2));
+        c.help(p.borderColourButton, layer->borderFill == BORDER_TEXTURE ? 154 : 153);
+        c.value(p.borderWidthSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->borderWidth));
+    }
+    for (uint32_t id : {p.borderFillPopup, p.borderColourButton, p.borderWidthSlider}) c.enable(id, border);
+
+    const bool shadow = layer->shadowOn == 1;
+    if (shadow) {
+        c.check(p.shadowOpacityCheckBox, layer->shadowUsesOpacity != 0);
+        c.value(p.shadowDirectionPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(layer->shadowDirection) - 1, 8));
+        c.value(p.shadowDistanceSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->shadowDistance));
+        c.value(p.shadowSoftnessSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->shadowSoftness));
+    }
+    for (uint32_t id : {p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup, p.shadowDistanceSlider,
+                        p.shadowSoftnessSlider})
+        c.enable(id, shadow);
+
+    c.enable(p.maskTextureButton, layer->shapeMaskOn == 1);
+    c.enable(p.softEdgeSlider, true);
+    c.value(p.softEdgeSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->softEdge));
+}
+
+void refreshMotionTab() {
+    if (!tabBuilt(TAB_MOTION)) return;
+    EditorPanels& p = editorPanels;
+    const Changer c = tabChanger();
+    const Layer* layer = editorState.currentLayer;
+    const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
+    c.enable(p.addKeyframeButton, motionTabAddEnabledAtRefresh(layer));
+    const uint32_t keyframeGadgets[6] = {p.deleteKeyframeButton, p.moveKeyframeButton, p.straightSegmentCheckBox,
+                                         p.keyframeFrameSlider, p.easeOutPopup, p.easeInPopup};
+    if (!layer || editorState.editorMode != MODE_LAYERS) {
+        for (uint32_t id : {p.layerStartSlider, p.layerEndSlider, p.movePathButton, p.transformPathButton,
+                            p.copyKeyframesButton, p.resetPathButton})
+            c.enable(id, false);
+        for (uint32_t id : keyframeGadgets) c.enable(id, false);
+        for (uint32_t id : {p.layerDurationText, p.segmentDurationText}) {
+            c.text(id, GUI_ATTR_TEXT, u" ");
+            c.enable(id, false);
+        }
+        return;
+    }
+    c.enable(p.layerStartSlider, true);
+    c.value(p.layerStartSlider, GUI_ATTR_SLIDER_VALUE, layer->startFrame);
+    c.enable(p.layerEndSlider, true);
+    c.value(p.layerEndSlider, GUI_ATTR_SLIDER_VALUE, layer->endFrame);
+    char16_t text[32];
+    timeText(layer->endFrame - layer->startFrame + 1, text);
+    c.text(p.layerDurationText, GUI_ATTR_TEXT, text);
+    c.enable(p.layerDurationText, true);
+    c.enable(p.transformPathButton, true);
+    c.enable(p.movePathButton, true);
+    c.enable(p.copyKeyframesButton, lstCount(&project.layers) != 1);
+    c.enable(p.resetPathButton, true);
+    if (!k) {
+        // Without a current keyframe its gadgets have nothing to act on.
+        for (uint32_t id : keyframeGadgets) c.enable(id, false);
+        c.text(p.segmentDurationText, GUI_ATTR_TEXT, u" ");
+        c.enable(p.segmentDurationText, false);
+        return;
+    }
+
+    const bool pathKey = k->kind == KEYFRAME_PATH;
+    const bool first = isFirstKeyframe(k), last = isLastKeyframe(k);
+    c.enable(p.deleteKeyframeButton, pathKey || countTimedKeyframes(layer) > 1);
+    c.enable(p.moveKeyframeButton, true);
+    if (pathKey || last) {
+        c.enable(p.straightSegmentCheckBox, false);
+    } else {
+        c.enable(p.straightSegmentCheckBox, true);
+        c.check(p.straightSegmentCheckBox, k->segmentShape == SEGMENT_STRAIGHT);
+    }
+    if (!pathKey && (first || last)) {
+        c.range(p.keyframeFrameSlider, layer->startFrame, layer->endFrame);
+        c.value(p.keyframeFrameSlider, GUI_ATTR_SLIDER_VALUE, k->frame);
+        c.enable(p.keyframeFrameSlider, false);
+    } else if (pathKey) {
+        c.range(p.keyframeFrameSlider, 0, int32_t(effectLength) - 1);
+        c.value(p.keyframeFrameSlider, GUI_ATTR_SLIDER_VALUE, findNearestPathFrame(layer, k));
+        c.enable(p.keyframeFrameSlider, false);
+    } else {
+        int32_t minimum, maximum;
+        keyframeFrameRange(k, &minimum, &maximum);
+        c.enable(p.keyframeFrameSlider, true);
+        c.range(p.keyframeFrameSlider, minimum, maximum);
+        c.value(p.keyframeFrameSlider, GUI_ATTR_SLIDER_VALUE, k->frame);
+    }
+    if (last || pathKey) {
+        c.text(p.segmentDurationText, GUI_ATTR_TEXT, u" ");
+        c.enable(p.segmentDurationText, false);
+    } else {
+        timeText(segmentFrames(layer, k), text);
+        c.text(p.segmentDurationText, GUI_ATTR_TEXT, text);
+        c.enable(p.segmentDurationText, true);
+    }
+    if (!pathKey && !last) {
+        c.enable(p.easeOutPopup, true);
+        c.value(p.easeOutPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeOut) - 1, 4));
+    } else {
+        c.enable(p.easeOutPopup, false);
+    }
+    if (!pathKey && !first) {
+        c.enable(p.easeInPopup, true);
+        c.value(p.easeInPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeIn) - 1, 4));
+    } else {
+        c.enable(p.easeInPopup, false);
+    }
+}
+
+void refreshKeyframeTab() {
+    if (!tabBuilt(TAB_KEYFRAME)) return;
+    EditorPanels& p = editorPanels;
+    const Changer c = tabChanger();
+    const Layer* layer = editorState.currentLayer;
+    const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
+    const uint32_t all[13] = {p.positionButton,     p.cropButton,         p.sourceSizeButton,    p.resizeButton,
+                              p.keepAspectCheckBox, p.rotateButton,       p.fullFrameButton,     p.opacitySlider,
+                              p.copyKeyframeButton, p.pasteKeyframeButton, p.rotationSlider, p.rotationDirectionPopup,
+                              p.turnsSlider};
+    if (!layer || !k || editorState.editorMode != MODE_LAYERS) {
+        for (uint32_t id : all) c.enable(id, false);
+        return;
+    }
+    if (k->kind == KEYFRAME_PATH) {
+        for (uint32_t id : all) c.enable(id, id == p.positionButton);
+        return;
+    }
+    const int32_t kind = layer->sourceKind;
+    c.enable(p.positionButton, true);
+    const bool crop = kind != SOURCE_COLOUR && kind != SOURCE_TEXT && kind != SOURCE_FILTER;
+    c.enable(p.cropButton, crop);
+    c.enable(p.sourceSizeButton, crop);
+    c.enable(p.resizeButton, true);
+    c.enable(p.keepAspectCheckBox, kind != SOURCE_COLOUR && kind != SOURCE_FILTER);
+    c.check(p.keepAspectCheckBox, k->keepAspect != 0);
+    c.enable(p.rotateButton, true);
+    c.enable(p.fullFrameButton, true);
+    c.enable(p.copyKeyframeButton, true);
+    c.enable(p.pasteKeyframeButton, keyframeClipboard.valid != 0);
+    if (kind == SOURCE_FILTER) {
+        c.enable(p.opacitySlider, false);
+        c.value(p.opacitySlider, GUI_ATTR_SLIDER_VALUE, 100);
+    } else {
+        c.enable(p.opacitySlider, true);
+        c.value(p.opacitySlider, GUI_ATTR_SLIDER_VALUE, opacityPercent(k->opacity));
+    }
+    c.enable(p.rotationSlider, true);
+    c.value(p.rotationSlider, GUI_ATTR_SLIDER_VALUE, wholeDegrees(k->rotation));
+    if (isLastKeyframe(k)) {
+        c.enable(p.rotationDirectionPopup, false);
+        c.enable(p.turnsSlider, false);
+    } else {
+        c.enable(p.rotationDirectionPopup, true);
+        c.value(p.rotationDirectionPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->rotationDirection) - 1, 2));
+        c.enable(p.turnsSlider, true);
+        c.value(p.turnsSlider, GUI_ATTR_SLIDER_VALUE, int32_t(k->extraTurns > 10 ? 10 : k->extraTurns));
+    }
+}
+
+void refreshTrackingTab() {
+    if (!tabBuilt(TAB_TRACKING)) return;
+    EditorPanels& p = editorPanels;
+    const Changer c = tabChanger();
+    const Layer* layer = editorState.currentLayer;
+    const bool tracking = editorState.editorMode == MODE_TRACKING;
+    c.press(p.trackingModeButton, layer && tracking);
+    c.enable(p.trackingModeButton, layer != nullptr);
+    const int16_t x = p.tabPicturePosition[0], y = p.tabPicturePosition[1];
+    const int w = tabPictureSize[0], h = tabPictureSize[1];
+    const bool available = layer && tracking;
+    if (x != -1) vgFillBackground(p.tabUserPanel, x, y, x + w - 1, y + h - 1, 2, 0);
+    if (!available) {
+        for (uint32_t id : {p.trackButton, p.convertTrackingButton, p.trackerPopup, p.trackingStartSlider,
+                            p.trackingEndSlider, p.smoothingPopup, p.intervalSlider})
+            c.enable(id, false);
+        return;
+    }
+    const bool results = lstCount(&layer->trackingResults) != 0;
+    if (x != -1) drawResourceImage(p.tabUserPanel, catalogImage(results ? 32 : 33), x, y, w, h);
+    c.enable(p.trackButton, true);
+    c.enable(p.convertTrackingButton, results);
+    c.enable(p.trackerPopup, true);
+    c.enable(p.trackingStartSlider, true);
+    c.enable(p.trackingEndSlider, true);
+    c.enable(p.smoothingPopup, results);
+    c.enable(p.intervalSlider, results);
+}
+
+void refreshExtrasTab() {
+    if (!tabBuilt(TAB_EXTRAS)) return;
+    EditorPanels& p = editorPanels;
+    const Changer c = tabChanger();
+    const Layer* layer = editorState.currentLayer;
+    const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
+    const bool marks = editorState.editorMode == MODE_LAYERS && layer && k;
+    if (!marks) {
+        for (uint32_t id : {p.betweenMarksButton, p.goToMarkAButton, p.goToMarkBButton}) c.enable(id, false);
+        for (uint32_t id : {p.setMarkAButton, p.setMarkBButton}) {
+            c.press(id, false);
+            c.enable(id, false);
+        }
+        return;
+    }
+    const Keyframe* a = layer->markA;
+    const Keyframe* b = layer->markB;
+    c.enable(p.betweenMarksButton, a && b);
+    if (k->kind == KEYFRAME_TIMED) {
+        struct Mark {
+            uint32_t set, goTo;
+            const Keyframe *mine, *other;
+        };
+        for (const Mark& m : {Mark{p.setMarkAButton, p.goToMarkAButton, a, b}, Mark{p.setMarkBButton, p.goToMarkBButton, b, a}}) {
+            if (k == m.mine) {
+                c.enable(m.set, true);
+                c.press(m.set, true);
+                c.enable(m.goTo, false);
+            } else {
+                c.enable(m.set, k != m.other);
+                c.press(m.set, false);
+                c.enable(m.goTo, m.mine != nullptr);
+            }
+        }
+        return;
+    }
+    c.enable(p.goToMarkAButton, a != nullptr);
+    c.enable(p.goToMarkBButton, b != nullptr);
+    for (uint32_t id : {p.setMarkAButton, p.setMarkBButton}) {
+        c.press(id, false);
+        c.enable(id, false);
+    }
+}

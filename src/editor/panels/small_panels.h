@@ -1,0 +1,46 @@
+// The small panels shown instead of the main panel: the manipulation
+// information of a drag (position, size or rotation with two toggles), the
+// frame position while scrubbing (time text and a virtual slider over the
+// effect) and the tracking progress (a bar and a stop button).
+#pragma once
+
+#define VOR_HEADER_LAYER 3
+#include "layer_guard.h"
+
+#include <cstdint>
+
+#include "host/vreq.h"
+#include "model/project.h"
+
+// Panel handles, null while closed.
+extern GuiPanel* manipulationInfoPanel;
+extern GuiPanel* framePositionPanel;
+extern GuiPanel* trackingProgressPanel;
+// Their gadgets, valid while the panel is open (0 otherwise).
+extern uint32_t positionPictureButton, positionSnapButton, positionText;
+extern uint32_t sizePictureButton, sizeSnapButton, sizeText;
+extern uint32_t rotationPictureButton, rotationSnapButton, rotationText;
+extern uint32_t frameTimeText, frameVirtualSlider;
+extern uint32_t trackingProgressBar, trackingStopButton;
+
+enum ManipulationKind { MANIPULATE_POSITION = 1, MANIPULATE_SIZE = 2, MANIPULATE_ROTATION = 3 };
+
+// Opens the manipulation panel of `kind` (1 position, 2 size, anything else
+// rotation) at the bottom (placement 1) or top (0) of the visible area: 0,
+// or -1 (logged) when the panel cannot be made.
+int openManipulationInfoPanel(RequestRecord* window, uint32_t placement, int kind, const Layer* layer,
+                              const Keyframe* keyframe);
+// Writes the keyframe's value of `kind` into the open manipulation panel.
+void updateManipulationInfo(const Keyframe* keyframe, int kind);
+int openFramePositionPanel(RequestRecord* window, uint32_t placement);
+int openTrackingProgressPanel(RequestRecord* window);
+// Removes every open small panel and clears the handles and gadget ids.
+void closeSmallPanels();
+// Forgets the handles without removing (the window took the panels away).
+void forgetSmallPanels();
+
+// The manipulation text of `kind` for the keyframe, at most 31 characters.
+void formatManipulationText(const Keyframe* keyframe, int kind, char16_t* text);
+// The rotation as "12.50°": the whole degrees truncated toward zero, two
+// digits of hundredths, the minus sign kept between -1 and 0.
+void formatRotationText(double degrees, char16_t* text);

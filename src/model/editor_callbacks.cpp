@@ -1,0 +1,3 @@
+#include "model/editor_callbacks.h"
+
+EditorCallbacks editorCallbacks;

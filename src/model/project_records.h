@@ -1,0 +1,40 @@
+// The records of the project file, each described once: the header, the
+// layer block with its keyframes and tracking results, and the layer list.
+// The project file's reader and writer and vorproject's readable form are
+// all driven by these tables.
+#pragma once
+
+#define VOR_HEADER_LAYER 1
+#include "layer_guard.h"
+
+#include <cstdint>
+
+#include "model/editor_state.h"
+#include "model/project.h"
+#include "model/record_layout.h"
+
+// The project file's header as it is stored: the project's own fields and
+// the editor settings kept beside them. Filled from and applied to the
+// module's state by the project file's code; the layer list is not part of it.
+struct ProjectFileHeader {
+    ProjectState project;     // every stored field but the layer list
+    uint32_t effectLength;    // the effect length the file was saved for
+    EditorTab activeTab;
+    uint32_t currentLayer;    // 0-based position of the current layer (the count when none)
+    uint32_t currentKeyframe; // 0-based position of the current keyframe in its layer
+};
+
+extern const RecordDescription KEYFRAME_RECORD;
+extern const RecordDescription TRACKING_RESULT_RECORD;
+extern const RecordDescription LAYER_RECORD;
+// The header up to and without the layer count.
+extern const RecordDescription PROJECT_HEADER_RECORD;
+// ProjectState's layer list: the layer count, then the layer blocks.
+extern const RecordDescription PROJECT_LAYERS_RECORD;
+
+// Why a project file's stored effect length cannot be used, or null.
+const char* storedLengthDamage(uint32_t storedLength);
+// Why a layer cannot be used by the rest of the module, or null: no
+// keyframe, an empty or reversed range, frames outside the stored length,
+// timed keyframes out of order.
+const char* layerDamage(const Layer* layer, uint32_t storedLength);

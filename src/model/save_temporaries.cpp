@@ -1,0 +1,130 @@
+#include "model/save_temporaries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/byte_io.h"
+#include "model/log.h"
+#include "model/state.h"
+
+namespace {
+
+// The suffix mkstemp puts in place of "XXXXXX".
+constexpr size_t TEMPORARY_SUFFIX_LENGTH = 6;
+
+bool hasTemporarySuffix(const char* entry, size_t length) {
+    if (length < 1 + TEMPORARY_SUFFIX_LENGTH || entry[length - TEMPORARY_SUFFIX_LENGTH - 1] != '.') return false;
+    for (const char* c = entry + length - TEMPORARY_SUFFIX_LENGTH; *c; ++c)
+        if (!std::isalnum(static_cast<unsigned char>(*c))) return false;
+    return true;
+}
+
+// The temporary of the file named `base`: its name, a dot, six letters or digits.
+bool isTemporaryOf(const char* entry, const char* base, size_t baseLength) {
+    const size_t length = std::strlen(entry);
+    return length == baseLength + 1 + TEMPORARY_SUFFIX_LENGTH && std::strncmp(entry, base, baseLength) == 0 &&
+           hasTemporarySuffix(entry, length);
+}
+
+// The temporary of any file named NAME + `extension` (NAME not empty).
+bool isTemporaryOfKind(const char* entry, const char* extension, size_t extensionLength) {
+    const size_t length = std::strlen(entry);
+    if (length < 1 + extensionLength + 1 + TEMPORARY_SUFFIX_LENGTH || !hasTemporarySuffix(entry, length)) return false;
+    const size_t nameLength = length - 1 - TEMPORARY_SUFFIX_LENGTH;
+    return std::strncmp(entry + nameLength - extensionLength, extension, extensionLength) == 0;
+}
+
+// Removes the entries of `folder` (ending in '/') that `matches` takes.
+template <typename Matches>
+void removeEntries(const char* folder, Matches matches) {
+    char entryPath[MODULE_PATH_SIZE + 16];
+    DIR* directory = ::opendir(folder);
+    if (!directory) return;  // no folder yet: nothing left behind
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!matches(entry->d_name)) continue;
+        const int length = std::snprintf(entryPath, sizeof entryPath, "%s%s", folder, entry->d_name);
+        if (length < 0 || size_t(length) >= sizeof entryPath || ::unlink(entryPath) != 0) LOG_WARNING();
+    }
+    ::closedir(directory);
+}
+
+// Makes the folder's entries (a rename into it) last: the folder of the
+// full path `path` is synced. False when it cannot be.
+bool syncFolderOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    char folder[MODULE_PATH_SIZE];
+    const size_t length = slash ? size_t(slash - path) + 1 : 0;
+    if (length == 0 || length >= sizeof folder) return false;
+    std::memcpy(folder, path, length);
+    folder[length] = 0;
+    const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+}  // namespace
+
+void removeStaleSaveTemporaries(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (!slash || !slash[1]) return;  // the save always names a full path
+    const char* base = slash + 1;
+    const size_t baseLength = std::strlen(base);
+    const size_t folderLength = size_t(base - path);
+    char folder[MODULE_PATH_SIZE];
+    if (folderLength >= sizeof folder) return;
+    std::memcpy(folder, path, folderLength);
+    folder[folderLength] = 0;
+    removeEntries(folder, [&](const char* entry) { return isTemporaryOf(entry, base, baseLength); });
+}
+
+void removeStaleTemporariesOfKind(const char* folder, const char* extension) {
+    const size_t extensionLength = std::strlen(extension);
+    removeEntries(folder, [&](const char* entry) { return isTemporaryOfKind(entry, extension, extensionLength); });
+}
+
+int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context) {
+    struct stat old;
+    bool replacing = ::stat(path, &old) == 0;
+    removeStaleSaveTemporaries(path);
+    char temporary[MODULE_PATH_SIZE + 16];
+    int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
+    if (length < 0 || size_t(length) >= sizeof temporary) {
+        LOG_ERROR();
+        return -1;
+    }
+    int descriptor = ::mkstemp(temporary);  // created for the owner only (0600)
+    if (descriptor < 0) {
+        LOG_ERROR();
+        return -1;
+    }
+    if (replacing) ::fchmod(descriptor, old.st_mode & 0777);
+    FILE* file = ::fdopen(descriptor, "wb");
+    if (!file) {
+        ::close(descriptor);
+        ::unlink(temporary);
+        LOG_ERROR();
+        return -1;
+    }
+    ByteWriter out(file);
+    write(out, context);
+    bool complete = !out.failed() && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    if (std::fclose(file) != 0) complete = false;
+    if (!complete || std::rename(temporary, path) != 0) {
+        ::unlink(temporary);
+        LOG_ERROR();
+        return -1;
+    }
+    // The new file stands in place of the old one either way: a folder that
+    // cannot be synced is only warned about.
+    if (!syncFolderOf(path)) LOG_WARNING();
+    return 0;
+}

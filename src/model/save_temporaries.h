@@ -1,0 +1,25 @@
+// Saving a file through a temporary file that replaces it once complete, and
+// the temporaries that saves killed midway leave behind.
+#pragma once
+
+#define VOR_HEADER_LAYER 1
+#include "layer_guard.h"
+
+class ByteWriter;
+
+// Removes what saves of the file at the full path `path` that were killed
+// midway left behind: the files in its folder named like that file's
+// temporary file (its name, a dot and six letters or digits). Only those.
+void removeStaleSaveTemporaries(const char* path);
+// The same for every file of the folder `folder` (a full path ending in
+// '/') whose name ends in `extension`: removes the names of such a file
+// followed by a dot and six letters or digits.
+void removeStaleTemporariesOfKind(const char* folder, const char* extension);
+
+// Writes the file at the full path `path` through a temporary file in the
+// same folder that is renamed over it once complete, so a failed or killed
+// save leaves the previous file as it was. The file is synced before the
+// rename and the folder after it, so the saved file outlasts a power loss. A new file is readable and
+// writable by its owner only; a replaced one keeps its permissions. `write`
+// writes the content with `context`. 0, or -1 (logged; nothing changed).
+int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context);

@@ -1,0 +1,571 @@
+// Loading composition and movement archives. The whole archive is read and
+// turned into new records first; only when every value was read and checked
+// is one undo snapshot pushed and the project changed.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "host/nsl.h"
+#include "host/op.h"
+#include "host/res.h"
+#include "host/tx.h"
+#include "host/vg.h"
+#include "host/vreq.h"
+#include "host/xcs.h"
+#include "render/keyframe_helpers.h"
+#include "render/layer_sources.h"
+#include "render/archive_load.h"
+#include "model/archive_save.h"
+#include "model/archive_names.h"
+#include "model/archive_records.h"
+#include "model/byte_io.h"
+#include "model/catalog_numbers.h"
+#include "model/catalog_text.h"
+#include "model/editor_state.h"
+#include "model/home_path.h"
+#include "model/log.h"
+#include "model/memory.h"
+#include "model/project_records.h"
+#include "model/state.h"
+#include "render/undo_history.h"
+#include "render/validation.h"
+
+namespace {
+
+constexpr uint32_t OPAQUE_GREEN_RGBA = 0x00FF00FFu;
+
+// A progress meter that is closed when it goes out of scope.
+class Meter {
+public:
+    Meter(int title, uint32_t steps) {
+        static const char16_t empty[] = u"";
+        record_.title = catalogText(title);
+        record_.text = nullptr;
+        record_.width = uint16_t(2 * vgConvertWidth(4) + vgTextLength(empty));
+        record_.steps = steps;
+        record_.flags = 6;
+        open_ = vreqOpenMeter(&record_) == 0;
+    }
+    ~Meter() {
+        if (open_) vreqCloseMeter(&record_);
+    }
+    void advance() {
+        ++step_;
+        if (open_) vreqUpdateMeter(&record_, 3, step_);
+    }
+    Meter(const Meter&) = delete;
+    Meter& operator=(const Meter&) = delete;
+
+private:
+    MeterRecord record_ = {};
+    bool open_ = false;
+    uint32_t step_ = 0;
+};
+
+// whole / ratio truncated toward zero into a 16-bit value; an infinite
+// ratio gives 0. False when the result is not a finite 16-bit value.
+bool pixelsFromRatio(double whole, double ratio, int16_t* out) {
+    double value = whole / ratio;
+    if (!std::isfinite(value)) return false;
+    value = std::trunc(value);
+    if (value < -32768.0 || value > 32767.0) return false;
+    *out = int16_t(value);
+    return true;
+}
+
+// A frame `whole / ratio` after `start`; false when it lies beyond any effect.
+bool frameFromRatio(int32_t start, double duration, double ratio, int32_t* out) {
+    if (ratio == 0.0) {
+        *out = start;
+        return true;
+    }
+    double offset = std::trunc(duration / ratio);
+    if (!std::isfinite(offset) || offset < 0.0 || offset > 1.0e9) return false;
+    *out = start + int32_t(offset);
+    return true;
+}
+
+// A new layer record for an archive's settings: the settings with the
+// tracking defaults, empty lists, no motion path.
+Layer* newArchiveLayer(const Layer& settings) {
+    Layer* layer = allocRecordOf<Layer>();
+    if (!layer) {
+        LOG_ERROR();
+        return nullptr;
+    }
+    *layer = settings;
+    layer->uniqueId = 0;
+    lstInit(&layer->keyframes);
+    lstInit(&layer->trackingResults);
+    layer->motionPath = nullptr;
+    layer->markA = layer->markB = nullptr;
+    layer->selectionValid = 0;
+    layer->trackingRegion[0] = layer->trackingRegion[1] = -1;
+    layer->trackingRegion[2] = layer->trackingRegion[3] = 0;
+    std::memset(&layer->trackingAnchor, 0, sizeof layer->trackingAnchor);
+    layer->trackingAnchor.x = layer->trackingAnchor.y = -1;
+    layer->trackingFirstFrame = 0;
+    layer->trackingLastFrame = int32_t(effectLength) - 1;
+    layer->trackerKind = TRACKER_MIL;
+    layer->trackingSmoothing = 2;
+    layer->trackingInterval = 1;
+    return layer;
+}
+
+void freeLayerList(ListHead* layers) {
+    while (Layer* layer = static_cast<Layer*>(lstGetFirst(layers))) {
+        lstRemove(layers, layer);
+        freeLayer(layer);
+    }
+}
+
+void freeKeyframeList(ListHead* keyframes) {
+    while (void* k = lstGetFirst(keyframes)) {
+        lstRemove(keyframes, k);
+        freeRecord(k);
+    }
+}
+
+// Turns a stored keyframe into one of `layer` (range set, source size sw x
+// sh). With `movementRules` the keyframe is fitted to the source as the
+// movement loader does. False when a value does not convert.
+bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh, bool movementRules) {
+    Keyframe* k = allocRecordOf<Keyframe>();
+    if (!k) {
+        LOG_ERROR();
+        return false;
+    }
+    const double duration = double(layer->endFrame) - double(layer->startFrame) + 1.0;
+    bool ok = pixelsFromRatio(frameWidth, stored.x, &k->x) && pixelsFromRatio(frameHeight, stored.y, &k->y) &&
+              frameFromRatio(layer->startFrame, duration, stored.frame, &k->frame) &&
+              pixelsFromRatio(frameWidth, stored.width, &k->width) &&
+              pixelsFromRatio(frameHeight, stored.height, &k->height);
+    if (ok && stored.crop[0] == -1.0) {
+        for (int16_t& edge : k->crop) edge = -1;
+    } else if (ok) {
+        const double size[4] = {double(sw), double(sh), double(sw), double(sh)};
+        for (int e = 0; e < 4 && ok; ++e) {
+            if (stored.crop[e] == 0.0)
+                k->crop[e] = 0;
+            else
+                ok = pixelsFromRatio(size[e], stored.crop[e], &k->crop[e]);
+        }
+    }
+    if (!ok) {
+        freeRecord(k);
+        LOG_ERROR();
+        return false;
+    }
+    k->kind = stored.kind;
+    k->segmentShape = stored.segmentShape;
+    k->easeOut = stored.easeOut;
+    k->easeIn = stored.easeIn;
+    k->keepAspect = stored.keepAspect;
+    k->opacity = stored.opacity;
+    k->rotation = stored.rotation;
+    k->rotationDirection = stored.rotationDirection;
+    k->extraTurns = stored.extraTurns;
+    if (k->crop[0] != -1) validateKeyframeCrop(layer, k);
+    if (movementRules) {
+        if (layer->sourceKind == SOURCE_COLOUR || layer->sourceKind == SOURCE_FILTER) k->keepAspect = 0;
+        if (k->keepAspect == 1) fitKeyframeToSourceAspect(layer, k);
+    }
+    lstAddTail(&layer->keyframes, k);
+    return true;
+}
+
+// Pins the first and last keyframe to the range, normalises the list and
+// checks that the layer can be used; false (an error record) when not.
+bool finishLayer(Layer* layer) {
+    Keyframe* first = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
+    Keyframe* last = static_cast<Keyframe*>(lstGetLast(&layer->keyframes));
+    if (first) first->frame = layer->startFrame;
+    if (last && last != first) last->frame = layer->endFrame;
+    normaliseKeyframes(layer);
+    if (layerDamage(layer, effectLength)) {
+        LOG_ERROR();
+        return false;
+    }
+    return true;
+}
+
+// A new layer of `settings` over start..end with the converted keyframes,
+// appended to `out`; false when anything cannot be converted.
+bool convertLayer(const Layer& settings, const ListHead* storedKeyframes, int32_t start, int32_t end,
+                  bool movementRules, ListHead* out, Meter* meter) {
+    Layer* layer = newArchiveLayer(settings);
+    if (!layer) return false;
+    lstAddTail(out, layer);
+    layer->startFrame = start;
+    layer->endFrame = end;
+    validateLayerReferences(layer);
+    int sw = 0, sh = 0;
+    if (!archiveSourceSize(layer, &sw, &sh)) return false;
+    for (const ArchiveKeyframe* k = static_cast<const ArchiveKeyframe*>(lstGetFirst(storedKeyframes)); k;
+         k = static_cast<const ArchiveKeyframe*>(lstGetNext(k))) {
+        if (!convertKeyframe(*k, layer, sw, sh, movementRules)) return false;
+        if (meter) meter->advance();
+    }
+    return finishLayer(layer);
+}
+
+// A stored range ratio as a frame of the current effect, held to low..high.
+int32_t rangeFrame(double ratio, int32_t low, int32_t high) {
+    if (ratio == 0.0) return low;  // frame 0, held to the lowest allowed
+    double value = double(effectLength) / ratio;
+    if (!(value >= double(low))) return low;  // also a -infinity
+    if (value > double(high)) return high;
+    return int32_t(std::trunc(value));
+}
+
+// The copy of a keyframe that applying archive keyframes to `target` gives.
+Keyframe* appliedCopy(const Keyframe& source, const Layer* target) {
+    Keyframe* copy = allocRecordOf<Keyframe>();
+    if (!copy) return nullptr;
+    copy->kind = source.kind;
+    copy->x = source.x;
+    copy->y = source.y;
+    for (int16_t& edge : copy->crop) edge = -1;
+    if (source.kind != KEYFRAME_TIMED) return copy;
+    copy->frame = source.frame;
+    copy->segmentShape = source.segmentShape;
+    copy->easeOut = source.easeOut;
+    copy->easeIn = source.easeIn;
+    copy->width = source.width;
+    copy->height = source.height;
+    copy->keepAspect = source.keepAspect;
+    copy->opacity = source.opacity;
+    copy->rotation = source.rotation;
+    copy->rotationDirection = source.rotationDirection;
+    copy->extraTurns = source.extraTurns;
+    if (target->sourceKind == SOURCE_COLOUR || target->sourceKind == SOURCE_FILTER) copy->keepAspect = 0;
+    if (copy->keepAspect == 1) fitKeyframeToSourceAspect(target, copy);
+    return copy;
+}
+
+// The copies of `source`'s keyframes for `target` into `out`; false when out of memory.
+bool appliedCopies(const Layer* source, const Layer* target, ListHead* out) {
+    for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&source->keyframes)); k;
+         k = static_cast<const Keyframe*>(lstGetNext(k))) {
+        Keyframe* copy = appliedCopy(*k, target);
+        if (!copy) {
+            LOG_ERROR();
+            return false;
+        }
+        lstAddTail(out, copy);
+    }
+    return true;
+}
+
+// Replaces the layer's keyframes by those of `replacement` (emptied).
+void replaceKeyframes(Layer* layer, ListHead* replacement, Meter* meter) {
+    while (Keyframe* k = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes))) {
+        forgetKeyframe(k);
+        lstRemove(&layer->keyframes, k);
+        freeRecord(k);
+    }
+    layer->markA = layer->markB = nullptr;
+    while (void* k = lstGetFirst(replacement)) {
+        lstRemove(replacement, k);
+        lstAddTail(&layer->keyframes, k);
+        if (meter) meter->advance();
+    }
+}
+
+// A copy of an archive layer's keyframes for a project layer's range, the
+// timed frames rescaled from the archive layer's range.
+bool repeatedLayer(const Layer* source, const Layer* target, ListHead* out) {
+    Layer* layer = newArchiveLayer(*source);
+    if (!layer) return false;
+    lstAddTail(out, layer);
+    layer->startFrame = target->startFrame;
+    layer->endFrame = target->endFrame;
+    const double sourceDuration = double(source->endFrame) - double(source->startFrame) + 1.0;
+    const double newDuration = double(target->endFrame) - double(target->startFrame) + 1.0;
+    for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&source->keyframes)); k;
+         k = static_cast<const Keyframe*>(lstGetNext(k))) {
+        Keyframe* copy = allocRecordOf<Keyframe>();
+        if (!copy) {
+            LOG_ERROR();
+            return false;
+        }
+        *copy = *k;
+        if (k->kind == KEYFRAME_TIMED) {
+            if (k->frame == source->startFrame)
+                copy->frame = layer->startFrame;
+            else
+                copy->frame = layer->startFrame +
+                              int32_t(std::trunc(newDuration / (sourceDuration / double(k->frame - source->startFrame))));
+        }
+        lstAddTail(&layer->keyframes, copy);
+    }
+    return finishLayer(layer);
+}
+
+// Whether the loaded background lost its source: a clip, still or animation
+// that is gone (what can be kept is kept). The storyboard, as any other
+// value, exists under a long effect only and elsewhere becomes `green`.
+bool loadedBackgroundLost(uint32_t green) {
+    switch (project.backgroundKind) {
+    case BACKGROUND_CLIP: {
+        if (findClipById(project.backgroundClipId)) return false;
+        AVRecord* first = nslGetFirstScene();
+        project.backgroundClipId = first ? nslAVRecordGetUniqueID(first) : 0;
+        return !first;
+    }
+    case BACKGROUND_STILL:
+        if (OpImage* picture = txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0)) {
+            opFreeImage(picture);
+            return false;
+        }
+        project.backgroundStillChosen = 0;
+        return true;
+    case BACKGROUND_ANIMATION:
+        if (animationFileExists(&project.backgroundAnimation)) return false;
+        project.backgroundAnimationChosen = 0;
+        return true;
+    case BACKGROUND_COLOUR:
+        return false;
+    case BACKGROUND_STORYBOARD:
+        break;
+    }
+    if (!isLongEffect) {
+        project.backgroundKind = BACKGROUND_COLOUR;
+        project.backgroundColour = green;
+    }
+    return false;
+}
+
+// Background check of a loaded background.
+void checkLoadedBackground() {
+    const uint32_t green = vgRGB2YUV(OPAQUE_GREEN_RGBA);
+    if (!loadedBackgroundLost(green)) return;
+    project.backgroundFit = FIT_COVER;
+    project.backgroundZoom = 0;
+    project.backgroundPan[0] = project.backgroundPan[1] = -1;
+    project.backgroundColour = green;
+    project.backgroundKind = BACKGROUND_COLOUR;
+}
+
+void applyBackground(const CompositionArchive& archive) {
+    project.backgroundKind = archive.backgroundKind;
+    project.backgroundFit = archive.backgroundFit;
+    project.backgroundZoom = archive.backgroundZoom;
+    project.backgroundPan[0] = archive.backgroundPan[0];
+    project.backgroundPan[1] = archive.backgroundPan[1];
+    project.backgroundClipId = archive.backgroundClipId;
+    project.backgroundStill = archive.backgroundStill;
+    project.backgroundStillChosen = archive.backgroundStillChosen;
+    project.backgroundAnimation = archive.backgroundAnimation;
+    project.backgroundAnimationChosen = archive.backgroundAnimationChosen;
+    project.backgroundColour = archive.backgroundColour;
+    checkLoadedBackground();
+}
+
+void selectLayer(Layer* layer) {
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = layer ? static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)) : nullptr;
+    editorState.currentFrame = editorState.currentKeyframe ? editorState.currentKeyframe->frame : 0;
+}
+
+// Shows the file requester for loading; on 1 `path` holds the chosen
+// archive's path with `extension`; 0 cancelled; -1 failed.
+int requestArchiveToLoad(const char* folder, const char* extension, ArchivePath& path) {
+    char name[REQUEST_NAME_SIZE];
+    switch (requestArchiveName(folder, STRING_LOAD_TITLE, FILE_REQUEST_LOAD, REQUEST_NAME_SIZE, name)) {
+    case REQUEST_CANCELLED: return 0;
+    case REQUEST_FAILED: return -1;
+    case REQUEST_CHOSEN: break;
+    }
+    return archivePath(name, extension, path) ? 1 : -1;
+}
+
+// Reads an archive opened for reading only, so that a read-only archive loads.
+template <typename Archive>
+bool readArchiveFile(const char* path, Archive* archive, RecordReadResult (*read)(ByteReader&, Archive*)) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    ByteReader in(file);
+    RecordReadResult result = read(in, archive);
+    std::fclose(file);
+    if (result != RecordReadResult::READ) {
+        LOG_ERROR();
+        return false;
+    }
+    return true;
+}
+
+// True when the user agrees to repeat n archive layers over m project layers.
+bool askRepeat(uint32_t n, uint32_t m) {
+    char16_t text[512];
+    sxprintf(text, catalogText(STRING_REPEAT_QUESTION), int(n), int(m));
+    TextRequestRecord record = {};
+    record.text = text;
+    record.flags = 0x43;
+    return vreqTextRequest(&record) == 0 && record.answer == 1;
+}
+
+// Mode 3: the archive layers for the project layers from the first, one
+// each, then (when `repeat`) again from the first for the layers left.
+bool buildAppliedLayers(const CompositionArchive& archive, bool repeat, ListHead* temporary) {
+    const Layer* cursor = static_cast<const Layer*>(lstGetFirst(&project.layers));
+    for (const ArchiveLayer* stored = static_cast<const ArchiveLayer*>(lstGetFirst(&archive.layers));
+         stored && cursor; stored = static_cast<const ArchiveLayer*>(lstGetNext(stored)),
+                           cursor = static_cast<const Layer*>(lstGetNext(cursor))) {
+        if (!convertLayer(stored->settings, &stored->keyframes, cursor->startFrame, cursor->endFrame, false, temporary,
+                          nullptr))
+            return false;
+    }
+    if (!repeat || !cursor || !lstGetFirst(temporary)) return true;
+    const Layer* source = static_cast<const Layer*>(lstGetFirst(temporary));
+    const uint32_t read = uint32_t(lstCount(temporary));
+    for (uint32_t used = 0; cursor; cursor = static_cast<const Layer*>(lstGetNext(cursor)), ++used) {
+        if (used == read) {
+            used = 0;
+            source = static_cast<const Layer*>(lstGetFirst(temporary));
+        }
+        if (!repeatedLayer(source, cursor, temporary)) return false;
+        source = static_cast<const Layer*>(lstGetNext(source));
+    }
+    return true;
+}
+
+}  // namespace
+
+int loadCompositionArchiveFile(const char* path, CompositionLoadMode mode) {
+    CompositionArchive archive;
+    std::memset(&archive, 0, sizeof archive);
+    if (!readArchiveFile(path, &archive, readCompositionArchive)) {
+        freeCompositionArchive(&archive);
+        return -1;
+    }
+    const uint32_t n = uint32_t(lstCount(&archive.layers));
+    const uint32_t m = uint32_t(lstCount(&project.layers));
+    ListHead temporary;
+    lstInit(&temporary);
+    bool ok = true;
+    if (mode == LOAD_APPLY_KEYFRAMES) {
+        bool repeat = n < m && askRepeat(n, m);
+        ok = buildAppliedLayers(archive, repeat, &temporary);
+    } else {
+        const int32_t last = int32_t(effectLength) - 1;
+        for (const ArchiveLayer* stored = static_cast<const ArchiveLayer*>(lstGetFirst(&archive.layers));
+             stored && ok; stored = static_cast<const ArchiveLayer*>(lstGetNext(stored))) {
+            int32_t start = rangeFrame(stored->start, 0, last - 1);
+            int32_t end = rangeFrame(stored->end, 1, last);
+            if (stored->start == stored->end) end = start + 1;
+            ok = convertLayer(stored->settings, &stored->keyframes, start, end, false, &temporary, nullptr);
+        }
+    }
+    // In mode 3 every project layer given keyframes gets its copies now, so
+    // that running out of memory changes nothing.
+    ListHead* copyLists = nullptr;
+    uint32_t copyCount = 0, keyframeCount = 0;
+    if (ok && mode == LOAD_APPLY_KEYFRAMES) {
+        copyCount = uint32_t(lstCount(&temporary));
+        copyLists = static_cast<ListHead*>(allocRecord(sizeof(ListHead) * (copyCount ? copyCount : 1)));
+        ok = copyLists != nullptr;
+        Layer* target = static_cast<Layer*>(lstGetFirst(&project.layers));
+        uint32_t i = 0;
+        for (const Layer* source = static_cast<const Layer*>(lstGetFirst(&temporary)); ok && source && target;
+             source = static_cast<const Layer*>(lstGetNext(source)), target = static_cast<Layer*>(lstGetNext(target)),
+                         ++i) {
+            lstInit(&copyLists[i]);
+            ok = appliedCopies(source, target, &copyLists[i]);
+            keyframeCount += uint32_t(lstCount(&copyLists[i]));
+        }
+    }
+    if (!ok) {
+        if (copyLists) {
+            for (uint32_t i = 0; i < copyCount; ++i) freeKeyframeList(&copyLists[i]);
+            freeRecord(copyLists);
+        }
+        freeLayerList(&temporary);
+        freeCompositionArchive(&archive);
+        return -1;
+    }
+
+    pushUndoSnapshot();
+    applyBackground(archive);
+    editorState.projectModified = 1;
+    freeCompositionArchive(&archive);
+    if (mode == LOAD_REPLACE_LAYERS) {
+        editorState.currentLayer = nullptr;
+        editorState.currentKeyframe = nullptr;
+        editorState.savedKeyframe = nullptr;
+        freeProjectLayers(&project);
+    }
+    if (mode == LOAD_APPLY_KEYFRAMES) {
+        Meter meter(STRING_APPLY_METER, keyframeCount);
+        Layer* target = static_cast<Layer*>(lstGetFirst(&project.layers));
+        for (uint32_t i = 0; i < copyCount && target; ++i, target = static_cast<Layer*>(lstGetNext(target)))
+            replaceKeyframes(target, &copyLists[i], &meter);
+        freeRecord(copyLists);
+        freeLayerList(&temporary);
+    } else {
+        while (void* layer = lstGetFirst(&temporary)) {
+            lstRemove(&temporary, layer);
+            lstAddTail(&project.layers, layer);
+        }
+    }
+    selectLayer(static_cast<Layer*>(lstGetFirst(&project.layers)));
+    return 0;
+}
+
+int loadMovementArchiveFile(const char* path, Layer* layer, int into) {
+    MovementArchive* archive = allocRecordOf<MovementArchive>();
+    if (!archive) {
+        LOG_ERROR();
+        return -1;
+    }
+    if (!readArchiveFile(path, archive, readMovementArchive)) {
+        freeMovementArchive(archive);
+        freeRecord(archive);
+        return -1;
+    }
+    const bool intoLayer = into == 1 && layer;
+    const uint32_t k = uint32_t(lstCount(&archive->keyframes));
+    Meter meter(intoLayer ? STRING_INTO_LAYER_METER : STRING_NEW_LAYER_METER, intoLayer ? 2 * k : k);
+    ListHead temporary;
+    lstInit(&temporary);
+    int32_t start = intoLayer ? layer->startFrame : 0;
+    int32_t end = intoLayer ? layer->endFrame : int32_t(effectLength) - 1;
+    bool ok = convertLayer(archive->settings, &archive->keyframes, start, end, true, &temporary, &meter);
+    freeMovementArchive(archive);
+    freeRecord(archive);
+    Layer* loaded = static_cast<Layer*>(lstGetFirst(&temporary));
+    ListHead copies;
+    lstInit(&copies);
+    if (ok && intoLayer) ok = appliedCopies(loaded, layer, &copies);
+    if (!ok) {
+        freeKeyframeList(&copies);
+        freeLayerList(&temporary);
+        return -1;
+    }
+    pushUndoSnapshot();
+    editorState.projectModified = 1;
+    if (intoLayer) {
+        replaceKeyframes(layer, &copies, &meter);
+        freeLayerList(&temporary);
+        selectLayer(layer);
+    } else {
+        lstRemove(&temporary, loaded);
+        lstAddTail(&project.layers, loaded);
+        selectLayer(loaded);
+    }
+    return 0;
+}
+
+int loadCompositionArchive(CompositionLoadMode mode) {
+    ArchivePath path;
+    int chosen = requestArchiveToLoad(COMPOSITION_ARCHIVE_FOLDER, COMPOSITION_ARCHIVE_EXTENSION, path);
+    if (chosen <= 0) return chosen;
+    return loadCompositionArchiveFile(path, mode);
+}
+
+int loadMovementArchive(Layer* layer, int into) {
+    ArchivePath path;
+    int chosen = requestArchiveToLoad(MOVEMENT_ARCHIVE_FOLDER, MOVEMENT_ARCHIVE_EXTENSION, path);
+    if (chosen <= 0) return chosen;
+    return loadMovementArchiveFile(path, layer, into);
+}

@@ -1,0 +1,33 @@
+// Editor start-up and clean-up around the editor loop.
+#pragma once
+
+#define VOR_HEADER_LAYER 2
+#include "layer_guard.h"
+
+#include <cstdint>
+
+#include "host/msgq.h"
+#include "host/op.h"
+
+// The editor's message queue (100 messages of 44 bytes), none outside a
+// session.
+extern MsgQ* editorMessageQueue;
+// The tab picture box: catalog picture 32 fitted to the font height.
+extern int16_t tabPictureSize[2];
+
+// The module's folders below ZOHOME, in the order start-up makes them.
+constexpr int MODULE_FOLDER_COUNT = 5;
+extern const char* const moduleFolders[MODULE_FOLDER_COUNT];
+
+// 0 when the editor can run, -1 when it cannot.
+int startEditorSession(const OperatorCall* call);
+// Releases what start-up set up; safe after a partial start-up.
+void endEditorSession();
+// Makes the module's folders: 0, or -1 with a warning record when one
+// cannot be made (one that exists already counts as made).
+int makeModuleFolders();
+// Sets the size of the canvas overlay drawing from the screen width.
+void screenSizeClass();
+// Shows a message requester with the catalog's title string 10 and the text
+// string `textNumber`.
+void showCatalogMessage(int textNumber);

@@ -1,0 +1,185 @@
+#include "render/validation.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/main.h"
+#include "host/vg.h"
+#include "render/layer_sources.h"
+#include "model/editor_state.h"
+#include "model/home_path.h"
+#include "model/memory.h"
+#include "model/state.h"
+
+namespace {
+
+constexpr uint32_t OPAQUE_GREEN_RGBA = 0x00FF00FF;
+
+// True when the host texture library can read the picture.
+bool pictureExists(const TexturePrefs* prefs) {
+    OpImage* picture = txGetOpImage(prefs, OP_KIND_COLOUR, 0);
+    if (!picture) return false;
+    opFreeImage(picture);
+    return true;
+}
+
+// The unique id of the host's first clip, or 0 (false) when it has none.
+bool firstClipId(uint32_t* id) {
+    AVRecord* first = nslGetFirstScene();
+    *id = first ? nslAVRecordGetUniqueID(first) : 0;
+    return first != nullptr;
+}
+
+void makeColourLayer(Layer* layer, bool keepKeyframes) {
+    layer->sourceKind = SOURCE_COLOUR;
+    if (keepKeyframes) return;
+    for (Keyframe* keyframe = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); keyframe;
+         keyframe = static_cast<Keyframe*>(lstGetNext(keyframe))) {
+        if (keyframe->kind != KEYFRAME_TIMED) continue;
+        keyframe->keepAspect = 0;
+        for (int16_t& edge : keyframe->crop) edge = -1;
+    }
+}
+
+// Checks one layer's source, border texture and mask; true when it changed
+// anything. A layer from an archive that loses its source turns opaque green
+// and keeps its keyframes (the loader fits them afterwards).
+bool checkLayer(Layer* layer, bool fromArchive) {
+    bool changed = false;
+    bool losesSource = false;
+    switch (layer->sourceKind) {
+    case SOURCE_CLIP:
+        if (!findClipById(layer->clipId)) {
+            changed = true;
+            losesSource = !firstClipId(&layer->clipId);
+        }
+        break;
+    case SOURCE_STILL:
+        if (!pictureExists(&layer->still)) {
+            layer->stillChosen = 0;
+            losesSource = true;
+        }
+        break;
+    case SOURCE_ANIMATION:
+        if (!animationFileExists(&layer->animation)) {
+            layer->animationChosen = 0;
+            losesSource = true;
+        }
+        break;
+    case SOURCE_COLOUR:
+    case SOURCE_TEXT:
+    case SOURCE_FILTER:
+        break;  // as any other value: no source to lose
+    }
+    if (losesSource) {
+        if (fromArchive) layer->colour = vgRGB2YUV(OPAQUE_GREEN_RGBA);
+        makeColourLayer(layer, fromArchive);
+        changed = true;
+    }
+    if (layer->borderOn == 1 && layer->borderFill == BORDER_TEXTURE && !pictureExists(&layer->borderTexture)) {
+        layer->borderFill = BORDER_COLOUR;
+        layer->borderTextureChosen = 0;
+        changed = true;
+    }
+    if (layer->shapeMaskOn == 1 && !pictureExists(&layer->shapeMask)) {
+        layer->shapeMaskOn = 0;
+        layer->shapeMaskChosen = 0;
+        changed = true;
+    }
+    return changed;
+}
+
+// True when the background changed.
+bool checkBackground() {
+    bool lost = false;
+    switch (project.backgroundKind) {
+    case BACKGROUND_CLIP:
+        if (mainGetAVRecordFromId(project.backgroundClipId, mainGetActiveProjectNumber(1))) return false;
+        if (firstClipId(&project.backgroundClipId)) return true;
+        lost = true;
+        break;
+    case BACKGROUND_STILL:
+        if (pictureExists(&project.backgroundStill)) return false;
+        project.backgroundStillChosen = 0;
+        lost = true;
+        break;
+    case BACKGROUND_ANIMATION:
+        if (animationFileExists(&project.backgroundAnimation)) return false;
+        project.backgroundAnimationChosen = 0;
+        lost = true;
+        break;
+    case BACKGROUND_COLOUR:
+    case BACKGROUND_STORYBOARD:
+        break;
+    }
+    if (!lost) return false;  // a colour, the storyboard and any other value keep theirs
+    // The colour fallback; the colour keeps its value.
+    project.backgroundKind = BACKGROUND_COLOUR;
+    project.backgroundFit = FIT_COVER;
+    project.backgroundZoom = 0;
+    project.backgroundPan[0] = project.backgroundPan[1] = -1;
+    return true;
+}
+
+}  // namespace
+
+bool animationFileExists(const TexturePrefs* animation) {
+    if (!animation) return false;
+    const char* stored = reinterpret_cast<const char*>(animation->bytes + TEXTURE_PREFS_PATH);
+    size_t room = TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH;
+    size_t length = strnlen(stored, room);
+    if (length == room) return false;  // a path not ended inside the record names nothing
+    char relative[TEXTURE_PREFS_SIZE];
+    std::memcpy(relative, stored, length + 1);
+    char path[MODULE_PATH_SIZE];
+    if (!makeHomePath(path, sizeof path, relative)) return false;
+    // Reading is all an animation needs: a read-only file is present.
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    struct stat info;
+    bool isFolder = fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+    std::fclose(file);
+    return !isFolder;
+}
+
+void validateProjectReferences() {
+    bool changed = checkBackground();
+    for (Layer* layer = static_cast<Layer*>(lstGetFirst(&project.layers)); layer;
+         layer = static_cast<Layer*>(lstGetNext(layer)))
+        changed = checkLayer(layer, false) || changed;
+    if (changed) editorState.projectModified = 1;
+}
+
+void validateLayerReferences(Layer* layer) {
+    if (layer) checkLayer(layer, true);
+}
+
+void normaliseKeyframes(Layer* layer) {
+    if (!layer) return;
+    Keyframe* first = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
+    if (!first) return;
+    first->frame = layer->startFrame;
+    Keyframe* last = static_cast<Keyframe*>(lstGetLast(&layer->keyframes));
+    if (last == first) return;
+    last->frame = layer->endFrame;
+
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        for (Keyframe* k = first; k && k != last; k = static_cast<Keyframe*>(lstGetNext(k))) {
+            if (k->kind != KEYFRAME_TIMED) continue;
+            Keyframe* n = static_cast<Keyframe*>(lstGetNext(k));
+            while (n && n->kind != KEYFRAME_TIMED) n = static_cast<Keyframe*>(lstGetNext(n));
+            if (!n || n->frame != k->frame) continue;
+            // The last keyframe stays on the last frame, the first on the first.
+            Keyframe* victim = n == last ? k : n;
+            if (victim == first) continue;
+            lstRemove(&layer->keyframes, victim);
+            freeRecord(victim);
+            removed = true;
+            break;  // the scan starts again from the first keyframe
+        }
+    }
+}

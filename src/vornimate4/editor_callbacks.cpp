@@ -1,3 +1,0 @@
-#include "vornimate4/editor_callbacks.h"
-
-EditorCallbacks editorCallbacks;

@@ -1,6 +1,0 @@
-// The plug-in's version: the editor's extras tab shows it and the tag list's
-// version text names it, both from these two numbers.
-#pragma once
-
-#define VORNIMATE4_VERSION_MAJOR 1
-#define VORNIMATE4_VERSION_MINOR 0
