@@ -8,9 +8,6 @@
 #include "vornimate4/log.h"
 #include "vornimate4/state.h"
 
-uint32_t backgroundZoomMin = 25;
-uint32_t backgroundZoomMax = 400;
-
 namespace {
 
 constexpr uint32_t DEFAULT_ZOOM_MIN = 25;
