@@ -8,9 +8,6 @@
 #include "model/log.h"
 #include "model/state.h"
 
-uint32_t backgroundZoomMin = 25;
-uint32_t backgroundZoomMax = 400;
-
 namespace {
 
 constexpr uint32_t DEFAULT_ZOOM_MIN = 25;

@@ -8,9 +8,7 @@
 
 #include <cstdint>
 
-// The limits of the background zoom slider as last computed (percent).
-extern uint32_t backgroundZoomMin;
-extern uint32_t backgroundZoomMax;
+#include "editor/session_state.h"
 
 // The size a cover-fitted picture of width x height and pixel aspect is
 // drawn at on the project frame.

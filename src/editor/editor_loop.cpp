@@ -20,9 +20,7 @@
 #include "model/log.h"
 #include "render/undo_history.h"
 
-OpImage* cachedCanvasPicture = nullptr;
-GuiPanel* editorRequestPanel = nullptr;
-int32_t trackingFrameCount = 0;
+EditorSessionState editorSession;
 
 namespace {
 
@@ -365,13 +363,11 @@ int runEditorLoop() {
 void resetEditorSession() {
     requesterMemory = RequesterMemory{};
     betweenMarksMemory = BetweenMarksMemory{};
-    savedEditorMode = MODE_LAYERS;
     dragState = DragState{};
     freeCachedCanvas();
+    editorSession = EditorSessionState{};
     editorPanels = EditorPanels{};
     forgetSmallPanels();
-    editorRequestPanel = nullptr;
-    trackingFrameCount = 0;
 }
 
 void installEditorCallbacks() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "editor/session_state.h"
 #include "host/op.h"
 #include "host/vg.h"
 #include "host/vreq.h"
@@ -44,14 +45,6 @@ struct EditorLoop {
 
 // What dispatching one message left the loop to do.
 enum class LoopStep { Continue, Closed };
-
-// The picture without the current layer, composed once while a live slider
-// is held or a drag runs; null otherwise.
-extern OpImage* cachedCanvasPicture;
-// The panel of the editor's request window while the loop runs.
-extern GuiPanel* editorRequestPanel;
-// The tracking range's frame count, for the progress panel.
-extern int32_t trackingFrameCount;
 
 // 0 when the user closed the editor, -1 when the editor window failed.
 int runEditorLoop();

@@ -16,8 +16,6 @@
 #include "model/state.h"
 #include "render/undo_history.h"
 
-EditorMode savedEditorMode = MODE_LAYERS;
-
 void showCurrentFrameOnSlider() {
     if (editorState.editorMode == MODE_TIME && editorPanels.mainPanel && editorPanels.frameSlider)
         vgChangeElement(editorPanels.mainPanel, editorPanels.frameSlider, GUI_ATTR_SLIDER_VALUE,

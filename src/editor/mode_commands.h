@@ -9,13 +9,11 @@
 
 #include <cstdint>
 
+#include "editor/session_state.h"
 #include "model/editor_state.h"
 #include "model/project.h"
 
 struct EditorLoop;
-
-// The mode tracking mode was entered from, given back when it is left.
-extern EditorMode savedEditorMode;
 
 // Leaves tracking mode: back to the keyframe and the mode (layer or time
 // mode) it was entered from, with the main panel built anew. The canvas

@@ -18,10 +18,6 @@
 #include "model/project.h"
 #include "model/state.h"
 
-int16_t pictureScreenOrigin[2] = {0, 0};
-uint32_t canvasBackgroundAtKeyframe = 1;
-uint32_t pathHidden = 0;
-
 namespace {
 
 uint32_t* pictureRow(OpImage* picture, int y) {

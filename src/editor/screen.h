@@ -8,16 +8,9 @@
 
 #include <cstdint>
 
+#include "editor/session_state.h"
 #include "host/op.h"
 #include "render/editor_view.h"
-
-// The screen position of the top-left pixel of the last picture shown.
-extern int16_t pictureScreenOrigin[2];
-// 1: the canvas shows the video background at the current keyframe.
-extern uint32_t canvasBackgroundAtKeyframe;
-// 1 while the space key has hidden the current layer's motion path and
-// markers during a drag.
-extern uint32_t pathHidden;
 
 // A panel's screen rectangle: x, y, width, height.
 struct PanelRect {

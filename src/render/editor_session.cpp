@@ -23,8 +23,7 @@
 #include "render/undo_history.h"
 #include "render/validation.h"
 
-MsgQ* editorMessageQueue = nullptr;
-int16_t tabPictureSize[2] = {0, 0};
+EditorStartup editorStartup;
 
 const char* const moduleFolders[MODULE_FOLDER_COUNT] = {
     "/programs/vornimate4",
@@ -57,9 +56,9 @@ void resetEditorStartState() {
     clearUndoHistory();
     editorState = EditorState{};
     releaseSessionResources();
+    editorStartup = EditorStartup{};
     projectFileName[0] = 0;
     isLongEffect = 0;
-    tabPictureSize[0] = tabPictureSize[1] = 0;
     callResetEditorSession();
 }
 

@@ -9,11 +9,20 @@
 #include "host/msgq.h"
 #include "host/op.h"
 
-// The editor's message queue (100 messages of 44 bytes), none outside a
-// session.
-extern MsgQ* editorMessageQueue;
-// The tab picture box: catalog picture 32 fitted to the font height.
-extern int16_t tabPictureSize[2];
+// What editor start-up makes for the session, besides the catalogs of the
+// render tables. Reset by assigning a fresh record.
+struct EditorStartup {
+    // The editor's message queue (100 messages of 44 bytes), none outside a
+    // session.
+    MsgQ* editorMessageQueue = nullptr;
+    // The tab picture box: catalog picture 32 fitted to the font height.
+    int16_t tabPictureSize[2] = {0, 0};
+};
+extern EditorStartup editorStartup;
+
+// The fields under their own names (constants bound to the plain global).
+inline constexpr MsgQ*& editorMessageQueue = editorStartup.editorMessageQueue;
+inline constexpr int16_t (&tabPictureSize)[2] = editorStartup.tabPictureSize;
 
 // The module's folders below ZOHOME, in the order start-up makes them.
 constexpr int MODULE_FOLDER_COUNT = 5;

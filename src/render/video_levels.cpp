@@ -1,15 +1,11 @@
 #include "render/video_levels.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "render/picture_access.h"
 #include "render/row_bands.h"
 
-int32_t lumaExpandTable[256];
-int32_t chromaExpandTable[256];
-int32_t lumaCompressTable[256];
-int32_t chromaCompressTable[256];
+VideoLevelTables videoLevelTables;
 
 namespace {
 
@@ -31,19 +27,6 @@ struct ColourTablesAtLoad {
 } colourTablesAtLoad;
 
 inline int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
-
-// A copy of the four tables, taken on the calling thread, so that the
-// workers of a banded blend read only what they were handed.
-struct LevelTables {
-    int32_t lumaExpand[256], chromaExpand[256], lumaCompress[256], chromaCompress[256];
-};
-
-void copyLevelTables(LevelTables* t) {
-    std::copy(std::begin(lumaExpandTable), std::end(lumaExpandTable), t->lumaExpand);
-    std::copy(std::begin(chromaExpandTable), std::end(chromaExpandTable), t->chromaExpand);
-    std::copy(std::begin(lumaCompressTable), std::end(lumaCompressTable), t->lumaCompress);
-    std::copy(std::begin(chromaCompressTable), std::end(chromaCompressTable), t->chromaCompress);
-}
 
 inline void toRgb(const int32_t* lumaExpand, const int32_t* chromaExpand, uint32_t word, int* r, int* g, int* b) {
     int y = lumaExpand[lumaOf(word)];
@@ -107,9 +90,10 @@ void composeScreen(const OpImage* source, OpImage* destination, int16_t x, int16
     if (dstY + h > destination->height) h = destination->height - dstY;
     if (w < 1 || h < 1) return;
 
-    LevelTables tables;
-    copyLevelTables(&tables);
-    const LevelTables* t = &tables;
+    // A copy of the tables, taken on the calling thread, so that the workers
+    // of a banded blend read only what they were handed.
+    const VideoLevelTables tables = videoLevelTables;
+    const VideoLevelTables* t = &tables;
     // Rows are independent: they run in bands on the workers.
     forEachRowBand(h, w, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
@@ -121,10 +105,10 @@ void composeScreen(const OpImage* source, OpImage* destination, int16_t x, int16
                 if (l == 0) continue;
                 uint32_t d = out[col];
                 int sr, sg, sb, dr, dg, db;
-                toRgb(t->lumaExpand, t->chromaExpand, s, &sr, &sg, &sb);
-                toRgb(t->lumaExpand, t->chromaExpand, d, &dr, &dg, &db);
+                toRgb(t->lumaExpandTable, t->chromaExpandTable, s, &sr, &sg, &sb);
+                toRgb(t->lumaExpandTable, t->chromaExpandTable, d, &dr, &dg, &db);
                 int percent = l * 100 / 255;
-                out[col] = toYuv(t->lumaCompress, t->chromaCompress, screenChannel(sr, dr, l, percent),
+                out[col] = toYuv(t->lumaCompressTable, t->chromaCompressTable, screenChannel(sr, dr, l, percent),
                                  screenChannel(sg, dg, l, percent), screenChannel(sb, db, l, percent), alphaOf(d));
             }
         }

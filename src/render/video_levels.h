@@ -10,10 +10,20 @@
 
 #include "host/op.h"
 
-extern int32_t lumaExpandTable[256];
-extern int32_t chromaExpandTable[256];
-extern int32_t lumaCompressTable[256];
-extern int32_t chromaCompressTable[256];
+// The four tables, built when the module is loaded and never changed.
+struct VideoLevelTables {
+    int32_t lumaExpandTable[256];
+    int32_t chromaExpandTable[256];
+    int32_t lumaCompressTable[256];
+    int32_t chromaCompressTable[256];
+};
+extern VideoLevelTables videoLevelTables;
+
+// The tables under their own names (constants bound to the plain global).
+inline constexpr int32_t (&lumaExpandTable)[256] = videoLevelTables.lumaExpandTable;
+inline constexpr int32_t (&chromaExpandTable)[256] = videoLevelTables.chromaExpandTable;
+inline constexpr int32_t (&lumaCompressTable)[256] = videoLevelTables.lumaCompressTable;
+inline constexpr int32_t (&chromaCompressTable)[256] = videoLevelTables.chromaCompressTable;
 
 // Builds the four tables. Runs once when the module is loaded.
 void initColourTables();

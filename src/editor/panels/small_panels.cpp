@@ -14,14 +14,7 @@
 #include "model/log.h"
 #include "model/state.h"
 
-GuiPanel* manipulationInfoPanel = nullptr;
-GuiPanel* framePositionPanel = nullptr;
-GuiPanel* trackingProgressPanel = nullptr;
-uint32_t positionPictureButton = 0, positionSnapButton = 0, positionText = 0;
-uint32_t sizePictureButton = 0, sizeSnapButton = 0, sizeText = 0;
-uint32_t rotationPictureButton = 0, rotationSnapButton = 0, rotationText = 0;
-uint32_t frameTimeText = 0, frameVirtualSlider = 0;
-uint32_t trackingProgressBar = 0, trackingStopButton = 0;
+SmallPanels smallPanels;
 
 namespace {
 
@@ -233,14 +226,7 @@ int openTrackingProgressPanel(RequestRecord* window) {
     return 0;
 }
 
-void forgetSmallPanels() {
-    manipulationInfoPanel = framePositionPanel = trackingProgressPanel = nullptr;
-    positionPictureButton = positionSnapButton = positionText = 0;
-    sizePictureButton = sizeSnapButton = sizeText = 0;
-    rotationPictureButton = rotationSnapButton = rotationText = 0;
-    frameTimeText = frameVirtualSlider = 0;
-    trackingProgressBar = trackingStopButton = 0;
-}
+void forgetSmallPanels() { smallPanels = SmallPanels{}; }
 
 void closeSmallPanels() {
     for (GuiPanel* panel : {manipulationInfoPanel, framePositionPanel, trackingProgressPanel})

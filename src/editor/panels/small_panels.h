@@ -12,16 +12,38 @@
 #include "host/vreq.h"
 #include "model/project.h"
 
-// Panel handles, null while closed.
-extern GuiPanel* manipulationInfoPanel;
-extern GuiPanel* framePositionPanel;
-extern GuiPanel* trackingProgressPanel;
-// Their gadgets, valid while the panel is open (0 otherwise).
-extern uint32_t positionPictureButton, positionSnapButton, positionText;
-extern uint32_t sizePictureButton, sizeSnapButton, sizeText;
-extern uint32_t rotationPictureButton, rotationSnapButton, rotationText;
-extern uint32_t frameTimeText, frameVirtualSlider;
-extern uint32_t trackingProgressBar, trackingStopButton;
+// The small panels' handles, null while closed, and their gadgets' ids,
+// valid while the panel is open (0 otherwise). Reset by assigning a fresh
+// record.
+struct SmallPanels {
+    GuiPanel* manipulationInfoPanel = nullptr;
+    GuiPanel* framePositionPanel = nullptr;
+    GuiPanel* trackingProgressPanel = nullptr;
+    uint32_t positionPictureButton = 0, positionSnapButton = 0, positionText = 0;
+    uint32_t sizePictureButton = 0, sizeSnapButton = 0, sizeText = 0;
+    uint32_t rotationPictureButton = 0, rotationSnapButton = 0, rotationText = 0;
+    uint32_t frameTimeText = 0, frameVirtualSlider = 0;
+    uint32_t trackingProgressBar = 0, trackingStopButton = 0;
+};
+extern SmallPanels smallPanels;
+
+// The fields under their own names (constants bound to the plain global).
+inline constexpr GuiPanel*& manipulationInfoPanel = smallPanels.manipulationInfoPanel;
+inline constexpr GuiPanel*& framePositionPanel = smallPanels.framePositionPanel;
+inline constexpr GuiPanel*& trackingProgressPanel = smallPanels.trackingProgressPanel;
+inline constexpr uint32_t& positionPictureButton = smallPanels.positionPictureButton;
+inline constexpr uint32_t& positionSnapButton = smallPanels.positionSnapButton;
+inline constexpr uint32_t& positionText = smallPanels.positionText;
+inline constexpr uint32_t& sizePictureButton = smallPanels.sizePictureButton;
+inline constexpr uint32_t& sizeSnapButton = smallPanels.sizeSnapButton;
+inline constexpr uint32_t& sizeText = smallPanels.sizeText;
+inline constexpr uint32_t& rotationPictureButton = smallPanels.rotationPictureButton;
+inline constexpr uint32_t& rotationSnapButton = smallPanels.rotationSnapButton;
+inline constexpr uint32_t& rotationText = smallPanels.rotationText;
+inline constexpr uint32_t& frameTimeText = smallPanels.frameTimeText;
+inline constexpr uint32_t& frameVirtualSlider = smallPanels.frameVirtualSlider;
+inline constexpr uint32_t& trackingProgressBar = smallPanels.trackingProgressBar;
+inline constexpr uint32_t& trackingStopButton = smallPanels.trackingStopButton;
 
 enum ManipulationKind { MANIPULATE_POSITION = 1, MANIPULATE_SIZE = 2, MANIPULATE_ROTATION = 3 };
 
