@@ -1,5 +1,6 @@
 // The handlers the editor loop hands its messages to: the canvas drags and
-// the gadget commands of the tool bars and tabs. Each gadget handler
+// the gadget commands of the tool bars and tabs. A gadget message goes to
+// the one handler of the group that holds its element; each gadget handler
 // answers 0 when the gadget was its own (and it acted), -1 when not.
 #pragma once
 
@@ -30,7 +31,7 @@ void startLayerPick(EditorLoop& loop);                          // the keyframe-
 // built), so it never matches.
 inline bool isGadget(uint32_t element, uint32_t id) { return id != 0 && element == id; }
 // The handlers of the groups of the panels' gadgets (see gadgetHandler).
-int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message);   // tool bar, frames, tabs, undo, previews
+int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message);   // tool bar, tabs, right-hand column
 int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message);  // layer tab and layer buttons
 int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message);  // keyframe buttons, motion and keyframe tabs
 int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message); // border tab

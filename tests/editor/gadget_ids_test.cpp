@@ -88,10 +88,10 @@ const TabCase tabCases[] = {
     {TAB_EXTRAS, GadgetGroup::ExtrasTab},
 };
 
-TEST_F(GadgetIds, EveryGadgetATabBuildsIsClaimedByThatTabsGroupAlone) {
-    addProjectLayer(0, 99, {0, 50, 99});
-    addProjectLayer(0, 99, {0, 99});
-    openOn(TAB_BACKGROUND);
+// Builds every tab in turn and checks, both ways, that the gadgets on the
+// tab are those its group lists, that no other group claims them and that
+// the other tabs' handles are forgotten.
+void expectEveryTabClaimedByItsGroup(EditorLoop& loop) {
     for (const TabCase& c : tabCases) {
         SCOPED_TRACE("tab " + std::to_string(c.tab));
         editorState.activeTab = c.tab;
@@ -101,8 +101,6 @@ TEST_F(GadgetIds, EveryGadgetATabBuildsIsClaimedByThatTabsGroupAlone) {
         windowGadgets(&onTab, &elsewhere);
         const GadgetGroupList& list = listOf(c.group);
 
-        // Both ways: every gadget on the tab is one of its group's, and
-        // every handle of the group names a gadget built on the tab.
         EXPECT_EQ(onTab.size(), list.count);
         for (const HsGadget& g : onTab) {
             EXPECT_EQ(gadgetGroupOf(editorPanels, g.id), c.group)
@@ -115,12 +113,28 @@ TEST_F(GadgetIds, EveryGadgetATabBuildsIsClaimedByThatTabsGroupAlone) {
             for (const HsGadget& g : onTab) built = built || g.id == id;
             EXPECT_TRUE(id != 0 && built) << h.name << " is not a gadget of the tab";
         }
-        // The other tabs' handles are forgotten.
         for (const TabCase& other : tabCases) {
             if (other.group == c.group) continue;
             for (const GadgetHandle& h : listOf(other.group)) EXPECT_EQ(editorPanels.*h.id, 0u) << h.name;
         }
         expectToolBarClaims(elsewhere);
+    }
+}
+
+TEST_F(GadgetIds, EveryGadgetATabBuildsIsClaimedByThatTabsGroupAlone) {
+    openOn(TAB_BACKGROUND);
+    ASSERT_EQ(editorState.currentLayer, nullptr);
+    {
+        SCOPED_TRACE("no layer");
+        expectEveryTabClaimedByItsGroup(loop);
+    }
+    addProjectLayer(0, 99, {0, 50, 99});
+    addProjectLayer(0, 99, {0, 99});
+    editorState.currentLayer = static_cast<Layer*>(lstGetFirst(&project.layers));
+    editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&editorState.currentLayer->keyframes));
+    {
+        SCOPED_TRACE("a current layer and keyframe");
+        expectEveryTabClaimedByItsGroup(loop);
     }
 }
 
