@@ -253,30 +253,28 @@ inline constexpr GadgetGroupList gadgetGroups[] = {
     groupList(GadgetGroup::ExtrasTab, extrasTabHandles),
 };
 
-// Each list names every gadget of its record, and the groups stand in order.
-namespace gadget_lists {
+// Each list names every gadget of its record (a record holds ids only), and
+// every group stands once, in order.
 template <typename Record, size_t N>
-constexpr bool listsAll(const GadgetHandle (&)[N]) {
+constexpr bool listsEveryGadget(const GadgetHandle (&)[N]) {
     return sizeof(Record) == N * sizeof(uint32_t);
 }
-constexpr bool groupsInOrder() {
+constexpr bool gadgetGroupsInOrder() {
     for (size_t i = 0; i < sizeof gadgetGroups / sizeof gadgetGroups[0]; ++i)
         if (gadgetGroups[i].group != GadgetGroup(i + 1)) return false;
     return sizeof gadgetGroups / sizeof gadgetGroups[0] == size_t(GadgetGroup::ExtrasTab);
 }
-}  // namespace gadget_lists
-static_assert(gadget_lists::listsAll<BackgroundTabGadgets>(backgroundTabHandles),
-              "a background-tab gadget is not listed");
-static_assert(gadget_lists::listsAll<LayerTabGadgets>(layerTabHandles), "a layer-tab gadget is not listed");
-static_assert(gadget_lists::listsAll<BorderTabGadgets>(borderTabHandles), "a border-tab gadget is not listed");
-static_assert(gadget_lists::listsAll<MotionTabGadgets>(motionTabHandles), "a motion-tab gadget is not listed");
-static_assert(gadget_lists::listsAll<KeyframeTabGadgets>(keyframeTabHandles), "a keyframe-tab gadget is not listed");
-static_assert(gadget_lists::listsAll<TrackingTabGadgets>(trackingTabHandles), "a tracking-tab gadget is not listed");
-static_assert(gadget_lists::listsAll<ExtrasTabGadgets>(extrasTabHandles), "an extras-tab gadget is not listed");
-static_assert(gadget_lists::listsAll<LayerButtonGadgets>(layerButtonHandles), "a layer button is not listed");
-static_assert(gadget_lists::listsAll<KeyframeButtonGadgets>(keyframeButtonHandles), "a keyframe button is not listed");
-static_assert(gadget_lists::listsAll<ToolBarGadgets>(toolBarHandles), "a tool-bar gadget is not listed");
-static_assert(gadget_lists::groupsInOrder(), "every group once, in order");
+static_assert(listsEveryGadget<BackgroundTabGadgets>(backgroundTabHandles), "a background-tab gadget is not listed");
+static_assert(listsEveryGadget<LayerTabGadgets>(layerTabHandles), "a layer-tab gadget is not listed");
+static_assert(listsEveryGadget<BorderTabGadgets>(borderTabHandles), "a border-tab gadget is not listed");
+static_assert(listsEveryGadget<MotionTabGadgets>(motionTabHandles), "a motion-tab gadget is not listed");
+static_assert(listsEveryGadget<KeyframeTabGadgets>(keyframeTabHandles), "a keyframe-tab gadget is not listed");
+static_assert(listsEveryGadget<TrackingTabGadgets>(trackingTabHandles), "a tracking-tab gadget is not listed");
+static_assert(listsEveryGadget<ExtrasTabGadgets>(extrasTabHandles), "an extras-tab gadget is not listed");
+static_assert(listsEveryGadget<LayerButtonGadgets>(layerButtonHandles), "a layer button is not listed");
+static_assert(listsEveryGadget<KeyframeButtonGadgets>(keyframeButtonHandles), "a keyframe button is not listed");
+static_assert(listsEveryGadget<ToolBarGadgets>(toolBarHandles), "a tool-bar gadget is not listed");
+static_assert(gadgetGroupsInOrder(), "every group once, in order");
 
 // The group whose built gadget `element` is (None for no gadget of the
 // panels: one of another panel, or 0). An id of 0 is a gadget not built, so
