@@ -254,8 +254,10 @@ uint32_t askClip(uint32_t preselected) { return mainSelectSceneRequesterExt(pres
 
 }  // namespace
 
-int handleBackgroundTabGadget(uint32_t element, int32_t value, uint16_t subType, DragState& drag) {
+int handleBackgroundTabGadget(EditorLoop&, const GuiMessage& message) {
     const EditorPanels& p = editorPanels;
+    const uint32_t element = uint32_t(message.gadget.element);
+    const int32_t value = message.gadget.value;
     if (element == 0) return -1;
     if (element == p.backgroundKindPopup)
         chooseKind(value);
@@ -264,9 +266,9 @@ int handleBackgroundTabGadget(uint32_t element, int32_t value, uint16_t subType,
     else if (element == p.backgroundFitPopup)
         chooseFit(value);
     else if (element == p.backgroundZoomSlider)
-        slideZoom(subType, value, drag);
+        slideZoom(message.gadget.subType, value, dragState);
     else if (element == p.backgroundPositionButton)
-        startBackgroundPan(drag);
+        startBackgroundPan(dragState);
     else
         return -1;
     return 0;

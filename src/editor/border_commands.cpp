@@ -185,14 +185,7 @@ int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message) {
     const EditorPanels& p = editorPanels;
     if (p.builtTab != TAB_BORDER || !p.tabUserPanel) return -1;
     const uint32_t element = uint32_t(message.gadget.element);
-    const uint32_t ids[] = {p.borderCheckBox,        p.borderFillPopup,      p.borderColourButton,
-                            p.borderWidthSlider,     p.shadowCheckBox,       p.shadowColourButton,
-                            p.shadowOpacityCheckBox, p.shadowDirectionPopup, p.shadowDistanceSlider,
-                            p.shadowSoftnessSlider,  p.shapeMaskCheckBox,    p.maskTextureButton,
-                            p.copyBorderButton,      p.pasteBorderButton,    p.softEdgeSlider};
-    bool mine = false;
-    for (uint32_t id : ids) mine = mine || isGadget(element, id);
-    if (!mine) return -1;
+    if (gadgetGroupOf(p, element) != GadgetGroup::BorderTab) return -1;
     if (!layer()) return 0;
     const int32_t value = message.gadget.value;
     if (isGadget(element, p.borderCheckBox)) {

@@ -249,7 +249,8 @@ LoopStep carryOutGadget(EditorLoop& loop, const GuiMessage& message) {
         if (trackingStopButton && element == trackingStopButton) trackingStopRequested = 1;
         return LoopStep::Continue;
     }
-    if (editorPanels.cancelDragButton && element == editorPanels.cancelDragButton) {
+    // The cancel button may end the session, so the loop takes it itself.
+    if (isGadget(element, editorPanels.cancelDragButton)) {
         if (dragActive()) {
             cancelDrag(loop);
             return LoopStep::Continue;
@@ -260,19 +261,42 @@ LoopStep carryOutGadget(EditorLoop& loop, const GuiMessage& message) {
         }
         return handleClose(loop);
     }
+    // The small panels' gadgets, then the one handler of the element's group.
     if (handleManipulationGadget(loop, message) == 0) return LoopStep::Continue;
-    if (handleToolBarGadget(loop, message) == 0) return LoopStep::Continue;
-    if (handleLayerTabGadget(loop, message) == 0) return LoopStep::Continue;
-    if (handleKeyframeGadget(loop, message) == 0) return LoopStep::Continue;
-    if (handleBorderTabGadget(loop, message) == 0) return LoopStep::Continue;
-    if (handleExtrasTabGadget(element, message.gadget.value) == 0) return LoopStep::Continue;
-    if (handleBackgroundTabGadget(element, message.gadget.value, message.gadget.subType, dragState) == 0)
-        return LoopStep::Continue;
-    handleTrackingTabGadget(loop, message);
+    if (handleFramePositionGadget(loop, message) == 0) return LoopStep::Continue;
+    if (const GadgetHandler handler = gadgetHandler(gadgetGroupOf(editorPanels, element))) handler(loop, message);
     return LoopStep::Continue;
 }
 
 }  // namespace
+
+GadgetHandler gadgetHandler(GadgetGroup group) {
+    switch (group) {
+    case GadgetGroup::None:
+        return nullptr;
+    case GadgetGroup::ToolBar:
+        return handleToolBarGadget;
+    case GadgetGroup::LayerButtons:
+        return handleLayerTabGadget;
+    case GadgetGroup::KeyframeButtons:
+        return handleKeyframeGadget;
+    case GadgetGroup::BackgroundTab:
+        return handleBackgroundTabGadget;
+    case GadgetGroup::LayerTab:
+        return handleLayerTabGadget;
+    case GadgetGroup::BorderTab:
+        return handleBorderTabGadget;
+    case GadgetGroup::MotionTab:
+        return handleKeyframeGadget;
+    case GadgetGroup::KeyframeTab:
+        return handleKeyframeGadget;
+    case GadgetGroup::TrackingTab:
+        return handleTrackingTabGadget;
+    case GadgetGroup::ExtrasTab:
+        return handleExtrasTabGadget;
+    }
+    return nullptr;
+}
 
 LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
     const LoopStep step = carryOutGadget(loop, message);

@@ -339,8 +339,10 @@ void applyBetweenMarks(Layer* layer, uint32_t bits, uint32_t directionIndex, uin
     redrawEditorScreen();
 }
 
-int handleExtrasTabGadget(uint32_t element, int32_t value) {
+int handleExtrasTabGadget(EditorLoop&, const GuiMessage& message) {
     const EditorPanels& p = editorPanels;
+    const uint32_t element = uint32_t(message.gadget.element);
+    const int32_t value = message.gadget.value;
     if (element == 0) return -1;
     if (element == p.snapSettingsButton) {
         editSnapSettings();

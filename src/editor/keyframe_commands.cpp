@@ -568,16 +568,9 @@ int motionTabKeyframeGadget(EditorLoop& loop, const GuiMessage& message, uint32_
     return 0;
 }
 
-// The keyframe tab's gadgets; 0 when the element was one of them.
+// The keyframe tab's gadget `element`: always taken (0).
 int keyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
     const EditorPanels& p = editorPanels;
-    const uint32_t ids[] = {p.positionButton,     p.cropButton,         p.sourceSizeButton,    p.resizeButton,
-                            p.keepAspectCheckBox, p.rotateButton,       p.fullFrameButton,     p.opacitySlider,
-                            p.copyKeyframeButton, p.pasteKeyframeButton, p.rotationSlider,     p.rotationDirectionPopup,
-                            p.turnsSlider};
-    bool mine = false;
-    for (uint32_t id : ids) mine = mine || isGadget(element, id);
-    if (!mine) return -1;
     Layer* layer = editorState.currentLayer;
     Keyframe* k = editorState.currentKeyframe;
     if (!layer || !k) return 0;
@@ -616,12 +609,16 @@ void showFramesText(uint32_t element, int32_t frames) {
 
 int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message) {
     const uint32_t element = uint32_t(message.gadget.element);
-    if (element == 0) return -1;
-    if (navigate(element) == 0) return 0;
-    if (isTab(TAB_MOTION)) {
+    switch (gadgetGroupOf(editorPanels, element)) {
+    case GadgetGroup::KeyframeButtons:
+        return navigate(element);
+    case GadgetGroup::MotionTab:
+        if (!isTab(TAB_MOTION)) return -1;
         if (handlePathGadget(loop, message) == 0) return 0;
-        if (motionTabKeyframeGadget(loop, message, element) == 0) return 0;
+        return motionTabKeyframeGadget(loop, message, element);
+    case GadgetGroup::KeyframeTab:
+        return isTab(TAB_KEYFRAME) ? keyframeTabGadget(loop, message, element) : -1;
+    default:
+        return -1;
     }
-    if (isTab(TAB_KEYFRAME) && keyframeTabGadget(loop, message, element) == 0) return 0;
-    return -1;
 }

@@ -1,5 +1,6 @@
 // The handlers the editor loop hands its messages to: the canvas drags and
-// the gadget commands of the tool bars and tabs. Each gadget handler
+// the gadget commands of the tool bars and tabs. A gadget message goes to
+// the one handler of the group that holds its element; each gadget handler
 // answers 0 when the gadget was its own (and it acted), -1 when not.
 #pragma once
 
@@ -10,6 +11,7 @@
 
 #include "editor/drag_state.h"
 #include "editor/editor_loop.h"
+#include "gui/editor_panels.h"
 
 // Canvas drags and the layer pick.
 void confirmDrag(EditorLoop& loop);                             // button 1 or the confirm key
@@ -28,10 +30,17 @@ void startLayerPick(EditorLoop& loop);                          // the keyframe-
 // Whether a message's element is the gadget `id`; 0 is no gadget (one not
 // built), so it never matches.
 inline bool isGadget(uint32_t element, uint32_t id) { return id != 0 && element == id; }
-int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message);   // tool bar, frames, tabs, undo, previews
+// The handlers of the groups of the panels' gadgets (see gadgetHandler).
+int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message);   // tool bar, tabs, right-hand column
 int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message);  // layer tab and layer buttons
 int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message);  // keyframe buttons, motion and keyframe tabs
 int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message); // border tab
 int handleTrackingTabGadget(EditorLoop& loop, const GuiMessage& message);
-int handleExtrasTabGadget(uint32_t element, int32_t value);
-int handleBackgroundTabGadget(uint32_t element, int32_t value, uint16_t subType, DragState& drag);
+int handleExtrasTabGadget(EditorLoop& loop, const GuiMessage& message);
+int handleBackgroundTabGadget(EditorLoop& loop, const GuiMessage& message);
+// The frame-position panel's virtual slider, while that panel is open.
+int handleFramePositionGadget(EditorLoop& loop, const GuiMessage& message);
+
+using GadgetHandler = int (*)(EditorLoop& loop, const GuiMessage& message);
+// The handler that takes the messages of a group's gadgets; null for None.
+GadgetHandler gadgetHandler(GadgetGroup group);

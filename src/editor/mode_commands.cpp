@@ -270,18 +270,20 @@ bool followKeyframe(int32_t frame) {
     return true;
 }
 
+int handleFramePositionGadget(EditorLoop& loop, const GuiMessage& message) {
+    const uint32_t element = uint32_t(message.gadget.element);
+    // The frame-position panel's virtual slider lives while that panel is open.
+    if (!framePositionPanel || !isGadget(element, frameVirtualSlider)) return -1;
+    framePositionMessage(loop, message.gadget.value, message.gadget.subType);
+    return 0;
+}
+
 int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message) {
     const uint32_t element = uint32_t(message.gadget.element);
     const int32_t value = message.gadget.value;
     const uint16_t subType = message.gadget.subType;
     const EditorPanels& p = editorPanels;
     if (element == 0) return -1;
-
-    // The frame-position panel's virtual slider lives while that panel is open.
-    if (framePositionPanel && frameVirtualSlider && element == frameVirtualSlider) {
-        framePositionMessage(loop, value, subType);
-        return 0;
-    }
     if (const EditorTab tab = tabOfSelector(element)) {
         selectTab(loop, tab);
         return 0;

@@ -306,7 +306,7 @@ TEST_F(BackgroundCommands, PositionButtonStartsTheBackgroundPan) {
     EXPECT_EQ(dragState.xmax, bounds[2]);
     EXPECT_EQ(dragState.ymax, bounds[3]);
     // A second press while the drag runs starts nothing more.
-    EXPECT_EQ(handleBackgroundTabGadget(editorPanels.backgroundPositionButton, 0, 0, dragState), 0);
+    EXPECT_EQ(handleBackgroundTabGadget(loop, gadgetMessage(editorPanels.backgroundPositionButton)), 0);
     EXPECT_EQ(snapshots(), 1);
     dragState = DragState{};
 }
@@ -314,8 +314,8 @@ TEST_F(BackgroundCommands, PositionButtonStartsTheBackgroundPan) {
 TEST_F(BackgroundCommands, GadgetsOfOtherTabsAreNotTheirs) {
     coveredColourBackground();
     openOn(TAB_BACKGROUND);
-    EXPECT_EQ(handleBackgroundTabGadget(0, 0, 0, dragState), -1);
-    EXPECT_EQ(handleBackgroundTabGadget(editorPanels.undoButton, 0, 0, dragState), -1);
+    EXPECT_EQ(handleBackgroundTabGadget(loop, gadgetMessage(0)), -1);
+    EXPECT_EQ(handleBackgroundTabGadget(loop, gadgetMessage(editorPanels.undoButton)), -1);
 }
 
 }  // namespace

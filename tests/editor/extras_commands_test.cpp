@@ -268,9 +268,9 @@ TEST_F(ExtrasCommands, LayerNumbersChangeOnlyTheDisplayAndThePictureButtonsAreEd
 TEST_F(ExtrasCommands, GadgetsOfOtherTabsAreNotTheirs) {
     markedLayer({10});
     openOn(TAB_EXTRAS);
-    EXPECT_EQ(handleExtrasTabGadget(0, 0), -1);
-    EXPECT_EQ(handleExtrasTabGadget(editorPanels.undoButton, 0), -1);
-    EXPECT_EQ(handleExtrasTabGadget(editorPanels.layerNumbersButton, 1), 0);
+    EXPECT_EQ(handleExtrasTabGadget(loop, gadgetMessage(0)), -1);
+    EXPECT_EQ(handleExtrasTabGadget(loop, gadgetMessage(editorPanels.undoButton)), -1);
+    EXPECT_EQ(handleExtrasTabGadget(loop, gadgetMessage(editorPanels.layerNumbersButton, 0, 1)), 0);
 }
 
 TEST_F(ExtrasCommands, ImportWithoutPreviousArchivesSaysSo) {

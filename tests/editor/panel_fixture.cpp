@@ -116,53 +116,11 @@ HsGadget PanelTest::gadget(uint32_t id) {
 
 std::map<std::string, HsGadget> PanelTest::snapshot() {
     std::map<std::string, HsGadget> out;
-    for (const HandleName& h : allHandles()) {
-        HsGadget g;
-        uint32_t id = editorPanels.*h.handle;
-        if (id && hsGadgetById(id, &g)) out[h.name] = g;
-    }
+    for (const GadgetGroupList& group : gadgetGroups)
+        for (const GadgetHandle& h : group) {
+            HsGadget g;
+            uint32_t id = editorPanels.*h.id;
+            if (id && hsGadgetById(id, &g)) out[h.name] = g;
+        }
     return out;
 }
-
-#define HANDLE(name) {#name, &EditorPanels::name}
-const std::vector<HandleName>& allHandles() {
-    static const std::vector<HandleName> handles = {
-        HANDLE(backgroundTab), HANDLE(layerTab), HANDLE(borderTab), HANDLE(motionTab), HANDLE(keyframeTab),
-        HANDLE(trackingTab), HANDLE(extrasTab), HANDLE(tabResetButton),
-        HANDLE(layerListButton), HANDLE(firstLayerButton), HANDLE(previousLayerButton), HANDLE(nextLayerButton),
-        HANDLE(lastLayerButton), HANDLE(layerToFrontButton), HANDLE(layerUpButton), HANDLE(layerDownButton),
-        HANDLE(layerToBackButton), HANDLE(firstKeyframeButton), HANDLE(previousKeyframeButton),
-        HANDLE(nextKeyframeButton), HANDLE(lastKeyframeButton), HANDLE(backgroundAtKeyframeCheckBox),
-        HANDLE(framePositionButton), HANDLE(outlineWhileScrubbingCheckBox), HANDLE(previousFrameButton),
-        HANDLE(nextFrameButton), HANDLE(frameSlider), HANDLE(previewButton), HANDLE(outlinePreviewButton),
-        HANDLE(undoButton), HANDLE(redoButton), HANDLE(timeModeButton), HANDLE(compactButton),
-        HANDLE(placementButton), HANDLE(zoomOutButton), HANDLE(saveButton), HANDLE(cancelDragButton),
-        HANDLE(backgroundKindPopup), HANDLE(backgroundSourceButton), HANDLE(backgroundFitPopup),
-        HANDLE(backgroundZoomSlider), HANDLE(backgroundPositionButton),
-        HANDLE(newLayerButton), HANDLE(deleteLayerButton), HANDLE(duplicateLayerButton), HANDLE(layerKindPopup),
-        HANDLE(sourceButton), HANDLE(screenBlendCheckBox), HANDLE(outlineCheckBox), HANDLE(textField),
-        HANDLE(captionCheckBox), HANDLE(relativeTextSizeCheckBox), HANDLE(captionPositionPopup), HANDLE(fontButton),
-        HANDLE(textStyleButton), HANDLE(textSizeSlider),
-        HANDLE(borderCheckBox), HANDLE(borderFillPopup), HANDLE(borderColourButton), HANDLE(borderWidthSlider),
-        HANDLE(shadowCheckBox), HANDLE(shadowColourButton), HANDLE(shadowOpacityCheckBox),
-        HANDLE(shadowDirectionPopup), HANDLE(shadowDistanceSlider), HANDLE(shadowSoftnessSlider),
-        HANDLE(shapeMaskCheckBox), HANDLE(maskTextureButton), HANDLE(copyBorderButton), HANDLE(pasteBorderButton),
-        HANDLE(softEdgeSlider),
-        HANDLE(layerStartSlider), HANDLE(layerEndSlider), HANDLE(layerDurationText), HANDLE(movePathButton),
-        HANDLE(transformPathButton), HANDLE(copyKeyframesButton), HANDLE(resetPathButton),
-        HANDLE(addKeyframeButton), HANDLE(deleteKeyframeButton), HANDLE(moveKeyframeButton),
-        HANDLE(straightSegmentCheckBox), HANDLE(keyframeFrameSlider), HANDLE(segmentDurationText),
-        HANDLE(easeOutPopup), HANDLE(easeInPopup),
-        HANDLE(positionButton), HANDLE(cropButton), HANDLE(sourceSizeButton), HANDLE(resizeButton),
-        HANDLE(keepAspectCheckBox), HANDLE(rotateButton), HANDLE(fullFrameButton), HANDLE(opacitySlider),
-        HANDLE(copyKeyframeButton), HANDLE(pasteKeyframeButton), HANDLE(rotationSlider),
-        HANDLE(rotationDirectionPopup), HANDLE(turnsSlider),
-        HANDLE(trackingModeButton), HANDLE(trackButton), HANDLE(convertTrackingButton), HANDLE(trackerPopup),
-        HANDLE(trackingStartSlider), HANDLE(trackingEndSlider), HANDLE(smoothingPopup), HANDLE(intervalSlider),
-        HANDLE(trackingAnchorButton),
-        HANDLE(snapSettingsButton), HANDLE(layerNumbersButton), HANDLE(allPicturesButton),
-        HANDLE(allOutlinesButton), HANDLE(archivesButton), HANDLE(importArchivesButton), HANDLE(setMarkAButton),
-        HANDLE(goToMarkAButton), HANDLE(setMarkBButton), HANDLE(goToMarkBButton), HANDLE(betweenMarksButton)};
-    return handles;
-}
-#undef HANDLE

@@ -56,7 +56,8 @@ protected:
     int build(uint32_t placement = 1, uint32_t compact = 0);
     // The gadget an element id names now; fails the test when there is none.
     HsGadget gadget(uint32_t id);
-    // Every gadget of the panels that exists now, by its handle's name.
+    // Every gadget of the panels that exists now, by its handle's name (as
+    // the panels' gadget lists name them).
     std::map<std::string, HsGadget> snapshot();
 
     Layer* layerAt(int place) const;
@@ -66,10 +67,3 @@ protected:
     RequestRecord request{};
     std::vector<ListNode> historyNodes = std::vector<ListNode>(20);
 };
-
-// The names and handles of every gadget of the panels.
-struct HandleName {
-    const char* name;
-    uint32_t EditorPanels::*handle;
-};
-const std::vector<HandleName>& allHandles();

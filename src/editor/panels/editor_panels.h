@@ -7,6 +7,7 @@
 #define VOR_HEADER_LAYER 3
 #include "layer_guard.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/vg.h"
@@ -14,63 +15,77 @@
 // Which form of the main panel was built last.
 enum PanelForm : uint32_t { FORM_NONE = 0, FORM_COMPACT = 1, FORM_FULL = 2 };
 
-// The gadgets of the tab panel's user panel. They are forgotten (set to 0)
-// whenever the user panel is built anew, so that a handler never takes the
-// id of a gadget that no longer exists for one of its own.
-struct TabGadgets {
-    // Background tab.
+// The gadgets of each tab, one record per tab. Every record holds only
+// element ids, and the lists after EditorPanels name every one of them once.
+struct BackgroundTabGadgets {
     uint32_t backgroundKindPopup = 0, backgroundSourceButton = 0, backgroundFitPopup = 0,
              backgroundZoomSlider = 0, backgroundPositionButton = 0;
-    // Layer tab.
+};
+struct LayerTabGadgets {
     uint32_t newLayerButton = 0, deleteLayerButton = 0, duplicateLayerButton = 0, layerKindPopup = 0,
              sourceButton = 0, screenBlendCheckBox = 0, outlineCheckBox = 0, textField = 0,
              captionCheckBox = 0, relativeTextSizeCheckBox = 0, captionPositionPopup = 0, fontButton = 0,
              textStyleButton = 0, textSizeSlider = 0;
-    // Border tab.
+};
+struct BorderTabGadgets {
     uint32_t borderCheckBox = 0, borderFillPopup = 0, borderColourButton = 0, borderWidthSlider = 0,
              shadowCheckBox = 0, shadowColourButton = 0, shadowOpacityCheckBox = 0, shadowDirectionPopup = 0,
              shadowDistanceSlider = 0, shadowSoftnessSlider = 0, shapeMaskCheckBox = 0, maskTextureButton = 0,
              copyBorderButton = 0, pasteBorderButton = 0, softEdgeSlider = 0;
-    // Motion tab.
+};
+struct MotionTabGadgets {
     uint32_t layerStartSlider = 0, layerEndSlider = 0, layerDurationText = 0, movePathButton = 0,
              transformPathButton = 0, copyKeyframesButton = 0, resetPathButton = 0, addKeyframeButton = 0,
              deleteKeyframeButton = 0, moveKeyframeButton = 0, straightSegmentCheckBox = 0,
              keyframeFrameSlider = 0, segmentDurationText = 0, easeOutPopup = 0, easeInPopup = 0;
-    // Keyframe tab.
+};
+struct KeyframeTabGadgets {
     uint32_t positionButton = 0, cropButton = 0, sourceSizeButton = 0, resizeButton = 0,
              keepAspectCheckBox = 0, rotateButton = 0, fullFrameButton = 0, opacitySlider = 0,
              copyKeyframeButton = 0, pasteKeyframeButton = 0, rotationSlider = 0,
              rotationDirectionPopup = 0, turnsSlider = 0;
-    // Tracking tab.
+};
+struct TrackingTabGadgets {
     uint32_t trackingModeButton = 0, trackButton = 0, convertTrackingButton = 0, trackerPopup = 0,
              trackingStartSlider = 0, trackingEndSlider = 0, smoothingPopup = 0, intervalSlider = 0,
              trackingAnchorButton = 0;
-    // Extras tab.
+};
+struct ExtrasTabGadgets {
     uint32_t snapSettingsButton = 0, layerNumbersButton = 0, allPicturesButton = 0, allOutlinesButton = 0,
              archivesButton = 0, importArchivesButton = 0, setMarkAButton = 0, goToMarkAButton = 0,
              setMarkBButton = 0, goToMarkBButton = 0, betweenMarksButton = 0;
 };
 
-struct EditorPanels : TabGadgets {
-    GuiPanel* mainPanel = nullptr;
-    GuiPanel* tabPanel = nullptr;
-    GuiPanel* tabUserPanel = nullptr;
-    // What exists now: the form of the last build (none when it failed) and
-    // the tab whose gadgets the user panel holds (0 none).
-    uint32_t form = FORM_NONE;
-    uint32_t builtTab = 0;
+// The gadgets of the tab panel's user panel. They are forgotten (set to 0)
+// whenever the user panel is built anew, by one assignment of a fresh
+// record, so that a handler never takes the id of a gadget that no longer
+// exists for one of its own.
+struct TabGadgets : BackgroundTabGadgets,
+                    LayerTabGadgets,
+                    BorderTabGadgets,
+                    MotionTabGadgets,
+                    KeyframeTabGadgets,
+                    TrackingTabGadgets,
+                    ExtrasTabGadgets {};
 
-    // Tabs and the tab panel's extension.
-    uint32_t backgroundTab = 0, layerTab = 0, borderTab = 0, motionTab = 0, keyframeTab = 0,
-             trackingTab = 0, extrasTab = 0;
-    uint32_t tabResetButton = 0;
-
-    // Tool bars.
+// The gadgets of the main panel outside the tabs: the layer buttons and the
+// keyframe buttons of the tool bar, and the rest of the tool bar with the
+// tabs themselves and the right-hand column.
+struct LayerButtonGadgets {
     uint32_t layerListButton = 0, firstLayerButton = 0, previousLayerButton = 0, nextLayerButton = 0,
              lastLayerButton = 0, layerToFrontButton = 0, layerUpButton = 0, layerDownButton = 0,
              layerToBackButton = 0;
+};
+struct KeyframeButtonGadgets {
     uint32_t firstKeyframeButton = 0, previousKeyframeButton = 0, nextKeyframeButton = 0,
              lastKeyframeButton = 0;
+};
+struct ToolBarGadgets {
+    // Tabs and the tab panel's extension.
+    uint32_t backgroundTab = 0, layerTab = 0, borderTab = 0, motionTab = 0, keyframeTab = 0, trackingTab = 0,
+             extrasTab = 0;
+    uint32_t tabResetButton = 0;
+    // Tool bars.
     uint32_t backgroundAtKeyframeCheckBox = 0;
     uint32_t framePositionButton = 0, outlineWhileScrubbingCheckBox = 0, previousFrameButton = 0,
              nextFrameButton = 0, frameSlider = 0;
@@ -79,9 +94,197 @@ struct EditorPanels : TabGadgets {
     // Right-hand column.
     uint32_t compactButton = 0, placementButton = 0, zoomOutButton = 0, saveButton = 0,
              cancelDragButton = 0;
+};
+
+struct EditorPanels : TabGadgets, LayerButtonGadgets, KeyframeButtonGadgets, ToolBarGadgets {
+    GuiPanel* mainPanel = nullptr;
+    GuiPanel* tabPanel = nullptr;
+    GuiPanel* tabUserPanel = nullptr;
+    // What exists now: the form of the last build (none when it failed) and
+    // the tab whose gadgets the user panel holds (0 none).
+    uint32_t form = FORM_NONE;
+    uint32_t builtTab = 0;
     // The place of the tracking tab's picture box (x -1: none placed); its
     // size is the editor session's `tabPictureSize`, set when the editor opens.
     int16_t tabPicturePosition[2] = {-1, 0};
 };
+
+// The groups of gadgets, one per record above: each group's messages go to
+// the handler of that group.
+enum class GadgetGroup : uint32_t {
+    None,
+    ToolBar,
+    LayerButtons,
+    KeyframeButtons,
+    BackgroundTab,
+    LayerTab,
+    BorderTab,
+    MotionTab,
+    KeyframeTab,
+    TrackingTab,
+    ExtrasTab,
+};
+
+// One gadget of the panels: its handle's name and where its id is kept.
+struct GadgetHandle {
+    const char* name;
+    uint32_t EditorPanels::*id;
+};
+// A gadget of `Record`: naming one of another record does not compile.
+#define VOR_GADGET(Record, name) \
+    GadgetHandle { #name, &Record::name }
+
+// The one list of each record's gadgets. The size checks make a gadget
+// added to a record without its line here fail the build.
+inline constexpr GadgetHandle backgroundTabHandles[] = {
+    VOR_GADGET(BackgroundTabGadgets, backgroundKindPopup), VOR_GADGET(BackgroundTabGadgets, backgroundSourceButton),
+    VOR_GADGET(BackgroundTabGadgets, backgroundFitPopup), VOR_GADGET(BackgroundTabGadgets, backgroundZoomSlider),
+    VOR_GADGET(BackgroundTabGadgets, backgroundPositionButton)};
+inline constexpr GadgetHandle layerTabHandles[] = {
+    VOR_GADGET(LayerTabGadgets, newLayerButton),       VOR_GADGET(LayerTabGadgets, deleteLayerButton),
+    VOR_GADGET(LayerTabGadgets, duplicateLayerButton), VOR_GADGET(LayerTabGadgets, layerKindPopup),
+    VOR_GADGET(LayerTabGadgets, sourceButton),         VOR_GADGET(LayerTabGadgets, screenBlendCheckBox),
+    VOR_GADGET(LayerTabGadgets, outlineCheckBox),      VOR_GADGET(LayerTabGadgets, textField),
+    VOR_GADGET(LayerTabGadgets, captionCheckBox),      VOR_GADGET(LayerTabGadgets, relativeTextSizeCheckBox),
+    VOR_GADGET(LayerTabGadgets, captionPositionPopup), VOR_GADGET(LayerTabGadgets, fontButton),
+    VOR_GADGET(LayerTabGadgets, textStyleButton),      VOR_GADGET(LayerTabGadgets, textSizeSlider)};
+inline constexpr GadgetHandle borderTabHandles[] = {
+    VOR_GADGET(BorderTabGadgets, borderCheckBox),        VOR_GADGET(BorderTabGadgets, borderFillPopup),
+    VOR_GADGET(BorderTabGadgets, borderColourButton),    VOR_GADGET(BorderTabGadgets, borderWidthSlider),
+    VOR_GADGET(BorderTabGadgets, shadowCheckBox),        VOR_GADGET(BorderTabGadgets, shadowColourButton),
+    VOR_GADGET(BorderTabGadgets, shadowOpacityCheckBox), VOR_GADGET(BorderTabGadgets, shadowDirectionPopup),
+    VOR_GADGET(BorderTabGadgets, shadowDistanceSlider),  VOR_GADGET(BorderTabGadgets, shadowSoftnessSlider),
+    VOR_GADGET(BorderTabGadgets, shapeMaskCheckBox),     VOR_GADGET(BorderTabGadgets, maskTextureButton),
+    VOR_GADGET(BorderTabGadgets, copyBorderButton),      VOR_GADGET(BorderTabGadgets, pasteBorderButton),
+    VOR_GADGET(BorderTabGadgets, softEdgeSlider)};
+inline constexpr GadgetHandle motionTabHandles[] = {VOR_GADGET(MotionTabGadgets, layerStartSlider),
+                                                    VOR_GADGET(MotionTabGadgets, layerEndSlider),
+                                                    VOR_GADGET(MotionTabGadgets, layerDurationText),
+                                                    VOR_GADGET(MotionTabGadgets, movePathButton),
+                                                    VOR_GADGET(MotionTabGadgets, transformPathButton),
+                                                    VOR_GADGET(MotionTabGadgets, copyKeyframesButton),
+                                                    VOR_GADGET(MotionTabGadgets, resetPathButton),
+                                                    VOR_GADGET(MotionTabGadgets, addKeyframeButton),
+                                                    VOR_GADGET(MotionTabGadgets, deleteKeyframeButton),
+                                                    VOR_GADGET(MotionTabGadgets, moveKeyframeButton),
+                                                    VOR_GADGET(MotionTabGadgets, straightSegmentCheckBox),
+                                                    VOR_GADGET(MotionTabGadgets, keyframeFrameSlider),
+                                                    VOR_GADGET(MotionTabGadgets, segmentDurationText),
+                                                    VOR_GADGET(MotionTabGadgets, easeOutPopup),
+                                                    VOR_GADGET(MotionTabGadgets, easeInPopup)};
+inline constexpr GadgetHandle keyframeTabHandles[] = {
+    VOR_GADGET(KeyframeTabGadgets, positionButton),     VOR_GADGET(KeyframeTabGadgets, cropButton),
+    VOR_GADGET(KeyframeTabGadgets, sourceSizeButton),   VOR_GADGET(KeyframeTabGadgets, resizeButton),
+    VOR_GADGET(KeyframeTabGadgets, keepAspectCheckBox), VOR_GADGET(KeyframeTabGadgets, rotateButton),
+    VOR_GADGET(KeyframeTabGadgets, fullFrameButton),    VOR_GADGET(KeyframeTabGadgets, opacitySlider),
+    VOR_GADGET(KeyframeTabGadgets, copyKeyframeButton), VOR_GADGET(KeyframeTabGadgets, pasteKeyframeButton),
+    VOR_GADGET(KeyframeTabGadgets, rotationSlider),     VOR_GADGET(KeyframeTabGadgets, rotationDirectionPopup),
+    VOR_GADGET(KeyframeTabGadgets, turnsSlider)};
+inline constexpr GadgetHandle trackingTabHandles[] = {
+    VOR_GADGET(TrackingTabGadgets, trackingModeButton),    VOR_GADGET(TrackingTabGadgets, trackButton),
+    VOR_GADGET(TrackingTabGadgets, convertTrackingButton), VOR_GADGET(TrackingTabGadgets, trackerPopup),
+    VOR_GADGET(TrackingTabGadgets, trackingStartSlider),   VOR_GADGET(TrackingTabGadgets, trackingEndSlider),
+    VOR_GADGET(TrackingTabGadgets, smoothingPopup),        VOR_GADGET(TrackingTabGadgets, intervalSlider),
+    VOR_GADGET(TrackingTabGadgets, trackingAnchorButton)};
+inline constexpr GadgetHandle extrasTabHandles[] = {
+    VOR_GADGET(ExtrasTabGadgets, snapSettingsButton), VOR_GADGET(ExtrasTabGadgets, layerNumbersButton),
+    VOR_GADGET(ExtrasTabGadgets, allPicturesButton),  VOR_GADGET(ExtrasTabGadgets, allOutlinesButton),
+    VOR_GADGET(ExtrasTabGadgets, archivesButton),     VOR_GADGET(ExtrasTabGadgets, importArchivesButton),
+    VOR_GADGET(ExtrasTabGadgets, setMarkAButton),     VOR_GADGET(ExtrasTabGadgets, goToMarkAButton),
+    VOR_GADGET(ExtrasTabGadgets, setMarkBButton),     VOR_GADGET(ExtrasTabGadgets, goToMarkBButton),
+    VOR_GADGET(ExtrasTabGadgets, betweenMarksButton)};
+inline constexpr GadgetHandle layerButtonHandles[] = {
+    VOR_GADGET(LayerButtonGadgets, layerListButton),     VOR_GADGET(LayerButtonGadgets, firstLayerButton),
+    VOR_GADGET(LayerButtonGadgets, previousLayerButton), VOR_GADGET(LayerButtonGadgets, nextLayerButton),
+    VOR_GADGET(LayerButtonGadgets, lastLayerButton),     VOR_GADGET(LayerButtonGadgets, layerToFrontButton),
+    VOR_GADGET(LayerButtonGadgets, layerUpButton),       VOR_GADGET(LayerButtonGadgets, layerDownButton),
+    VOR_GADGET(LayerButtonGadgets, layerToBackButton)};
+inline constexpr GadgetHandle keyframeButtonHandles[] = {
+    VOR_GADGET(KeyframeButtonGadgets, firstKeyframeButton), VOR_GADGET(KeyframeButtonGadgets, previousKeyframeButton),
+    VOR_GADGET(KeyframeButtonGadgets, nextKeyframeButton), VOR_GADGET(KeyframeButtonGadgets, lastKeyframeButton)};
+inline constexpr GadgetHandle toolBarHandles[] = {VOR_GADGET(ToolBarGadgets, backgroundTab),
+                                                  VOR_GADGET(ToolBarGadgets, layerTab),
+                                                  VOR_GADGET(ToolBarGadgets, borderTab),
+                                                  VOR_GADGET(ToolBarGadgets, motionTab),
+                                                  VOR_GADGET(ToolBarGadgets, keyframeTab),
+                                                  VOR_GADGET(ToolBarGadgets, trackingTab),
+                                                  VOR_GADGET(ToolBarGadgets, extrasTab),
+                                                  VOR_GADGET(ToolBarGadgets, tabResetButton),
+                                                  VOR_GADGET(ToolBarGadgets, backgroundAtKeyframeCheckBox),
+                                                  VOR_GADGET(ToolBarGadgets, framePositionButton),
+                                                  VOR_GADGET(ToolBarGadgets, outlineWhileScrubbingCheckBox),
+                                                  VOR_GADGET(ToolBarGadgets, previousFrameButton),
+                                                  VOR_GADGET(ToolBarGadgets, nextFrameButton),
+                                                  VOR_GADGET(ToolBarGadgets, frameSlider),
+                                                  VOR_GADGET(ToolBarGadgets, previewButton),
+                                                  VOR_GADGET(ToolBarGadgets, outlinePreviewButton),
+                                                  VOR_GADGET(ToolBarGadgets, undoButton),
+                                                  VOR_GADGET(ToolBarGadgets, redoButton),
+                                                  VOR_GADGET(ToolBarGadgets, timeModeButton),
+                                                  VOR_GADGET(ToolBarGadgets, compactButton),
+                                                  VOR_GADGET(ToolBarGadgets, placementButton),
+                                                  VOR_GADGET(ToolBarGadgets, zoomOutButton),
+                                                  VOR_GADGET(ToolBarGadgets, saveButton),
+                                                  VOR_GADGET(ToolBarGadgets, cancelDragButton)};
+#undef VOR_GADGET
+
+// Every group with its list, in the order of GadgetGroup.
+struct GadgetGroupList {
+    GadgetGroup group;
+    const GadgetHandle* handles;
+    size_t count;
+    const GadgetHandle* begin() const { return handles; }
+    const GadgetHandle* end() const { return handles + count; }
+};
+template <size_t N>
+constexpr GadgetGroupList groupList(GadgetGroup group, const GadgetHandle (&handles)[N]) {
+    return {group, handles, N};
+}
+inline constexpr GadgetGroupList gadgetGroups[] = {
+    groupList(GadgetGroup::ToolBar, toolBarHandles),
+    groupList(GadgetGroup::LayerButtons, layerButtonHandles),
+    groupList(GadgetGroup::KeyframeButtons, keyframeButtonHandles),
+    groupList(GadgetGroup::BackgroundTab, backgroundTabHandles),
+    groupList(GadgetGroup::LayerTab, layerTabHandles),
+    groupList(GadgetGroup::BorderTab, borderTabHandles),
+    groupList(GadgetGroup::MotionTab, motionTabHandles),
+    groupList(GadgetGroup::KeyframeTab, keyframeTabHandles),
+    groupList(GadgetGroup::TrackingTab, trackingTabHandles),
+    groupList(GadgetGroup::ExtrasTab, extrasTabHandles),
+};
+
+// Each list names every gadget of its record (a record holds ids only), and
+// every group stands once, in order.
+template <typename Record, size_t N>
+constexpr bool listsEveryGadget(const GadgetHandle (&)[N]) {
+    return sizeof(Record) == N * sizeof(uint32_t);
+}
+constexpr bool gadgetGroupsInOrder() {
+    for (size_t i = 0; i < sizeof gadgetGroups / sizeof gadgetGroups[0]; ++i)
+        if (gadgetGroups[i].group != GadgetGroup(i + 1)) return false;
+    return sizeof gadgetGroups / sizeof gadgetGroups[0] == size_t(GadgetGroup::ExtrasTab);
+}
+static_assert(listsEveryGadget<BackgroundTabGadgets>(backgroundTabHandles), "a background-tab gadget is not listed");
+static_assert(listsEveryGadget<LayerTabGadgets>(layerTabHandles), "a layer-tab gadget is not listed");
+static_assert(listsEveryGadget<BorderTabGadgets>(borderTabHandles), "a border-tab gadget is not listed");
+static_assert(listsEveryGadget<MotionTabGadgets>(motionTabHandles), "a motion-tab gadget is not listed");
+static_assert(listsEveryGadget<KeyframeTabGadgets>(keyframeTabHandles), "a keyframe-tab gadget is not listed");
+static_assert(listsEveryGadget<TrackingTabGadgets>(trackingTabHandles), "a tracking-tab gadget is not listed");
+static_assert(listsEveryGadget<ExtrasTabGadgets>(extrasTabHandles), "an extras-tab gadget is not listed");
+static_assert(listsEveryGadget<LayerButtonGadgets>(layerButtonHandles), "a layer button is not listed");
+static_assert(listsEveryGadget<KeyframeButtonGadgets>(keyframeButtonHandles), "a keyframe button is not listed");
+static_assert(listsEveryGadget<ToolBarGadgets>(toolBarHandles), "a tool-bar gadget is not listed");
+static_assert(gadgetGroupsInOrder(), "every group once, in order");
+
+// The group whose built gadget `element` is (None for no gadget of the
+// panels: one of another panel, or 0). An id of 0 is a gadget not built, so
+// it never matches.
+inline GadgetGroup gadgetGroupOf(const EditorPanels& panels, uint32_t element) {
+    if (element == 0) return GadgetGroup::None;
+    for (const GadgetGroupList& list : gadgetGroups)
+        for (const GadgetHandle& handle : list)
+            if (panels.*handle.id == element) return list.group;
+    return GadgetGroup::None;
+}
 
 extern EditorPanels editorPanels;

@@ -18,7 +18,7 @@ int sourceHelp(BackgroundKind kind) {
 }  // namespace
 
 void buildBackgroundTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
+    BackgroundTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
     const BackgroundKind kind = project.backgroundKind;
     const BackgroundFit fit = project.backgroundFit;

@@ -4,7 +4,7 @@
 #include "model/catalog_numbers.h"
 
 void buildBorderTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
+    BorderTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
     const Layer* layer = t.layer;
     const bool locked = t.noLayer || t.outside;

@@ -41,6 +41,7 @@ struct TabBuild {
     void keyAndHelp(uint32_t id, uint32_t key, int help);
 };
 
+// Each builder fills the handles of its own tab's record only.
 void buildBackgroundTab(TabBuild& t);
 void buildLayerTab(TabBuild& t);
 void buildBorderTab(TabBuild& t);

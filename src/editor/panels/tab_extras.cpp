@@ -40,7 +40,7 @@ void versionText(char16_t* text) {
 }
 
 void buildExtrasTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
+    ExtrasTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
     const Layer* layer = t.layer;
     const Keyframe* k = t.keyframe;

@@ -14,7 +14,7 @@ int32_t wholeDegrees(double rotation) {
 }
 
 void buildKeyframeTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
+    KeyframeTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
     const Layer* layer = t.layer;
     const Keyframe* k = t.keyframe;

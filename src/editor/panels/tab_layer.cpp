@@ -19,7 +19,7 @@ int sourceHelp(const Layer* layer) {
 }  // namespace
 
 void buildLayerTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
+    LayerTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
     const Layer* layer = t.layer;
     const bool locked = t.noLayer || t.outside;

@@ -30,7 +30,7 @@ bool motionTabAddEnabledAtRefresh(const Layer* layer) {
 }
 
 void buildMotionTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
+    MotionTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
     const Layer* layer = t.layer;
     const Keyframe* k = t.keyframe;

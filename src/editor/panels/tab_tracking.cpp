@@ -15,7 +15,7 @@ int trackingPictureOffset() {
 }  // namespace
 
 void buildTrackingTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
+    TrackingTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
     const Layer* layer = t.layer;
     const bool tracking = editorState.editorMode == MODE_TRACKING;
@@ -33,10 +33,10 @@ void buildTrackingTab(TabBuild& t) {
     p.trackButton = t.textButton(0, t.row(2), 4 * u.G + 3 * u.W2, catalogString(1502), disabledIf(!available), 'a', 0);
     if (available) {
         const int16_t w = int16_t(tabPictureSize[0]), h = int16_t(tabPictureSize[1]);
-        p.tabPicturePosition[0] = int16_t(4 * u.G + 4 * u.W2 + (u.G - w) / 2);
-        p.tabPicturePosition[1] = int16_t(u.R + u.W4 + trackingPictureOffset());
-        drawResourceImage(t.panel, catalogImage(results ? 32 : 33), p.tabPicturePosition[0], p.tabPicturePosition[1], w,
-                          h);
+        int16_t* place = editorPanels.tabPicturePosition;
+        place[0] = int16_t(4 * u.G + 4 * u.W2 + (u.G - w) / 2);
+        place[1] = int16_t(u.R + u.W4 + trackingPictureOffset());
+        drawResourceImage(t.panel, catalogImage(results ? 32 : 33), place[0], place[1], w, h);
     }
     p.convertTrackingButton = t.textButton(0, t.row(3), wide, catalogString(1504), disabledIf(!results), 'p', 0);
     int x = t.line(wide + u.W6);
