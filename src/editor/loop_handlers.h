@@ -11,7 +11,7 @@
 
 #include "editor/drag_state.h"
 #include "editor/editor_loop.h"
-#include "gui/editor_panels.h"
+#include "editor/panels/editor_panels.h"
 
 // Canvas drags and the layer pick.
 void confirmDrag(EditorLoop& loop);                             // button 1 or the confirm key
