@@ -3,7 +3,7 @@
 // background-pan drag.
 #include <cstring>
 
-#include "editor/background_placement.h"
+#include "editor/session/background_placement.h"
 #include "editor/loop_handlers.h"
 #include "editor/picture_requester.h"
 #include "editor/screen.h"

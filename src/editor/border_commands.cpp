@@ -2,7 +2,7 @@
 // edge, and the copy and paste of these settings between layers.
 #include "editor/loop_handlers.h"
 
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 #include "editor/drag_state.h"
 #include "editor/picture_requester.h"
 #include "editor/screen.h"

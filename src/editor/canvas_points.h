@@ -4,7 +4,7 @@
 // frame holds a point.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER 4
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "host/op.h"
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER 4
 #include "layer_guard.h"
 
 enum class DragKind {

@@ -20,8 +20,6 @@
 #include "model/log.h"
 #include "render/undo_history.h"
 
-EditorSessionState editorSession;
-
 namespace {
 
 constexpr int GUI_MESSAGE_SIZE = 44;

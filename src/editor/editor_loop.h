@@ -5,12 +5,12 @@
 // one message, so each handler runs without a screen in tests.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER 4
 #include "layer_guard.h"
 
 #include <cstdint>
 
-#include "editor/session_state.h"
+#include "editor/session/session_state.h"
 #include "host/op.h"
 #include "host/vg.h"
 #include "host/vreq.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "editor/canvas_points.h"
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 #include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
 #include "editor/screen.h"

@@ -3,7 +3,7 @@
 // and the layer's range and motion path.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER 4
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -4,12 +4,12 @@
 // and the two preview buttons (see preview_commands.h).
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER 4
 #include "layer_guard.h"
 
 #include <cstdint>
 
-#include "editor/session_state.h"
+#include "editor/session/session_state.h"
 #include "model/editor_state.h"
 #include "model/project.h"
 

@@ -3,12 +3,12 @@
 // redraws the editor calls after every change and during drags.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER 4
 #include "layer_guard.h"
 
 #include <cstdint>
 
-#include "editor/session_state.h"
+#include "editor/session/session_state.h"
 #include "host/op.h"
 #include "render/editor_view.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
 
-#include "editor/background_placement.h"
+#include "editor/session/background_placement.h"
 #include "editor/command_fixture.h"
 #include "editor/screen.h"
 #include "host/vg.h"

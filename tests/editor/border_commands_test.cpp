@@ -9,7 +9,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/test_media.h"
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "editor/panels/choice_requesters.h"

@@ -6,7 +6,7 @@
 
 #include "common/fixture.h"
 #include "editor/editor_loop.h"
-#include "editor/session_state.h"
+#include "editor/session/session_state.h"
 #include "editor/panels/small_panels.h"
 #include "host/msgq.h"
 #include "model/editor_callbacks.h"

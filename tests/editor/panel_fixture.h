@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 #include "editor/screen.h"
 #include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"

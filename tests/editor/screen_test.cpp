@@ -5,7 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <string>
 
-#include "editor/background_placement.h"
+#include "editor/session/background_placement.h"
 #include "model/editor_state.h"
 #include "editor/screen.h"
 #include "host/res.h"

@@ -7,7 +7,7 @@
 
 #include "render/editor_session.h"
 #include "editor/panel_fixture.h"
-#include "editor/background_placement.h"
+#include "editor/session/background_placement.h"
 #include "editor/panels/background_zoom_slider.h"
 #include "editor/panels/tab_building.h"
 

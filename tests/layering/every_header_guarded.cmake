@@ -1,7 +1,7 @@
 # Every header of a layer's folder names that layer and includes the guard,
 # so that an include from a lower layer fails for every header and not only
 # for those someone remembered. Run as cmake -DSOURCE_DIR=... -P this file.
-set(folders model:1 render:2 render/path:2 editor:3 editor/panels:3)
+set(folders model:1 render:2 render/path:2 editor/panels:3 editor/session:3 editor:4)
 set(faults "")
 foreach(entry ${folders})
   string(REPLACE ":" ";" parts ${entry})

@@ -1,6 +1,6 @@
 #include "editor/panels/editor_panel.h"
 
-#include "editor/screen.h"
+#include "editor/session/session_state.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/tab_contents.h"

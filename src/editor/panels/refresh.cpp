@@ -1,7 +1,7 @@
 #include "render/editor_session.h"
 #include "editor/panels/refresh.h"
 
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 #include "editor/panels/catalog_pictures.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"

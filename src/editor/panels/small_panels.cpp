@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "editor/editor_loop.h"
+#include "editor/session/session_state.h"
 #include "host/res.h"
 #include "host/vg.h"
 #include "model/catalog_numbers.h"

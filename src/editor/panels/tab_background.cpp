@@ -1,4 +1,4 @@
-#include "editor/background_placement.h"
+#include "editor/session/background_placement.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
 #include "model/catalog_numbers.h"

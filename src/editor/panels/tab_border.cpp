@@ -1,4 +1,4 @@
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
 #include "model/catalog_numbers.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
 #include "model/catalog_numbers.h"

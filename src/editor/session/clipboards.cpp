@@ -1,4 +1,4 @@
-#include "editor/clipboards.h"
+#include "editor/session/clipboards.h"
 
 KeyframeClipboard keyframeClipboard;
 StyleClipboard styleClipboard;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "editor/session_state.h"
+#include "editor/session/session_state.h"
 
 // The size a cover-fitted picture of width x height and pixel aspect is
 // drawn at on the project frame.

@@ -1,4 +1,4 @@
-#include "editor/background_placement.h"
+#include "editor/session/background_placement.h"
 
 #include <algorithm>
 

@@ -1,0 +1,3 @@
+#include "editor/session/session_state.h"
+
+EditorSessionState editorSession;
