@@ -34,10 +34,14 @@ struct Catalogs {
 
 bool kindOfName(const std::string& name, Catalog* catalog) {
     auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
-    if (starts("HOST_PICTURE_")) *catalog = Catalog::HOST_PICTURES;
-    else if (starts("PICTURE_")) *catalog = Catalog::PICTURES;
-    else if (starts("STRING_") || starts("HELP_")) *catalog = Catalog::STRINGS;
-    else return false;
+    if (starts("HOST_PICTURE_"))
+        *catalog = Catalog::HOST_PICTURES;
+    else if (starts("PICTURE_"))
+        *catalog = Catalog::PICTURES;
+    else if (starts("STRING_") || starts("HELP_"))
+        *catalog = Catalog::STRINGS;
+    else
+        return false;
     return true;
 }
 
@@ -75,9 +79,12 @@ std::vector<NamedNumber> readNamedNumbers(const std::string& header, std::vector
 
 bool hasEntry(const Catalogs& catalogs, const NamedNumber& n) {
     switch (n.catalog) {
-    case Catalog::STRINGS: return resGetString(catalogs.strings, n.number) != nullptr;
-    case Catalog::PICTURES: return resGetImage(catalogs.pictures, n.number) != nullptr;
-    case Catalog::HOST_PICTURES: return resGetImage(catalogs.hostPictures, n.number) != nullptr;
+    case Catalog::STRINGS:
+        return resGetString(catalogs.strings, n.number) != nullptr;
+    case Catalog::PICTURES:
+        return resGetImage(catalogs.pictures, n.number) != nullptr;
+    case Catalog::HOST_PICTURES:
+        return resGetImage(catalogs.hostPictures, n.number) != nullptr;
     }
     return false;
 }
@@ -94,7 +101,8 @@ std::vector<std::string> catalogNumberProblems(const std::string& header, const 
         if (!names.insert(n.name).second) problems.push_back(n.name + ": named twice");
         auto [first, added] = entries.emplace(std::make_pair(n.catalog, n.number), n.name);
         if (!added) problems.push_back(n.name + ": the same entry as " + first->second);
-        if (!hasEntry(catalogs, n)) problems.push_back(n.name + " = " + std::to_string(n.number) + ": not in the catalog");
+        if (!hasEntry(catalogs, n))
+            problems.push_back(n.name + " = " + std::to_string(n.number) + ": not in the catalog");
     }
     return problems;
 }
@@ -138,9 +146,10 @@ TEST_F(CatalogNumbers, EveryNamedNumberIsAnEntryOfItsCatalog) {
     for (const NamedNumber& n : named) read[n.name] = n.number;
     EXPECT_GT(named.size(), 150u);
     const std::pair<const char*, int> compiled[] = {
-        {"STRING_PLUGIN_NAME", STRING_PLUGIN_NAME}, {"HELP_MASK_TEXTURE", HELP_MASK_TEXTURE},
-        {"STRING_SCALE_TO_LONGER", STRING_SCALE_TO_LONGER}, {"PICTURE_CHOOSE", PICTURE_CHOOSE},
-        {"PICTURE_IMPORT_ARCHIVES", PICTURE_IMPORT_ARCHIVES}, {"HOST_PICTURE_CENTRE", HOST_PICTURE_CENTRE}};
+        {"STRING_PLUGIN_NAME", STRING_PLUGIN_NAME},           {"HELP_MASK_TEXTURE", HELP_MASK_TEXTURE},
+        {"STRING_SCALE_TO_LONGER", STRING_SCALE_TO_LONGER},   {"PICTURE_CHOOSE", PICTURE_CHOOSE},
+        {"PICTURE_IMPORT_ARCHIVES", PICTURE_IMPORT_ARCHIVES}, {"HOST_PICTURE_CENTRE", HOST_PICTURE_CENTRE},
+    };
     for (const auto& [name, number] : compiled) EXPECT_EQ(read[name], number) << name;
 }
 
@@ -164,12 +173,10 @@ TEST_F(CatalogNumbers, MisspeltNumbersAndUnreadableLinesAreReported) {
     std::vector<NamedNumber> named;
     const std::vector<std::string> problems = catalogNumberProblems(header, catalogs, &named);
     const std::vector<std::string> expected = {
-        "unreadable line: HELP_COMPUTED = 150 + 8,",
-        "FLAG_SOMETHING: the prefix names no catalog",
-        "HELP_MASK_TEXTURE = 1588: not in the catalog",
-        "STRING_ALSO_MASK: the same entry as STRING_SHAPE_MASK",
-        "PICTURE_MISSING = 68: not in the catalog",
-        "HOST_PICTURE_MISSING = 4: not in the catalog"};
+        "unreadable line: HELP_COMPUTED = 150 + 8,",    "FLAG_SOMETHING: the prefix names no catalog",
+        "HELP_MASK_TEXTURE = 1588: not in the catalog", "STRING_ALSO_MASK: the same entry as STRING_SHAPE_MASK",
+        "PICTURE_MISSING = 68: not in the catalog",     "HOST_PICTURE_MISSING = 4: not in the catalog",
+    };
     EXPECT_EQ(problems, expected) << joined(problems);
     EXPECT_EQ(named.size(), 7u);
 }
