@@ -7,10 +7,11 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "host/vreq.h"
+#include "model/catalog_numbers.h"
+#include "model/catalog_text.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/state.h"
-#include "model/catalog_text.h"
 
 RequesterMemory requesterMemory;
 
@@ -144,7 +145,7 @@ int askOneOf(int title, std::initializer_list<int> options, int preset = 1, uint
 
 int askLengthMode(int longMessage, int message, std::initializer_list<int> options) {
     ChoiceRequest request;
-    request.title = 1200;
+    request.title = STRING_ERROR_TITLE;
     request.message = isLongEffect ? longMessage : message;
     for (int option : options) request.options[request.count++] = option;
     request.okOnly = true;
@@ -182,34 +183,53 @@ int askTicks(int title, std::initializer_list<int> options, int32_t* remembered,
 
 }  // namespace
 
-int askNewLayerKind() { return askOneOf(103, {104, 105, 106, 107, 108, 1600}); }
+int askNewLayerKind() {
+    return askOneOf(STRING_LAYER_KIND, {STRING_KIND_CLIP, STRING_KIND_STILL, STRING_KIND_ANIMATION, STRING_KIND_COLOUR,
+                                        STRING_KIND_TEXT, STRING_KIND_FILTER});
+}
 
-int askSaveArchiveKind() { return askOneOf(900, {901, 902}, 1, editorState.currentLayer ? 0u : 2u); }
+int askSaveArchiveKind() {
+    return askOneOf(STRING_SAVE_TITLE, {STRING_SAVE_COMPOSITION, STRING_SAVE_MOVEMENT}, 1,
+                    editorState.currentLayer ? 0u : 2u);
+}
 
-int askDeleteArchiveKind() { return askOneOf(1100, {1101, 1102}); }
+int askDeleteArchiveKind() {
+    return askOneOf(STRING_DELETE_TITLE, {STRING_DELETE_COMPOSITION, STRING_DELETE_MOVEMENT});
+}
 
-int askLoadArchiveKind() { return askOneOf(1000, {1001, 1002}); }
+int askLoadArchiveKind() { return askOneOf(STRING_LOAD_TITLE, {STRING_LOAD_COMPOSITION, STRING_LOAD_MOVEMENT}); }
 
 int askCompositionLoadMode() {
     if (!editorState.currentLayer) return 2;
-    return askOneOf(1000, {1003, 1004, 1005});
+    return askOneOf(STRING_LOAD_TITLE, {STRING_REPLACE_COMPOSITION, STRING_ADD_TO_COMPOSITION, STRING_APPLY_TO_LAYERS});
 }
 
 int askMovementLoadMode() {
     if (!editorState.currentLayer) return 1;
-    return askOneOf(1000, {1006, 1007});
+    return askOneOf(STRING_LOAD_TITLE, {STRING_AS_NEW_LAYER, STRING_INTO_CURRENT_LAYER});
 }
 
-int askPathTransform() { return askOneOf(203, {215, 216, 217, 1400, 1401}); }
+int askPathTransform() {
+    return askOneOf(HELP_TRANSFORM_PATH, {STRING_MIRROR_HORIZONTALLY, STRING_MIRROR_VERTICALLY, STRING_MIRROR_BOTH,
+                                          STRING_REVERSE_TIME, STRING_REVERSE_TIME_KEEP_TIMING});
+}
 
-int askShorterEffectMode() { return askLengthMode(1210, 1211, {1212, 1213, 1214}); }
+int askShorterEffectMode() {
+    return askLengthMode(STRING_SHORTER_LONG_EFFECT, STRING_SHORTER_EFFECT,
+                         {STRING_CUT_AT_START, STRING_CUT_AT_END, STRING_SCALE_TO_SHORTER});
+}
 
-int askLongerEffectMode() { return askLengthMode(1220, 1221, {1222, 1223, 1224}); }
+int askLongerEffectMode() {
+    return askLengthMode(STRING_LONGER_LONG_EFFECT, STRING_LONGER_EFFECT,
+                         {STRING_MOVE_LATER, STRING_KEEP_TIMING, STRING_SCALE_TO_LONGER});
+}
 
 int askPasteStyleParts() {
     const Layer* layer = editorState.currentLayer;
     bool disabled[4] = {layer && layer->screenBlend == 1, false, false, false};
-    return askTicks(167, {162, 163, 164, 165}, requesterMemory.pasteStyle, disabled, false);
+    return askTicks(STRING_PASTE_STYLE_TITLE,
+                    {STRING_PASTE_BORDER, STRING_PASTE_SHADOW, STRING_PASTE_MASK, STRING_PASTE_SOFTNESS},
+                    requesterMemory.pasteStyle, disabled, false);
 }
 
 int askPasteKeyframeParts(const Layer* layer) {
@@ -217,7 +237,10 @@ int askPasteKeyframeParts(const Layer* layer) {
     bool noCrop = kind == SOURCE_COLOUR || kind == SOURCE_TEXT || kind == SOURCE_FILTER;
     bool noAspect = kind == SOURCE_COLOUR || kind == SOURCE_FILTER;
     bool disabled[6] = {false, noCrop, false, noAspect, false, false};
-    return askTicks(317, {310, 311, 312, 313, 314, 315}, requesterMemory.pasteKeyframe, disabled, true);
+    return askTicks(STRING_PASTE_KEYFRAME_TITLE,
+                    {STRING_LOOK_POSITION, STRING_LOOK_CROP, STRING_LOOK_SIZE, STRING_LOOK_KEEP_ASPECT,
+                     STRING_LOOK_OPACITY, STRING_LOOK_ROTATION},
+                    requesterMemory.pasteKeyframe, disabled, true);
 }
 
 bool askCatalogQuestion(int textNumber) {

@@ -55,14 +55,14 @@ void keyframeNavigation(ToolRow& row) {
     const Keyframe* k = editorState.currentKeyframe;
     EditorPanels& p = editorPanels;
     bool first = !k || isFirst(k), last = !k || isLast(k);
-    p.firstKeyframeButton =
-        row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first), key(GUI_KEY_HOME, GUI_MOD_ALT2), 50);
-    p.previousKeyframeButton =
-        row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first), key(GUI_KEY_LEFT, GUI_MOD_SHIFT2), 51);
-    p.nextKeyframeButton =
-        row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last), key(GUI_KEY_RIGHT, GUI_MOD_ALT2), 52);
-    p.lastKeyframeButton =
-        row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last), key(GUI_KEY_END, GUI_MOD_SHIFT2), 53);
+    p.firstKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first),
+                                            key(GUI_KEY_HOME, GUI_MOD_ALT2), HELP_FIRST_KEYFRAME);
+    p.previousKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first),
+                                               key(GUI_KEY_LEFT, GUI_MOD_SHIFT2), HELP_PREVIOUS_KEYFRAME);
+    p.nextKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last),
+                                           key(GUI_KEY_RIGHT, GUI_MOD_ALT2), HELP_NEXT_KEYFRAME);
+    p.lastKeyframeButton = row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last),
+                                           key(GUI_KEY_END, GUI_MOD_SHIFT2), HELP_LAST_KEYFRAME);
 }
 
 void previewAndUndo(ToolRow& row, bool previewDisabled, int previewHelp, int outlineHelp) {
@@ -72,9 +72,9 @@ void previewAndUndo(ToolRow& row, bool previewDisabled, int previewHelp, int out
     p.outlinePreviewButton = row.imageButton(catalogImage(PICTURE_OUTLINE_PREVIEW), disabledIf(previewDisabled),
                                              key(GUI_KEY_F11, GUI_MOD_CTRL | GUI_MOD_SHIFT2), outlineHelp);
     p.undoButton =
-        row.imageButton(catalogImage(PICTURE_UNDO), disabledIf(lstCount(&editorState.undoList) == 0), 'u', 61);
+        row.imageButton(catalogImage(PICTURE_UNDO), disabledIf(lstCount(&editorState.undoList) == 0), 'u', HELP_UNDO);
     p.redoButton = row.imageButton(catalogImage(PICTURE_REDO), disabledIf(lstCount(&editorState.redoList) == 0),
-                                   key('u', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 62);
+                                   key('u', GUI_MOD_CTRL | GUI_MOD_SHIFT2), HELP_REDO);
 }
 
 void layersToolBar(ToolRow& row) {
@@ -82,34 +82,39 @@ void layersToolBar(ToolRow& row) {
     const PanelUnits& u = row.u;
     const Layer* layer = editorState.currentLayer;
     bool first = !layer || isFirst(layer), last = !layer || isLast(layer);
-    p.layerListButton = row.textButton(catalogString(23), 2 * u.G + u.W2, disabledIf(!layer), '0', 1710);
-    p.firstLayerButton = row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first), '1', 30);
-    p.previousLayerButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first), '2', 31);
-    p.nextLayerButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last), '3', 32);
-    p.lastLayerButton = row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last), '4', 33);
-    row.label(24);
-    p.layerToFrontButton = row.imageButton(catalogImage(PICTURE_LAYER_TO_FRONT), disabledIf(first), '5', 40);
-    p.layerUpButton = row.imageButton(catalogImage(PICTURE_LAYER_UP), disabledIf(first), '6', 41);
-    p.layerDownButton = row.imageButton(catalogImage(PICTURE_LAYER_DOWN), disabledIf(last), '7', 42);
-    p.layerToBackButton = row.imageButton(catalogImage(PICTURE_LAYER_TO_BACK), disabledIf(last), '8', 43);
-    row.label(25);
+    p.layerListButton =
+        row.textButton(catalogString(STRING_LAYERS), 2 * u.G + u.W2, disabledIf(!layer), '0', STRING_LAYER_LIST_TITLE);
+    p.firstLayerButton = row.imageButton(guiImage(HOST_PICTURE_FIRST), disabledIf(first), '1', HELP_FIRST_LAYER);
+    p.previousLayerButton =
+        row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), disabledIf(first), '2', HELP_PREVIOUS_LAYER);
+    p.nextLayerButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), disabledIf(last), '3', HELP_NEXT_LAYER);
+    p.lastLayerButton = row.imageButton(guiImage(HOST_PICTURE_LAST), disabledIf(last), '4', HELP_LAST_LAYER);
+    row.label(STRING_ORDER);
+    p.layerToFrontButton =
+        row.imageButton(catalogImage(PICTURE_LAYER_TO_FRONT), disabledIf(first), '5', HELP_LAYER_TO_FRONT);
+    p.layerUpButton = row.imageButton(catalogImage(PICTURE_LAYER_UP), disabledIf(first), '6', HELP_LAYER_UP);
+    p.layerDownButton = row.imageButton(catalogImage(PICTURE_LAYER_DOWN), disabledIf(last), '7', HELP_LAYER_DOWN);
+    p.layerToBackButton =
+        row.imageButton(catalogImage(PICTURE_LAYER_TO_BACK), disabledIf(last), '8', HELP_LAYER_TO_BACK);
+    row.label(STRING_KEYS);
     keyframeNavigation(row);
     // The canvas can show the video at the keyframe only for a clip or the
     // storyboard under the effect.
     bool videoBackground = project.backgroundKind == BACKGROUND_CLIP || project.backgroundKind == BACKGROUND_STORYBOARD;
     if (!videoBackground) canvasBackgroundAtKeyframe = 0;
     p.backgroundAtKeyframeCheckBox = row.checkBox(int32_t(canvasBackgroundAtKeyframe), disabledIf(!videoBackground),
-                                                  key('s', GUI_MOD_CTRL | GUI_MOD_ALT2), 1630);
-    previewAndUndo(row, false, 65, 66);
+                                                  key('s', GUI_MOD_CTRL | GUI_MOD_ALT2), HELP_BACKGROUND_AT_KEYFRAME);
+    previewAndUndo(row, false, HELP_PREVIEW, HELP_OUTLINE_PREVIEW);
 }
 
 void timeToolBar(ToolRow& row) {
     EditorPanels& p = editorPanels;
     const PanelUnits& u = row.u;
-    p.framePositionButton = row.imageButton(catalogImage(PICTURE_TRANSFORM), 0, '1', 68);
-    p.outlineWhileScrubbingCheckBox = row.checkBox(int32_t(project.outlineWhileScrubbing), 0, '2', 69);
-    p.previousFrameButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), 0, '3', 76);
-    p.nextFrameButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), 0, '4', 77);
+    p.framePositionButton = row.imageButton(catalogImage(PICTURE_TRANSFORM), 0, '1', HELP_FRAME_POSITION);
+    p.outlineWhileScrubbingCheckBox =
+        row.checkBox(int32_t(project.outlineWhileScrubbing), 0, '2', HELP_OUTLINE_WHILE_SCRUBBING);
+    p.previousFrameButton = row.imageButton(guiImage(HOST_PICTURE_PREVIOUS), 0, '3', HELP_PREVIOUS_FRAME);
+    p.nextFrameButton = row.imageButton(guiImage(HOST_PICTURE_NEXT), 0, '4', HELP_NEXT_FRAME);
 
     int32_t value = 0;
     const Layer* layer = editorState.currentLayer;
@@ -127,21 +132,21 @@ void timeToolBar(ToolRow& row) {
     if (timeDisplay) vgFreeGadExt(timeDisplay);
 
     keyframeNavigation(row);
-    previewAndUndo(row, false, 65, 66);
+    previewAndUndo(row, false, HELP_PREVIEW, HELP_OUTLINE_PREVIEW);
 }
 
 void trackingToolBar(ToolRow& row) {
     const Layer* layer = editorState.currentLayer;
     bool noResults = !layer || lstCount(&layer->trackingResults) == 0;
     row.x += 19 * (row.u.G + row.u.W2);
-    previewAndUndo(row, noResults, 1530, 1520);
+    previewAndUndo(row, noResults, HELP_PREVIEW_TRACKED_LAYER, HELP_PREVIEW_TRACKED_BOX);
 }
 
 void placeTimeModeButton(GuiPanel* panel, const PanelUnits& u, int toolWidth, uint32_t flags) {
     int x = u.W20 + 2 + toolWidth - u.G - u.W6 - 2, y = u.H10 + 2 + u.W6 + 2;
     uint32_t id = vgAddImageButton(panel, x, y, u.G, u.R, catalogImage(PICTURE_TIME_MODE), flags, nullptr);
     setShortcut(panel, id, '9');
-    setHelp(panel, id, 67);
+    setHelp(panel, id, HELP_TIME_MODE);
     editorPanels.timeModeButton = id;
 }
 
@@ -184,13 +189,13 @@ struct TabSpec {
 };
 
 void addTabs(const PanelUnits& u, uint32_t activeTab) {
-    static const TabSpec tabs[7] = {{&EditorPanels::backgroundTab, 70, key('1', GUI_MOD_ALT)},
-                                    {&EditorPanels::layerTab, 71, key('2', GUI_MOD_ALT)},
-                                    {&EditorPanels::borderTab, 72, key('3', GUI_MOD_ALT)},
-                                    {&EditorPanels::motionTab, 73, key('4', GUI_MOD_ALT)},
-                                    {&EditorPanels::keyframeTab, 74, key('5', GUI_MOD_ALT)},
-                                    {&EditorPanels::trackingTab, 1500, key('6', GUI_MOD_ALT)},
-                                    {&EditorPanels::extrasTab, 75, key('7', GUI_MOD_ALT)}};
+    static const TabSpec tabs[7] = {{&EditorPanels::backgroundTab, STRING_TAB_BACKGROUND, key('1', GUI_MOD_ALT)},
+                                    {&EditorPanels::layerTab, STRING_TAB_LAYER, key('2', GUI_MOD_ALT)},
+                                    {&EditorPanels::borderTab, STRING_TAB_BORDER, key('3', GUI_MOD_ALT)},
+                                    {&EditorPanels::motionTab, STRING_TAB_MOTION, key('4', GUI_MOD_ALT)},
+                                    {&EditorPanels::keyframeTab, STRING_TAB_KEYFRAME, key('5', GUI_MOD_ALT)},
+                                    {&EditorPanels::trackingTab, STRING_TAB_TRACKING, key('6', GUI_MOD_ALT)},
+                                    {&EditorPanels::extrasTab, STRING_TAB_EXTRAS, key('7', GUI_MOD_ALT)}};
     EditorPanels& p = editorPanels;
     int x = 0;
     for (uint32_t i = 0; i < 7; ++i) {
@@ -242,7 +247,7 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
         addTabs(u, activeTab);
         p.tabResetButton = vgAddImageButton(extension, 0, 0, u.G, u.R - u.W6, catalogImage(PICTURE_TAB_RESET),
                                             disabledIf(!tabHasReset(activeTab)), nullptr);
-        setHelp(extension, p.tabResetButton, 27);
+        setHelp(extension, p.tabResetButton, HELP_TAB_RESET);
         setShortcut(extension, p.tabResetButton, key('0', GUI_MOD_CTRL));
     }
 
@@ -274,11 +279,11 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
         editorState.zoomOutView == 1 ? GUI_BUTTON_TWO_STATE | GUI_BUTTON_PRESSED : GUI_BUTTON_TWO_STATE,
         gadgetExtension);
     if (gadgetExtension) gadgetExtension->secondPicture = nullptr;
-    setHelp(p.mainPanel, p.zoomOutButton, 64);
+    setHelp(p.mainPanel, p.zoomOutButton, HELP_ZOOM_OUT);
     setShortcut(p.mainPanel, p.zoomOutButton, key('v', GUI_MOD_CTRL));
     by += u.R + u.W4;
     p.saveButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, catalogImage(PICTURE_SAVE), 0, nullptr);
-    setHelp(p.mainPanel, p.saveButton, 63);
+    setHelp(p.mainPanel, p.saveButton, HELP_SAVE);
     setShortcut(p.mainPanel, p.saveButton, key('s', GUI_MOD_CTRL));
     by += u.R + u.W4;
     p.cancelDragButton = vgAddImageButton(p.mainPanel, bx, by, u.G, u.R, catalogImage(PICTURE_CANCEL_DRAG), 0, nullptr);

@@ -1,15 +1,16 @@
 #include "render/editor_session.h"
 #include "editor/panels/refresh.h"
 
-#include "editor/session/clipboards.h"
 #include "editor/panels/catalog_pictures.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/tab_building.h"
-#include "render/keyframe_helpers.h"
-#include "model/motion_path.h"
+#include "editor/session/clipboards.h"
+#include "model/catalog_numbers.h"
 #include "model/editor_state.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
 
 namespace {
 
@@ -58,16 +59,16 @@ void refreshBackgroundSource(const Changer& c, BackgroundKind kind, BackgroundFi
     const EditorPanels& p = editorPanels;
     switch (kind) {
     case BACKGROUND_CLIP:
-        c.help(p.backgroundSourceButton, 410);
+        c.help(p.backgroundSourceButton, HELP_BACKGROUND_CLIP);
         c.enable(p.backgroundSourceButton, true);
         return;
     case BACKGROUND_COLOUR:
-        c.help(p.backgroundSourceButton, 414);
+        c.help(p.backgroundSourceButton, HELP_BACKGROUND_COLOUR);
         c.enable(p.backgroundSourceButton, true);
         return;
     case BACKGROUND_STILL:
     case BACKGROUND_ANIMATION:
-        c.help(p.backgroundSourceButton, kind == BACKGROUND_STILL ? 412 : 413);
+        c.help(p.backgroundSourceButton, kind == BACKGROUND_STILL ? HELP_BACKGROUND_STILL : HELP_BACKGROUND_ANIMATION);
         c.enable(p.backgroundSourceButton, true);
         c.enable(p.backgroundFitPopup, true);
         c.enable(p.backgroundZoomSlider, fit != FIT_COVER && fit != FIT_STRETCH);
@@ -175,11 +176,21 @@ void refreshLayerTab() {
     c.value(p.layerKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, 6));
     c.enable(p.sourceButton, !text);
     switch (kind) {
-    case SOURCE_CLIP: c.help(p.sourceButton, 109); break;
-    case SOURCE_STILL: c.help(p.sourceButton, 110); break;
-    case SOURCE_ANIMATION: c.help(p.sourceButton, 111); break;
-    case SOURCE_COLOUR: c.help(p.sourceButton, 112); break;
-    case SOURCE_FILTER: c.help(p.sourceButton, 1601); break;
+    case SOURCE_CLIP:
+        c.help(p.sourceButton, HELP_LAYER_CLIP);
+        break;
+    case SOURCE_STILL:
+        c.help(p.sourceButton, HELP_LAYER_STILL);
+        break;
+    case SOURCE_ANIMATION:
+        c.help(p.sourceButton, HELP_LAYER_ANIMATION);
+        break;
+    case SOURCE_COLOUR:
+        c.help(p.sourceButton, HELP_LAYER_COLOUR);
+        break;
+    case SOURCE_FILTER:
+        c.help(p.sourceButton, HELP_LAYER_FILTER);
+        break;
     case SOURCE_TEXT: break;  // as any other value: the help stays
     }
     if (kind == SOURCE_FILTER) {
@@ -249,7 +260,7 @@ void refreshBorderTab() {
     const bool border = layer->borderOn == 1;
     if (border) {
         c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(layer->borderFill) - 1, 2));
-        c.help(p.borderColourButton, layer->borderFill == BORDER_TEXTURE ? 154 : 153);
+        c.help(p.borderColourButton, layer->borderFill == BORDER_TEXTURE ? HELP_BORDER_TEXTURE : HELP_BORDER_COLOUR);
         c.value(p.borderWidthSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->borderWidth));
     }
     for (uint32_t id : {p.borderFillPopup, p.borderColourButton, p.borderWidthSlider}) c.enable(id, border);
@@ -426,7 +437,9 @@ void refreshTrackingTab() {
         return;
     }
     const bool results = lstCount(&layer->trackingResults) != 0;
-    if (x != -1) drawResourceImage(p.tabUserPanel, catalogImage(results ? 32 : 33), x, y, w, h);
+    if (x != -1)
+        drawResourceImage(p.tabUserPanel,
+                          catalogImage(results ? PICTURE_TRACKING_RESULTS : PICTURE_TRACKING_NO_RESULTS), x, y, w, h);
     c.enable(p.trackButton, true);
     c.enable(p.convertTrackingButton, results);
     c.enable(p.trackerPopup, true);

@@ -121,10 +121,11 @@ void doubleSliderValue(int32_t value, char16_t* text) { sxprintf(text, u"%ld", l
 
 int editFilterSettings(FilterKind& kind, int32_t& strength, uint32_t& tintColour, uint32_t& outside) {
     const DialogUnits u;
-    const int tw = captionWidth(u, {1602, 1603, 1604, 1607, 1605});
+    const int tw = captionWidth(u, {STRING_FILTER_MOSAIC, STRING_FILTER_BLUR, STRING_FILTER_TINT, STRING_FILTER_OUTSIDE,
+                                    STRING_FILTER_STRENGTH});
     const int sliderWidth = 10 * u.gw32 + 9 * u.cw2;
     Dialog dialog;
-    const Dialog::Opened opened = dialog.open(1601, sliderWidth + 2 * u.cw6 + tw, u.height(5));
+    const Dialog::Opened opened = dialog.open(HELP_LAYER_FILTER, sliderWidth + 2 * u.cw6 + tw, u.height(5));
     if (opened != Dialog::OPENED) return 2;
 
     FilterKind newKind = kind;
@@ -134,17 +135,17 @@ int editFilterSettings(FilterKind& kind, int32_t& strength, uint32_t& tintColour
     GuiPanel* panel = dialog.window.panel;
     const int x = tw + u.cw6;
     const uint32_t mosaicBox = vgAddCheckBox(panel, x, u.rowY(0), u.gw32, u.row, newKind == FILTER_MOSAIC, 0,
-                                             dialog.with(catalogText(1602), 1));
+                                             dialog.with(catalogText(STRING_FILTER_MOSAIC), 1));
     dialog.key(mosaicBox, '1');
     const uint32_t blurBox = vgAddCheckBox(panel, x, u.rowY(1), u.gw32, u.row, newKind == FILTER_BLUR, 0,
-                                           dialog.with(catalogText(1603), 1));
+                                           dialog.with(catalogText(STRING_FILTER_BLUR), 1));
     dialog.key(blurBox, '2');
     const uint32_t strengthSlider =
-        vgAddSlider(panel, x, u.rowY(2), sliderWidth, u.row, 2, 100, newStrength, catalogText(1605), u"%ld",
-                    tint ? 0x120002u : 0x120000u, dialog.with(nullptr, 0));
+        vgAddSlider(panel, x, u.rowY(2), sliderWidth, u.row, 2, 100, newStrength, catalogText(STRING_FILTER_STRENGTH),
+                    u"%ld", tint ? 0x120002u : 0x120000u, dialog.with(nullptr, 0));
     dialog.key(strengthSlider, 's');
     const uint32_t tintBox = vgAddCheckBox(panel, x, u.rowY(3), u.gw32, u.row, newKind == FILTER_TINT, 0,
-                                           dialog.with(catalogText(1604), 1));
+                                           dialog.with(catalogText(STRING_FILTER_TINT), 1));
     dialog.key(tintBox, '3');
     const uint32_t paletteButton = vgAddImageButton(panel, x + u.gw32 + u.cw2, u.rowY(3), u.gw32, u.row,
                                                     resGetImage(renderTables.catalogImages, PICTURE_CHOOSE),
@@ -152,9 +153,9 @@ int editFilterSettings(FilterKind& kind, int32_t& strength, uint32_t& tintColour
     dialog.key(paletteButton, 99);
     vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_CATALOG, reinterpret_cast<uintptr_t>(renderTables.stringCatalog),
                     0);
-    vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_NUMBER, 1606, 0);
+    vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_NUMBER, HELP_TINT_COLOUR, 0);
     const uint32_t outsideBox = vgAddCheckBox(panel, x, u.rowY(4), u.gw32, u.row, newOutside == 1, 0,
-                                              dialog.with(catalogText(1607), 0));
+                                              dialog.with(catalogText(STRING_FILTER_OUTSIDE), 0));
     dialog.key(outsideBox, 'i');
 
     int answer = 1;
@@ -192,10 +193,10 @@ int editFilterSettings(FilterKind& kind, int32_t& strength, uint32_t& tintColour
 
 void editSnapSettings() {
     const DialogUnits u;
-    const int tw = captionWidth(u, {700, 703, 706});
+    const int tw = captionWidth(u, {STRING_SNAP_POSITION, STRING_SNAP_SIZE, STRING_SNAP_ROTATION});
     const int sliderWidth = 10 * u.gw32 + 9 * u.cw2;
     Dialog dialog;
-    if (dialog.open(600, sliderWidth + 2 * u.cw6 + tw, u.height(8)) != Dialog::OPENED) return;
+    if (dialog.open(STRING_SNAPPING, sliderWidth + 2 * u.cw6 + tw, u.height(8)) != Dialog::OPENED) return;
 
     // Kept for a Cancel; every message changes the project at once.
     const ProjectState saved = project;
@@ -214,15 +215,17 @@ void editSnapSettings() {
         dialog.key(id, key);
         return id;
     };
-    const uint32_t positionBox = checkBox(0, 700, project.snapPosition, 'p');
-    const uint32_t gridX = slider(1, 701, 2, 100, project.positionGrid[0], GUI_SLIDER_STANDARD, nullptr, '1');
-    const uint32_t gridY = slider(2, 702, 2, 100, project.positionGrid[1], GUI_SLIDER_STANDARD, nullptr, '2');
-    const uint32_t sizeBox = checkBox(3, 703, project.snapSize, 's');
-    const uint32_t sizeWidth = slider(4, 704, 1, 50, project.sizeGrid[0] / 2, 0x1A0000, doubleSliderValue, '3');
-    const uint32_t sizeHeight = slider(5, 705, 1, 50, project.sizeGrid[1] / 2, 0x1A0000, doubleSliderValue, '4');
-    const uint32_t rotationBox = checkBox(6, 706, project.snapRotation, 'r');
+    const uint32_t positionBox = checkBox(0, STRING_SNAP_POSITION, project.snapPosition, 'p');
+    const uint32_t gridX = slider(1, STRING_GRID_X, 2, 100, project.positionGrid[0], GUI_SLIDER_STANDARD, nullptr, '1');
+    const uint32_t gridY = slider(2, STRING_GRID_Y, 2, 100, project.positionGrid[1], GUI_SLIDER_STANDARD, nullptr, '2');
+    const uint32_t sizeBox = checkBox(3, STRING_SNAP_SIZE, project.snapSize, 's');
+    const uint32_t sizeWidth =
+        slider(4, STRING_SIZE_GRID_WIDTH, 1, 50, project.sizeGrid[0] / 2, 0x1A0000, doubleSliderValue, '3');
+    const uint32_t sizeHeight =
+        slider(5, STRING_SIZE_GRID_HEIGHT, 1, 50, project.sizeGrid[1] / 2, 0x1A0000, doubleSliderValue, '4');
+    const uint32_t rotationBox = checkBox(6, STRING_SNAP_ROTATION, project.snapRotation, 'r');
     const uint32_t rotationStep =
-        slider(7, 707, 2, 45, int32_t(project.rotationStep), GUI_SLIDER_STANDARD, nullptr, '5');
+        slider(7, STRING_ROTATION_STEP, 2, 45, int32_t(project.rotationStep), GUI_SLIDER_STANDARD, nullptr, '5');
 
     for (GuiMessage message; ;) {
         const Dialog::Event event = dialog.next(&message);
@@ -255,9 +258,12 @@ void editSnapSettings() {
 uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extraTurns) {
     if (!layer) return 0;
     const DialogUnits u;
-    const int tw = captionWidth(u, {312, 310, 314, 311, 315, 306, 307, 1660});
+    const int tw =
+        captionWidth(u, {STRING_LOOK_SIZE, STRING_LOOK_POSITION, STRING_LOOK_OPACITY, STRING_LOOK_CROP,
+                         STRING_LOOK_ROTATION, STRING_ROTATION_DIRECTION, STRING_TURNS, STRING_BETWEEN_KEEP_ASPECT});
     Dialog dialog;
-    if (dialog.open(1656, 11 * u.gw32 + 9 * u.cw2 + 2 * u.cw6 + tw, u.height(9)) != Dialog::OPENED) return 0;
+    if (dialog.open(STRING_BETWEEN_MARKS, 11 * u.gw32 + 9 * u.cw2 + 2 * u.cw6 + tw, u.height(9)) != Dialog::OPENED)
+        return 0;
 
     const int32_t kind = layer->sourceKind;
     const bool colour = kind == SOURCE_COLOUR, text = kind == SOURCE_TEXT, filter = kind == SOURCE_FILTER;
@@ -281,12 +287,12 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
         uint32_t id;
     };
     Box boxes[] = {
-        {310, BETWEEN_POSITION, '1', false, 0},
-        {312, BETWEEN_SIZE, '2', false, 0},
-        {1660, BETWEEN_KEEP_ASPECT, '3', colour || filter, 0},
-        {314, BETWEEN_OPACITY, '4', filter, 0},
-        {311, BETWEEN_CROP, '5', colour || text || filter, 0},
-        {315, BETWEEN_ROTATION, '6', false, 0},
+        {STRING_LOOK_POSITION, BETWEEN_POSITION, '1', false, 0},
+        {STRING_LOOK_SIZE, BETWEEN_SIZE, '2', false, 0},
+        {STRING_BETWEEN_KEEP_ASPECT, BETWEEN_KEEP_ASPECT, '3', colour || filter, 0},
+        {STRING_LOOK_OPACITY, BETWEEN_OPACITY, '4', filter, 0},
+        {STRING_LOOK_CROP, BETWEEN_CROP, '5', colour || text || filter, 0},
+        {STRING_LOOK_ROTATION, BETWEEN_ROTATION, '6', false, 0},
     };
     int row = 0;
     for (Box& box : boxes) {
@@ -302,7 +308,7 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
     ListHead entries;
     lstInit(&entries);
     PopupEntry entryRecords[2] = {};
-    const int entryPictures[2] = {28, 27};
+    const int entryPictures[2] = {PICTURE_ROTATE, PICTURE_ROTATE_DECREASING};
     for (int i = 0; i < 2; ++i) {
         entryRecords[i].kind = GUI_POPUP_PICTURE;
         entryRecords[i].content = resGetImage(renderTables.catalogImages, entryPictures[i]);
@@ -318,8 +324,8 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
         vgAddSlider(panel, x, u.rowY(row++), wideWidth, u.row, 0, 10, int32_t(turns), catalogText(STRING_TURNS), u"%ld",
                     rotationOn ? 0x120000u : 0x120002u, dialog.with(nullptr, 0));
     dialog.key(turnsSlider, '8');
-    const uint32_t deleteButton = vgAddTextButton(panel, x, u.rowY(row++), wideWidth, u.row, catalogText(1657), 0,
-                                                  dialog.with(nullptr, 0));
+    const uint32_t deleteButton = vgAddTextButton(panel, x, u.rowY(row++), wideWidth, u.row,
+                                                  catalogText(STRING_DELETE_BETWEEN_MARKS), 0, dialog.with(nullptr, 0));
     dialog.key(deleteButton, 'd');
 
     auto remember = [&](uint32_t chosen) {

@@ -7,10 +7,14 @@
 namespace {
 int sourceHelp(BackgroundKind kind) {
     switch (kind) {
-    case BACKGROUND_CLIP: return 410;
-    case BACKGROUND_STILL: return 412;
-    case BACKGROUND_ANIMATION: return 413;
-    case BACKGROUND_COLOUR: return 414;
+    case BACKGROUND_CLIP:
+        return HELP_BACKGROUND_CLIP;
+    case BACKGROUND_STILL:
+        return HELP_BACKGROUND_STILL;
+    case BACKGROUND_ANIMATION:
+        return HELP_BACKGROUND_ANIMATION;
+    case BACKGROUND_COLOUR:
+        return HELP_BACKGROUND_COLOUR;
     case BACKGROUND_STORYBOARD: break;
     }
     return 0;  // no help, for the storyboard and any other value
@@ -27,25 +31,31 @@ void buildBackgroundTab(TabBuild& t) {
     const bool zoomed = picture && fit != FIT_COVER && fit != FIT_STRETCH;
     const bool positioned = picture && fit != FIT_STRETCH;
 
-    int x = labelColumnWidth(u, {400, 406}) + 2 * u.W2;
+    int x = labelColumnWidth(u, {STRING_BACKGROUND_KIND, STRING_BACKGROUND_FIT}) + 2 * u.W2;
     const int popupWidth = 4 * u.G + 3 * u.W2;
     if (isLongEffect == 1)
-        p.backgroundKindPopup = addTextPopup(t.panel, x, t.row(1), popupWidth, u.R, {401, 402, 403, 404, 405},
-                                             int32_t(kind) - 1, catalogString(400), 0);
+        p.backgroundKindPopup =
+            addTextPopup(t.panel, x, t.row(1), popupWidth, u.R,
+                         {STRING_BACKGROUND_CLIP, STRING_BACKGROUND_STILL, STRING_BACKGROUND_ANIMATION,
+                          STRING_BACKGROUND_COLOUR, STRING_BACKGROUND_STORYBOARD},
+                         int32_t(kind) - 1, catalogString(STRING_BACKGROUND_KIND), 0);
     else
-        p.backgroundKindPopup = addTextPopup(t.panel, x, t.row(1), popupWidth, u.R, {401, 402, 403, 404},
-                                             int32_t(kind) - 1, catalogString(400), 0);
+        p.backgroundKindPopup = addTextPopup(
+            t.panel, x, t.row(1), popupWidth, u.R,
+            {STRING_BACKGROUND_CLIP, STRING_BACKGROUND_STILL, STRING_BACKGROUND_ANIMATION, STRING_BACKGROUND_COLOUR},
+            int32_t(kind) - 1, catalogString(STRING_BACKGROUND_KIND), 0);
     t.keyAndHelp(p.backgroundKindPopup, 't', 0);
     p.backgroundSourceButton = t.imageButton(x + popupWidth + u.W2, t.row(1), u.G, catalogImage(PICTURE_CHOOSE),
                                              disabledIf(!hasSource), key('t', GUI_MOD_SHIFT), sourceHelp(kind));
 
-    p.backgroundFitPopup = addTextPopup(t.panel, x, t.row(2), popupWidth, u.R, {407, 408, 409}, int32_t(fit) - 1,
-                                        catalogString(406), disabledIf(!picture));
+    p.backgroundFitPopup =
+        addTextPopup(t.panel, x, t.row(2), popupWidth, u.R, {STRING_FIT_COVER, STRING_FIT_STRETCH, STRING_FIT_ZOOM},
+                     int32_t(fit) - 1, catalogString(STRING_BACKGROUND_FIT), disabledIf(!picture));
     t.keyAndHelp(p.backgroundFitPopup, 'z', 0);
     int zx = x + popupWidth + u.W2, zoomWidth = 8 * u.G + 7 * u.W2;
     p.backgroundZoomSlider =
         t.slider(zx, t.row(2), zoomWidth, 0, 1000, int32_t(project.backgroundZoom), nullptr, u"%ld%%", !zoomed, 's');
     p.backgroundPositionButton = t.imageButton(zx + zoomWidth + u.W2, t.row(2), u.G, catalogImage(PICTURE_POSITION),
-                                               disabledIf(!positioned), 'p', 415);
+                                               disabledIf(!positioned), 'p', HELP_BACKGROUND_POSITION);
     updateBackgroundZoomLimits();
 }

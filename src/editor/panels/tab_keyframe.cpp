@@ -27,43 +27,45 @@ void buildKeyframeTab(TabBuild& t) {
     const bool noAspect = kind == SOURCE_COLOUR || kind == SOURCE_FILTER;
     const bool lookLocked = locked || pathKey;
 
-    const int x = evenUp(evenUp(vgTextLength(catalogString(304)) + 2 * u.W4) + u.W2) + u.W2;
+    const int x = evenUp(evenUp(vgTextLength(catalogString(STRING_OPACITY)) + 2 * u.W4) + u.W2) + u.W2;
     auto at = [&](int i) { return x + i * (u.G + u.W2); };
     p.positionButton =
-        t.imageButton(at(0), t.row(1), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked), 'p', 300);
-    p.cropButton =
-        t.imageButton(at(1), t.row(1), u.G, catalogImage(PICTURE_CROP), disabledIf(lookLocked || noCrop), 'c', 301);
+        t.imageButton(at(0), t.row(1), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked), 'p', HELP_POSITION);
+    p.cropButton = t.imageButton(at(1), t.row(1), u.G, catalogImage(PICTURE_CROP), disabledIf(lookLocked || noCrop),
+                                 'c', HELP_CROP);
     p.sourceSizeButton = t.imageButton(at(2), t.row(1), u.G, catalogImage(PICTURE_SOURCE_SIZE),
-                                       disabledIf(lookLocked || noCrop), 'o', 1658);
+                                       disabledIf(lookLocked || noCrop), 'o', HELP_SOURCE_SIZE);
     p.resizeButton =
-        t.imageButton(at(3), t.row(1), u.G, catalogImage(PICTURE_RESIZE), disabledIf(lookLocked), 's', 302);
+        t.imageButton(at(3), t.row(1), u.G, catalogImage(PICTURE_RESIZE), disabledIf(lookLocked), 's', HELP_RESIZE);
     const bool aspectLocked = lookLocked || noAspect;
     p.keepAspectCheckBox = t.checkBox(at(4), t.row(1), u.G, aspectLocked ? 0 : int32_t(k->keepAspect != 0),
-                                      disabledIf(aspectLocked), 'k', 303);
+                                      disabledIf(aspectLocked), 'k', HELP_KEEP_ASPECT);
     p.rotateButton =
-        t.imageButton(at(5), t.row(1), u.G, catalogImage(PICTURE_ROTATE), disabledIf(lookLocked), 'r', 305);
-    p.fullFrameButton =
-        t.imageButton(at(6), t.row(1), u.G, catalogImage(PICTURE_FULL_FRAME), disabledIf(lookLocked), 'f', 316);
+        t.imageButton(at(5), t.row(1), u.G, catalogImage(PICTURE_ROTATE), disabledIf(lookLocked), 'r', STRING_ROTATION);
+    p.fullFrameButton = t.imageButton(at(6), t.row(1), u.G, catalogImage(PICTURE_FULL_FRAME), disabledIf(lookLocked),
+                                      'f', HELP_FULL_FRAME);
 
     const bool opacityLocked = lookLocked || kind == SOURCE_FILTER;
     p.opacitySlider =
         t.slider(x, t.row(2), 8 * u.G + 7 * u.W2, 0, 100, opacityLocked ? 100 : opacityPercent(k->opacity),
-                 catalogString(304), u"%ld%%", opacityLocked, 'a');
+                 catalogString(STRING_OPACITY), u"%ld%%", opacityLocked, 'a');
     p.copyKeyframeButton = t.imageButton(x, t.row(3), u.G, catalogImage(PICTURE_COPY), disabledIf(locked || notTimed),
-                                         key('c', GUI_MOD_CTRL | GUI_MOD_SHIFT2), 308);
+                                         key('c', GUI_MOD_CTRL | GUI_MOD_SHIFT2), HELP_COPY_LOOK);
     p.pasteKeyframeButton = t.imageButton(x + u.G + u.W2, t.row(3), u.G, catalogImage(PICTURE_PASTE),
                                           disabledIf(locked || notTimed || keyframeClipboard.valid == 0),
-                                          key('v', GUI_MOD_CTRL | GUI_MOD_ALT2), 309);
+                                          key('v', GUI_MOD_CTRL | GUI_MOD_ALT2), HELP_PASTE_LOOK);
 
     const int c2 = t.line(x + 9 * u.G + 8 * u.W2 + u.W6);
-    const int gx = c2 + evenUp(labelColumnWidth(u, {305, STRING_ROTATION_DIRECTION, STRING_TURNS}) + u.W2) + u.W2;
+    const int gx =
+        c2 + evenUp(labelColumnWidth(u, {STRING_ROTATION, STRING_ROTATION_DIRECTION, STRING_TURNS}) + u.W2) + u.W2;
     const int width = t.panelWidth - gx;
     p.rotationSlider = t.slider(gx, t.row(1), width, 0, 359, lookLocked ? 0 : wholeDegrees(k->rotation),
-                                catalogString(305), u"%ld", lookLocked, 'd');
+                                catalogString(STRING_ROTATION), u"%ld", lookLocked, 'd');
     const bool turnLocked = lookLocked || last;
-    p.rotationDirectionPopup = addPicturePopup(t.panel, gx, t.row(2), 2 * u.G + u.W2, u.R, GUI_POPUP_PICTURE, false,
-                                               {28, 27}, turnLocked ? 0 : k->rotationDirection - 1,
-                                               catalogString(STRING_ROTATION_DIRECTION), disabledIf(turnLocked));
+    p.rotationDirectionPopup =
+        addPicturePopup(t.panel, gx, t.row(2), 2 * u.G + u.W2, u.R, GUI_POPUP_PICTURE, false,
+                        {PICTURE_ROTATE, PICTURE_ROTATE_DECREASING}, turnLocked ? 0 : k->rotationDirection - 1,
+                        catalogString(STRING_ROTATION_DIRECTION), disabledIf(turnLocked));
     t.keyAndHelp(p.rotationDirectionPopup, 'v', 0);
     p.turnsSlider =
         t.slider(gx, t.row(3), width, 0, 10, turnLocked ? 0 : int32_t(k->extraTurns > 10 ? 10 : k->extraTurns),
