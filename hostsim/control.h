@@ -532,6 +532,8 @@ struct HsRefresh {
     bool whileDisabled;
 };
 std::vector<HsRefresh> hsRefreshes();
+// How many vgRefresh calls there were (hsRefreshes ().size () without the copy).
+size_t hsRefreshCount();
 // How many vgDisableRefresh calls are not yet matched by vgEnableRefresh.
 int hsRefreshDisableDepth();
 // The screen pixel (ARGB) at (x, y), 0 outside the screen.

@@ -31,6 +31,7 @@ struct Window {
     int width = 0, height = 0;  // the host's screen
     uint64_t shownVersion = ~uint64_t(0);
     size_t shownRefreshes = 0;
+    std::vector<uint32_t> shownPixels;  // kept between redraws: no fresh 8 MB a picture
     uint32_t lastDraw = 0;
     bool scripted = false;
     std::deque<SDL_Event> injected;  // test events still to put into SDL's queue
@@ -175,7 +176,7 @@ int hostButton(uint8_t button) {
 
 void redraw(bool force) {
     uint64_t version = hsGuiVersion();
-    size_t refreshes = hsRefreshes().size();
+    size_t refreshes = hsRefreshCount();
     uint32_t now = SDL_GetTicks();
     // Shown again when the panels changed or the plug-in refreshed the screen
     // (not while it holds refreshing off), and a few times a second anyway.
@@ -183,7 +184,7 @@ void redraw(bool force) {
     if (!force && hsRefreshDisableDepth() > 0 && now - w.lastDraw < 1000) return;
     if (!force && !changed && now - w.lastDraw < 250) return;
     w.shownRefreshes = refreshes;
-    std::vector<uint32_t> argb;
+    std::vector<uint32_t>& argb = w.shownPixels;
     int width = 0, height = 0;
     if (!hsGuiScreenshot(&argb, &width, &height) || width != w.width || height != w.height) return;
     SDL_UpdateTexture(w.texture, nullptr, argb.data(), width * 4);
