@@ -23,6 +23,7 @@ std::vector<uint32_t> screenPixels;
 int screenMemoryWidth = 0, screenMemoryHeight = 0;
 std::vector<HsRefresh> refreshes;
 int refreshDisableDepth = 0;
+
 int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // The screen conversion in tables for one colour boost, as a host's screen
@@ -44,10 +45,9 @@ struct ScreenConversion {
         // The shifted sums reach from the least of the three channels to the
         // most. The luma terms are lowered by whole multiples of 256 so that
         // the least sum becomes 0: shifted, every sum is its clamp's index.
-        const int lowest = std::min({least(luma) + least(redOfCr), least(luma) + least(greenOfCb) + least(greenOfCr),
-                                     least(luma) + least(blueOfCb)}) >> 8;
-        const int highest = std::max({most(luma) + most(redOfCr), most(luma) + most(greenOfCb) + most(greenOfCr),
-                                      most(luma) + most(blueOfCb)}) >> 8;
+        const int leastSum = least(luma) + std::min({least(redOfCr), least(greenOfCb) + least(greenOfCr), least(blueOfCb)});
+        const int mostSum = most(luma) + std::max({most(redOfCr), most(greenOfCb) + most(greenOfCr), most(blueOfCb)});
+        const int lowest = leastSum >> 8, highest = mostSum >> 8;
         for (int& term : luma) term -= lowest * 256;
         clamped.resize(size_t(highest - lowest + 1));
         for (int v = lowest; v <= highest; ++v) clamped[size_t(v - lowest)] = uint8_t(clampByte(v));
