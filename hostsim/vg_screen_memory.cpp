@@ -174,20 +174,30 @@ void hsFillScreen(uint32_t argb) {
 
 // The screen memory as the plug-in left it, for the screenshots that draw
 // the GUI's panels over it.
-void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height) {
+void copyScreenMemory(uint32_t* argb, int width, int height, int stride) {
     std::lock_guard<std::mutex> lock(hostMutex());
     const uint32_t* pixels = screenMemory();
-    if (width == screenMemoryWidth && height == screenMemoryHeight) {
+    if (width == screenMemoryWidth && height == screenMemoryHeight && stride == width) {
         // The usual case, once per shown picture: one copy, no clearing.
-        argb->resize(screenPixels.size());
-        std::copy(pixels, pixels + screenPixels.size(), argb->data());
+        std::copy(pixels, pixels + screenPixels.size(), argb);
         return;
     }
-    argb->assign(size_t(width) * size_t(height), BLANK_SCREEN);
-    int rows = std::min(height, screenMemoryHeight), columns = std::min(width, screenMemoryWidth);
-    for (int y = 0; y < rows; ++y)
-        std::copy(pixels + size_t(y) * size_t(screenMemoryWidth), pixels + size_t(y) * size_t(screenMemoryWidth) + columns,
-                  argb->data() + size_t(y) * size_t(width));
+    const int columns = std::min(width, screenMemoryWidth);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* to = argb + size_t(y) * size_t(stride);
+        int copied = 0;
+        if (y < screenMemoryHeight) {
+            const uint32_t* from = pixels + size_t(y) * size_t(screenMemoryWidth);
+            std::copy(from, from + columns, to);
+            copied = columns;
+        }
+        std::fill(to + copied, to + width, BLANK_SCREEN);
+    }
+}
+
+void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height) {
+    argb->resize(size_t(width) * size_t(height));
+    copyScreenMemory(argb->data(), width, height, width);
 }
 
 // What the screen shows: the screen memory with the open windows' panels.

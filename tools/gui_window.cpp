@@ -31,7 +31,6 @@ struct Window {
     int width = 0, height = 0;  // the host's screen
     uint64_t shownVersion = ~uint64_t(0);
     size_t shownRefreshes = 0;
-    std::vector<uint32_t> shownPixels;  // kept between redraws: no fresh 8 MB a picture
     uint32_t lastDraw = 0;
     bool scripted = false;
     std::deque<SDL_Event> injected;  // test events still to put into SDL's queue
@@ -184,10 +183,13 @@ void redraw(bool force) {
     if (!force && hsRefreshDisableDepth() > 0 && now - w.lastDraw < 1000) return;
     if (!force && !changed && now - w.lastDraw < 250) return;
     w.shownRefreshes = refreshes;
-    std::vector<uint32_t>& argb = w.shownPixels;
-    int width = 0, height = 0;
-    if (!hsGuiScreenshot(&argb, &width, &height) || width != w.width || height != w.height) return;
-    SDL_UpdateTexture(w.texture, nullptr, argb.data(), width * 4);
+    // The screen and the panels are drawn straight into the texture.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
+    const bool drawn = hsGuiScreenshotInto(static_cast<uint32_t*>(pixels), w.width, w.height, pitch / 4);
+    SDL_UnlockTexture(w.texture);
+    if (!drawn) return;
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);
