@@ -97,6 +97,31 @@ TEST_F(ScreenMemory, FramebufferOfTheScreenSize) {
     EXPECT_EQ(hsScreenPixel(20, 0), 0u);
 }
 
+// A window's texture has rows of its own stride: the screen goes into each
+// row's first pixels and the rest of the row is left alone; a buffer not of
+// the screen's size is refused.
+TEST_F(ScreenMemory, ScreenshotIntoABufferOfItsOwnRowStride) {
+    useScreen(64, 32);
+    uint32_t* screen = vgGetVGAScreenAddress();
+    ASSERT_NE(screen, nullptr);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) screen[y * 64 + x] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
+    constexpr int STRIDE = 70;
+    constexpr uint32_t UNTOUCHED = 0x12345678u;
+    std::vector<uint32_t> texture(size_t(STRIDE) * 32, UNTOUCHED);
+    ASSERT_TRUE(hsGuiScreenshotInto(texture.data(), 64, 32, STRIDE));
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < STRIDE; ++x) {
+            const uint32_t expected = x < 64 ? 0xFF000000u | uint32_t(y) << 8 | uint32_t(x) : UNTOUCHED;
+            if (texture[size_t(y) * STRIDE + x] != expected) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(hsGuiScreenshotInto(texture.data(), 65, 32, STRIDE));
+    EXPECT_FALSE(hsGuiScreenshotInto(texture.data(), 64, 31, STRIDE));
+    EXPECT_FALSE(hsGuiScreenshotInto(texture.data(), 64, 32, 63));
+}
+
 TEST_F(ScreenMemory, RefreshesAreRecordedAndHoldsNest) {
     vgRefresh(2, 1, 2, 3, 4);
     vgDisableRefresh(2);
