@@ -1,5 +1,5 @@
 // The editor's screen at 1920 x 1080: one full redraw (the keyframe canvas
-// composed and shown), the display step alone with and without a panel
+// composed and shown) and its composing alone, the display step alone with and without a panel
 // beside it, and one drag step (the current layer drawn over a copy of the
 // cached canvas and shown); beside them the nearest OpenCV operation, a
 // colour conversion of the same picture into a BGRA screen copy.
@@ -116,6 +116,12 @@ void redraw(benchmark::State& state) {
     }
 }
 
+// The redraw's first half alone: the keyframe canvas composed, not shown.
+void composeOnly(benchmark::State& state) {
+    const EditorView view = currentEditorView();
+    for (auto _ : state) opFreeImage(composeCanvasAtKeyframe(ALL_LAYERS, 0, view));
+}
+
 void showOnly(benchmark::State& state, bool besidePanel) {
     OpImage* composed = composeCanvasAtKeyframe(ALL_LAYERS, 0, currentEditorView());
     const PanelRect panel{1500, 100, 400, 880};
@@ -174,6 +180,7 @@ static int runBench(int argc, char** argv) {
     if (!prepare()) return 1;
     std::printf("editor_screen_bench: %d threads\n", threads);
     benchmark::RegisterBenchmark("redraw/compose+show/1920x1080", redraw)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("redraw/composeOnly/1920x1080", composeOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show/whole/1920x1080", showOnly, false)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show/besidePanel/1920x1080", showOnly, true)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("dragStep/currentLayerOverCache/1920x1080", dragStep)->UseRealTime()->Unit(benchmark::kMillisecond);

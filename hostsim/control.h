@@ -488,6 +488,10 @@ void hsSetInputSource(std::function<bool()> source);
 // it. hsDrawGui draws the panels over the caller's 0xAARRGGBB buffer.
 void hsDrawGui(uint32_t* argb, int width, int height, int stride);
 bool hsGuiScreenshot(std::vector<uint32_t>* argb, int* width, int* height);
+// The same drawn straight into a buffer of the screen's size whose rows are
+// `stride` pixels apart (a window's texture); false when the size is not the
+// screen's.
+bool hsGuiScreenshotInto(uint32_t* argb, int width, int height, int stride);
 bool hsSaveGuiScreenshot(const std::string& path);
 // The folder where "screenshot NAME" steps write NAME.png; empty: none.
 void hsSetScreenshotFolder(const std::string& folder);
@@ -532,6 +536,8 @@ struct HsRefresh {
     bool whileDisabled;
 };
 std::vector<HsRefresh> hsRefreshes();
+// How many vgRefresh calls there were (hsRefreshes ().size () without the copy).
+size_t hsRefreshCount();
 // How many vgDisableRefresh calls are not yet matched by vgEnableRefresh.
 int hsRefreshDisableDepth();
 // The screen pixel (ARGB) at (x, y), 0 outside the screen.

@@ -2,6 +2,7 @@
 // its alpha, and scaling one into another at an offset.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 
 #include "host/fx.h"
@@ -23,6 +24,25 @@ inline uint32_t blend(uint32_t top, uint32_t bottom, uint32_t a) {
         out |= ((t * a + b * rest + 127) / 255) << shift;
     }
     return out | (a + ((bottom & 0xFF) * rest + 127) / 255);
+}
+
+// One row of the source over the destination's at full opacity, where a
+// pixel's alpha is its own: runs of opaque pixels are copied as they are
+// (the blend of alpha 255 is the top pixel), the rest blended one by one.
+void composeRowOpaque(const uint32_t* in, uint32_t* out, int cols) {
+    int col = 0;
+    while (col < cols) {
+        int run = col;
+        while (run < cols && (in[run] & 0xFF) == 0xFF) ++run;
+        if (run > col) {
+            std::memcpy(out + col, in + col, size_t(run - col) * 4);
+            col = run;
+            continue;
+        }
+        const uint32_t a = in[col] & 0xFF;
+        if (a > 0) out[col] = blend(in[col], out[col], a);
+        ++col;
+    }
 }
 
 }  // namespace
@@ -51,6 +71,10 @@ int fxComposeSP(const OpImage* source, OpImage* destination, double x, double y,
             uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(destination->data) +
                                                         size_t(top + row) * size_t(destination->rowStep)) +
                             (left + firstCol);
+            if (scale == 255) {
+                composeRowOpaque(in, out, cols);
+                continue;
+            }
             for (int col = 0; col < cols; ++col) {
                 const uint32_t a = ((in[col] & 0xFF) * scale + 127) / 255;
                 if (a == 255) out[col] = in[col];

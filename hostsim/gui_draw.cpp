@@ -335,6 +335,14 @@ void hsDrawGui(uint32_t* argb, int width, int height, int stride) {
 }
 
 
+bool hsGuiScreenshotInto(uint32_t* argb, int width, int height, int stride) {
+    if (!argb || width <= 0 || height <= 0 || stride < width) return false;
+    if (width != vgGetScreenWidth() || height != vgGetScreenHeight()) return false;
+    copyScreenMemory(argb, width, height, stride);
+    hsDrawGui(argb, width, height, stride);
+    return true;
+}
+
 bool hsGuiScreenshot(std::vector<uint32_t>* argb, int* width, int* height) {
     int w = vgGetScreenWidth(), h = vgGetScreenHeight();
     if (w <= 0 || h <= 0) return false;

@@ -134,5 +134,6 @@ void resetGui();
 void drawGuiOverlaysLocked(uint32_t* argb, int width, int height, int stride);
 
 // The screen memory (vg_screen_memory.cpp) at the given size, black where
-// it has no pixels.
+// it has no pixels: into a buffer of rows `stride` pixels apart, or a vector.
+void copyScreenMemory(uint32_t* argb, int width, int height, int stride);
 void copyScreenMemory(std::vector<uint32_t>* argb, int width, int height);

@@ -175,7 +175,7 @@ int hostButton(uint8_t button) {
 
 void redraw(bool force) {
     uint64_t version = hsGuiVersion();
-    size_t refreshes = hsRefreshes().size();
+    size_t refreshes = hsRefreshCount();
     uint32_t now = SDL_GetTicks();
     // Shown again when the panels changed or the plug-in refreshed the screen
     // (not while it holds refreshing off), and a few times a second anyway.
@@ -183,10 +183,13 @@ void redraw(bool force) {
     if (!force && hsRefreshDisableDepth() > 0 && now - w.lastDraw < 1000) return;
     if (!force && !changed && now - w.lastDraw < 250) return;
     w.shownRefreshes = refreshes;
-    std::vector<uint32_t> argb;
-    int width = 0, height = 0;
-    if (!hsGuiScreenshot(&argb, &width, &height) || width != w.width || height != w.height) return;
-    SDL_UpdateTexture(w.texture, nullptr, argb.data(), width * 4);
+    // The screen and the panels are drawn straight into the texture.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
+    const bool drawn = hsGuiScreenshotInto(static_cast<uint32_t*>(pixels), w.width, w.height, pitch / 4);
+    SDL_UnlockTexture(w.texture);
+    if (!drawn) return;
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);

@@ -1,7 +1,5 @@
 #include "editor/screen.h"
 
-#include <cstring>
-
 #include <initializer_list>
 
 #include "editor/drag_state.h"
@@ -20,14 +18,25 @@
 
 namespace {
 
-uint32_t* pictureRow(OpImage* picture, int y) {
-    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+const uint32_t* pictureRow(const OpImage* picture, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +
+                                             size_t(y) * size_t(picture->rowStep));
 }
 
-// Every pixel goes through the host's conversion to a screen pixel, so that
-// whatever the host's screen does to colours (its boost) shows.
-void convertRow(uint32_t* row, int width) {
-    for (int x = 0; x < width; ++x) row[x] = vgYUV2ARGB_ColorBoost(row[x]);
+// The host's conversion of a colour word to a screen pixel, fetched once per
+// picture and called for every pixel, so that whatever the host's screen does
+// to colours (its boost) shows.
+using ScreenConversion = uint32_t (*)(uint32_t);
+
+// Pixels the screen does not show (beyond its edges, under the panel) go
+// through the conversion all the same; their screen pixels are not written.
+void convertUnshown(ScreenConversion convert, const uint32_t* from, int count) {
+    for (int x = 0; x < count; ++x) (void)convert(from[x]);
+}
+
+// Converts `count` pixels straight into the screen's row.
+void convertOnto(ScreenConversion convert, const uint32_t* from, uint32_t* to, int count) {
+    for (int x = 0; x < count; ++x) to[x] = convert(from[x]);
 }
 
 // Shows the picture beside the open panel and frees it.
@@ -83,10 +92,10 @@ void showPictureOnScreen(OpImage* picture, const PanelRect* panel) {
     pictureScreenOrigin[0] = int16_t(x0);
     pictureScreenOrigin[1] = int16_t(y0);
     uint32_t* screen = vgGetVGAScreenAddress();
-    // Only the part of the picture that lies on the screen is written; every
-    // row is converted, each one just before it is copied. The rows are
-    // split into bands over the pool: each band converts its own rows and
-    // writes its own screen rows.
+    // Only the part of the picture that lies on the screen is written, each
+    // pixel converted straight into its screen pixel; the picture is only
+    // read. The rows are split into bands over the pool: each band converts
+    // its own rows and writes its own screen rows.
     const int left = x0 < 0 ? 0 : x0, top = y0 < 0 ? 0 : y0;
     const int right = x0 + w > screenWidth ? screenWidth : x0 + w;     // excluded
     const int bottom = y0 + h > screenHeight ? screenHeight : y0 + h;  // excluded
@@ -100,22 +109,29 @@ void showPictureOnScreen(OpImage* picture, const PanelRect* panel) {
         panelBottom = panel->y + panel->height;
         if (panelLeft >= panelRight) panelLeft = panelRight = right;
     }
+    const ScreenConversion convert = &vgYUV2ARGB_ColorBoost;
     forEachRowBand(h, w, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row) {
-            uint32_t* from = pictureRow(picture, row);
-            convertRow(from, w);
+            const uint32_t* from = pictureRow(picture, row);
             const int y = row + y0;
-            if (!onScreen || y < top || y >= bottom) continue;
-            uint32_t* to = screen + size_t(y) * size_t(screenWidth);
-            // Screen columns a .. b (excluded) from the picture's columns a - x0 on.
-            auto copySpan = [&](int a, int b) { std::memcpy(to + a, from + (a - x0), size_t(b - a) * 4); };
-            if (y < panelTop || y >= panelBottom || panelLeft >= panelRight) {
-                copySpan(left, right);
+            if (!onScreen || y < top || y >= bottom) {
+                convertUnshown(convert, from, w);
                 continue;
             }
-            // Row spans left and right of the panel.
-            if (panelLeft > left) copySpan(left, panelLeft);
-            if (right > panelRight) copySpan(panelRight, right);
+            uint32_t* to = screen + size_t(y) * size_t(screenWidth);
+            // Screen columns a .. b (excluded) from the picture's columns a - x0 on.
+            auto show = [&](int a, int b) { convertOnto(convert, from + (a - x0), to + a, b - a); };
+            auto skip = [&](int a, int b) { convertUnshown(convert, from + (a - x0), b - a); };
+            skip(x0, left);
+            if (y < panelTop || y >= panelBottom) {
+                show(left, right);
+            } else {
+                // The row's spans left and right of the panel.
+                show(left, panelLeft);
+                skip(panelLeft, panelRight);
+                show(panelRight, right);
+            }
+            skip(right, x0 + w);
         }
     });
     if (!onScreen) return;

@@ -20,11 +20,11 @@ struct PanelRect {
 // The editor's state as the canvas drawing takes it.
 EditorView currentEditorView();
 
-// Converts the picture's colour words in place into screen pixels and
-// writes it centred into the screen memory, leaving the pixels under the
-// panel rectangle (when given) as they are; what lies outside the screen is
-// not written. Refreshes the picture's rectangle on the screen. The picture
-// stays the caller's.
+// Converts every colour word of the picture into a screen pixel and writes
+// it centred into the screen memory, leaving the pixels under the panel
+// rectangle (when given) as they are; what lies outside the screen is not
+// written. Refreshes the picture's rectangle on the screen. The picture is
+// only read and stays the caller's.
 void showPictureOnScreen(OpImage* picture, const PanelRect* panel);
 
 // Composes the editor picture for the editor mode and shows it.

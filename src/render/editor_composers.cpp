@@ -261,9 +261,17 @@ Background drawBackground(const Region& r, const VideoFrame& v) {
     return drawStoryboard(r, v);  // as any other value
 }
 
+// Whether the background's first step fills the whole frame region with
+// the background colour.
+bool backgroundFillsRegion() {
+    return project.backgroundKind == BACKGROUND_COLOUR || project.backgroundKind == BACKGROUND_STILL ||
+           project.backgroundKind == BACKGROUND_ANIMATION;
+}
+
 // A new screen-fitted canvas in the GUI colour, and its region; null
-// (logged) when it cannot be allocated.
-OpImage* newEditorCanvas(const EditorCanvasGeometry& g, Region* r) {
+// (logged) when it cannot be allocated. With `regionFilledNext` the frame
+// region is left as it is, for the caller fills it at once.
+OpImage* newEditorCanvas(const EditorCanvasGeometry& g, Region* r, bool regionFilledNext) {
     OpImage* canvas =
         g.width > 0 && g.height > 0 ? opAllocImage(g.width, g.height, OP_KIND_COLOUR, OP_ALLOC_PLAIN) : nullptr;
     if (!canvas) {
@@ -271,8 +279,11 @@ OpImage* newEditorCanvas(const EditorCanvasGeometry& g, Region* r) {
         return nullptr;
     }
     canvas->aspect = SQUARE_PIXELS;
-    fillRect(canvas, 0, 0, canvas->width, canvas->height, vgGetNewGuiColorYUV(GUI_CANVAS_COLOUR));
     *r = Region{canvas, g.sx, g.sy, g.x0, g.y0, g.frameWidth, g.frameHeight, false};
+    if (regionFilledNext)
+        refillMargins(*r);
+    else
+        fillRect(canvas, 0, 0, canvas->width, canvas->height, vgGetNewGuiColorYUV(GUI_CANVAS_COLOUR));
     return canvas;
 }
 
@@ -289,7 +300,7 @@ void recordOrigin(const EditorCanvasGeometry& g, bool withSize) {
 // *withLayers tells whether the layers are to be drawn.
 OpImage* editorBackground(const EditorCanvasGeometry& g, const VideoFrame& v, bool* withLayers) {
     Region r;
-    OpImage* canvas = newEditorCanvas(g, &r);
+    OpImage* canvas = newEditorCanvas(g, &r, backgroundFillsRegion());
     if (!canvas) return nullptr;
     const Background result = drawBackground(r, v);
     if (result == Background::Failed) {
@@ -424,7 +435,7 @@ OpImage* composeScreenBackground(int32_t frame, const EditorView& view) {
     const EditorCanvasGeometry g = editorCanvasGeometry(view.zoomOutView);
     recordOrigin(g, true);
     Region r;
-    OpImage* canvas = newEditorCanvas(g, &r);
+    OpImage* canvas = newEditorCanvas(g, &r, false);
     if (!canvas) return nullptr;
     if (project.backgroundKind == BACKGROUND_CLIP)
         drawClip(r, VideoFrame{false, frame, 1, false});

@@ -20,6 +20,17 @@ namespace {
 
 class PictureCompositionTest : public HostTest {};
 
+// The per-pixel rule of a composition, written out naively: alpha a =
+// round(A x opacity / 255), each colour byte round((t a + b (255 - a)) / 255),
+// the alpha byte a + round(B (255 - a) / 255).
+uint32_t composedByRule(uint32_t t, uint32_t b, uint32_t scale) {
+    const uint32_t a = ((t & 0xFF) * scale + 127) / 255;
+    uint32_t out = a + ((b & 0xFF) * (255 - a) + 127) / 255;
+    for (int shift = 8; shift < 32; shift += 8)
+        out |= ((((t >> shift) & 0xFF) * a + ((b >> shift) & 0xFF) * (255 - a) + 127) / 255) << shift;
+    return out;
+}
+
 TEST_F(PictureCompositionTest, ComposeBlendsByAlphaAndClips) {
     Picture destination = colourPicture(4, 3, yuva(16, 128, 128, 255));
     Picture source = colourPicture(2, 2, yuva(235, 128, 128, 255));
@@ -71,19 +82,54 @@ TEST_F(PictureCompositionTest, LargeComposeMatchesThePerPixelRuleAtEveryPlacemen
             for (int x = 0; x < W; ++x) {
                 uint32_t expected = word(original, x, y);
                 const long sx = x - left, sy = y - top;
-                if (sx >= 0 && sx < w && sy >= 0 && sy < h) {
-                    const uint32_t t = word(source, int(sx), int(sy)), b = expected;
-                    const uint32_t a = ((t & 0xFF) * scale + 127) / 255;
-                    expected = a + ((b & 0xFF) * (255 - a) + 127) / 255;
-                    for (int shift = 8; shift < 32; shift += 8)
-                        expected |= ((((t >> shift) & 0xFF) * a + ((b >> shift) & 0xFF) * (255 - a) + 127) / 255)
-                                    << shift;
-                }
+                if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                    expected = composedByRule(word(source, int(sx), int(sy)), expected, scale);
                 if (word(destination, x, y) != expected && wrong++ < 3)
                     ADD_FAILURE() << "placement " << p.x << "," << p.y << " opacity " << p.opacity << " at " << x
                                   << "," << y;
             }
         EXPECT_EQ(wrong, 0) << "placement " << p.x << "," << p.y;
+    }
+}
+
+// A still or a layer is mostly opaque: at full opacity its runs of alpha 255
+// (of every length, at a row's start and end, between transparent and
+// translucent pixels) replace the destination, everything else blends by
+// the rule, clipped at the edges.
+TEST_F(PictureCompositionTest, OpaqueRunsAtFullOpacityReplaceAndTheRestBlends) {
+    const int W = 90, H = 12, w = 80, h = 10;
+    cv::RNG random(11);
+    Picture source = colourPicture(w, h, 0);
+    Picture original = colourPicture(W, H, 0);
+    // Row y: runs of y + 1 opaque pixels, each run followed by one pixel of
+    // alpha 0, 1, 128 or 254 in turn; the last row opaque throughout.
+    const uint32_t between[] = {0, 1, 128, 254};
+    for (int y = 0; y < h; ++y) {
+        int gap = 0;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t colour = uint32_t(random.next()) & 0xFFFFFF00u;
+            const bool opaque = y == h - 1 || (x + 1) % (y + 2) != 0;
+            word(source.get(), x, y) = colour | (opaque ? 0xFFu : between[gap++ % 4]);
+        }
+    }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) word(original.get(), x, y) = uint32_t(random.next());
+    for (auto [px, py] : {std::pair{0, 0}, {-3, 1}, {13, 2}, {5, -2}}) {
+        SCOPED_TRACE(px);
+        Picture destination = colourPicture(W, H, 0);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) word(destination.get(), x, y) = word(original, x, y);
+        ASSERT_EQ(fxComposeSP(source.get(), destination.get(), px, py, 255.0, 1), 0);
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int sx = x - px, sy = y - py;
+                const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
+                const uint32_t expected =
+                    inside ? composedByRule(word(source, sx, sy), word(original, x, y), 255) : word(original, x, y);
+                if (word(destination, x, y) != expected) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

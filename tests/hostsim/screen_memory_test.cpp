@@ -41,6 +41,38 @@ TEST_F(ScreenMemory, ConversionToScreenPixelsFollowsBt601) {
     EXPECT_LE(worst, 1);
 }
 
+// The integer formula written out in the test, the boost applied to the
+// chroma distances first: every word of every sampled luma, with every
+// chroma pair, converts to exactly its value at each boost, so no table
+// entry and no clamp (however far a large boost pushes the sums) is off.
+TEST_F(ScreenMemory, ConversionAtEveryBoostIsTheIntegerFormula) {
+    auto clampByte = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    for (int boost : {100, 150, 0, 37, 400}) {
+        SCOPED_TRACE(boost);
+        hsSetScreenColourBoost(boost);
+        int wrong = 0;
+        auto check = [&](int y, int cb, int cr) {
+            const int c = y - 16, d = (cb - 128) * boost / 100, e = (cr - 128) * boost / 100;
+            const uint32_t expected = 0xFF000000u | clampByte((298 * c + 409 * e + 128) >> 8) << 16 |
+                                      clampByte((298 * c - 100 * d - 208 * e + 128) >> 8) << 8 |
+                                      clampByte((298 * c + 516 * d + 128) >> 8);
+            const uint32_t word = uint32_t(y) << 24 | uint32_t(cb) << 16 | uint32_t(cr) << 8 | 0x5A;
+            if (vgYUV2ARGB_ColorBoost(word) != expected) ++wrong;
+        };
+        // Every chroma pair at lumas 0, 15, .. 255; every luma at a grid of
+        // chroma pairs from 0 to 255.
+        for (int y = 0; y < 256; y += 15)
+            for (int cb = 0; cb < 256; ++cb)
+                for (int cr = 0; cr < 256; ++cr) check(y, cb, cr);
+        for (int y = 0; y < 256; ++y)
+            for (int cb = 0; cb < 256; cb += 51)
+                for (int cr = 0; cr < 256; cr += 51) check(y, cb, cr);
+        EXPECT_EQ(wrong, 0);
+    }
+    hsSetScreenColourBoost(100);
+    EXPECT_EQ(vgYUV2ARGB_ColorBoost(0x80909000u), 0xFF9C6FA3u) << "back to the unboosted conversion";
+}
+
 TEST_F(ScreenMemory, FramebufferOfTheScreenSize) {
     useScreen(64, 32);
     uint32_t* screen = vgGetVGAScreenAddress();
@@ -65,6 +97,31 @@ TEST_F(ScreenMemory, FramebufferOfTheScreenSize) {
     EXPECT_EQ(hsScreenPixel(20, 0), 0u);
 }
 
+// A window's texture has rows of its own stride: the screen goes into each
+// row's first pixels and the rest of the row is left alone; a buffer not of
+// the screen's size is refused.
+TEST_F(ScreenMemory, ScreenshotIntoABufferOfItsOwnRowStride) {
+    useScreen(64, 32);
+    uint32_t* screen = vgGetVGAScreenAddress();
+    ASSERT_NE(screen, nullptr);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) screen[y * 64 + x] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
+    constexpr int STRIDE = 70;
+    constexpr uint32_t UNTOUCHED = 0x12345678u;
+    std::vector<uint32_t> texture(size_t(STRIDE) * 32, UNTOUCHED);
+    ASSERT_TRUE(hsGuiScreenshotInto(texture.data(), 64, 32, STRIDE));
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < STRIDE; ++x) {
+            const uint32_t expected = x < 64 ? 0xFF000000u | uint32_t(y) << 8 | uint32_t(x) : UNTOUCHED;
+            if (texture[size_t(y) * STRIDE + x] != expected) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(hsGuiScreenshotInto(texture.data(), 65, 32, STRIDE));
+    EXPECT_FALSE(hsGuiScreenshotInto(texture.data(), 64, 31, STRIDE));
+    EXPECT_FALSE(hsGuiScreenshotInto(texture.data(), 64, 32, 63));
+}
+
 TEST_F(ScreenMemory, RefreshesAreRecordedAndHoldsNest) {
     vgRefresh(2, 1, 2, 3, 4);
     vgDisableRefresh(2);
@@ -79,6 +136,7 @@ TEST_F(ScreenMemory, RefreshesAreRecordedAndHoldsNest) {
     vgRefresh(1, 9, 9, 9, 9);
     const std::vector<HsRefresh> r = hsRefreshes();
     ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(hsRefreshCount(), 4u);
     EXPECT_FALSE(r[0].whileDisabled);
     EXPECT_EQ(r[1].x0, 5);
     EXPECT_EQ(r[1].y1, 8);

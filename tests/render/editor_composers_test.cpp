@@ -96,6 +96,47 @@ TEST_F(EditorComposers, ZoomOutPutsTheFrameInTheMiddleThird) {
     }
 }
 
+// In the zoom-out view every background that fills the frame region first
+// (a colour, a still stretched or tiled, a still that cannot be loaded)
+// leaves the margins around it in the GUI colour: the canvas's new memory
+// holds anything, and only the margins are filled with the GUI colour
+// before the region gets the background.
+TEST_F(EditorComposers, ZoomOutMarginsStayTheGuiColourUnderEveryFillingBackground) {
+    // 180 x 144: the frame region is 60 x 48 at (60, 48).
+    view.zoomOutView = 1;
+    struct Case {
+        const char* name;
+        BackgroundKind kind;
+        BackgroundFit fit;
+        bool stillExists;
+        uint32_t inside;
+    };
+    const uint32_t red = colourWordOf(RED_BGR);
+    for (const Case& c : {Case{"colour", BACKGROUND_COLOUR, FIT_COVER, true, GREY},
+                          Case{"stretched", BACKGROUND_STILL, FIT_STRETCH, true, red},
+                          Case{"tiled", BACKGROUND_STILL, FIT_ZOOM, true, red},
+                          Case{"missing still", BACKGROUND_STILL, FIT_STRETCH, false, GREY}}) {
+        SCOPED_TRACE(c.name);
+        project.backgroundKind = c.kind;
+        project.backgroundFit = c.fit;
+        project.backgroundStill = c.stillExists ? homePicture("red.png", cv::Mat(30, 40, CV_8UC3, RED_BGR))
+                                                : prefsNaming("/media/none.png");
+        for (int which : {1, 0}) {  // the background alone; with (no) layers
+            Picture p(composeCanvasAtKeyframe(ALL_LAYERS, which, view));
+            ASSERT_NE(p, nullptr);
+            int wrongOutside = 0, wrongInside = 0;
+            for (int y = 0; y < p->height; ++y)
+                for (int x = 0; x < p->width; ++x) {
+                    const bool inside = x >= 60 && x < 120 && y >= 48 && y < 96;
+                    if (inside && !nearColour(at(p, x, y), c.inside, 3)) ++wrongInside;
+                    if (!inside && at(p, x, y) != gui) ++wrongOutside;
+                }
+            EXPECT_EQ(wrongInside, 0);
+            EXPECT_EQ(wrongOutside, 0);
+        }
+    }
+}
+
 TEST_F(EditorComposers, EachComposerShowsItsClipFrame) {
     useClips(nlohmann::json::array({clipEntry(0x50, 30, 100, 7, {{"kind", "pattern"}})}));
     project.backgroundKind = BACKGROUND_CLIP;
