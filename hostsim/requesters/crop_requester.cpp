@@ -2,8 +2,8 @@
 // or a person at the desktop window; without an answer the user closes it.
 #include "host/vreq.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_answers.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_answers.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 RequesterAnswers<HsCropAnswer, HsCropQuestion> cropAnswers(HsRequesterAnswer::Crop, &HsRequesterAnswer::crop,

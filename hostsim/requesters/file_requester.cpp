@@ -18,7 +18,7 @@
 #include "hostsim/gui_input.h"
 #include "hostsim/home_files.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_windows.h"
 #include "hostsim/text16.h"
 
 namespace {
