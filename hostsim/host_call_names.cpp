@@ -58,6 +58,10 @@ const char* const failingCallNames[] = {
     // msg_queue.cpp
     "msgQCreate",
     "msgQInfoGet",
+    // name_files.cpp
+    "kdtlUcFnMakeUcn",
+    "kdtlUcFnReadUcn",
+    "kdtlUcFnWriteUcn",
     // op_pictures.cpp
     "opAllocImage",
     "opCloneImage",
@@ -118,9 +122,6 @@ const char* const failingCallNames[] = {
     // requesters/crop_requester.cpp
     "vreqImageRequest",
     // requesters/file_requester.cpp
-    "kdtlUcFnMakeUcn",
-    "kdtlUcFnReadUcn",
-    "kdtlUcFnWriteUcn",
     "vreqFileRequest",
     // requesters/font_requester.cpp
     "vreqFontRequestExt",

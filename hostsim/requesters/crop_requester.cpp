@@ -10,7 +10,7 @@ RequesterAnswers<HsCropAnswer, HsCropQuestion> cropAnswers(HsRequesterAnswer::Cr
                                                            "crop requester");
 }  // namespace
 
-void resetRequesters() { cropAnswers.reset(); }
+void resetCropRequester() { cropAnswers.reset(); }
 void hsQueueCropAnswer(const HsCropAnswer& answer) { cropAnswers.queue(answer); }
 std::vector<HsCropQuestion> hsCropQuestions() { return cropAnswers.questions(); }
 
