@@ -2,8 +2,8 @@
 // sends, the gadget a script step names, what a click, a choice, a slide or
 // a key does to the newest window's gadgets, and the resets of each part.
 // Used by the scripted steps (gui_steps.cpp), the desktop window's events
-// (gui_window_events.cpp) and the receive (gui_input.cpp). Callers hold the
-// GUI lock. The names stay in their own namespace: the library exports its
+// (gui_window_events.cpp), the receive (gui_input.cpp) and the model queries
+// (gui_queries.cpp). Callers hold the GUI lock. The names stay in their own namespace: the library exports its
 // symbols, and a program linking it may have helpers of the same names.
 #pragma once
 
