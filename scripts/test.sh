@@ -27,8 +27,9 @@ ctest --preset test -j "$jobs"
 # that a data race in the stand-in's threads (tasks, queues, video
 # read-ahead, worker threads), the renderer's row bands or the tracking task
 # fails the run. Measured on 2 cores, in CPU time per core: the steps above
-# about 10 minutes, this build about 5 and its suites about 7 more; CI has
-# 90 minutes, so no subset is needed.
+# about 10 minutes, this build about 5 and its suites about 7 more (the
+# whole script 25, 27 on the wall clock); CI has 90 minutes, so no subset is
+# needed.
 cmake --preset thread
 cmake --build --preset thread -j "$jobs"
 ctest --preset thread -j "$jobs"
