@@ -12,21 +12,10 @@ namespace {
 
 // The calls hostCallFails counts: a failure plan can make them fail.
 const char* const failingCallNames[] = {
-    // archives_request.cpp
-    "vreqArchivesRequest",
     // clip_list.cpp
     "mainGetAVRecordFromId",
     "nslAVRecordGetReferenceFrame",
     "nslGetVideoFrameOffset",
-    // clip_requester.cpp
-    "mainSelectSceneRequesterExt",
-    // file_requests.cpp
-    "kdtlUcFnMakeUcn",
-    "kdtlUcFnReadUcn",
-    "kdtlUcFnWriteUcn",
-    "vreqFileRequest",
-    // font_requester.cpp
-    "vreqFontRequestExt",
     // fx_compose.cpp
     "fxComposeSP",
     "fxScaleSP",
@@ -66,13 +55,13 @@ const char* const failingCallNames[] = {
     "vreqUpdateMeter",
     // gx_fill.cpp
     "gxSetImage",
-    // key_requester.cpp
-    "kdsSymFind",
-    "vreqKeyRequest",
-    "vreqKeyRequestExt",
     // msg_queue.cpp
     "msgQCreate",
     "msgQInfoGet",
+    // name_files.cpp
+    "kdtlUcFnMakeUcn",
+    "kdtlUcFnReadUcn",
+    "kdtlUcFnWriteUcn",
     // op_pictures.cpp
     "opAllocImage",
     "opCloneImage",
@@ -84,8 +73,6 @@ const char* const failingCallNames[] = {
     "opScaleImage",
     // op_preview.cpp
     "opPreview",
-    // palette_requester.cpp
-    "vreqPaletteRequest",
     // res_catalog.cpp
     "resGetImage",
     "resLoadImages",
@@ -96,8 +83,6 @@ const char* const failingCallNames[] = {
     "nslSBGetFinalFrame",
     "nslSBGetFirstScene",
     "nslSBGetNextScene",
-    // style_requester.cpp
-    "vtStyleRequest",
     // support_dirs.cpp
     "opendir",
     // tasks.cpp
@@ -125,11 +110,27 @@ const char* const failingCallNames[] = {
     // video_store.cpp
     "vmGetField",
     "vmOpen",
-    // vreq_requesters.cpp
-    "vreqImageRequest",
     // vt_title.cpp
     "vtAllocSaveStyle",
     "vtTextImageStyle",
+    // requesters/archives_requester.cpp
+    "vreqArchivesRequest",
+    // requesters/clip_requester.cpp
+    "mainSelectSceneRequesterExt",
+    // requesters/colour_requester.cpp
+    "vreqPaletteRequest",
+    // requesters/crop_requester.cpp
+    "vreqImageRequest",
+    // requesters/file_requester.cpp
+    "vreqFileRequest",
+    // requesters/font_requester.cpp
+    "vreqFontRequestExt",
+    // requesters/style_requester.cpp
+    "vtStyleRequest",
+    // requesters/text_requester.cpp
+    "kdsSymFind",
+    "vreqKeyRequest",
+    "vreqKeyRequestExt",
 };
 
 // The calls countHostCall counts: they cannot fail.

@@ -282,7 +282,7 @@ void hsReset() {
     resetPictureLibrary();
     resetLogger();
     resetSceneList();
-    resetRequesters();
+    resetCropRequester();
     resetFileRequests();
     resetArchivesRequests();
     resetVideoStore();

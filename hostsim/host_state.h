@@ -76,7 +76,7 @@ std::string resolveHostPath(const std::string& baseDir, const std::string& path)
 void resetPictureLibrary();
 void resetLogger();
 void resetSceneList();
-void resetRequesters();
+void resetCropRequester();
 void resetFileRequests();
 void resetArchivesRequests();
 void resetVideoStore();

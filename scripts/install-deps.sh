@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsdl2-dev xvfb xauth
+  clang-format-14
 )
 
 missing=()

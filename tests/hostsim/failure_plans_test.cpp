@@ -15,11 +15,12 @@ namespace {
 
 class FailurePlans : public HostTest {};
 
-// Every name the sources give to `counter("...")` in hostsim/.
+// Every name the sources give to `counter("...")` in hostsim/ and its
+// subfolders.
 std::set<std::string> namesInSources(const std::string& counter) {
     const std::string call = counter + "(\"";
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(VOR_SOURCE_DIR) + "/hostsim")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VOR_SOURCE_DIR) + "/hostsim")) {
         if (entry.path().extension() != ".cpp") continue;
         const std::string text = readFile(entry.path().string());
         for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {

@@ -2,8 +2,8 @@
 #include "host/vg.h"
 #include "host/vreq.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_answers.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_answers.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 RequesterAnswers<HsColourAnswer, HsColourQuestion> colourAnswers(HsRequesterAnswer::Colour, &HsRequesterAnswer::colour,

@@ -1,5 +1,5 @@
 // The pieces the requesters' panels are built of, and their modal loop.
-#include "hostsim/requester_panel.h"
+#include "hostsim/requesters/requester_panel.h"
 
 #include <algorithm>
 #include <opencv2/core.hpp>

@@ -12,8 +12,8 @@
 #include "host/vreq.h"
 #include "hostsim/gui_input.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_panel.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_panel.h"
+#include "hostsim/requesters/requester_windows.h"
 #include "hostsim/text16.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // on it or Return chooses it.
 #include "hostsim/gui_input.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_panel.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_panel.h"
+#include "hostsim/requesters/requester_windows.h"
 
 bool askClipInWindow(const HsClipQuestion& question, HsClipAnswer* answer) {
     if (!windowSessionOn()) return false;

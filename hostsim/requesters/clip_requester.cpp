@@ -1,8 +1,8 @@
 // The host's clip requester, answered by the control interface or a script.
 #include "host/main.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_answers.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_answers.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 RequesterAnswers<HsClipAnswer, HsClipQuestion> clipAnswers(HsRequesterAnswer::Clip, &HsRequesterAnswer::clip,

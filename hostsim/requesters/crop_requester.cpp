@@ -2,15 +2,15 @@
 // or a person at the desktop window; without an answer the user closes it.
 #include "host/vreq.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_answers.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_answers.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 RequesterAnswers<HsCropAnswer, HsCropQuestion> cropAnswers(HsRequesterAnswer::Crop, &HsRequesterAnswer::crop,
                                                            "crop requester");
 }  // namespace
 
-void resetRequesters() { cropAnswers.reset(); }
+void resetCropRequester() { cropAnswers.reset(); }
 void hsQueueCropAnswer(const HsCropAnswer& answer) { cropAnswers.queue(answer); }
 std::vector<HsCropQuestion> hsCropQuestions() { return cropAnswers.questions(); }
 

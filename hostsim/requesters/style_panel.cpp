@@ -8,8 +8,8 @@
 #include "host/vg.h"
 #include "hostsim/gui_input.h"
 #include "hostsim/pictures.h"
-#include "hostsim/requester_panel.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_panel.h"
+#include "hostsim/requesters/requester_windows.h"
 #include "hostsim/text16.h"
 #include "hostsim/title_styles.h"
 

@@ -6,8 +6,8 @@
 
 #include "host/vg.h"
 #include "hostsim/gui_input.h"
-#include "hostsim/requester_panel.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_panel.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 

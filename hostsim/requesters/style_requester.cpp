@@ -5,8 +5,8 @@
 #include "host/vg.h"
 #include "host/vt.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_answers.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_answers.h"
+#include "hostsim/requesters/requester_windows.h"
 #include "hostsim/title_styles.h"
 
 namespace {

@@ -1,24 +1,15 @@
 // The file requester of the host's requester library, scripted by the
-// control interface, and the name files of the host's tool library.
-//
-// Name file format (our own): the file <folder><base>.ucn holds the
-// user-visible name as 16-bit little-endian characters, without a NUL, at
-// most KDTL_UCN_NAME_SIZE - 1 of them. A new base name is "a" followed by
-// six decimal digits, the first whose name file and archives are all free.
-#include <sys/stat.h>
-
-#include <cstdio>
+// control interface; without an answer the user cancels it.
 #include <cstring>
 #include <deque>
 #include <mutex>
 
-#include "host/kdtl.h"
 #include "host/vreq.h"
 #include "hostsim/control.h"
 #include "hostsim/gui_input.h"
 #include "hostsim/home_files.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_windows.h"
 #include "hostsim/text16.h"
 
 namespace {
@@ -33,18 +24,6 @@ std::string boundedText(const char* text, size_t limit) {
     return out;
 }
 
-// A base name is a plain name: no folder separator, no dot, not empty.
-bool plainBaseName(const char* base) {
-    if (!base || !base[0]) return false;
-    size_t length = std::strlen(base);
-    if (length >= KDTL_UCN_BASE_SIZE) return false;
-    return std::strpbrk(base, "/.") == nullptr;
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 }  // namespace
 
@@ -106,52 +85,6 @@ int vreqFileRequest(FileRequestRecord* record) {
     if (path.size() >= record->nameSize) return -1;
     std::memcpy(record->name, path.c_str(), path.size() + 1);
     return 0;
-}
-
-int kdtlUcFnReadUcn(const char* folder, const char* baseName, char16_t* name) {
-    if (hostCallFails("kdtlUcFnReadUcn")) return -1;
-    if (!folder || !name || !plainBaseName(baseName)) return -1;
-    std::string path = std::string(folder) + baseName + ".ucn";
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return -1;
-    size_t count = 0;
-    int low;
-    while (count + 1 < KDTL_UCN_NAME_SIZE && (low = std::fgetc(file)) != EOF) {
-        int high = std::fgetc(file);
-        if (high == EOF) break;
-        name[count++] = char16_t(low | high << 8);
-    }
-    name[count] = 0;
-    std::fclose(file);
-    return 0;
-}
-
-int kdtlUcFnMakeUcn(const char* folder, const char16_t* name, char* baseName) {
-    if (hostCallFails("kdtlUcFnMakeUcn")) return -1;
-    if (!folder || !name || !baseName) return -1;
-    for (int number = 1; number < 1000000; ++number) {
-        char candidate[KDTL_UCN_BASE_SIZE];
-        std::snprintf(candidate, sizeof candidate, "a%06d", number);
-        std::string stem = std::string(folder) + candidate;
-        if (exists(stem + ".ucn") || exists(stem + ".voc") || exists(stem + ".vom")) continue;
-        std::strcpy(baseName, candidate);
-        return 0;
-    }
-    return -1;
-}
-
-int kdtlUcFnWriteUcn(const char* folder, const char* baseName, const char16_t* name) {
-    if (hostCallFails("kdtlUcFnWriteUcn")) return -1;
-    if (!folder || !name || !plainBaseName(baseName)) return -1;
-    std::string path = std::string(folder) + baseName + ".ucn";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return -1;
-    bool ok = true;
-    for (size_t i = 0; name[i] && i + 1 < KDTL_UCN_NAME_SIZE; ++i) {
-        ok = ok && std::fputc(name[i] & 0xFF, file) != EOF && std::fputc(name[i] >> 8, file) != EOF;
-    }
-    if (std::fclose(file) != 0) ok = false;
-    return ok ? 0 : -1;
 }
 
 }  // extern "C"

@@ -11,8 +11,8 @@
 #include "hostsim/host_state.h"
 #include "hostsim/image_files.h"
 #include "hostsim/media_files.h"
-#include "hostsim/requester_answers.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_answers.h"
+#include "hostsim/requesters/requester_windows.h"
 
 struct TxRequest {
     int kind = 0;

@@ -7,7 +7,7 @@
 #include "host/vreq.h"
 #include "hostsim/control.h"
 #include "hostsim/host_state.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "hostsim/host_state.h"
 #include "hostsim/image_files.h"
 #include "hostsim/media_files.h"
-#include "hostsim/requester_panel.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_panel.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 

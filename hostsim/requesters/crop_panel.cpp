@@ -8,8 +8,8 @@
 
 #include "host/op.h"
 #include "hostsim/gui_input.h"
-#include "hostsim/requester_panel.h"
-#include "hostsim/requester_windows.h"
+#include "hostsim/requesters/requester_panel.h"
+#include "hostsim/requesters/requester_windows.h"
 
 namespace {
 
