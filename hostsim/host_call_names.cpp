@@ -90,16 +90,6 @@ const char* const failingCallNames[] = {
     // tx_animations.cpp
     "txGetAnimImage",
     "txOpenAnim",
-    // tx_requests.cpp
-    "txAddOptions",
-    "txAllocRequest",
-    "txGetImageName",
-    "txGetPrefs",
-    "txGetStatus",
-    "txRequest",
-    "txSetAppProdNum",
-    "txSetPrefs",
-    "txSetTypes",
     // tx_textures.cpp
     "txGetOpImage",
     // vg_screen_memory.cpp
@@ -125,6 +115,16 @@ const char* const failingCallNames[] = {
     "vreqFileRequest",
     // requesters/font_requester.cpp
     "vreqFontRequestExt",
+    // requesters/picture_requester.cpp
+    "txAddOptions",
+    "txAllocRequest",
+    "txGetImageName",
+    "txGetPrefs",
+    "txGetStatus",
+    "txRequest",
+    "txSetAppProdNum",
+    "txSetPrefs",
+    "txSetTypes",
     // requesters/style_requester.cpp
     "vtStyleRequest",
     // requesters/text_requester.cpp
