@@ -89,17 +89,22 @@ void sumAcross(const uint8_t* in, const std::vector<AreaShare>& across, float* r
         for (int c = 0; c < CHANNELS; ++c) row[share.destination + c] += float(in[share.source + c]) * share.weight;
 }
 
-// The sums rounded to the nearest byte (half to even) and clamped, as
+#if defined(__SSE2__)
+// Four floats rounded to the nearest byte (half to even) and clamped, as
 // cv::saturate_cast<uint8_t>(float) does one by one.
+inline void storeFourBytes(__m128 values, uint8_t* out) {
+    const __m128i rounded = _mm_cvtps_epi32(values);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), _mm_setzero_si128());
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &four, 4);
+}
+#endif
+
+// The sums rounded to bytes as cv::saturate_cast<uint8_t>(float) does.
 void roundToBytes(const float* sum, int count, uint8_t* out) {
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= count; i += 4) {
-        const __m128i rounded = _mm_cvtps_epi32(_mm_loadu_ps(sum + i));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), _mm_setzero_si128());
-        const int32_t four = _mm_cvtsi128_si32(bytes);
-        std::memcpy(out + i, &four, 4);
-    }
+    for (; i + 4 <= count; i += 4) storeFourBytes(_mm_loadu_ps(sum + i), out + i);
 #endif
     for (; i < count; ++i) out[i] = cv::saturate_cast<uint8_t>(sum[i]);
 }
@@ -151,6 +156,20 @@ void blockMeanRows(const cv::Mat& from, cv::Mat& to, int kx, int ky, int first, 
         }
         uint8_t* out = to.ptr<uint8_t>(y);
         const int step = kx * channels;
+#if defined(__SSE2__)
+        if (channels == 4) {
+            // The four channels of a pixel at once: the same integer sums,
+            // float products and rounding as one by one.
+            const __m128 scales = _mm_set1_ps(scale);
+            for (int x = 0, s = 0; x < width; x += 4, s += step) {
+                __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + s));
+                for (int dx = 4; dx < step; dx += 4)
+                    sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + s + dx)));
+                storeFourBytes(_mm_mul_ps(_mm_cvtepi32_ps(sum), scales), out + x);
+            }
+            continue;
+        }
+#endif
         for (int x = 0, s = 0; x < width; x += channels, s += step)
             for (int c = 0; c < channels; ++c) {
                 int sum = 0;
