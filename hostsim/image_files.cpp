@@ -1,12 +1,9 @@
 #include "hostsim/image_files.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -26,22 +23,6 @@ bool isRegularFile(const std::string& path) {
 
 namespace {
 
-// A picture's pixels kept in a memory file, rows `rowStep` bytes apart, with
-// a read-only view of them for copying.
-struct KeptPixels {
-    int fd = -1;
-    size_t bytes = 0;
-    int rowStep = 0;
-    const uint8_t* view = nullptr;
-    KeptPixels() = default;
-    KeptPixels(const KeptPixels&) = delete;
-    KeptPixels& operator=(const KeptPixels&) = delete;
-    ~KeptPixels() {
-        if (view) munmap(const_cast<uint8_t*>(view), bytes);
-        if (fd >= 0) close(fd);
-    }
-};
-
 // The last pictures read, kept as the host keeps its textures: a file is
 // decoded again only when it changed (its size, inode or time stamp).
 struct CachedPicture {
@@ -49,17 +30,11 @@ struct CachedPicture {
     int kind;
     struct stat stamp;
     int width, height;
-    std::shared_ptr<const KeptPixels> pixels;
+    std::vector<uint8_t> pixels;  // dense rows
 };
 constexpr size_t CACHED_PICTURES = 64;
 constexpr size_t LARGEST_CACHED_BYTES = size_t(8) << 20;
 constexpr size_t ALL_CACHED_BYTES = size_t(128) << 20;
-// From this size on a kept picture is handed out as a copy-on-write mapping
-// of its memory file instead of a copy: the caller may write it (a mask
-// texture is worked on in place), but a picture it only reads costs no copy
-// (a background still is asked for every field). Smaller ones copy faster
-// than they map.
-constexpr size_t SHARED_FROM_BYTES = size_t(256) << 10;
 std::mutex cacheMutex;
 std::deque<CachedPicture> cache;  // newest first
 
@@ -68,42 +43,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-size_t bytesOf(const OpImage* picture) { return size_t(picture->rowStep) * size_t(picture->height); }
-
-// The picture's memory, rows and padding as they are, in a memory file of
-// its own; null when the system gives none.
-std::shared_ptr<const KeptPixels> keepPixels(const OpImage* picture) {
-    auto kept = std::make_shared<KeptPixels>();
-    kept->bytes = bytesOf(picture);
-    kept->rowStep = picture->rowStep;
-    kept->fd = memfd_create("hostsim-picture", MFD_CLOEXEC);
-    if (kept->fd < 0 || ftruncate(kept->fd, off_t(kept->bytes)) != 0) return nullptr;
-    void* view = mmap(nullptr, kept->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kept->fd, 0);
-    if (view == MAP_FAILED) return nullptr;
-    kept->view = static_cast<const uint8_t*>(view);
-    std::memcpy(view, picture->data, kept->bytes);
-    if (mprotect(view, kept->bytes, PROT_READ) != 0) return nullptr;
-    return kept;
-}
-
-// A new picture holding the kept one: a mapping of its memory when it is
-// large and its rows lie as a new picture's would, else a copy of its rows.
-OpImage* pictureOfKept(const CachedPicture& entry) {
-    const KeptPixels& kept = *entry.pixels;
-    if (kept.bytes >= SHARED_FROM_BYTES && kept.rowStep == newPictureRowStep(entry.width, entry.kind))
-        if (OpImage* mapped =
-                newPictureOverFile(entry.width, entry.height, entry.kind, 1000, kept.rowStep, kept.fd, kept.bytes))
-            return mapped;
-    OpImage* copy = newPicture(entry.width, entry.height, entry.kind, 1000);
-    if (!copy) return nullptr;
-    const size_t rowBytes = rowBytesOf(copy);
-    forEachHostRowBand(copy->height, rowBytes, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            std::memcpy(static_cast<uint8_t*>(copy->data) + size_t(y) * size_t(copy->rowStep),
-                        kept.view + size_t(y) * size_t(kept.rowStep), rowBytes);
-    });
-    return copy;
-}
+size_t bytesOf(const OpImage* picture) { return rowBytesOf(picture) * size_t(picture->height); }
 
 }  // namespace
 
@@ -113,20 +53,34 @@ OpImage* readImageFile(const std::string& path, int kind) {
     if (stat(path.c_str(), &stamp) != 0 || !S_ISREG(stamp.st_mode)) return nullptr;
     {
         std::lock_guard<std::mutex> lock(cacheMutex);
-        for (const CachedPicture& entry : cache)
-            if (entry.kind == kind && entry.path == path && sameFile(entry.stamp, stamp)) return pictureOfKept(entry);
+        for (const CachedPicture& entry : cache) {
+            if (entry.kind != kind || entry.path != path || !sameFile(entry.stamp, stamp)) continue;
+            OpImage* copy = newPicture(entry.width, entry.height, kind, 1000);
+            if (copy) {
+                const size_t rowBytes = rowBytesOf(copy);
+                forEachHostRowBand(copy->height, rowBytes, [&](int first, int end) {
+                    for (int y = first; y < end; ++y)
+                        std::memcpy(static_cast<uint8_t*>(copy->data) + size_t(y) * size_t(copy->rowStep),
+                                    entry.pixels.data() + size_t(y) * rowBytes, rowBytes);
+                });
+            }
+            return copy;
+        }
     }
     cv::Mat file = cv::imread(path, kind == OP_KIND_MASK ? cv::IMREAD_GRAYSCALE : cv::IMREAD_UNCHANGED);
     OpImage* picture = pictureFromImage(file, kind);
     if (!picture || bytesOf(picture) > LARGEST_CACHED_BYTES) return picture;
-    std::shared_ptr<const KeptPixels> kept = keepPixels(picture);
-    if (!kept) return picture;  // read from the file again next time
+    std::vector<uint8_t> dense(bytesOf(picture));
+    const size_t rowBytes = rowBytesOf(picture);
+    for (int y = 0; y < picture->height; ++y)
+        std::memcpy(dense.data() + size_t(y) * rowBytes,
+                    static_cast<const uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep), rowBytes);
     std::lock_guard<std::mutex> lock(cacheMutex);
-    cache.push_front(CachedPicture{path, kind, stamp, picture->width, picture->height, std::move(kept)});
+    cache.push_front(CachedPicture{path, kind, stamp, picture->width, picture->height, std::move(dense)});
     size_t bytes = 0;
-    for (const CachedPicture& entry : cache) bytes += entry.pixels->bytes;
+    for (const CachedPicture& entry : cache) bytes += entry.pixels.size();
     while (cache.size() > CACHED_PICTURES || bytes > ALL_CACHED_BYTES) {
-        bytes -= cache.back().pixels->bytes;
+        bytes -= cache.back().pixels.size();
         cache.pop_back();
     }
     return picture;

@@ -1,12 +1,8 @@
 // The host's picture library: allocation, copies, scaling, conversion,
 // frames and fields, and the finished-field hand-over.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <opencv2/imgproc.hpp>
@@ -23,7 +19,6 @@ namespace {
 
 // hostFlags bits
 constexpr uint16_t OWNS_PIXELS = 1;
-constexpr uint16_t MAPPED_PIXELS = 2;  // a private mapping of hostReserved0 bytes
 
 std::vector<OpImage*> putFields;
 bool abortRequested = false;
@@ -110,26 +105,6 @@ OpImage* newPicture(int width, int height, int kind, int aspect) {
     return picture;
 }
 
-OpImage* newPictureOverFile(int width, int height, int kind, int aspect, int rowStep, int fd, size_t bytes) {
-    if (!validSize(width, height, kind) || rowStep < width * pixelSizeOfKind(kind) || rowStep > 32767 ||
-        bytes < size_t(rowStep) * size_t(height) || bytes > UINT32_MAX)
-        return nullptr;
-    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-    if (pixels == MAP_FAILED) return nullptr;
-    OpImage* picture = newHeader(width, height, kind, aspect);
-    if (!picture) {
-        munmap(pixels, bytes);
-        return nullptr;
-    }
-    picture->rowStep = int16_t(rowStep);
-    picture->data = pixels;
-    picture->hostReserved0 = uint32_t(bytes);
-    picture->hostFlags = MAPPED_PIXELS;
-    return picture;
-}
-
-int newPictureRowStep(int width, int kind) { return paddedRowStep(width, pixelSizeOfKind(kind)); }
-
 cv::Mat pictureMat(const OpImage* picture) {
     int type = picture->kind == OP_KIND_MASK ? CV_8UC1 : picture->kind == OP_KIND_WORD16 ? CV_16UC1 : CV_8UC4;
     return cv::Mat(picture->height, picture->width, type, picture->data, size_t(picture->rowStep));
@@ -138,7 +113,6 @@ cv::Mat pictureMat(const OpImage* picture) {
 void freePicture(OpImage* picture) {
     if (!picture) return;
     if (picture->hostFlags & OWNS_PIXELS) givePixelMemory(picture->data, picture->hostReserved0);
-    if (picture->hostFlags & MAPPED_PIXELS) munmap(picture->data, picture->hostReserved0);
     std::free(picture);
     notePictureFreed();
 }

@@ -16,14 +16,6 @@ int pixelSizeOfKind(int kind);
 // A picture of the given size, kind and aspect, or null. Its pixels are not
 // cleared, and its rows are padded as hsSetRowPadding asks.
 OpImage* newPicture(int width, int height, int kind, int aspect);
-// A picture over pixels kept in the file `fd` (rows `rowStep` bytes apart,
-// `bytes` bytes from its start), mapped copy-on-write: it reads the file's
-// pages without copying them, and a page it writes becomes its own, so
-// neither the file nor other pictures over it change. Null when the mapping
-// fails.
-OpImage* newPictureOverFile(int width, int height, int kind, int aspect, int rowStep, int fd, size_t bytes);
-// The row step newPicture gives a picture of this width and kind now.
-int newPictureRowStep(int width, int kind);
 // Frees a picture of the allocator (null is ignored). opFreeImage is this
 // counted as a host call; the stand-in's own frees are not.
 void freePicture(OpImage* picture);

@@ -189,10 +189,10 @@ TEST_F(PictureCompositionTest, TexturesReadAsEightBitPictures) {
     EXPECT_EQ(txGetOpImage(&outside, OP_KIND_MASK, 0), nullptr);
 }
 
-// A texture read again comes from the host's cache, a large one without a
-// copy: whatever a caller writes into the picture it was given, later reads
-// (and earlier pictures) show the file's pixels, with dense or padded rows,
-// for colour pictures and masks, large and small.
+// A texture read again comes from the host's cache: whatever a caller
+// writes into the picture it was given (a mask texture is worked on in
+// place), later reads and earlier pictures show the file's pixels, with
+// dense or padded rows, for colour pictures and masks, large and small.
 TEST_F(PictureCompositionTest, WritingATextureLeavesTheNextReadsAsTheFile) {
     struct Case {
         int width, height, kind, padding;
