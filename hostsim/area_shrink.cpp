@@ -47,21 +47,66 @@ void sumAcross(const uint8_t* in, const std::vector<AreaShare>& across, float* r
 #if defined(__SSE2__)
     if (CHANNELS == 4) {
         // The four bytes of a pixel at once (the same float products and
-        // sums as one by one).
+        // sums as one by one). The shares come destination by destination:
+        // a destination's sum stays in a register until its last share (the
+        // same additions in the same order as adding into the row).
         const __m128i zero = _mm_setzero_si128();
+        int destination = across.empty() ? 0 : across.front().destination;
+        __m128 sum = _mm_loadu_ps(row + destination);
         for (const AreaShare& share : across) {
+            if (share.destination != destination) {
+                _mm_storeu_ps(row + destination, sum);
+                destination = share.destination;
+                sum = _mm_loadu_ps(row + destination);
+            }
             int32_t pixel;
             std::memcpy(&pixel, in + share.source, 4);
             const __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), zero), zero);
             const __m128 product = _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(share.weight));
-            float* out = row + share.destination;
-            _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), product));
+            sum = _mm_add_ps(sum, product);
         }
+        if (!across.empty()) _mm_storeu_ps(row + destination, sum);
         return;
     }
 #endif
+    if (CHANNELS == 1) {
+        // A destination's sum kept in a register until its last share, as above.
+        if (across.empty()) return;
+        int destination = across.front().destination;
+        float sum = row[destination];
+        for (const AreaShare& share : across) {
+            if (share.destination != destination) {
+                row[destination] = sum;
+                destination = share.destination;
+                sum = row[destination];
+            }
+            sum += float(in[share.source]) * share.weight;
+        }
+        row[destination] = sum;
+        return;
+    }
     for (const AreaShare& share : across)
         for (int c = 0; c < CHANNELS; ++c) row[share.destination + c] += float(in[share.source + c]) * share.weight;
+}
+
+#if defined(__SSE2__)
+// Four floats rounded to the nearest byte (half to even) and clamped, as
+// cv::saturate_cast<uint8_t>(float) does one by one.
+inline void storeFourBytes(__m128 values, uint8_t* out) {
+    const __m128i rounded = _mm_cvtps_epi32(values);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(rounded, rounded), _mm_setzero_si128());
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &four, 4);
+}
+#endif
+
+// The sums rounded to bytes as cv::saturate_cast<uint8_t>(float) does.
+void roundToBytes(const float* sum, int count, uint8_t* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) storeFourBytes(_mm_loadu_ps(sum + i), out + i);
+#endif
+    for (; i < count; ++i) out[i] = cv::saturate_cast<uint8_t>(sum[i]);
 }
 
 // Destination rows first .. end - 1: each source row's shares summed across
@@ -87,8 +132,7 @@ void shrinkRows(const cv::Mat& from, cv::Mat& to, const std::vector<AreaShare>& 
             const float beta = down[size_t(j)].weight;
             for (int i = 0; i < width; ++i) sum[i] += beta * row[i];
         }
-        uint8_t* out = to.ptr<uint8_t>(y);
-        for (int i = 0; i < width; ++i) out[i] = cv::saturate_cast<uint8_t>(sum[i]);
+        roundToBytes(sum, width, to.ptr<uint8_t>(y));
     }
 }
 
@@ -112,6 +156,20 @@ void blockMeanRows(const cv::Mat& from, cv::Mat& to, int kx, int ky, int first, 
         }
         uint8_t* out = to.ptr<uint8_t>(y);
         const int step = kx * channels;
+#if defined(__SSE2__)
+        if (channels == 4) {
+            // The four channels of a pixel at once: the same integer sums,
+            // float products and rounding as one by one.
+            const __m128 scales = _mm_set1_ps(scale);
+            for (int x = 0, s = 0; x < width; x += 4, s += step) {
+                __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + s));
+                for (int dx = 4; dx < step; dx += 4)
+                    sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + s + dx)));
+                storeFourBytes(_mm_mul_ps(_mm_cvtepi32_ps(sum), scales), out + x);
+            }
+            continue;
+        }
+#endif
         for (int x = 0, s = 0; x < width; x += channels, s += step)
             for (int c = 0; c < channels; ++c) {
                 int sum = 0;

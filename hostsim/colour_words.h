@@ -15,24 +15,38 @@
 // Y of the double form (used at the exact halves only).
 uint32_t doubleFormLuma(uint32_t r, uint32_t g, uint32_t b);
 
-inline uint32_t rgbToColourWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    // Each channel is 16 + n / d (128 + n / d): round half up as
-    // floor((2 (16 d + n) + d) / (2 d)). The chroma sums are taken over a
-    // divisor of 255 x 15625 (the coefficients' millionths share a factor of
-    // 16, and 224 one of 4 with it), so every sum fits in 32 bits. Cb and Cr
-    // never fall on a half.
-    constexpr int32_t LUMA_DIVISOR = 255 * 1000;
-    constexpr int32_t CHROMA_DIVISOR = 255 * 15625;
+// Each channel is 16 + n / d (128 + n / d): round half up as
+// floor((2 (16 d + n) + d) / (2 d)). The chroma sums are taken over a
+// divisor of 255 x 15625 (the coefficients' millionths share a factor of
+// 16, and 224 one of 4 with it), so every sum fits in 32 bits. Cb and Cr
+// never fall on a half.
+namespace colour_words_detail {
+constexpr int32_t LUMA_DIVISOR = 255 * 1000;
+constexpr int32_t CHROMA_DIVISOR = 255 * 15625;
+constexpr uint32_t LUMA_STEP = 2 * LUMA_DIVISOR, CHROMA_STEP = 2 * CHROMA_DIVISOR;
+}  // namespace colour_words_detail
+
+// The colour word with Y taken from the integer sum alone; *onHalf tells
+// whether Y lies exactly on a half (the word then takes doubleFormLuma's Y).
+// Free of branches, so that rows of it vectorise.
+inline uint32_t colourWordBySums(uint32_t r, uint32_t g, uint32_t b, uint32_t a, bool* onHalf) {
+    using namespace colour_words_detail;
     const int32_t R = int32_t(r & 0xFF), G = int32_t(g & 0xFF), B = int32_t(b & 0xFF);
     const uint32_t luma = uint32_t(2 * (16 * LUMA_DIVISOR + 219 * (299 * R + 587 * G + 114 * B)) + LUMA_DIVISOR);
     const uint32_t cb =
         uint32_t(2 * (128 * CHROMA_DIVISOR + 56 * (-10546 * R - 20704 * G + 31250 * B)) + CHROMA_DIVISOR);
     const uint32_t cr =
         uint32_t(2 * (128 * CHROMA_DIVISOR + 56 * (31250 * R - 26168 * G - 5082 * B)) + CHROMA_DIVISOR);
-    constexpr uint32_t LUMA_STEP = 2 * LUMA_DIVISOR, CHROMA_STEP = 2 * CHROMA_DIVISOR;
-    uint32_t y = luma / LUMA_STEP;
-    if (luma % LUMA_STEP == 0) y = doubleFormLuma(r & 0xFF, g & 0xFF, b & 0xFF);
+    const uint32_t y = luma / LUMA_STEP;
+    *onHalf = luma == y * LUMA_STEP;
     return y << 24 | (cb / CHROMA_STEP) << 16 | (cr / CHROMA_STEP) << 8 | (a & 0xFF);
+}
+
+inline uint32_t rgbToColourWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    bool onHalf = false;
+    const uint32_t word = colourWordBySums(r, g, b, a, &onHalf);
+    if (onHalf) return doubleFormLuma(r & 0xFF, g & 0xFF, b & 0xFF) << 24 | (word & 0xFFFFFF);
+    return word;
 }
 
 // Colour words to RGB, the host's conversion (vgYUV2RGB):

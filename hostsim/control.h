@@ -140,7 +140,9 @@ std::vector<HsCropQuestion> hsCropQuestions();
 namespace cv { class Mat; }
 bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
 // The same without alpha: B, G, R bytes (a kind-3 picture's grey in all three).
-bool hsPictureToBgr(const OpImage* picture, cv::Mat* out);
+// With `onHostThreads` false the rows are converted on the calling thread
+// alone (for callers that run side by side on threads of their own).
+bool hsPictureToBgr(const OpImage* picture, cv::Mat* out, bool onHostThreads = true);
 // Writes a picture as a PNG file (RGB with alpha for colour pictures).
 bool hsWritePicturePng(const OpImage* picture, const std::string& path);
 

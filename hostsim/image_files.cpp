@@ -91,7 +91,40 @@ void resetImageFiles() {
     cache.clear();
 }
 
+namespace {
+
+// A row of BGR (BGRA) pixels by colourWordBySums; true when any pixel's Y
+// lies on a half (its word then needs the double form's Y).
+template <int CHANNELS>
+inline bool colourRowBySums(const uint8_t* pixels, int width, uint32_t* out) {
+    uint32_t onHalves = 0;  // a whole number, so that the loop vectorises
+    for (int x = 0; x < width; ++x) {
+        const uint8_t* p = pixels + CHANNELS * x;
+        bool onHalf;
+        out[x] = colourWordBySums(p[2], p[1], p[0], CHANNELS == 4 ? p[3] : 255, &onHalf);
+        onHalves |= uint32_t(onHalf);
+    }
+    return onHalves != 0;
+}
+
+template <int CHANNELS>
+__attribute__((target("avx2"))) bool colourRowBySumsAvx2(const uint8_t* pixels, int width, uint32_t* out) {
+    return colourRowBySums<CHANNELS>(pixels, width, out);
+}
+
+template <int CHANNELS>
+bool colourRowBySumsHere(const uint8_t* pixels, int width, uint32_t* out) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? colourRowBySumsAvx2<CHANNELS>(pixels, width, out) : colourRowBySums<CHANNELS>(pixels, width, out);
+}
+
+}  // namespace
+
 void writeColourRow(const uint8_t* pixels, int channels, int width, uint32_t* out) {
+    // BGR(A) rows in the vectorised form, done again pixel by pixel in the
+    // rare row where a Y lies on a half.
+    if (channels == 3 && !colourRowBySumsHere<3>(pixels, width, out)) return;
+    if (channels == 4 && !colourRowBySumsHere<4>(pixels, width, out)) return;
     for (int x = 0; x < width; ++x, pixels += channels) {
         uint32_t r, g, b, a = 255;
         if (channels == 1) {

@@ -13,10 +13,10 @@ namespace {
 
 // A colour picture's words as B, G, R (and A with four channels) bytes, in
 // integers (the host's conversion) and over the host's threads.
-void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out) {
+void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out, bool onHostThreads = true) {
     out->create(picture->height, picture->width, channels == 4 ? CV_8UC4 : CV_8UC3);
     const int width = picture->width;
-    forEachHostRowBand(picture->height, rowBytesOf(picture), [&](int first, int end) {
+    const auto convertRows = [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +
                                                                     size_t(y) * size_t(picture->rowStep));
@@ -29,7 +29,9 @@ void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out) {
                 if (channels == 4) o[3] = uint8_t(rgba);
             }
         }
-    });
+    };
+    if (onHostThreads) forEachHostRowBand(picture->height, rowBytesOf(picture), convertRows);
+    else convertRows(0, picture->height);
 }
 
 }  // namespace
@@ -45,14 +47,14 @@ bool hsPictureToBgra(const OpImage* picture, cv::Mat* out) {
     return true;
 }
 
-bool hsPictureToBgr(const OpImage* picture, cv::Mat* out) {
+bool hsPictureToBgr(const OpImage* picture, cv::Mat* out, bool onHostThreads) {
     if (!picture || !picture->data || !out) return false;
     if (picture->kind == OP_KIND_MASK) {
         cv::cvtColor(pictureMat(picture), *out, cv::COLOR_GRAY2BGR);
         return true;
     }
     if (picture->kind != OP_KIND_COLOUR) return false;
-    colourPictureToBytes(picture, 3, out);
+    colourPictureToBytes(picture, 3, out, onHostThreads);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/frame_writer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -18,6 +19,7 @@ struct PngEncoders {
     struct Job {
         OpImage* frame;
         std::string path;
+        cv::Mat* thumbnail;  // made when not null
     };
     std::mutex lock;
     std::condition_variable changed;
@@ -41,12 +43,50 @@ struct PngEncoders {
 
 namespace {
 
-bool encodeFrame(const OpImage* frame, const std::string& path, int pngLevel) {
+constexpr size_t SHEET_PICTURES = 16;
+constexpr int SHEET_COLUMNS = 4;
+constexpr double THUMBNAIL_WIDTH = 240.0;
+
+// How many of `written` pictures the sheet shows, and which one shows at
+// place i (evenly spaced, the first and the last among them).
+size_t sheetPlaces(size_t written) { return std::min(SHEET_PICTURES, written); }
+size_t pictureAtPlace(size_t place, size_t places, size_t written) {
+    return places == 1 ? 0 : place * (written - 1) / (places - 1);
+}
+
+// A frame's thumbnail on the sheet, from the frame's BGR bytes (what reading
+// its file back gives).
+cv::Mat thumbnailOf(const cv::Mat& frame) {
+    const double scale = THUMBNAIL_WIDTH / frame.cols;
+    cv::Mat thumb;
+    cv::resize(frame, thumb, cv::Size(), scale, scale, cv::INTER_AREA);
+    return thumb;
+}
+
+// Writes the frame's file; its thumbnail too when `thumbnail` is not null
+// and the file was written. Encoders running side by side convert their
+// frames on their own threads, leaving the host's threads to the render.
+bool encodeFrame(const OpImage* frame, const std::string& path, int pngLevel, cv::Mat* thumbnail,
+                 bool sideBySide) {
     cv::Mat bgr;
-    if (!hsPictureToBgr(frame, &bgr)) return false;
+    if (!hsPictureToBgr(frame, &bgr, !sideBySide)) return false;
     std::vector<int> settings;
     if (pngLevel >= 0) settings = {cv::IMWRITE_PNG_COMPRESSION, pngLevel};
-    return cv::imwrite(path, bgr, settings);
+    if (!cv::imwrite(path, bgr, settings)) return false;
+    if (thumbnail) *thumbnail = thumbnailOf(bgr);
+    return true;
+}
+
+// The slot for the thumbnail of the picture written at `index` when the
+// sheet shows it; null otherwise, or when the number written is not known.
+cv::Mat* thumbnailSlot(FrameWriter* writer, size_t index) {
+    if (writer->expectedPictures <= 0) return nullptr;
+    const size_t written = size_t(writer->expectedPictures);
+    const size_t places = sheetPlaces(written);
+    if (writer->thumbnails.size() != places) writer->thumbnails.assign(places, cv::Mat());
+    for (size_t place = 0; place < places; ++place)
+        if (pictureAtPlace(place, places, written) == index) return &writer->thumbnails[place];
+    return nullptr;
 }
 
 void runEncoder(PngEncoders* e, int pngLevel) {
@@ -58,7 +98,7 @@ void runEncoder(PngEncoders* e, int pngLevel) {
         e->queue.pop_front();
         e->changed.notify_all();
         hold.unlock();
-        const bool ok = encodeFrame(job.frame, job.path, pngLevel);
+        const bool ok = encodeFrame(job.frame, job.path, pngLevel, job.thumbnail, true);
         opFreeImage(job.frame);
         hold.lock();
         if (!ok) e->failed = true;
@@ -72,10 +112,11 @@ bool writeFrame(FrameWriter* writer, OpImage* frame, long number) {
     std::snprintf(name, sizeof name, "/frame_%05ld.png", number);
     const std::string path = writer->folder + name;
     if (writer->written.empty()) writer->aspect = frame->aspect;
+    cv::Mat* thumbnail = thumbnailSlot(writer, writer->paths.size());
     writer->written.push_back(int(number));
     writer->paths.push_back(path);
     if (writer->encoders <= 1) {
-        const bool ok = encodeFrame(frame, path, writer->pngLevel);
+        const bool ok = encodeFrame(frame, path, writer->pngLevel, thumbnail, false);
         opFreeImage(frame);
         return ok;
     }
@@ -88,7 +129,7 @@ bool writeFrame(FrameWriter* writer, OpImage* frame, long number) {
             // Fewer threads than asked for; none at all: written here.
         }
         if (e->threads.empty()) {
-            const bool ok = encodeFrame(frame, path, writer->pngLevel);
+            const bool ok = encodeFrame(frame, path, writer->pngLevel, thumbnail, false);
             opFreeImage(frame);
             return ok;
         }
@@ -97,7 +138,7 @@ bool writeFrame(FrameWriter* writer, OpImage* frame, long number) {
     PngEncoders& e = *writer->encoding;
     std::unique_lock<std::mutex> hold(e.lock);
     e.changed.wait(hold, [&] { return e.queue.size() < 2 * e.threads.size(); });
-    e.queue.push_back({frame, path});
+    e.queue.push_back({frame, path, thumbnail});
     e.changed.notify_all();
     return !e.failed;
 }
@@ -153,18 +194,23 @@ bool finishFrames(FrameWriter* writer) {
 
 bool writeContactSheet(const FrameWriter& writer, const std::string& path) {
     if (writer.paths.empty()) return false;
-    const size_t wanted = std::min<size_t>(16, writer.paths.size());
-    const int columns = 4;
+    const size_t wanted = sheetPlaces(writer.paths.size());
+    const int columns = SHEET_COLUMNS;
+    // The thumbnails made while encoding serve when they are the ones this
+    // sheet shows: as many pictures written as expected, every one made.
+    bool made = writer.expectedPictures == long(writer.paths.size()) && writer.thumbnails.size() == wanted;
+    for (const cv::Mat& thumb : writer.thumbnails) made = made && !thumb.empty();
     std::vector<cv::Mat> thumbs;
     std::vector<int> numbers;
     for (size_t i = 0; i < wanted; ++i) {
-        size_t index = wanted == 1 ? 0 : i * (writer.paths.size() - 1) / (wanted - 1);
-        cv::Mat frame = cv::imread(writer.paths[index], cv::IMREAD_COLOR);
-        if (frame.empty()) return false;
-        double scale = 240.0 / frame.cols;
-        cv::Mat thumb;
-        cv::resize(frame, thumb, cv::Size(), scale, scale, cv::INTER_AREA);
-        thumbs.push_back(thumb);
+        size_t index = pictureAtPlace(i, wanted, writer.paths.size());
+        if (made) {
+            thumbs.push_back(writer.thumbnails[i]);
+        } else {
+            cv::Mat frame = cv::imread(writer.paths[index], cv::IMREAD_COLOR);
+            if (frame.empty()) return false;
+            thumbs.push_back(thumbnailOf(frame));
+        }
         numbers.push_back(writer.written[index]);
     }
     const int tw = thumbs[0].cols, th = thumbs[0].rows, gap = 6, label = 18;

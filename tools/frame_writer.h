@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 #include "host/op.h"
 
 struct PngEncoders;
@@ -24,6 +26,13 @@ struct FrameWriter {
     OpImage* pendingField = nullptr;
     long pendingNumber = -1;
     std::shared_ptr<PngEncoders> encoding;  // made with the first frame
+    // The number of pictures the render is to write, when known (-1 not):
+    // the contact sheet's thumbnails are then made from the pictures as they
+    // are encoded, instead of reading the frames back from their files.
+    long expectedPictures = -1;
+    // The sheet's thumbnails by place on the sheet, made as their frames are
+    // written (each by the thread that encodes it); empty where none was made.
+    std::vector<cv::Mat> thumbnails;
 };
 
 // Takes over a picture the plug-in put for `fieldNumber`: output fields are

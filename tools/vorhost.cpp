@@ -393,6 +393,9 @@ int render(const Module& module, int argc, char** argv) {
     writer.pngLevel = pngLevel;
     // Frames are encoded side by side unless the run is held to one thread.
     writer.encoders = threads == 1 ? 1 : 3;
+    // One preview picture a field; output fields woven into one frame a
+    // frame number (a field without its partner line-doubled).
+    writer.expectedPictures = preview ? last - first + 1 : last / 2 - first / 2 + 1;
     int failed = 0;
     bool writeFailed = false;
     const auto started = std::chrono::steady_clock::now();

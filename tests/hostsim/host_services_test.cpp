@@ -18,6 +18,7 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "host/xcs.h"
+#include "hostsim/image_files.h"
 #include "model/motion_path.h"
 
 namespace {
@@ -141,6 +142,37 @@ TEST_F(HostServices, IntegerColourConversionGivesTheDoubleFormsBytesForEveryColo
         const uint32_t expected = doubleFormRgbToYuv(rgba);
         if (vgRGB2YUV(rgba) != expected && ++differing <= 5)
             ADD_FAILURE() << std::hex << rgba << ": " << vgRGB2YUV(rgba) << " instead of " << expected;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// Rows of decoded pixels (BGR for clip frames, BGRA for stills) become the
+// same words as the host's conversion of each pixel, for every colour: the
+// rows are converted a whole row at once, and the few colours whose Y lies
+// exactly on a half are among them, at every place in a row.
+TEST_F(HostServices, PixelRowsGiveTheHostsWordForEveryColour) {
+    constexpr int ROW = 4093;  // not a multiple of any vector width
+    std::vector<uint8_t> bgr(3 * ROW), bgra(4 * ROW);
+    std::vector<uint32_t> fromBgr(ROW), fromBgra(ROW);
+    long differing = 0;
+    for (uint32_t first = 0; first < (1u << 24); first += ROW) {
+        const int width = int(std::min<uint32_t>(ROW, (1u << 24) - first));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = first + uint32_t(x);
+            const uint8_t r = uint8_t(rgb >> 16), g = uint8_t(rgb >> 8), b = uint8_t(rgb);
+            const uint8_t alpha = uint8_t(rgb * 7);
+            bgr[3 * x] = b, bgr[3 * x + 1] = g, bgr[3 * x + 2] = r;
+            bgra[4 * x] = b, bgra[4 * x + 1] = g, bgra[4 * x + 2] = r, bgra[4 * x + 3] = alpha;
+        }
+        writeColourRow(bgr.data(), 3, width, fromBgr.data());
+        writeColourRow(bgra.data(), 4, width, fromBgra.data());
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = first + uint32_t(x);
+            const uint32_t opaque = vgRGB2YUV(rgb << 8 | 0xFF), withAlpha = vgRGB2YUV(rgb << 8 | (rgb * 7 & 0xFF));
+            if ((fromBgr[size_t(x)] != opaque || fromBgra[size_t(x)] != withAlpha) && ++differing <= 5)
+                ADD_FAILURE() << std::hex << rgb << ": " << fromBgr[size_t(x)] << " / " << fromBgra[size_t(x)]
+                              << " instead of " << opaque << " / " << withAlpha;
+        }
     }
     EXPECT_EQ(differing, 0);
 }

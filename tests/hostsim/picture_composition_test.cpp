@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -13,6 +15,7 @@
 #include "host/gx.h"
 #include "host/op.h"
 #include "host/tx.h"
+#include "host/vg.h"
 #include "render/test_pictures.h"
 #include "model/project.h"
 
@@ -230,6 +233,66 @@ TEST_F(PictureCompositionTest, TexturesReadAsEightBitPictures) {
     EXPECT_EQ(byte(white.get(), 0, 0), 255) << "colour files give their grey values";
     TexturePrefs outside = prefsFor("/../grey.png");
     EXPECT_EQ(txGetOpImage(&outside, OP_KIND_MASK, 0), nullptr);
+}
+
+// A texture read again comes from the host's cache: whatever a caller
+// writes into the picture it was given (a mask texture is worked on in
+// place), later reads and earlier pictures show the file's pixels, with
+// dense or padded rows, for colour pictures and masks, large and small.
+TEST_F(PictureCompositionTest, WritingATextureLeavesTheNextReadsAsTheFile) {
+    struct Case {
+        int width, height, kind, padding;
+    };
+    const Case cases[] = {
+        {800, 400, OP_KIND_COLOUR, 0}, {800, 400, OP_KIND_COLOUR, 64}, {800, 400, OP_KIND_MASK, 0},
+        {800, 400, OP_KIND_MASK, 64},  {30, 20, OP_KIND_COLOUR, 0},    {30, 20, OP_KIND_MASK, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " kind " << c.kind << " padding " << c.padding);
+        cv::Mat file(c.height, c.width, CV_8UC3);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) file.at<cv::Vec3b>(y, x) = cv::Vec3b(uint8_t(x), uint8_t(y), uint8_t(x + 3 * y));
+        const std::string name = "/still" + std::to_string(c.width) + ".png";
+        ASSERT_TRUE(cv::imwrite(homePath(name), file));
+        const cv::Mat grey = cv::imread(homePath(name), cv::IMREAD_GRAYSCALE);
+        TexturePrefs prefs;
+        initTexturePrefs(&prefs);
+        std::memset(prefs.bytes + TEXTURE_PREFS_PATH, 0, TEXTURE_PREFS_SIZE - TEXTURE_PREFS_PATH);
+        std::strcpy(reinterpret_cast<char*>(prefs.bytes + TEXTURE_PREFS_PATH), name.c_str());
+        ASSERT_TRUE(hsSetRowPadding(c.padding));
+        // The file's pixel at (x, y) as the picture holds it.
+        auto expected = [&](int x, int y) -> uint32_t {
+            if (c.kind == OP_KIND_MASK) return grey.at<uint8_t>(y, x);
+            const cv::Vec3b bgr = file.at<cv::Vec3b>(y, x);
+            return vgRGB2YUV(uint32_t(bgr[2]) << 24 | uint32_t(bgr[1]) << 16 | uint32_t(bgr[0]) << 8 | 0xFF);
+        };
+        auto showsTheFile = [&](const OpImage* p) {
+            if (!p || p->width != c.width || p->height != c.height) return false;
+            if (p->rowStep != c.width * p->pixelStep + c.padding) return false;
+            for (int y = 0; y < c.height; y += 7)
+                for (int x = 0; x < c.width; x += 5) {
+                    const uint8_t* at = static_cast<const uint8_t*>(p->data) + size_t(y) * size_t(p->rowStep);
+                    const uint32_t value = c.kind == OP_KIND_MASK ? at[x] : reinterpret_cast<const uint32_t*>(at)[x];
+                    if (value != expected(x, y)) return false;
+                }
+            return true;
+        };
+        Picture first(txGetOpImage(&prefs, c.kind, 0));
+        Picture written(txGetOpImage(&prefs, c.kind, 0));
+        ASSERT_TRUE(showsTheFile(first.get()));
+        ASSERT_TRUE(showsTheFile(written.get()));
+        for (int y = 0; y < c.height; ++y)
+            std::memset(static_cast<uint8_t*>(written->data) + size_t(y) * size_t(written->rowStep), 0x5A,
+                        size_t(written->rowStep));
+        Picture later(txGetOpImage(&prefs, c.kind, 0));
+        EXPECT_TRUE(showsTheFile(later.get())) << "read after another caller wrote its picture";
+        EXPECT_TRUE(showsTheFile(first.get())) << "read before";
+        written.reset();
+        first.reset();
+        Picture last(txGetOpImage(&prefs, c.kind, 0));
+        EXPECT_TRUE(showsTheFile(last.get())) << "read after the others were freed";
+        EXPECT_TRUE(showsTheFile(later.get()));
+    }
 }
 
 }  // namespace

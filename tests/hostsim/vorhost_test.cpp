@@ -1,9 +1,11 @@
 // The host program: its commands and its refusals.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -164,6 +166,53 @@ TEST_F(HostProgram, PngLevelChangesTheFilesNotThePixels) {
         ASSERT_EQ(a.size(), b.size());
         ASSERT_EQ(a.type(), b.type());
         EXPECT_EQ(cv::countNonZero(cv::Mat(a != b).reshape(1)), 0) << name;
+    }
+}
+
+// The contact sheet shows up to 16 evenly spaced frames, the first and the
+// last among them, four to a row: each thumbnail is the frame's file shrunk
+// to 240 pixels across, however the frames were encoded and whichever
+// fields were rendered (a range starting at an odd field starts with a
+// line-doubled frame).
+TEST_F(HostProgram, ContactSheetShowsEvenlySpacedFramesAsWritten) {
+    hostJson["frame"] = {{"width", 180}, {"height", 144}, {"aspect", 1000}};
+    hostJson["renderField"] = {{"width", 180}, {"height", 72}, {"aspect", 1000}};
+    hostJson["effect"]["fields"] = 36;
+    const std::string project = writeHostProject();
+    struct Case {
+        const char* options;
+        std::vector<int> shown;  // frame numbers on the sheet, in order
+    };
+    const Case cases[] = {
+        // 18 frames: frame i * 17 / 15 at place i.
+        {"--threads 1", {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 17}},
+        {"--threads 8", {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 17}},
+        {"--fields 3:12", {1, 2, 3, 4, 5, 6}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string out = home + "/sheet" + std::to_string(run++);
+        ProgramRun rendered = runVorhost("render " + project + " " + c.options + " --out " + out);
+        ASSERT_EQ(rendered.status, 0) << rendered.output;
+        const cv::Mat sheet = cv::imread(out + "/contact.png", cv::IMREAD_COLOR);
+        ASSERT_FALSE(sheet.empty());
+        const int gap = 6, label = 18, width = 240, height = 192;  // 180 x 144 scaled by 4/3
+        const int columns = std::min<int>(4, int(c.shown.size()));
+        const int rows = int(c.shown.size() + 3) / 4;
+        ASSERT_EQ(sheet.cols, columns * (width + gap) + gap);
+        ASSERT_EQ(sheet.rows, rows * (height + label + gap) + gap);
+        for (size_t place = 0; place < c.shown.size(); ++place) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05d.png", c.shown[place]);
+            const cv::Mat frame = cv::imread(out + name, cv::IMREAD_COLOR);
+            ASSERT_FALSE(frame.empty()) << name;
+            cv::Mat thumb;
+            cv::resize(frame, thumb, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+            const int x = gap + int(place % 4) * (width + gap), y = gap + int(place / 4) * (height + label + gap);
+            const cv::Mat shown = sheet(cv::Rect(x, y + label, width, height));
+            EXPECT_EQ(cv::countNonZero(cv::Mat(shown != thumb).reshape(1)), 0) << "place " << place << name;
+        }
     }
 }
 
