@@ -334,9 +334,6 @@ enum {
     PICTURE_SOURCE_SIZE = 1001,
     PICTURE_IMPORT_ARCHIVES = 1002
 };
-// The editor session's name for the picture that sizes the tracking tab's
-// picture box.
-constexpr int PICTURE_EDITOR_TAB = PICTURE_TRACKING_RESULTS;
 
 // Pictures of the host GUI's own set.
 enum {

@@ -141,7 +141,8 @@ int startEditorSession(const OperatorCall* call) {
         LOG_ERROR();
         return -1;
     }
-    if (const CatalogPicture* tab = resGetImage(renderTables.catalogImages, PICTURE_EDITOR_TAB)) {
+    // The tracking tab's picture sizes its picture box.
+    if (const CatalogPicture* tab = resGetImage(renderTables.catalogImages, PICTURE_TRACKING_RESULTS)) {
         tabPictureSize[0] = tab->width;
         tabPictureSize[1] = tab->height;
     }
