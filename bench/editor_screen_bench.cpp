@@ -14,19 +14,19 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
-#include "model/editor_state.h"
 #include "editor/screen.h"
 #include "host/res.h"
 #include "host/vg.h"
 #include "hostsim/control.h"
+#include "model/editor_state.h"
+#include "model/motion_path.h"
+#include "model/project.h"
+#include "model/state.h"
 #include "render/canvas_overlay.h"
 #include "render/compositor.h"
 #include "render/editor_composers.h"
 #include "render/row_bands.h"
-#include "model/motion_path.h"
 #include "thread_option.h"
-#include "model/project.h"
-#include "model/state.h"
 
 namespace {
 
@@ -180,7 +180,9 @@ static int runBench(int argc, char** argv) {
     if (!prepare()) return 1;
     std::printf("editor_screen_bench: %d threads\n", threads);
     benchmark::RegisterBenchmark("redraw/compose+show/1920x1080", redraw)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("redraw/composeOnly/1920x1080", composeOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("redraw/composeOnly/1920x1080", composeOnly)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show/whole/1920x1080", showOnly, false)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show/besidePanel/1920x1080", showOnly, true)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("dragStep/currentLayerOverCache/1920x1080", dragStep)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "hostsim/control.h"
-#include "model/motion_path.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
 
 namespace {

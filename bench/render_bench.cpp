@@ -33,13 +33,13 @@
 #include <vector>
 
 #include "hostsim/control.h"
-#include "render/compositor.h"
-#include "render/canvas_overlay.h"
-#include "thread_option.h"
-#include "render/row_bands.h"
 #include "model/editor_state.h"
-#include "render/entry.h"
 #include "model/state.h"
+#include "render/canvas_overlay.h"
+#include "render/compositor.h"
+#include "render/entry.h"
+#include "render/row_bands.h"
+#include "thread_option.h"
 
 namespace {
 

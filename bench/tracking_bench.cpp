@@ -30,14 +30,14 @@
 #include "editor/tracking_run.h"
 #include "host/vg.h"
 #include "hostsim/control.h"
-#include "render/canvas_overlay.h"
-#include "render/editor_composers.h"
-#include "render/picture.h"
-#include "render/tracking_task.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/project.h"
 #include "model/state.h"
+#include "render/canvas_overlay.h"
+#include "render/editor_composers.h"
+#include "render/picture.h"
+#include "render/tracking_task.h"
 
 namespace {
 

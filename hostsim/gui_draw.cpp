@@ -334,7 +334,6 @@ void hsDrawGui(uint32_t* argb, int width, int height, int stride) {
     drawGuiOverlaysLocked(argb, width, height, stride);
 }
 
-
 bool hsGuiScreenshotInto(uint32_t* argb, int width, int height, int stride) {
     if (!argb || width <= 0 || height <= 0 || stride < width) return false;
     if (width != vgGetScreenWidth() || height != vgGetScreenHeight()) return false;

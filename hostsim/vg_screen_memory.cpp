@@ -45,7 +45,8 @@ struct ScreenConversion {
         // The shifted sums reach from the least of the three channels to the
         // most. The luma terms are lowered by whole multiples of 256 so that
         // the least sum becomes 0: shifted, every sum is its clamp's index.
-        const int leastSum = least(luma) + std::min({least(redOfCr), least(greenOfCb) + least(greenOfCr), least(blueOfCb)});
+        const int leastSum =
+            least(luma) + std::min({least(redOfCr), least(greenOfCb) + least(greenOfCr), least(blueOfCb)});
         const int mostSum = most(luma) + std::max({most(redOfCr), most(greenOfCb) + most(greenOfCr), most(blueOfCb)});
         const int lowest = leastSum >> 8, highest = mostSum >> 8;
         for (int& term : luma) term -= lowest * 256;

@@ -3,7 +3,9 @@
 # with the diff clang-format would make. Only changed lines are checked: the
 # tree keeps its present style and is not reformatted wholesale.
 #
-#   scripts/check-format.sh [BASE]
+#   scripts/check-format.sh [--fix] [BASE]
+#
+# With --fix the changed lines are formatted in place instead.
 #
 # BASE defaults to the merge base with origin/main (else main). On main
 # itself (CI on a fresh clone) that is HEAD, so the last commit is checked
@@ -19,6 +21,11 @@ if ! command -v "$formatter" >/dev/null; then
   exit 1
 fi
 
+fix=0
+if [ "${1:-}" = "--fix" ]; then
+  fix=1
+  shift
+fi
 base=${1:-}
 if [ -z "$base" ]; then
   for ref in origin/main main; do
@@ -53,7 +60,9 @@ for file in $(printf '%s\n' "$ranges" | awk 'NF { print $1 }' | sort -u); do
   while read -r name range; do
     [ "$name" = "$file" ] && lines+=("--lines=$range")
   done <<<"$ranges"
-  if ! "$formatter" --style=file "${lines[@]}" "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" -; then
+  if [ "$fix" -eq 1 ]; then
+    "$formatter" --style=file -i "${lines[@]}" "$file"
+  elif ! "$formatter" --style=file "${lines[@]}" "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" -; then
     failed=1
   fi
 done

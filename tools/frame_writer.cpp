@@ -66,8 +66,7 @@ cv::Mat thumbnailOf(const cv::Mat& frame) {
 // Writes the frame's file; its thumbnail too when `thumbnail` is not null
 // and the file was written. Encoders running side by side convert their
 // frames on their own threads, leaving the host's threads to the render.
-bool encodeFrame(const OpImage* frame, const std::string& path, int pngLevel, cv::Mat* thumbnail,
-                 bool sideBySide) {
+bool encodeFrame(const OpImage* frame, const std::string& path, int pngLevel, cv::Mat* thumbnail, bool sideBySide) {
     cv::Mat bgr;
     if (!hsPictureToBgr(frame, &bgr, !sideBySide)) return false;
     std::vector<int> settings;

@@ -52,7 +52,6 @@
 #include "host/vg.h"
 #include "hostsim/control.h"
 #include "hostsim/text16.h"
-#include "tools/help_texts.h"
 #include "model/archive_records.h"
 #include "model/byte_io.h"
 #include "model/editor_state.h"
@@ -62,6 +61,7 @@
 #include "model/project_records.h"
 #include "model/record_layout.h"
 #include "model/state.h"
+#include "tools/help_texts.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -3,14 +3,14 @@
 // background-pan drag.
 #include <cstring>
 
-#include "editor/session/background_placement.h"
 #include "editor/loop_handlers.h"
-#include "editor/picture_requester.h"
-#include "editor/screen.h"
 #include "editor/panels/choice_requesters.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/refresh.h"
+#include "editor/picture_requester.h"
+#include "editor/screen.h"
+#include "editor/session/background_placement.h"
 #include "host/main.h"
 #include "host/tx.h"
 #include "host/vg.h"
@@ -265,10 +265,8 @@ int handleBackgroundTabGadget(EditorLoop&, const GuiMessage& message) {
         chooseSource();
     else if (element == p.backgroundFitPopup)
         chooseFit(value);
-    else if (element == p.backgroundZoomSlider)
-        slideZoom(message.gadget.subType, value, dragState);
-    else if (element == p.backgroundPositionButton)
-        startBackgroundPan(dragState);
+    else if (element == p.backgroundZoomSlider) slideZoom(message.gadget.subType, value, dragState);
+    else if (element == p.backgroundPositionButton) startBackgroundPan(dragState);
     else
         return -1;
     return 0;

@@ -2,14 +2,14 @@
 // edge, and the copy and paste of these settings between layers.
 #include "editor/loop_handlers.h"
 
-#include "editor/session/clipboards.h"
 #include "editor/drag_state.h"
-#include "editor/picture_requester.h"
-#include "editor/screen.h"
 #include "editor/panels/choice_requesters.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/refresh.h"
+#include "editor/picture_requester.h"
+#include "editor/screen.h"
+#include "editor/session/clipboards.h"
 #include "host/tx.h"
 #include "model/editor_state.h"
 #include "render/undo_history.h"

@@ -1,13 +1,13 @@
 #include "editor/canvas_points.h"
 
-#include "editor/screen.h"
 #include "editor/panels/editor_panels.h"
+#include "editor/screen.h"
 #include "host/lst.h"
 #include "host/vg.h"
-#include "render/canvas_overlay.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/canvas_overlay.h"
 
 CanvasPoint pictureFromScreen(int16_t x, int16_t y) {
     return CanvasPoint{int16_t(x - pictureScreenOrigin[0]), int16_t(y - pictureScreenOrigin[1])};

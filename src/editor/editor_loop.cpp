@@ -4,20 +4,20 @@
 #include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
 #include "editor/mode_commands.h"
-#include "editor/screen.h"
-#include "editor/tracking_run.h"
 #include "editor/panels/choice_requesters.h"
 #include "editor/panels/panel_calls.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/settings_dialogs.h"
 #include "editor/panels/small_panels.h"
+#include "editor/screen.h"
+#include "editor/tracking_run.h"
 #include "host/msgq.h"
-#include "render/keyframe_helpers.h"
-#include "model/motion_path.h"
 #include "model/editor_callbacks.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/log.h"
+#include "model/motion_path.h"
+#include "render/editor_session.h"
+#include "render/keyframe_helpers.h"
 #include "render/undo_history.h"
 
 namespace {
@@ -270,28 +270,17 @@ LoopStep carryOutGadget(EditorLoop& loop, const GuiMessage& message) {
 
 GadgetHandler gadgetHandler(GadgetGroup group) {
     switch (group) {
-    case GadgetGroup::None:
-        return nullptr;
-    case GadgetGroup::ToolBar:
-        return handleToolBarGadget;
-    case GadgetGroup::LayerButtons:
-        return handleLayerTabGadget;
-    case GadgetGroup::KeyframeButtons:
-        return handleKeyframeGadget;
-    case GadgetGroup::BackgroundTab:
-        return handleBackgroundTabGadget;
-    case GadgetGroup::LayerTab:
-        return handleLayerTabGadget;
-    case GadgetGroup::BorderTab:
-        return handleBorderTabGadget;
-    case GadgetGroup::MotionTab:
-        return handleKeyframeGadget;
-    case GadgetGroup::KeyframeTab:
-        return handleKeyframeGadget;
-    case GadgetGroup::TrackingTab:
-        return handleTrackingTabGadget;
-    case GadgetGroup::ExtrasTab:
-        return handleExtrasTabGadget;
+    case GadgetGroup::None: return nullptr;
+    case GadgetGroup::ToolBar: return handleToolBarGadget;
+    case GadgetGroup::LayerButtons: return handleLayerTabGadget;
+    case GadgetGroup::KeyframeButtons: return handleKeyframeGadget;
+    case GadgetGroup::BackgroundTab: return handleBackgroundTabGadget;
+    case GadgetGroup::LayerTab: return handleLayerTabGadget;
+    case GadgetGroup::BorderTab: return handleBorderTabGadget;
+    case GadgetGroup::MotionTab: return handleKeyframeGadget;
+    case GadgetGroup::KeyframeTab: return handleKeyframeGadget;
+    case GadgetGroup::TrackingTab: return handleTrackingTabGadget;
+    case GadgetGroup::ExtrasTab: return handleExtrasTabGadget;
     }
     return nullptr;
 }

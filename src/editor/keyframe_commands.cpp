@@ -3,27 +3,27 @@
 #include <cmath>
 
 #include "editor/canvas_points.h"
-#include "editor/session/clipboards.h"
 #include "editor/drag_state.h"
 #include "editor/loop_handlers.h"
-#include "editor/screen.h"
 #include "editor/panels/choice_requesters.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/tab_building.h"
+#include "editor/screen.h"
+#include "editor/session/clipboards.h"
 #include "host/tx.h"
 #include "host/vreq.h"
-#include "render/interpolation.h"
-#include "render/keyframe_helpers.h"
-#include "render/layer_sources.h"
-#include "model/motion_path.h"
 #include "model/catalog_numbers.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/editor_session.h"
+#include "render/interpolation.h"
+#include "render/keyframe_helpers.h"
+#include "render/layer_sources.h"
 #include "render/undo_history.h"
 
 namespace {
@@ -610,15 +610,12 @@ void showFramesText(uint32_t element, int32_t frames) {
 int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message) {
     const uint32_t element = uint32_t(message.gadget.element);
     switch (gadgetGroupOf(editorPanels, element)) {
-    case GadgetGroup::KeyframeButtons:
-        return navigate(element);
+    case GadgetGroup::KeyframeButtons: return navigate(element);
     case GadgetGroup::MotionTab:
         if (!isTab(TAB_MOTION)) return -1;
         if (handlePathGadget(loop, message) == 0) return 0;
         return motionTabKeyframeGadget(loop, message, element);
-    case GadgetGroup::KeyframeTab:
-        return isTab(TAB_KEYFRAME) ? keyframeTabGadget(loop, message, element) : -1;
-    default:
-        return -1;
+    case GadgetGroup::KeyframeTab: return isTab(TAB_KEYFRAME) ? keyframeTabGadget(loop, message, element) : -1;
+    default: return -1;
     }
 }

@@ -3,19 +3,19 @@
 // gives that layer the current layer's range and a copy of its keyframes.
 #include "editor/canvas_points.h"
 #include "editor/loop_handlers.h"
-#include "editor/screen.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
+#include "editor/screen.h"
 #include "host/lst.h"
 #include "host/vg.h"
 #include "host/vreq.h"
-#include "render/keyframe_helpers.h"
-#include "model/motion_path.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
 #include "render/undo_history.h"
 
 namespace {

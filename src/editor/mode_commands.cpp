@@ -1,19 +1,19 @@
 #include "editor/mode_commands.h"
 
 #include "editor/loop_handlers.h"
-#include "editor/preview_commands.h"
-#include "editor/screen.h"
 #include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/small_panels.h"
 #include "editor/panels/tab_contents.h"
-#include "render/keyframe_helpers.h"
-#include "model/motion_path.h"
+#include "editor/preview_commands.h"
+#include "editor/screen.h"
 #include "model/editor_state.h"
 #include "model/log.h"
+#include "model/motion_path.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
 #include "render/undo_history.h"
 
 void showCurrentFrameOnSlider() {

@@ -1,17 +1,17 @@
 // The motion tab's commands on the layer's whole path: its first and last
 // frame, the path move, the mirror and time-reversal transforms, the reset
 // and the copy of the keyframes to another layer.
-#include "editor/keyframe_commands.h"
 #include "editor/drag_state.h"
+#include "editor/keyframe_commands.h"
 #include "editor/loop_handlers.h"
-#include "editor/screen.h"
 #include "editor/panels/choice_requesters.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/refresh.h"
-#include "render/keyframe_helpers.h"
-#include "model/motion_path.h"
+#include "editor/screen.h"
 #include "model/editor_state.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
 #include "render/undo_history.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include "editor/screen.h"
 #include "host/op.h"
 #include "host/tx.h"
-#include "render/keyframe_helpers.h"
-#include "render/tracking_keyframes.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
+#include "render/tracking_keyframes.h"
 
 namespace {
 

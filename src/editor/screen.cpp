@@ -5,16 +5,16 @@
 #include "editor/drag_state.h"
 #include "editor/panels/panel_calls.h"
 #include "editor/panels/small_panels.h"
-#include "model/editor_state.h"
 #include "host/vg.h"
+#include "model/editor_state.h"
+#include "model/motion_path.h"
+#include "model/project.h"
+#include "model/state.h"
 #include "render/canvas_overlay.h"
 #include "render/editor_composers.h"
 #include "render/keyframe_drawing.h"
 #include "render/layer_renderer.h"
 #include "render/row_bands.h"
-#include "model/motion_path.h"
-#include "model/project.h"
-#include "model/state.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "editor/tracking_run.h"
 
-#include "editor/screen.h"
 #include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/small_panels.h"
+#include "editor/screen.h"
 #include "host/vg.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"

@@ -4,10 +4,10 @@
 
 #include "host/kdtl.h"
 #include "host/vg.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 
 uint32_t readRecordU32(const uint8_t* bytes, int offset) {
     return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |

@@ -1,7 +1,7 @@
 #include "model/project_records.h"
 
-#include "model/editor_state.h"
 #include "host/vg.h"
+#include "model/editor_state.h"
 
 namespace {
 

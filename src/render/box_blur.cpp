@@ -7,13 +7,13 @@
 #include <cstring>
 #include <utility>
 
+#include "model/log.h"
+#include "model/memory.h"
 #include "render/blits.h"
 #include "render/cpu_features.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
 #include "render/window_divider.h"
-#include "model/log.h"
-#include "model/memory.h"
 
 namespace {
 

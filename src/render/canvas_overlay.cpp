@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "host/vg.h"
-#include "render/picture_access.h"
-#include "render/rotation.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
 #include "model/log.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/picture_access.h"
+#include "render/rotation.h"
 
 CanvasOverlayState canvasOverlay;
 

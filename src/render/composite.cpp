@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "model/log.h"
 #include "render/cpu_features.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
-#include "model/log.h"
 
 namespace {
 

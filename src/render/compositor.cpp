@@ -9,6 +9,9 @@
 #include "host/main.h"
 #include "host/nsl.h"
 #include "host/tx.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/state.h"
 #include "render/background_steps.h"
 #include "render/blits.h"
 #include "render/kept_scales.h"
@@ -16,9 +19,6 @@
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
 #include "render/picture_access.h"
-#include "model/editor_state.h"
-#include "model/log.h"
-#include "model/state.h"
 
 namespace {
 

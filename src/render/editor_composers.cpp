@@ -7,18 +7,18 @@
 #include "host/nsl.h"
 #include "host/tx.h"
 #include "host/vg.h"
+#include "model/log.h"
+#include "model/motion_path.h"
+#include "model/state.h"
 #include "render/background_steps.h"
 #include "render/blits.h"
 #include "render/canvas_overlay.h"
-#include "render/keyframe_drawing.h"
 #include "render/kept_scales.h"
+#include "render/keyframe_drawing.h"
 #include "render/layer_outlines.h"
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
 #include "render/picture_access.h"
-#include "model/motion_path.h"
-#include "model/log.h"
-#include "model/state.h"
 
 namespace {
 
@@ -280,10 +280,8 @@ OpImage* newEditorCanvas(const EditorCanvasGeometry& g, Region* r, bool regionFi
     }
     canvas->aspect = SQUARE_PIXELS;
     *r = Region{canvas, g.sx, g.sy, g.x0, g.y0, g.frameWidth, g.frameHeight, false};
-    if (regionFilledNext)
-        refillMargins(*r);
-    else
-        fillRect(canvas, 0, 0, canvas->width, canvas->height, vgGetNewGuiColorYUV(GUI_CANVAS_COLOUR));
+    if (regionFilledNext) refillMargins(*r);
+    else fillRect(canvas, 0, 0, canvas->width, canvas->height, vgGetNewGuiColorYUV(GUI_CANVAS_COLOUR));
     return canvas;
 }
 

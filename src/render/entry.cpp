@@ -5,17 +5,17 @@
 
 #include "host/main.h"
 #include "host/parser.h"
-#include "render/compositor.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_callbacks.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/home_path.h"
 #include "model/log.h"
 #include "model/project_file.h"
-#include "render/render_startup.h"
 #include "model/state.h"
 #include "model/version.h"
+#include "render/compositor.h"
+#include "render/editor_session.h"
+#include "render/render_startup.h"
 
 namespace {
 

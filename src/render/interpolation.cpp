@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "model/motion_path.h"
 #include "model/log.h"
+#include "model/motion_path.h"
 
 namespace {
 

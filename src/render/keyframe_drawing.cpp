@@ -7,6 +7,10 @@
 #include "host/tx.h"
 #include "host/vg.h"
 #include "host/xcs.h"
+#include "model/log.h"
+#include "model/memory.h"
+#include "model/motion_path.h"
+#include "model/state.h"
 #include "render/canvas_overlay.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
@@ -16,10 +20,6 @@
 #include "render/rotation.h"
 #include "render/selection_frame.h"
 #include "render/text_picture.h"
-#include "model/motion_path.h"
-#include "model/log.h"
-#include "model/memory.h"
-#include "model/state.h"
 
 namespace {
 

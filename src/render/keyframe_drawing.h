@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "host/op.h"
-#include "render/editor_view.h"
 #include "model/project.h"
+#include "render/editor_view.h"
 
 // The keyframe a layer is drawn at on the keyframe canvas, or null.
 const Keyframe* keyframeDrawnFor(const Layer* layer, const EditorView& view);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "model/motion_path.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
 #include "render/undo_history.h"
 

@@ -3,11 +3,11 @@
 #include "host/tx.h"
 #include "host/vg.h"
 #include "host/vreq.h"
+#include "model/log.h"
+#include "model/state.h"
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
 #include "render/text_picture.h"
-#include "model/log.h"
-#include "model/state.h"
 
 namespace {
 

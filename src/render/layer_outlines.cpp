@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "host/vg.h"
+#include "model/log.h"
 #include "render/canvas_overlay.h"
 #include "render/interpolation.h"
 #include "render/picture_access.h"
 #include "render/rotation.h"
-#include "model/log.h"
 
 namespace {
 

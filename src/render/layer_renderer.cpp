@@ -5,6 +5,10 @@
 
 #include "host/gx.h"
 #include "host/tx.h"
+#include "model/editor_state.h"
+#include "model/log.h"
+#include "model/motion_path.h"
+#include "model/state.h"
 #include "render/blits.h"
 #include "render/box_blur.h"
 #include "render/canvas_overlay.h"
@@ -18,10 +22,6 @@
 #include "render/row_bands.h"
 #include "render/text_picture.h"
 #include "render/video_levels.h"
-#include "model/motion_path.h"
-#include "model/editor_state.h"
-#include "model/log.h"
-#include "model/state.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "host/op.h"
+#include "model/project.h"
 #include "render/interpolation.h"
 #include "render/picture.h"
-#include "model/project.h"
 
 // Draws the layer at a field into the preview composer's picture; position
 // is the layer's place in the list from the head (its animation slot).

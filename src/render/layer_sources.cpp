@@ -6,10 +6,10 @@
 #include "host/kdtl.h"
 #include "host/tx.h"
 #include "host/vm.h"
-#include "render/picture.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/state.h"
+#include "render/picture.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "render/interpolation.h"
-#include "render/keyframe_helpers.h"
-#include "render/layer_sources.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/interpolation.h"
+#include "render/keyframe_helpers.h"
+#include "render/layer_sources.h"
 #include "render/validation.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <utility>
 
-#include "render/blits.h"
-#include "render/picture_access.h"
-#include "render/row_bands.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/state.h"
+#include "render/blits.h"
+#include "render/picture_access.h"
+#include "render/row_bands.h"
 
 namespace {
 

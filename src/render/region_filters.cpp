@@ -3,13 +3,13 @@
 #include <cassert>
 #include <cstring>
 
+#include "model/log.h"
+#include "model/memory.h"
+#include "model/project.h"
 #include "render/blits.h"
 #include "render/box_blur.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
-#include "model/log.h"
-#include "model/memory.h"
-#include "model/project.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "render/selection_frame.h"
 
-#include "render/picture_access.h"
 #include "model/log.h"
+#include "render/picture_access.h"
 
 void setSelectionFrame(Layer* layer, const Keyframe* keyframe, int width, int height, double xScale, double yScale) {
     if (!layer || !keyframe) {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "host/vt.h"
-#include "render/blits.h"
 #include "model/log.h"
 #include "model/state.h"
+#include "render/blits.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 
 #include "host/lst.h"
 #include "host/vg.h"
-#include "render/canvas_overlay.h"
-#include "render/editor_composers.h"
-#include "render/picture.h"
-#include "render/row_bands.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/state.h"
+#include "render/canvas_overlay.h"
+#include "render/editor_composers.h"
+#include "render/picture.h"
+#include "render/row_bands.h"
 
 namespace {
 

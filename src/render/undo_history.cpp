@@ -1,10 +1,10 @@
 #include "render/undo_history.h"
 
-#include "model/motion_path.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "host/main.h"
 #include "host/vg.h"
-#include "render/layer_sources.h"
 #include "model/editor_state.h"
 #include "model/home_path.h"
 #include "model/memory.h"
 #include "model/state.h"
+#include "render/layer_sources.h"
 
 namespace {
 

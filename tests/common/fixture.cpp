@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "render/canvas_overlay.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
-#include "render/render_startup.h"
 #include "model/state.h"
+#include "render/canvas_overlay.h"
+#include "render/render_startup.h"
 
 void HostTest::SetUp() {
     char pattern[] = "/tmp/vortest-XXXXXX";

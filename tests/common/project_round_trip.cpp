@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "model/editor_state.h"
 #include "host/logger.h"
 #include "host/lst.h"
 #include "hostsim/control.h"
+#include "model/editor_state.h"
 #include "model/project_file.h"
 #include "model/state.h"
 

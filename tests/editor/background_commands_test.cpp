@@ -4,9 +4,9 @@
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
 
-#include "editor/session/background_placement.h"
 #include "editor/command_fixture.h"
 #include "editor/screen.h"
+#include "editor/session/background_placement.h"
 #include "host/vg.h"
 #include "render/undo_history.h"
 

@@ -9,15 +9,15 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/test_media.h"
-#include "editor/session/clipboards.h"
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "editor/panels/choice_requesters.h"
 #include "editor/panels/editor_panels.h"
+#include "editor/session/clipboards.h"
 #include "model/editor_callbacks.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 
 namespace {
 

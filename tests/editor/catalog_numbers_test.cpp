@@ -34,14 +34,10 @@ struct Catalogs {
 
 bool kindOfName(const std::string& name, Catalog* catalog) {
     auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
-    if (starts("HOST_PICTURE_"))
-        *catalog = Catalog::HOST_PICTURES;
-    else if (starts("PICTURE_"))
-        *catalog = Catalog::PICTURES;
-    else if (starts("STRING_") || starts("HELP_"))
-        *catalog = Catalog::STRINGS;
-    else
-        return false;
+    if (starts("HOST_PICTURE_")) *catalog = Catalog::HOST_PICTURES;
+    else if (starts("PICTURE_")) *catalog = Catalog::PICTURES;
+    else if (starts("STRING_") || starts("HELP_")) *catalog = Catalog::STRINGS;
+    else return false;
     return true;
 }
 
@@ -67,24 +63,18 @@ std::vector<NamedNumber> readNamedNumbers(const std::string& header, std::vector
         if (line.empty()) continue;
         std::smatch match;
         Catalog catalog = Catalog::STRINGS;
-        if (!std::regex_match(line, match, entry))
-            problems->push_back("unreadable line: " + line);
-        else if (!kindOfName(match[1], &catalog))
-            problems->push_back(match[1].str() + ": the prefix names no catalog");
-        else
-            named.push_back({match[1], std::stoi(match[2]), catalog});
+        if (!std::regex_match(line, match, entry)) problems->push_back("unreadable line: " + line);
+        else if (!kindOfName(match[1], &catalog)) problems->push_back(match[1].str() + ": the prefix names no catalog");
+        else named.push_back({match[1], std::stoi(match[2]), catalog});
     }
     return named;
 }
 
 bool hasEntry(const Catalogs& catalogs, const NamedNumber& n) {
     switch (n.catalog) {
-    case Catalog::STRINGS:
-        return resGetString(catalogs.strings, n.number) != nullptr;
-    case Catalog::PICTURES:
-        return resGetImage(catalogs.pictures, n.number) != nullptr;
-    case Catalog::HOST_PICTURES:
-        return resGetImage(catalogs.hostPictures, n.number) != nullptr;
+    case Catalog::STRINGS: return resGetString(catalogs.strings, n.number) != nullptr;
+    case Catalog::PICTURES: return resGetImage(catalogs.pictures, n.number) != nullptr;
+    case Catalog::HOST_PICTURES: return resGetImage(catalogs.hostPictures, n.number) != nullptr;
     }
     return false;
 }

@@ -9,9 +9,9 @@
 #include "editor/editor_loop.h"
 #include "editor/panels/choice_requesters.h"
 #include "model/catalog_text.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "host/msgq.h"
 #include "host/vreq.h"
 #include "model/editor_callbacks.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 
 // Opens an editor session as the host's edit call does, with the editor's
 // callbacks installed first: the session's answer, 0 when it started.

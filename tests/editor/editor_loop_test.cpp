@@ -2,21 +2,21 @@
 // state (idle, dragging, picking a layer, tracking), the draining of queued
 // key presses after a nudge, the slider protocol, failed receives and the
 // close that ends a session with the project saved.
+#include "editor/editor_loop.h"
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "editor/command_fixture.h"
 #include "editor/drag_state.h"
-#include "editor/editor_loop.h"
-#include "editor/screen.h"
 #include "editor/panels/panel_calls.h"
 #include "editor/panels/small_panels.h"
+#include "editor/screen.h"
 #include "host/msgq.h"
 #include "model/editor_callbacks.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
-#include "render/entry.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "render/editor_session.h"
+#include "render/entry.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "editor/command_fixture.h"
 #include "editor/editor_loop.h"
 #include "host/logger.h"
-#include "render/canvas_overlay.h"
 #include "model/archive_save.h"
 #include "model/editor_callbacks.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
-#include "render/entry.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "render/canvas_overlay.h"
+#include "render/editor_session.h"
+#include "render/entry.h"
 
 namespace {
 

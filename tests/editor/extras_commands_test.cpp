@@ -7,10 +7,10 @@
 
 #include "editor/command_fixture.h"
 #include "editor/extras_commands.h"
-#include "model/archive_save.h"
-#include "render/archive_load.h"
 #include "model/archive_records.h"
+#include "model/archive_save.h"
 #include "model/memory.h"
+#include "render/archive_load.h"
 #include "render/undo_history.h"
 
 namespace {

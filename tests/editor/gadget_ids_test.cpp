@@ -25,10 +25,8 @@ const GadgetGroupList* findList(GadgetGroup group) {
 // A group in a failure message, by its first gadget.
 void PrintTo(GadgetGroup group, std::ostream* out) {
     const GadgetGroupList* list = findList(group);
-    if (list && list->count)
-        *out << "the group of " << list->handles[0].name;
-    else
-        *out << "no group (" << uint32_t(group) << ")";
+    if (list && list->count) *out << "the group of " << list->handles[0].name;
+    else *out << "no group (" << uint32_t(group) << ")";
 }
 
 namespace {

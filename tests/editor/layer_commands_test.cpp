@@ -20,10 +20,10 @@
 #include "host/vg.h"
 #include "host/vt.h"
 #include "model/editor_callbacks.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 #include "render/undo_history.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "editor/editor_loop.h"
 #include "editor/panels/layer_list.h"
 #include "host/xcs.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "common/fixture.h"
 #include "editor/editor_loop.h"
-#include "editor/session/session_state.h"
 #include "editor/panels/small_panels.h"
+#include "editor/session/session_state.h"
 #include "host/msgq.h"
 #include "model/editor_callbacks.h"
+#include "model/state.h"
 #include "render/editor_session.h"
 #include "render/entry.h"
-#include "model/state.h"
 
 namespace {
 

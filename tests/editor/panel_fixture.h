@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/session/clipboards.h"
-#include "editor/screen.h"
 #include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/tab_contents.h"
+#include "editor/screen.h"
+#include "editor/session/clipboards.h"
 #include "host/msgq.h"
 #include "host/res.h"
 #include "host/vreq.h"

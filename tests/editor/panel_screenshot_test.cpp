@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 
-#include "render/editor_session.h"
 #include "editor/panel_fixture.h"
+#include "render/editor_session.h"
 
 namespace {
 

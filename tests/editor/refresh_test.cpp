@@ -4,8 +4,8 @@
 // of each tab's own rules, the compact form and the tracking picture box.
 #include <set>
 
-#include "render/editor_session.h"
 #include "editor/panel_fixture.h"
+#include "render/editor_session.h"
 
 namespace {
 

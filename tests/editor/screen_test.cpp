@@ -5,11 +5,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <string>
 
-#include "editor/session/background_placement.h"
-#include "model/editor_state.h"
 #include "editor/screen.h"
+#include "editor/session/background_placement.h"
 #include "host/res.h"
 #include "host/vg.h"
+#include "model/editor_state.h"
 #include "render/editor_composers.h"
 #include "render/render_fixture.h"
 

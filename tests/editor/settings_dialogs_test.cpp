@@ -12,9 +12,9 @@
 #include "editor/editor_loop.h"
 #include "editor/panels/settings_dialogs.h"
 #include "host/vg.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 
 namespace {
 

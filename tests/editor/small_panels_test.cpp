@@ -8,14 +8,14 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "editor/editor_loop.h"
-#include "editor/screen.h"
 #include "editor/panels/catalog_pictures.h"
 #include "editor/panels/small_panels.h"
+#include "editor/screen.h"
 #include "host/res.h"
 #include "host/xcs.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "render/editor_session.h"
 #include "editor/panel_fixture.h"
-#include "editor/session/background_placement.h"
 #include "editor/panels/background_zoom_slider.h"
 #include "editor/panels/tab_building.h"
+#include "editor/session/background_placement.h"
+#include "render/editor_session.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // tracker, range, interval and anchor settings, turning results into
 // keyframes and starting a run, including the starts that fail.
 #include "editor/tracking_commands.h"
-#include "editor/tracking_session.h"
 #include "editor/panels/panel_building.h"
+#include "editor/tracking_session.h"
 #include "host/logger.h"
 #include "host/res.h"
 #include "model/memory.h"

@@ -14,10 +14,10 @@
 #include "editor/panels/small_panels.h"
 #include "host/msgq.h"
 #include "host/task.h"
-#include "render/tracking_task.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/editor_session.h"
+#include "render/tracking_task.h"
 
 constexpr int FRAMES = 12, CLIP = 0x71;
 

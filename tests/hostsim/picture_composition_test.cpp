@@ -16,8 +16,8 @@
 #include "host/op.h"
 #include "host/tx.h"
 #include "host/vg.h"
-#include "render/test_pictures.h"
 #include "model/project.h"
+#include "render/test_pictures.h"
 
 namespace {
 
@@ -248,10 +248,12 @@ TEST_F(PictureCompositionTest, WritingATextureLeavesTheNextReadsAsTheFile) {
         {800, 400, OP_KIND_MASK, 64},  {30, 20, OP_KIND_COLOUR, 0},    {30, 20, OP_KIND_MASK, 64},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " kind " << c.kind << " padding " << c.padding);
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " kind " << c.kind << " padding "
+                                        << c.padding);
         cv::Mat file(c.height, c.width, CV_8UC3);
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) file.at<cv::Vec3b>(y, x) = cv::Vec3b(uint8_t(x), uint8_t(y), uint8_t(x + 3 * y));
+            for (int x = 0; x < c.width; ++x)
+                file.at<cv::Vec3b>(y, x) = cv::Vec3b(uint8_t(x), uint8_t(y), uint8_t(x + 3 * y));
         const std::string name = "/still" + std::to_string(c.width) + ".png";
         ASSERT_TRUE(cv::imwrite(homePath(name), file));
         const cv::Mat grey = cv::imread(homePath(name), cv::IMREAD_GRAYSCALE);

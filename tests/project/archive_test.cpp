@@ -18,14 +18,14 @@
 #include "common/layer_builder.h"
 #include "host/res.h"
 #include "host/vg.h"
-#include "project/fixture_bytes.h"
-#include "model/archive_save.h"
-#include "render/archive_load.h"
 #include "model/archive_records.h"
+#include "model/archive_save.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "project/fixture_bytes.h"
+#include "render/archive_load.h"
 #include "render/undo_history.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/fixture.h"
-#include "render/entry.h"
 #include "model/home_path.h"
+#include "render/entry.h"
 
 namespace {
 

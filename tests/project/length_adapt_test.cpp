@@ -8,14 +8,13 @@
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
 #include "model/editor_state.h"
-#include "render/interpolation.h"
-#include "model/motion_path.h"
-#include "model/editor_state.h"
-#include "render/length_adapt.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/project_file.h"
-#include "render/render_startup.h"
 #include "model/state.h"
+#include "render/interpolation.h"
+#include "render/length_adapt.h"
+#include "render/render_startup.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "common/fixture.h"
 #include "common/test_media.h"
-#include "model/editor_state.h"
 #include "host/logger.h"
-#include "render/entry.h"
+#include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/project_file.h"
-#include "render/render_startup.h"
 #include "model/state.h"
+#include "render/entry.h"
+#include "render/render_startup.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "host/vg.h"
 #include "model/memory.h"
 #include "model/project.h"
-#include "render/render_startup.h"
 #include "model/state.h"
+#include "render/render_startup.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "project_builders.h"
 #include "model/archive_save.h"
 #include "model/project_file.h"
+#include "project_builders.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "host/vg.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
-#include "render/render_startup.h"
 #include "model/state.h"
+#include "render/render_startup.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "common/fixture.h"
 #include "host/logger.h"
+#include "model/memory.h"
 #include "render/box_blur.h"
 #include "render/test_pictures.h"
-#include "model/memory.h"
 
 namespace {
 

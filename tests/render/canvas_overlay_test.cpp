@@ -13,11 +13,11 @@
 #include "host/logger.h"
 #include "host/res.h"
 #include "host/vg.h"
-#include "render/test_pictures.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/test_pictures.h"
 
 namespace {
 

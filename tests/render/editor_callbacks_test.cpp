@@ -6,10 +6,10 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "editor/editor_loop.h"
-#include "render/keyframe_helpers.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
 #include "render/undo_history.h"
 
 namespace {

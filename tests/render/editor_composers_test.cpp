@@ -119,8 +119,8 @@ TEST_F(EditorComposers, ZoomOutMarginsStayTheGuiColourUnderEveryFillingBackgroun
         SCOPED_TRACE(c.name);
         project.backgroundKind = c.kind;
         project.backgroundFit = c.fit;
-        project.backgroundStill = c.stillExists ? homePicture("red.png", cv::Mat(30, 40, CV_8UC3, RED_BGR))
-                                                : prefsNaming("/media/none.png");
+        project.backgroundStill =
+            c.stillExists ? homePicture("red.png", cv::Mat(30, 40, CV_8UC3, RED_BGR)) : prefsNaming("/media/none.png");
         for (int which : {1, 0}) {  // the background alone; with (no) layers
             Picture p(composeCanvasAtKeyframe(ALL_LAYERS, which, view));
             ASSERT_NE(p, nullptr);

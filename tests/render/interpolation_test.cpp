@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "common/fixture.h"
-#include "render/test_layers.h"
-#include "model/motion_path.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
+#include "render/test_layers.h"
 
 namespace {
 

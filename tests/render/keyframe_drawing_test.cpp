@@ -8,11 +8,11 @@
 #include "common/layer_builder.h"
 #include "host/vg.h"
 #include "host/xcs.h"
+#include "model/memory.h"
 #include "render/canvas_overlay.h"
 #include "render/editor_composers.h"
 #include "render/keyframe_drawing.h"
 #include "render/render_fixture.h"
-#include "model/memory.h"
 
 namespace {
 

@@ -7,13 +7,12 @@
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
 #include "model/editor_state.h"
+#include "model/memory.h"
+#include "model/motion_path.h"
+#include "model/state.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
-#include "model/motion_path.h"
-#include "model/editor_state.h"
 #include "render/length_adapt.h"
-#include "model/memory.h"
-#include "model/state.h"
 #include "render/undo_history.h"
 
 namespace {

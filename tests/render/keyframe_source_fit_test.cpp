@@ -5,9 +5,9 @@
 #include "common/test_media.h"
 #include "host/tx.h"
 #include "host/vg.h"
+#include "model/state.h"
 #include "render/keyframe_helpers.h"
 #include "render/text_picture.h"
-#include "model/state.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "common/fixture.h"
 #include "host/logger.h"
 #include "host/vg.h"
+#include "model/memory.h"
+#include "model/motion_path.h"
 #include "render/canvas_overlay.h"
 #include "render/test_layers.h"
 #include "render/test_pictures.h"
-#include "model/motion_path.h"
-#include "model/memory.h"
 
 namespace {
 

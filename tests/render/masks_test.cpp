@@ -4,10 +4,10 @@
 
 #include "common/fixture.h"
 #include "host/logger.h"
-#include "render/masks.h"
-#include "render/test_pictures.h"
 #include "model/project.h"
 #include "model/state.h"
+#include "render/masks.h"
+#include "render/test_pictures.h"
 
 namespace {
 

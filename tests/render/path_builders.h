@@ -8,10 +8,10 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "host/logger.h"
-#include "model/motion_path.h"
-#include "render/path/spline_curve.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/path/spline_curve.h"
 
 struct NodeSpec {
     int32_t kind;

@@ -1,8 +1,8 @@
 // Rebuilding motion paths from keyframes at the editor canvas's scale, and
 // the frame at which a layer passes a path keyframe.
-#include "path_builders.h"
 #include "model/editor_state.h"
 #include "model/project_file.h"
+#include "path_builders.h"
 #include "render/render_startup.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "common/fixture.h"
 #include "host/logger.h"
+#include "model/memory.h"
 #include "render/region_filters.h"
 #include "render/test_pictures.h"
-#include "model/memory.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "common/fixture.h"
 #include "common/test_media.h"
 #include "host/tx.h"
-#include "render/picture_access.h"
-#include "render/test_pictures.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/project.h"
 #include "model/state.h"
+#include "render/picture_access.h"
+#include "render/test_pictures.h"
 
 constexpr uint32_t GREY = 0x408080FFu;     // the targets' background
 constexpr uint32_t RED = 0x6165CFFFu;

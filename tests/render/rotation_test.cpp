@@ -2,10 +2,10 @@
 
 #include "common/fixture.h"
 #include "host/logger.h"
+#include "model/memory.h"
 #include "render/rotation.h"
 #include "render/selection_frame.h"
 #include "render/test_pictures.h"
-#include "model/memory.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
-#include "model/motion_path.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/project.h"
 
 // Gives the layer a motion path of `fieldCount` positions, field i at

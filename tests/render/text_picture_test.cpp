@@ -2,10 +2,10 @@
 
 #include "common/fixture.h"
 #include "host/logger.h"
-#include "render/test_pictures.h"
-#include "render/text_picture.h"
 #include "model/memory.h"
 #include "model/state.h"
+#include "render/test_pictures.h"
+#include "render/text_picture.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "host/logger.h"
 #include "host/task.h"
 #include "host/vg.h"
+#include "model/editor_callbacks.h"
 #include "render/canvas_overlay.h"
 #include "render/render_fixture.h"
 #include "render/row_bands.h"
 #include "render/tracking_task.h"
-#include "model/editor_callbacks.h"
 
 namespace {
 

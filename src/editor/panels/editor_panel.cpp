@@ -1,13 +1,13 @@
 #include "editor/panels/editor_panel.h"
 
-#include "editor/session/session_state.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/tab_contents.h"
-#include "model/motion_path.h"
+#include "editor/session/session_state.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/log.h"
+#include "model/motion_path.h"
 #include "model/state.h"
 
 EditorPanels editorPanels;

@@ -1,5 +1,5 @@
-#include "render/editor_session.h"
 #include "editor/panels/refresh.h"
+#include "render/editor_session.h"
 
 #include "editor/panels/catalog_pictures.h"
 #include "editor/panels/editor_panels.h"
@@ -176,21 +176,11 @@ void refreshLayerTab() {
     c.value(p.layerKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, 6));
     c.enable(p.sourceButton, !text);
     switch (kind) {
-    case SOURCE_CLIP:
-        c.help(p.sourceButton, HELP_LAYER_CLIP);
-        break;
-    case SOURCE_STILL:
-        c.help(p.sourceButton, HELP_LAYER_STILL);
-        break;
-    case SOURCE_ANIMATION:
-        c.help(p.sourceButton, HELP_LAYER_ANIMATION);
-        break;
-    case SOURCE_COLOUR:
-        c.help(p.sourceButton, HELP_LAYER_COLOUR);
-        break;
-    case SOURCE_FILTER:
-        c.help(p.sourceButton, HELP_LAYER_FILTER);
-        break;
+    case SOURCE_CLIP: c.help(p.sourceButton, HELP_LAYER_CLIP); break;
+    case SOURCE_STILL: c.help(p.sourceButton, HELP_LAYER_STILL); break;
+    case SOURCE_ANIMATION: c.help(p.sourceButton, HELP_LAYER_ANIMATION); break;
+    case SOURCE_COLOUR: c.help(p.sourceButton, HELP_LAYER_COLOUR); break;
+    case SOURCE_FILTER: c.help(p.sourceButton, HELP_LAYER_FILTER); break;
     case SOURCE_TEXT: break;  // as any other value: the help stays
     }
     if (kind == SOURCE_FILTER) {

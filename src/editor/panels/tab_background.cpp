@@ -1,20 +1,16 @@
-#include "editor/session/background_placement.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
+#include "editor/session/background_placement.h"
 #include "model/catalog_numbers.h"
 #include "model/state.h"
 
 namespace {
 int sourceHelp(BackgroundKind kind) {
     switch (kind) {
-    case BACKGROUND_CLIP:
-        return HELP_BACKGROUND_CLIP;
-    case BACKGROUND_STILL:
-        return HELP_BACKGROUND_STILL;
-    case BACKGROUND_ANIMATION:
-        return HELP_BACKGROUND_ANIMATION;
-    case BACKGROUND_COLOUR:
-        return HELP_BACKGROUND_COLOUR;
+    case BACKGROUND_CLIP: return HELP_BACKGROUND_CLIP;
+    case BACKGROUND_STILL: return HELP_BACKGROUND_STILL;
+    case BACKGROUND_ANIMATION: return HELP_BACKGROUND_ANIMATION;
+    case BACKGROUND_COLOUR: return HELP_BACKGROUND_COLOUR;
     case BACKGROUND_STORYBOARD: break;
     }
     return 0;  // no help, for the storyboard and any other value

@@ -1,6 +1,6 @@
-#include "editor/session/clipboards.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
+#include "editor/session/clipboards.h"
 #include "model/catalog_numbers.h"
 
 void buildBorderTab(TabBuild& t) {

@@ -4,9 +4,9 @@
 
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
-#include "render/keyframe_helpers.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
 
 int TabBuild::line(int x) const {
     vgDrawBox(panel, x, 0, x, panelHeight - 1, 0x100);

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "editor/session/clipboards.h"
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
+#include "editor/session/clipboards.h"
 #include "model/catalog_numbers.h"
 
 int32_t wholeDegrees(double rotation) {

@@ -6,14 +6,10 @@ namespace {
 int sourceHelp(const Layer* layer) {
     if (!layer) return HELP_LAYER_COLOUR;
     switch (layer->sourceKind) {
-    case SOURCE_CLIP:
-        return HELP_LAYER_CLIP;
-    case SOURCE_STILL:
-        return HELP_LAYER_STILL;
-    case SOURCE_ANIMATION:
-        return HELP_LAYER_ANIMATION;
-    case SOURCE_COLOUR:
-        return HELP_LAYER_COLOUR;
+    case SOURCE_CLIP: return HELP_LAYER_CLIP;
+    case SOURCE_STILL: return HELP_LAYER_STILL;
+    case SOURCE_ANIMATION: return HELP_LAYER_ANIMATION;
+    case SOURCE_COLOUR: return HELP_LAYER_COLOUR;
     case SOURCE_TEXT:
     case SOURCE_FILTER:
         break;

@@ -2,11 +2,11 @@
 
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
-#include "render/keyframe_helpers.h"
-#include "model/motion_path.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
+#include "model/motion_path.h"
 #include "model/state.h"
+#include "render/keyframe_helpers.h"
 
 namespace {
 // The add button in time mode: only strictly inside the layer's range, away

@@ -2,9 +2,9 @@
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
 #include "model/catalog_numbers.h"
-#include "render/editor_session.h"
 #include "model/editor_state.h"
 #include "model/state.h"
+#include "render/editor_session.h"
 
 namespace {
 // How far the picture box stands below the second row's top.

@@ -4,9 +4,9 @@
 
 #include "editor/panels/background_zoom_slider.h"
 #include "host/tx.h"
-#include "render/picture_access.h"
 #include "model/log.h"
 #include "model/state.h"
+#include "render/picture_access.h"
 
 namespace {
 

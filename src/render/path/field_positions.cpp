@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "host/vg.h"
-#include "model/motion_path.h"
-#include "render/path/spline_curve.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
+#include "render/path/spline_curve.h"
 
 namespace {
 

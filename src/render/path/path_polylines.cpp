@@ -1,10 +1,10 @@
 // The display polylines of a motion path, in pixels of the editor canvas.
 #include <cmath>
 
-#include "model/motion_path.h"
-#include "render/path/spline_curve.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
+#include "render/path/spline_curve.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "host/op.h"
 #include "host/vg.h"
-#include "model/motion_path.h"
 #include "model/editor_state.h"
 #include "model/log.h"
+#include "model/motion_path.h"
 #include "model/state.h"
 
 namespace {
