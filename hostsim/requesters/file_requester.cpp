@@ -1,7 +1,6 @@
 // The file requester of the host's requester library, scripted by the
 // control interface; without an answer the user cancels it.
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 #include "host/vreq.h"
@@ -9,14 +8,13 @@
 #include "hostsim/gui_input.h"
 #include "hostsim/home_files.h"
 #include "hostsim/host_state.h"
+#include "hostsim/requesters/requester_answers.h"
 #include "hostsim/requesters/requester_windows.h"
 #include "hostsim/text16.h"
 
 namespace {
 
-std::mutex fileRequestMutex;
-std::deque<HsFileAnswer> fileAnswers;
-std::vector<HsFileQuestion> fileQuestions;
+AnswerQueue<HsFileAnswer, HsFileQuestion> fileAnswers;
 
 std::string boundedText(const char* text, size_t limit) {
     std::string out;
@@ -27,21 +25,11 @@ std::string boundedText(const char* text, size_t limit) {
 
 }  // namespace
 
-void resetFileRequests() {
-    std::lock_guard<std::mutex> lock(fileRequestMutex);
-    fileAnswers.clear();
-    fileQuestions.clear();
-}
+void resetFileRequests() { fileAnswers.reset(); }
 
-void hsQueueFileAnswer(const HsFileAnswer& answer) {
-    std::lock_guard<std::mutex> lock(fileRequestMutex);
-    fileAnswers.push_back(answer);
-}
+void hsQueueFileAnswer(const HsFileAnswer& answer) { fileAnswers.queue(answer); }
 
-std::vector<HsFileQuestion> hsFileQuestions() {
-    std::lock_guard<std::mutex> lock(fileRequestMutex);
-    return fileQuestions;
-}
+std::vector<HsFileQuestion> hsFileQuestions() { return fileAnswers.questions(); }
 
 extern "C" {
 
@@ -55,17 +43,8 @@ int vreqFileRequest(FileRequestRecord* record) {
     question.nameSize = record->nameSize;
     question.secondSize = record->secondSize;
     HsFileAnswer answer;
-    bool answered = false;
-    {
-        std::lock_guard<std::mutex> lock(fileRequestMutex);
-        fileQuestions.push_back(question);
-        if (!fileAnswers.empty()) {
-            answer = fileAnswers.front();
-            fileAnswers.pop_front();
-            answered = true;
-        }
-    }
-    if (!answered && !askFileInWindow(question, &answer)) answer.cancel = true;  // nobody there to choose: the user cancels
+    // Nobody there to choose: the user cancels.
+    if (!fileAnswers.askQueued(question, &answer) && !askFileInWindow(question, &answer)) answer.cancel = true;
     if (answer.result != 0) return answer.result;
     record->cancelled = answer.cancel ? FILE_REQUEST_CANCELLED : 0;
     if (answer.cancel) return 0;

@@ -12,12 +12,11 @@
 #include "hostsim/gui_input.h"
 #include "hostsim/text16.h"
 
+// Answers queued through the control interface and the questions asked,
+// under one lock: what every ready-made requester keeps.
 template <class Answer, class Question>
-class RequesterAnswers {
+class AnswerQueue {
 public:
-    RequesterAnswers(HsRequesterAnswer::Kind kind, Answer HsRequesterAnswer::*member, const char* name)
-        : kind_(kind), member_(member), name_(name) {}
-
     void reset() {
         std::lock_guard<std::mutex> lock(mutex_);
         answers_.clear();
@@ -31,29 +30,17 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return questions_;
     }
-    // Records the question and takes the next answer: a queued one, else a
-    // scripted step of this requester's kind. False: nobody answers.
-    bool ask(const Question& question, Answer* answer) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            questions_.push_back(question);
-        }
-        return take(answer);
+    // Records the question and takes the next queued answer; false when
+    // none is queued.
+    bool askQueued(const Question& question, Answer* answer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        questions_.push_back(question);
+        return popAnswer(answer);
     }
-    // Takes the next answer without recording a question.
-    bool take(Answer* answer) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!answers_.empty()) {
-                *answer = answers_.front();
-                answers_.pop_front();
-                return true;
-            }
-        }
-        HsRequesterAnswer scripted;
-        if (!takeRequesterAnswer(kind_, name_, &scripted)) return false;
-        *answer = scripted.*member_;
-        return true;
+    // Takes the next queued answer without recording a question.
+    bool takeQueued(Answer* answer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return popAnswer(answer);
     }
     // Changes the newest question (callers that fill it in step by step).
     template <class Change>
@@ -68,9 +55,42 @@ public:
     }
 
 private:
+    bool popAnswer(Answer* answer) {
+        if (answers_.empty()) return false;
+        *answer = answers_.front();
+        answers_.pop_front();
+        return true;
+    }
+
     std::mutex mutex_;
     std::deque<Answer> answers_;
     std::vector<Question> questions_;
+};
+
+// An answer queue whose requester also takes scripted answer steps of its
+// kind when nothing is queued.
+template <class Answer, class Question>
+class RequesterAnswers : public AnswerQueue<Answer, Question> {
+public:
+    RequesterAnswers(HsRequesterAnswer::Kind kind, Answer HsRequesterAnswer::*member, const char* name)
+        : kind_(kind), member_(member), name_(name) {}
+
+    // Records the question and takes the next answer: a queued one, else a
+    // scripted step of this requester's kind. False: nobody answers.
+    bool ask(const Question& question, Answer* answer) {
+        this->record(question);
+        return take(answer);
+    }
+    // Takes the next answer without recording a question.
+    bool take(Answer* answer) {
+        if (this->takeQueued(answer)) return true;
+        HsRequesterAnswer scripted;
+        if (!takeRequesterAnswer(kind_, name_, &scripted)) return false;
+        *answer = scripted.*member_;
+        return true;
+    }
+
+private:
     HsRequesterAnswer::Kind kind_;
     Answer HsRequesterAnswer::*member_;
     const char* name_;
