@@ -1,13 +1,31 @@
 #include "hostsim/picture_memory.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 namespace {
 
+// The allocator keeps freed memory for the next allocations of any size:
+// blocks up to 32 MB come from the heap instead of being mapped afresh (and
+// faulted in page by page), and the heap is trimmed only past 256 MB. Pictures
+// of a layer's size differ from field to field, so the kept blocks below
+// cannot serve them; nor could they serve the working arrays of OpenCV and of
+// the plug-in. Set when the host's libraries load, for every program that
+// uses them.
+struct HeapKeptForReuse {
+    HeapKeptForReuse() {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
+};
+const HeapKeptForReuse heapKeptForReuse;
+
 // Enough for every picture a field of a 3840 x 2160 composition has in use
-// at once, few enough that an idle host holds little.
+// at once, few enough that an idle host holds little. (A 3840 x 2160 colour
+// picture is larger than the heap's 32 MB: only these blocks keep it.)
 constexpr size_t MOST_KEPT_BLOCKS = 48;
 constexpr size_t MOST_KEPT_BYTES = size_t(256) << 20;
 
