@@ -370,24 +370,27 @@ static int runBench(int argc, char** argv) {
     char pattern[] = "/tmp/vorbench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     scratch = pattern;
-    for (const FrameSize& size : SIZES)
-        for (int layers : LAYER_COUNTS)
-            if (!prepare(size, layers)) {
-                std::fprintf(stderr, "render_bench: cannot prepare the example at %dx%d\n", size.width, size.height);
-                return 1;
-            }
+    auto prepared = [](const FrameSize& size, int layers) {
+        if (prepare(size, layers)) return true;
+        std::fprintf(stderr, "render_bench: cannot prepare the example at %dx%d\n", size.width, size.height);
+        return false;
+    };
     // "--profile N S": N output fields at frame size S (0 720 x 576, 1 1920 x
     // 1080, 2 3840 x 2160) without the benchmark library, for a profiler;
     // prints the time per field. "--profile N S STRIDE" steps through the
-    // fields by STRIDE (1: in the host's order).
+    // fields by STRIDE (1: in the host's order). Only that size is prepared.
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--profile") {
         const int s = std::clamp(std::atoi(argv[3]), 0, 2);
         const uint32_t stride = argc == 5 ? uint32_t(std::max(1, std::atoi(argv[4]))) : FIELD_STRIDE;
+        if (!prepared(SIZES[s], EXAMPLE_LAYERS)) return 1;
         const double ms = renderFields(nullptr, SIZES[s], EXAMPLE_LAYERS, false, std::atoi(argv[2]), stride);
         std::fprintf(stderr, "render_bench: %.2f ms per field\n", ms);
         std::filesystem::remove_all(scratch);
         return 0;
     }
+    for (const FrameSize& size : SIZES)
+        for (int layers : LAYER_COUNTS)
+            if (!prepared(size, layers)) return 1;
     // "--compare": the interleaved comparison only.
     const bool compareOnly = argc >= 2 && std::string(argv[1]) == "--compare";
     if (compareOnly) {
