@@ -484,6 +484,63 @@ VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, doub
     for (; j < to; ++j) row[j] = sampleAtPoint(picture, rowX + j * stepX, rowY + j * stepY);
 }
 
+// Output columns 0 .. n - 1 of a mask row that starts at source point
+// (rowX, rowY) and moves by (stepX, stepY) a column: the nearest source byte
+// (the one the point's floor names), 0 outside the picture. The columns
+// whose point lies well outside are 0 without further work, the rest go
+// eight at a time with the same sums as the plain loop. The picture must be
+// below 2^31 bytes (32-bit byte indices).
+VOR_TARGET_AVX2 void rotateMaskRowAvx2(const OpImage* picture, double rowX, double rowY, double stepX, double stepY,
+                                       int n, uint8_t* row) {
+    const int w = picture->width, h = picture->height;
+    int fromX, toX, fromY, toY;
+    columnsWithin(rowX, stepX, -3.0, w + 2.0, n, &fromX, &toX);
+    columnsWithin(rowY, stepY, -3.0, h + 2.0, n, &fromY, &toY);
+    int from = fromX > fromY ? fromX : fromY, to = toX < toY ? toX : toY;
+    if (from > n) from = n;
+    if (to < from) to = from;
+    std::memset(row, 0, size_t(from));
+    std::memset(row + to, 0, size_t(n - to));
+
+    const uint8_t* const pixels = static_cast<const uint8_t*>(picture->data);
+    const __m256i rowStep = _mm256_set1_epi32(int(picture->rowStep));
+    const __m256i minusOne = _mm256_set1_epi32(-1);
+    const __m256i width = _mm256_set1_epi32(w), height = _mm256_set1_epi32(h);
+    const __m256d startX = _mm256_set1_pd(rowX), startY = _mm256_set1_pd(rowY);
+    const __m256d moveX = _mm256_set1_pd(stepX), moveY = _mm256_set1_pd(stepY);
+    const __m256d lanesLow = _mm256_setr_pd(0, 1, 2, 3), lanesHigh = _mm256_setr_pd(4, 5, 6, 7);
+    int j = from;
+    for (; j + 8 <= to; j += 8) {
+        const __m256d column = _mm256_set1_pd(double(j));
+        const __m256d columnsLow = _mm256_add_pd(column, lanesLow), columnsHigh = _mm256_add_pd(column, lanesHigh);
+        // Points more than 2^31 out convert to the most negative index,
+        // which lies outside as well.
+        const __m256i x0 =
+            joined(_mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(startX, _mm256_mul_pd(columnsLow, moveX)))),
+                   _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(startX, _mm256_mul_pd(columnsHigh, moveX)))));
+        const __m256i y0 =
+            joined(_mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(startY, _mm256_mul_pd(columnsLow, moveY)))),
+                   _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_add_pd(startY, _mm256_mul_pd(columnsHigh, moveY)))));
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, minusOne), _mm256_cmpgt_epi32(width, x0)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(y0, minusOne), _mm256_cmpgt_epi32(height, y0)));
+        const int within = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
+        if (within == 0) {
+            std::memset(row + j, 0, 8);
+            continue;
+        }
+        alignas(32) int at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                           _mm256_and_si256(inside, _mm256_add_epi32(_mm256_mullo_epi32(y0, rowStep), x0)));
+        for (int i = 0; i < 8; ++i) row[j + i] = (within >> i) & 1 ? pixels[at[i]] : 0;
+    }
+    for (; j < to; ++j) {
+        const int x0 = floorToInt(rowX + j * stepX), y0 = floorToInt(rowY + j * stepY);
+        row[j] =
+            x0 >= 0 && x0 < w && y0 >= 0 && y0 < h ? pixels[size_t(y0) * size_t(picture->rowStep) + size_t(x0)] : 0;
+    }
+}
+
 }  // namespace
 
 void rotatedBox(int16_t* width, int16_t* height, double angle, int16_t corners[8]) {
@@ -519,10 +576,12 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
     const bool avx2 = processorHasAvx2();
     const uint8_t* pixels = static_cast<const uint8_t*>(picture->data);
     const size_t rowStep = size_t(picture->rowStep);
-    // The eight-at-a-time blend addresses source words by 32-bit indices.
-    const bool gatherable = avx2 && rowStep % 4 == 0 && size_t(h) * rowStep < (size_t(1) << 31) &&
-                            std::isfinite(stepX) && std::isfinite(stepY) && std::isfinite(dx0) &&
-                            std::isfinite(centreX) && std::isfinite(centreY);
+    // The eight-at-a-time loops address the source by 32-bit indices, the
+    // colour blend by whole words.
+    const bool indexable = avx2 && size_t(h) * rowStep < (size_t(1) << 31) && std::isfinite(stepX) &&
+                           std::isfinite(stepY) && std::isfinite(dx0) && std::isfinite(centreX) &&
+                           std::isfinite(centreY);
+    const bool gatherable = indexable && rowStep % 4 == 0;
     // Where a source point lies PREFETCH_ROWS output rows further down.
     const double aheadX = PREFETCH_ROWS * si * inAspect, aheadY = PREFETCH_ROWS * co;
     auto rowStart = [&](int i, double* rowX, double* rowY) {
@@ -573,6 +632,10 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
         for (int i = firstRow; i < endRow; ++i) {
             double rowX, rowY;
             rowStart(i, &rowX, &rowY);
+            if (kind == OP_KIND_MASK && indexable) {
+                rotateMaskRowAvx2(picture, rowX, rowY, stepX, stepY, outWidth, maskRow(out, i));
+                continue;
+            }
             if (kind == OP_KIND_MASK || kind == OP_KIND_WORD16) {
                 uint8_t* row = maskRow(out, i);
                 for (int j = 0; j < outWidth; ++j) {

@@ -134,8 +134,10 @@ uint32_t referenceSample(const OpImage* in, double sx, double sy) {
     return referenceBlend(p, weight, false);
 }
 
-// The reference pixel (j, i) of `in` rotated into a picture of out's size.
-uint32_t referenceRotated(const OpImage* in, const OpImage* out, double angle, double cx, double cy, int j, int i) {
+// The source point of output pixel (j, i) of `in` rotated into a picture of
+// out's size.
+void referencePoint(const OpImage* in, const OpImage* out, double angle, double cx, double cy, int j, int i, double* sx,
+                    double* sy) {
     const double inAspect = in->aspect == 0 ? 1.0 : in->aspect / 1000.0;
     const double outAspect = out->aspect == 0 ? 1.0 : out->aspect / 1000.0;
     const double r = angle / 180.0 * ROTATION_PI;
@@ -146,7 +148,25 @@ uint32_t referenceRotated(const OpImage* in, const OpImage* out, double angle, d
     const double dy = i - cy - offsetY;
     const double rowX = (dx0 * co + dy * si) * inAspect + cx;
     const double rowY = dy * co - dx0 * si + cy;
-    return referenceSample(in, rowX + j * stepX, rowY + j * stepY);
+    *sx = rowX + j * stepX;
+    *sy = rowY + j * stepY;
+}
+
+// The reference pixel (j, i) of `in` rotated into a picture of out's size.
+uint32_t referenceRotated(const OpImage* in, const OpImage* out, double angle, double cx, double cy, int j, int i) {
+    double sx, sy;
+    referencePoint(in, out, angle, cx, cy, j, i, &sx, &sy);
+    return referenceSample(in, sx, sy);
+}
+
+// A mask rotates by nearest neighbour: the byte under the point's floor, 0
+// outside.
+uint8_t referenceRotatedMask(const OpImage* in, const OpImage* out, double angle, double cx, double cy, int j, int i) {
+    double sx, sy;
+    referencePoint(in, out, angle, cx, cy, j, i, &sx, &sy);
+    const double x = std::floor(sx), y = std::floor(sy);
+    if (x < 0 || x >= in->width || y < 0 || y >= in->height) return 0;
+    return static_cast<const uint8_t*>(in->data)[size_t(y) * size_t(in->rowStep) + size_t(x)];
 }
 
 TEST_F(BandedOps, RotationEqualsTheReferenceLoop) {
@@ -382,6 +402,52 @@ TEST_F(BandedOps, RotationOfMostlyOpaquePicturesEqualsTheReferenceLoop) {
                                               << " instead of " << expected;
                         }
                     EXPECT_EQ(wrong, 0);
+                }
+            }
+        }
+    }
+}
+
+// Masks of odd widths (rows of any length), turned by every build at angles
+// whose rows run off every side of the picture.
+TEST_F(BandedOps, MaskRotationOfEveryBuildEqualsTheNearestByteReference) {
+    struct Case {
+        int w, h;
+        uint16_t aspect;
+        double cx, cy;
+    };
+    const Case cases[] = {{2, 1, 1000, 1, 0.5},
+                          {5, 3, 1000, 2.5, 1.5},
+                          {97, 61, 1000, 48.5, 30.5},
+                          {130, 71, 1094, 20.25, 60.75},
+                          {45, 122, 900, 22, 61}};
+    const double angles[] = {0.5, 7, 30, 45, 89.99, 90, 135, 181, 270, -33.3, 359.5};
+    for (const Build& b : BUILDS) {
+        usePlainBuildsOnly(b.plainOnly);
+        for (const Setting& s : SETTINGS) {
+            use(s);
+            for (const Case& c : cases) {
+                Picture in = maskPicture(c.w, c.h);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) byte(in.get(), x, y) = uint8_t(next() % 255 + 1);
+                in->aspect = c.aspect;
+                for (double angle : angles) {
+                    SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " at " << angle
+                                                    << " padding " << s.padding << " workers " << s.workers);
+                    Picture out = rotatedPicture(in.get(), angle, c.cx, c.cy);
+                    ASSERT_NE(out, nullptr);
+                    ASSERT_EQ(out->kind, uint32_t(OP_KIND_MASK));
+                    int wrong = 0, inside = 0;
+                    for (int i = 0; i < out->height; ++i)
+                        for (int j = 0; j < out->width; ++j) {
+                            const uint8_t expected = referenceRotatedMask(in.get(), out.get(), angle, c.cx, c.cy, j, i);
+                            inside += expected != 0;
+                            if (byte(out.get(), j, i) != expected && ++wrong <= 3)
+                                ADD_FAILURE() << "pixel " << j << "," << i << ": " << int(byte(out.get(), j, i))
+                                              << " instead of " << int(expected);
+                        }
+                    EXPECT_EQ(wrong, 0);
+                    EXPECT_GT(inside, 0);
                 }
             }
         }
