@@ -351,23 +351,91 @@ bool holdsPicture(const Picture& slot) {
     return false;
 }
 
-// True when every pixel of the picture whose alpha is not 0 has the
-// colour's Cb and Cr.
-bool chromaEverywhere(const OpImage* picture, uint32_t colour) {
+int limitRadius(int radius) { return radius > MAX_RADIUS ? MAX_RADIUS : radius; }
+
+// The alpha of the picture grown by `margin` on every side (0 in the
+// margins) into `alpha`, a mask of the grown size. False, with `alpha` left
+// part written, when a pixel whose alpha is not 0 has another chroma than
+// the colour's.
+bool grownAlphaOfOneChroma(const OpImage* picture, OpImage* alpha, int margin, uint32_t colour) {
     const uint32_t chroma = colour & 0x00FFFF00u;
-    std::atomic<bool> everywhere{true};
-    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
-        for (int y = first; y < end && everywhere.load(std::memory_order_relaxed); ++y) {
-            const uint32_t* row = colourRow(picture, y);
+    const int w = picture->width, h = picture->height;
+    std::atomic<bool> oneChroma{true};
+    forEachRowBand(alpha->height, alpha->width, [&](int first, int end) {
+        for (int y = first; y < end && oneChroma.load(std::memory_order_relaxed); ++y) {
+            uint8_t* out = maskRow(alpha, y);
+            const int row = y - margin;
+            if (row < 0 || row >= h) {
+                std::memset(out, 0, size_t(alpha->width));
+                continue;
+            }
+            std::memset(out, 0, size_t(margin));
+            std::memset(out + margin + w, 0, size_t(margin));
+            const uint32_t* in = colourRow(picture, row);
             bool same = true;
-            for (int x = 0; x < picture->width; ++x) same &= (row[x] & 0xFF) == 0 || (row[x] & 0x00FFFF00u) == chroma;
-            if (!same) everywhere.store(false, std::memory_order_relaxed);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = alphaOf(in[x]);
+                same &= a == 0 || (in[x] & 0x00FFFF00u) == chroma;
+                out[margin + x] = uint8_t(a);
+            }
+            if (!same) oneChroma.store(false, std::memory_order_relaxed);
         }
     });
-    return everywhere.load();
+    return oneChroma.load();
 }
 
-int limitRadius(int radius) { return radius > MAX_RADIUS ? MAX_RADIUS : radius; }
+// The grown picture of boxBlurColourAlpha from its blurred alpha: the
+// colour (its luma where the picture shows, centred) with that alpha.
+void writeGrownColour(const OpImage* picture, const OpImage* alpha, OpImage* out, int margin, uint32_t colour) {
+    const uint32_t chroma = colour & 0x00FFFF00u, luma = colour & 0xFF000000u;
+    const int w = picture->width, h = picture->height;
+    forEachRowBand(out->height, out->width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const uint8_t* a = maskRow(alpha, y);
+            uint32_t* row = colourRow(out, y);
+            const int inRow = y - margin;
+            if (inRow < 0 || inRow >= h) {
+                for (int x = 0; x < out->width; ++x) row[x] = luma | chroma | a[x];
+                continue;
+            }
+            const uint32_t* in = colourRow(picture, inRow) - margin;
+            for (int x = 0; x < margin; ++x) row[x] = luma | chroma | a[x];
+            for (int x = margin; x < margin + w; ++x)
+                row[x] = (alphaOf(in[x]) ? in[x] & 0xFF000000u : luma) | chroma | a[x];
+            for (int x = margin + w; x < out->width; ++x) row[x] = luma | chroma | a[x];
+        }
+    });
+}
+
+enum class AlphaBlur { Done, Failed, MixedChroma };
+
+// boxBlurColourAlpha when every pixel that shows has the colour's chroma (a
+// shadow always has): the grown picture's chroma is then one value, which a
+// blur leaves as it is, and its luma is kept, so only its alpha is blurred,
+// as a mask of its own. Failures are logged and leave the input.
+AlphaBlur blurAlphaAlone(Picture& slot, int r, uint32_t colour) {
+    const OpImage* picture = slot.get();
+    const int margin = 2 * r;
+    const int grownW = picture->width + 2 * margin, grownH = picture->height + 2 * margin;
+    Picture alpha(opAllocImage(grownW, grownH, OP_KIND_MASK, OP_ALLOC_PLAIN));
+    if (!alpha) {
+        LOG_ERROR();
+        return AlphaBlur::Failed;
+    }
+    if (!grownAlphaOfOneChroma(picture, alpha.get(), margin, colour)) return AlphaBlur::MixedChroma;
+    Picture out(opAllocImage(grownW, grownH, OP_KIND_COLOUR, OP_ALLOC_PLAIN));
+    BlurWork work;
+    if (!out || !allocWork(&work, alpha.get(), 1, r)) {
+        LOG_ERROR();
+        return AlphaBlur::Failed;
+    }
+    static const int plane[1] = {0};
+    blurChannels(alpha.get(), plane, r, &work);
+    freeWork(&work);
+    writeGrownColour(picture, alpha.get(), out.get(), margin, colour);
+    slot = std::move(out);
+    return AlphaBlur::Done;
+}
 
 }  // namespace
 
@@ -391,15 +459,14 @@ bool boxBlurColourAlpha(Picture& slot, int radius, uint32_t colour) {
     const OpImage* picture = slot.get();
     assert(usable(picture, OP_KIND_COLOUR));
     const int r = limitRadius(radius);
+    switch (blurAlphaAlone(slot, r, colour)) {
+    case AlphaBlur::Done: return true;
+    case AlphaBlur::Failed: return false;
+    case AlphaBlur::MixedChroma: break;
+    }
     Picture grown(newGrownPicture(picture, 2 * r, colour & 0xFFFFFF00u));
     if (!grown) return false;
     blitKeyed(picture, grown.get(), int16_t(2 * r), int16_t(2 * r));
-    // When every visible pixel has the colour's chroma (a shadow always has)
-    // the grown picture's chroma is one value, which a blur leaves as it is.
-    if (chromaEverywhere(picture, colour)) {
-        static const int alphaOnly[1] = {ALPHA_BYTE};
-        return finishGrownBlur(slot, grown, alphaOnly, r);
-    }
     static const int offsets[3] = {ALPHA_BYTE, CR_BYTE, CB_BYTE};
     return finishGrownBlur(slot, grown, offsets, r);
 }

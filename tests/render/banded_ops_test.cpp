@@ -565,6 +565,23 @@ TEST_F(BandedOps, EnlargingBlursOfEveryBuildEqualTheNaiveBlur) {
                 ASSERT_TRUE(boxBlurWithBackdrop(faded, r, nullptr, 0, 0));
                 for (int c = 0; c < 4; ++c)
                     EXPECT_EQ(channelPlane(faded.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
+
+                // A shadow: every pixel that shows has the colour's chroma
+                // (any luma); the transparent ones have any word at all.
+                Picture shadow = colourPicture(29, 17);
+                for (int y = 0; y < 17; ++y)
+                    for (int x = 0; x < 29; ++x) {
+                        const uint32_t v = word(layer, x, y);
+                        word(layer.get(), x, y) = (v & 0xFF) ? (v & 0xFF0000FFu) | (colour & 0x00FFFF00u) : v;
+                        word(shadow.get(), x, y) = word(layer, x, y);
+                    }
+                grownPlanes(colour);
+                ASSERT_TRUE(boxBlurColourAlpha(shadow, r, colour));
+                ASSERT_EQ(shadow->width, grownW);
+                ASSERT_EQ(shadow->height, grownH);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(channelPlane(shadow.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
+                EXPECT_EQ(channelPlane(shadow.get(), 24), planes[3]) << "luma is kept";
             }
         }
     }
