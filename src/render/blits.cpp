@@ -27,9 +27,9 @@ bool scalePicture(Picture& slot, int width, int height) {
 void fillRect(OpImage* picture, int x, int y, int width, int height, uint32_t word) {
     if (!picture) return;
     assert(picture->kind == OP_KIND_COLOUR && fitsInside(picture, x, y, width, height));
-    forEachRowBand(height, width, [&](int firstRow, int endRow) {
+    forEachRowBandBuilt(height, width, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int row = firstRow; row < endRow; ++row) {
-            uint32_t* out = colourRow(picture, y + row) + x;
+            uint32_t* __restrict out = colourRow(picture, y + row) + x;
             for (int col = 0; col < width; ++col) out[col] = word;
         }
     });
@@ -51,12 +51,12 @@ void blitKeyed(const OpImage* source, OpImage* destination, int16_t x, int16_t y
     if (!source || !destination) return;
     assert(source->kind == OP_KIND_COLOUR && destination->kind == OP_KIND_COLOUR);
     assert(fitsInside(destination, x, y, source->width, source->height));
-    forEachRowBand(source->height, source->width, [&](int firstRow, int endRow) {
+    const int w = source->width;
+    forEachRowBandBuilt(source->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int row = firstRow; row < endRow; ++row) {
-            const uint32_t* in = colourRow(source, row);
-            uint32_t* out = colourRow(destination, y + row) + x;
-            for (int col = 0; col < source->width; ++col)
-                if (alphaOf(in[col])) out[col] = in[col];
+            const uint32_t* __restrict in = colourRow(source, row);
+            uint32_t* __restrict out = colourRow(destination, y + row) + x;
+            for (int col = 0; col < w; ++col) out[col] = alphaOf(in[col]) ? in[col] : out[col];
         }
     });
 }
@@ -88,10 +88,10 @@ void blitClearKey(const OpImage* source, OpImage* destination, int16_t x, int16_
     clipReadAxis(x, destination->width, source->width, &dstX, &srcX, &w);
     clipReadAxis(y, destination->height, source->height, &dstY, &srcY, &h);
     if (w <= 0 || h <= 0) return;
-    forEachRowBand(h, w, [&](int firstRow, int endRow) {
+    forEachRowBandBuilt(h, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int row = firstRow; row < endRow; ++row) {
-            const uint32_t* in = colourRow(source, srcY + row) + srcX;
-            uint32_t* out = colourRow(destination, dstY + row) + dstX;
+            const uint32_t* __restrict in = colourRow(source, srcY + row) + srcX;
+            uint32_t* __restrict out = colourRow(destination, dstY + row) + dstX;
             for (int col = 0; col < w; ++col) out[col] = in[col] & 0xFFFFFF00u;
         }
     });
@@ -117,14 +117,15 @@ void copyWhereInside(const Shape* shape, const uint32_t* source, int rowLength, 
                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
                      int width, int height) {
     if (!shape || !source || !destination) return;
-    forEachRowBand(height, width, [&](int firstRow, int endRow) {
+    forEachRowBandBuilt(height, width, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int row = firstRow; row < endRow; ++row) {
             size_t from = size_t(sourceY + row) * size_t(rowLength) + size_t(sourceX);
-            const Shape* k = shape + from;
-            const uint32_t* in = source + from;
-            uint32_t* out = destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX;
+            const Shape* __restrict k = shape + from;
+            const uint32_t* __restrict in = source + from;
+            uint32_t* __restrict out =
+                destination + size_t(destinationY + row) * size_t(destinationRowLength) + destinationX;
             for (int col = 0; col < width; ++col)
-                if ((uint32_t(k[col]) & 0xFF) >= KEY_INSIDE_FROM) out[col] = in[col];
+                out[col] = (uint32_t(k[col]) & 0xFF) >= KEY_INSIDE_FROM ? in[col] : out[col];
         }
     });
 }

@@ -313,13 +313,14 @@ OpImage* newGrownPicture(const OpImage* picture, int margin, uint32_t fill) {
         return nullptr;
     }
     const bool mask = picture->kind == OP_KIND_MASK;
-    forEachRowBand(out->height, out->width, [&](int first, int end) {
+    const int w = out->width;
+    forEachRowBandBuilt(out->height, w, [=](int first, int end) VOR_INLINE_BODY {
         for (int y = first; y < end; ++y) {
             if (mask) {
-                std::memset(maskRow(out, y), int(fill & 0xFF), size_t(out->width));
+                std::memset(maskRow(out, y), int(fill & 0xFF), size_t(w));
             } else {
-                uint32_t* row = colourRow(out, y);
-                for (int x = 0; x < out->width; ++x) row[x] = fill;
+                uint32_t* __restrict row = colourRow(out, y);
+                for (int x = 0; x < w; ++x) row[x] = fill;
             }
         }
     });
@@ -360,25 +361,27 @@ int limitRadius(int radius) { return radius > MAX_RADIUS ? MAX_RADIUS : radius; 
 bool grownAlphaOfOneChroma(const OpImage* picture, OpImage* alpha, int margin, uint32_t colour) {
     const uint32_t chroma = colour & 0x00FFFF00u;
     const int w = picture->width, h = picture->height;
+    const int grownW = alpha->width;
     std::atomic<bool> oneChroma{true};
-    forEachRowBand(alpha->height, alpha->width, [&](int first, int end) {
-        for (int y = first; y < end && oneChroma.load(std::memory_order_relaxed); ++y) {
-            uint8_t* out = maskRow(alpha, y);
+    std::atomic<bool>* same = &oneChroma;
+    forEachRowBandBuilt(alpha->height, grownW, [=](int first, int end) VOR_INLINE_BODY {
+        for (int y = first; y < end && same->load(std::memory_order_relaxed); ++y) {
+            uint8_t* __restrict out = maskRow(alpha, y);
             const int row = y - margin;
             if (row < 0 || row >= h) {
-                std::memset(out, 0, size_t(alpha->width));
+                std::memset(out, 0, size_t(grownW));
                 continue;
             }
             std::memset(out, 0, size_t(margin));
             std::memset(out + margin + w, 0, size_t(margin));
-            const uint32_t* in = colourRow(picture, row);
-            bool same = true;
+            const uint32_t* __restrict in = colourRow(picture, row);
+            uint32_t others = 0;  // not 0 when a pixel that shows has another chroma
             for (int x = 0; x < w; ++x) {
                 const uint32_t a = alphaOf(in[x]);
-                same &= a == 0 || (in[x] & 0x00FFFF00u) == chroma;
+                others |= a != 0 && (in[x] & 0x00FFFF00u) != chroma;
                 out[margin + x] = uint8_t(a);
             }
-            if (!same) oneChroma.store(false, std::memory_order_relaxed);
+            if (others) same->store(false, std::memory_order_relaxed);
         }
     });
     return oneChroma.load();
@@ -387,22 +390,22 @@ bool grownAlphaOfOneChroma(const OpImage* picture, OpImage* alpha, int margin, u
 // The grown picture of boxBlurColourAlpha from its blurred alpha: the
 // colour (its luma where the picture shows, centred) with that alpha.
 void writeGrownColour(const OpImage* picture, const OpImage* alpha, OpImage* out, int margin, uint32_t colour) {
-    const uint32_t chroma = colour & 0x00FFFF00u, luma = colour & 0xFF000000u;
-    const int w = picture->width, h = picture->height;
-    forEachRowBand(out->height, out->width, [&](int first, int end) {
+    const uint32_t chroma = colour & 0x00FFFF00u, luma = colour & 0xFF000000u, base = luma | chroma;
+    const int w = picture->width, h = picture->height, grownW = out->width;
+    forEachRowBandBuilt(out->height, grownW, [=](int first, int end) VOR_INLINE_BODY {
         for (int y = first; y < end; ++y) {
-            const uint8_t* a = maskRow(alpha, y);
-            uint32_t* row = colourRow(out, y);
+            const uint8_t* __restrict a = maskRow(alpha, y);
+            uint32_t* __restrict row = colourRow(out, y);
             const int inRow = y - margin;
             if (inRow < 0 || inRow >= h) {
-                for (int x = 0; x < out->width; ++x) row[x] = luma | chroma | a[x];
+                for (int x = 0; x < grownW; ++x) row[x] = base | a[x];
                 continue;
             }
-            const uint32_t* in = colourRow(picture, inRow) - margin;
-            for (int x = 0; x < margin; ++x) row[x] = luma | chroma | a[x];
+            const uint32_t* __restrict in = colourRow(picture, inRow) - margin;
+            for (int x = 0; x < margin; ++x) row[x] = base | a[x];
             for (int x = margin; x < margin + w; ++x)
                 row[x] = (alphaOf(in[x]) ? in[x] & 0xFF000000u : luma) | chroma | a[x];
-            for (int x = margin + w; x < out->width; ++x) row[x] = luma | chroma | a[x];
+            for (int x = margin + w; x < grownW; ++x) row[x] = base | a[x];
         }
     });
 }

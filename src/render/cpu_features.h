@@ -20,3 +20,25 @@ void usePlainBuildsOnly(bool plainOnly);
 #define VOR_TARGET_AVX2 __attribute__((target("avx2")))
 // Attribute for a loop body that both builds take in whole.
 #define VOR_ALWAYS_INLINE inline __attribute__((always_inline))
+// The same for a lambda's body (written after its parameter list).
+#define VOR_INLINE_BODY __attribute__((always_inline))
+
+// body(args...) in a build for AVX2 and one for any x86-64, the first taken
+// where the processor has it. The body is a lambda marked VOR_INLINE_BODY,
+// so that each build compiles its loops for its own instructions. It is
+// taken by value: a copy of its own, which no store through a picture row
+// can change, so that its captures stay in registers and the loops
+// vectorise.
+template <class Body, class... Args>
+VOR_TARGET_AVX2 void callAvx2Build(Body body, Args... args) {
+    body(args...);
+}
+template <class Body, class... Args>
+void callPlainBuild(Body body, Args... args) {
+    body(args...);
+}
+template <class Body, class... Args>
+void callBuildFor(bool avx2, const Body& body, Args... args) {
+    if (avx2) callAvx2Build(body, args...);
+    else callPlainBuild(body, args...);
+}

@@ -77,10 +77,11 @@ bool lookReadable(const Layer* layer, int64_t index) {
 // Every alpha becomes trunc(alpha x o / 255).
 void scaleAlpha(OpImage* picture, uint32_t opacity) {
     if (opacity > FULL_OPACITY) opacity = FULL_OPACITY;
-    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
+    const int w = picture->width;
+    forEachRowBandBuilt(picture->height, w, [=](int first, int end) VOR_INLINE_BODY {
         for (int y = first; y < end; ++y) {
-            uint32_t* row = colourRow(picture, y);
-            for (int x = 0; x < picture->width; ++x) row[x] = withAlpha(row[x], div255(alphaOf(row[x]) * opacity));
+            uint32_t* __restrict row = colourRow(picture, y);
+            for (int x = 0; x < w; ++x) row[x] = withAlpha(row[x], div255(alphaOf(row[x]) * opacity));
         }
     });
 }
@@ -138,11 +139,12 @@ Picture maskOfAlpha(const OpImage* picture) {
         return nullptr;
     }
     OpImage* alpha = mask.get();
-    forEachRowBand(picture->height, picture->width, [&](int first, int end) {
+    const int w = picture->width;
+    forEachRowBandBuilt(picture->height, w, [=](int first, int end) VOR_INLINE_BODY {
         for (int y = first; y < end; ++y) {
-            const uint32_t* in = colourRow(picture, y);
-            uint8_t* out = maskRow(alpha, y);
-            for (int x = 0; x < picture->width; ++x) out[x] = uint8_t(alphaOf(in[x]));
+            const uint32_t* __restrict in = colourRow(picture, y);
+            uint8_t* __restrict out = maskRow(alpha, y);
+            for (int x = 0; x < w; ++x) out[x] = uint8_t(alphaOf(in[x]));
         }
     });
     return mask;
@@ -150,12 +152,12 @@ Picture maskOfAlpha(const OpImage* picture) {
 
 // A shape mask's fully inside bytes take the picture's alpha (same size).
 void takeAlphaWhereInside(OpImage* mask, const OpImage* picture) {
-    forEachRowBand(mask->height, mask->width, [&](int first, int end) {
+    const int w = mask->width;
+    forEachRowBandBuilt(mask->height, w, [=](int first, int end) VOR_INLINE_BODY {
         for (int y = first; y < end; ++y) {
-            const uint32_t* in = colourRow(picture, y);
-            uint8_t* row = maskRow(mask, y);
-            for (int x = 0; x < mask->width; ++x)
-                if (row[x] == 255) row[x] = uint8_t(alphaOf(in[x]));
+            const uint32_t* __restrict in = colourRow(picture, y);
+            uint8_t* __restrict row = maskRow(mask, y);
+            for (int x = 0; x < w; ++x) row[x] = row[x] == 255 ? uint8_t(alphaOf(in[x])) : row[x];
         }
     });
 }

@@ -36,9 +36,9 @@ OpImage* newFilledColour(int width, int height, uint32_t word) {
         LOG_ERROR();
         return nullptr;
     }
-    forEachRowBand(height, width, [&](int firstRow, int endRow) {
+    forEachRowBandBuilt(height, width, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            uint32_t* row = colourRow(picture, y);
+            uint32_t* __restrict row = colourRow(picture, y);
             for (int x = 0; x < width; ++x) row[x] = word;
         }
     });
@@ -62,12 +62,12 @@ struct BrushRun {
 void clearAlphaByMask(OpImage* picture, const OpImage* mask) {
     if (!picture || !mask) return;
     assert(isKind(picture, OP_KIND_COLOUR) && isKind(mask, OP_KIND_MASK) && sameSize(picture, mask));
-    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
+    const int w = picture->width;
+    forEachRowBandBuilt(picture->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            uint32_t* row = colourRow(picture, y);
-            const uint8_t* m = maskRow(mask, y);
-            for (int x = 0; x < picture->width; ++x)
-                if (m[x] <= MASK_INSIDE_ABOVE) row[x] &= 0xFFFFFF00u;
+            uint32_t* __restrict row = colourRow(picture, y);
+            const uint8_t* __restrict m = maskRow(mask, y);
+            for (int x = 0; x < w; ++x) row[x] = m[x] <= MASK_INSIDE_ABOVE ? row[x] & 0xFFFFFF00u : row[x];
         }
     });
 }
@@ -75,11 +75,11 @@ void clearAlphaByMask(OpImage* picture, const OpImage* mask) {
 void dropFaintAlpha(OpImage* picture) {
     if (!picture) return;
     assert(isKind(picture, OP_KIND_COLOUR));
-    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
+    const int w = picture->width;
+    forEachRowBandBuilt(picture->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            uint32_t* row = colourRow(picture, y);
-            for (int x = 0; x < picture->width; ++x)
-                if (alphaOf(row[x]) < FAINT_ALPHA_BELOW) row[x] &= 0xFFFFFF00u;
+            uint32_t* __restrict row = colourRow(picture, y);
+            for (int x = 0; x < w; ++x) row[x] = alphaOf(row[x]) < FAINT_ALPHA_BELOW ? row[x] & 0xFFFFFF00u : row[x];
         }
     });
 }
@@ -90,14 +90,15 @@ void copyCentredThroughMask(OpImage* destination, const OpImage* source, const O
     assert(sameSize(source, mask) && holds(destination, source));
     int ox = centredOffset(destination->width, source->width);
     int oy = centredOffset(destination->height, source->height);
-    forEachRowBand(source->height, source->width, [&](int firstRow, int endRow) {
+    const int w = source->width;
+    forEachRowBandBuilt(source->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            const uint32_t* in = colourRow(source, y);
-            const uint8_t* m = maskRow(mask, y);
-            uint32_t* out = colourRow(destination, y + oy) + ox;
-            for (int x = 0; x < source->width; ++x) {
-                if (m[x] == 0) continue;
-                out[x] = m[x] > MASK_INSIDE_ABOVE ? in[x] : in[x] & 0xFFFFFF00u;
+            const uint32_t* __restrict in = colourRow(source, y);
+            const uint8_t* __restrict m = maskRow(mask, y);
+            uint32_t* __restrict out = colourRow(destination, y + oy) + ox;
+            for (int x = 0; x < w; ++x) {
+                const uint32_t copied = m[x] > MASK_INSIDE_ABOVE ? in[x] : in[x] & 0xFFFFFF00u;
+                out[x] = m[x] == 0 ? out[x] : copied;
             }
         }
     });
@@ -114,12 +115,14 @@ bool limitAlphaByMask(Picture& slot, const OpImage* mask) {
     if (!out) return false;
     int ox = centredOffset(mask->width, picture->width);
     int oy = centredOffset(mask->height, picture->height);
-    forEachRowBand(picture->height, picture->width, [&](int firstRow, int endRow) {
+    const int w = picture->width;
+    OpImage* limited = out.get();
+    forEachRowBandBuilt(picture->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            const uint32_t* in = colourRow(picture, y);
-            const uint8_t* m = maskRow(mask, y + oy) + ox;
-            uint32_t* row = colourRow(out.get(), y + oy) + ox;
-            for (int x = 0; x < picture->width; ++x) {
+            const uint32_t* __restrict in = colourRow(picture, y);
+            const uint8_t* __restrict m = maskRow(mask, y + oy) + ox;
+            uint32_t* __restrict row = colourRow(limited, y + oy) + ox;
+            for (int x = 0; x < w; ++x) {
                 uint32_t alpha = alphaOf(in[x]);
                 row[x] = withAlpha(in[x], m[x] < alpha ? m[x] : alpha);
             }
@@ -141,9 +144,9 @@ OpImage* loadMaskTexture(const TexturePrefs* prefs, int width, int height) {
         return nullptr;
     }
     OpImage* mask = scaled.release();
-    forEachRowBand(height, width, [&](int firstRow, int endRow) {
+    forEachRowBandBuilt(height, width, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            uint8_t* row = maskRow(mask, y);
+            uint8_t* __restrict row = maskRow(mask, y);
             for (int x = 0; x < width; ++x) row[x] = row[x] >= TEXTURE_INSIDE_FROM ? 255 : 0;
         }
     });
@@ -237,11 +240,12 @@ OpImage* scaleMask(const OpImage* mask, uint32_t level) {
     OpImage* out = newMaskLike(mask->width, mask->height);
     if (!out) return nullptr;
     if (level > 255) level = 255;
-    forEachRowBand(mask->height, mask->width, [&](int firstRow, int endRow) {
+    const int w = mask->width;
+    forEachRowBandBuilt(mask->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            const uint8_t* in = maskRow(mask, y);
-            uint8_t* row = maskRow(out, y);
-            for (int x = 0; x < mask->width; ++x) row[x] = uint8_t(div255(level * in[x]));
+            const uint8_t* __restrict in = maskRow(mask, y);
+            uint8_t* __restrict row = maskRow(out, y);
+            for (int x = 0; x < w; ++x) row[x] = uint8_t(div255(level * in[x]));
         }
     });
     return out;
@@ -273,13 +277,13 @@ OpImage* lumaShadowMask(const OpImage* picture, const OpImage* outline, const Op
     // the luma of the picture pixel beneath it.
     int rx = centredOffset(picture->width, region->width);
     int ry = centredOffset(picture->height, region->height);
-    forEachRowBand(region->height, region->width, [&](int firstRow, int endRow) {
+    const int w = region->width;
+    forEachRowBandBuilt(region->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            const uint8_t* r = maskRow(region, y);
-            const uint32_t* in = colourRow(picture, y + ry) + rx;
-            uint8_t* row = maskRow(out, y + ry + oy) + rx + ox;
-            for (int x = 0; x < region->width; ++x)
-                if (r[x]) row[x] = uint8_t(div255(level * lumaOf(in[x])));
+            const uint8_t* __restrict r = maskRow(region, y);
+            const uint32_t* __restrict in = colourRow(picture, y + ry) + rx;
+            uint8_t* __restrict row = maskRow(out, y + ry + oy) + rx + ox;
+            for (int x = 0; x < w; ++x) row[x] = r[x] ? uint8_t(div255(level * lumaOf(in[x]))) : row[x];
         }
     });
     return out;
@@ -292,13 +296,14 @@ OpImage* colouriseMask(const OpImage* mask, uint32_t colour) {
     }
     OpImage* out = newFilledColour(mask->width, mask->height, TRANSPARENT_BLACK);
     if (!out) return nullptr;
-    uint32_t colourAlpha = alphaOf(colour);
-    forEachRowBand(mask->height, mask->width, [&](int firstRow, int endRow) {
+    const uint32_t colourAlpha = alphaOf(colour);
+    const int w = mask->width;
+    forEachRowBandBuilt(mask->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            const uint8_t* m = maskRow(mask, y);
-            uint32_t* row = colourRow(out, y);
-            for (int x = 0; x < mask->width; ++x)
-                if (m[x] > SHADOW_COLOURED_ABOVE) row[x] = withAlpha(colour, div255(colourAlpha * m[x]));
+            const uint8_t* __restrict m = maskRow(mask, y);
+            uint32_t* __restrict row = colourRow(out, y);
+            for (int x = 0; x < w; ++x)
+                row[x] = m[x] > SHADOW_COLOURED_ABOVE ? withAlpha(colour, div255(colourAlpha * m[x])) : row[x];
         }
     });
     return out;
@@ -307,18 +312,20 @@ OpImage* colouriseMask(const OpImage* mask, uint32_t colour) {
 namespace {
 
 // Walks the smaller mask centred in the larger one; `change` gets the
-// smaller mask's byte and the larger mask's byte beneath it.
+// smaller mask's byte and the larger mask's byte beneath it and answers the
+// larger mask's new byte.
 template <typename Change>
 void combineCentred(OpImage* larger, const OpImage* smaller, Change change) {
     if (!larger || !smaller) return;
     assert(isKind(larger, OP_KIND_MASK) && isKind(smaller, OP_KIND_MASK) && holds(larger, smaller));
-    int ox = centredOffset(larger->width, smaller->width);
-    int oy = centredOffset(larger->height, smaller->height);
-    forEachRowBand(smaller->height, smaller->width, [&](int firstRow, int endRow) {
+    const int ox = centredOffset(larger->width, smaller->width);
+    const int oy = centredOffset(larger->height, smaller->height);
+    const int w = smaller->width;
+    forEachRowBandBuilt(smaller->height, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int y = firstRow; y < endRow; ++y) {
-            const uint8_t* s = maskRow(smaller, y);
-            uint8_t* row = maskRow(larger, y + oy) + ox;
-            for (int x = 0; x < smaller->width; ++x) change(s[x], row[x]);
+            const uint8_t* __restrict s = maskRow(smaller, y);
+            uint8_t* __restrict row = maskRow(larger, y + oy) + ox;
+            for (int x = 0; x < w; ++x) row[x] = change(s[x], row[x]);
         }
     });
 }
@@ -326,13 +333,9 @@ void combineCentred(OpImage* larger, const OpImage* smaller, Change change) {
 }  // namespace
 
 void cutMask(OpImage* larger, const OpImage* smaller) {
-    combineCentred(larger, smaller, [](uint8_t s, uint8_t& l) {
-        if (s) l = 0;
-    });
+    combineCentred(larger, smaller, [](uint8_t s, uint8_t l) VOR_INLINE_BODY { return uint8_t(s ? 0 : l); });
 }
 
 void uniteMask(OpImage* larger, const OpImage* smaller) {
-    combineCentred(larger, smaller, [](uint8_t s, uint8_t& l) {
-        if (s || l) l = 255;
-    });
+    combineCentred(larger, smaller, [](uint8_t s, uint8_t l) VOR_INLINE_BODY { return uint8_t(s || l ? 255 : l); });
 }

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include "render/cpu_features.h"
+
 // The most workers a split may use. Read once from the environment variable
 // VOR_THREADS (a whole number from 1; 1 runs every band on the calling
 // thread); without it, every thread of OpenCV's pool.
@@ -44,3 +46,12 @@ int rowBandCount(int rows, int rowPixels);
 // forEachRowBand with bands of a worthwhile size: a small picture's rows
 // run on the calling thread.
 void forEachRowBand(int rows, int rowPixels, const std::function<void(int firstRow, int endRow)>& work);
+
+// forEachRowBand (rows, rowPixels, body) with the band work built for AVX2
+// and for any x86-64 (callBuildFor): `body` is a lambda (firstRow, endRow)
+// marked VOR_INLINE_BODY whose loops the compiler can vectorise.
+template <class Body>
+void forEachRowBandBuilt(int rows, int rowPixels, const Body& body) {
+    const bool avx2 = processorHasAvx2();
+    forEachRowBand(rows, rowPixels, [&](int firstRow, int endRow) { callBuildFor(avx2, body, firstRow, endRow); });
+}

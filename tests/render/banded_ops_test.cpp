@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "render/blits.h"
 #include "render/box_blur.h"
 #include "render/composite.h"
 #include "render/cpu_features.h"
@@ -303,7 +304,17 @@ std::vector<uint8_t> bytesOf(const OpImage* p) {
     return bytes;
 }
 
-TEST_F(BandedOps, MaskAndBlendOperationsAgreeOnOneAndEightWorkers) {
+// Every build of the operations: the vector loops (AVX2, where the processor
+// has it) and the plain builds.
+struct Build {
+    bool plainOnly;
+    const char* name;
+};
+const Build BUILDS[] = {{false, "vector"}, {true, "plain"}};
+
+// The operations without a second implementation give the same bytes on
+// every build, worker count and row padding.
+TEST_F(BandedOps, MaskAndBlendOperationsAgreeOnEveryBuildAndWorkerCount) {
     // A round brush, so that stamps reach over band edges unevenly.
     opFreeImage(renderTables.brushMask);
     renderTables.brushMask = opAllocImage(16, 16, OP_KIND_MASK, OP_ALLOC_PLAIN);
@@ -340,16 +351,43 @@ TEST_F(BandedOps, MaskAndBlendOperationsAgreeOnOneAndEightWorkers) {
         Picture feathered = randomMask(40, 31, 4);
         EXPECT_TRUE(featherMask(feathered, 5));
         results.push_back(bytesOf(feathered.get()));
+        // The alpha and mask passes of a layer, on masks of every byte.
+        Picture faint = randomColour(53, 19);
+        dropFaintAlpha(faint.get());
+        results.push_back(bytesOf(faint.get()));
+        Picture anyMask = maskPicture(53, 19);
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 53; ++x) byte(anyMask.get(), x, y) = uint8_t(next());
+        clearAlphaByMask(faint.get(), anyMask.get());
+        results.push_back(bytesOf(faint.get()));
+        Picture through = randomColour(71, 40);
+        copyCentredThroughMask(through.get(), faint.get(), anyMask.get());
+        results.push_back(bytesOf(through.get()));
+        Picture scaled(scaleMask(anyMask.get(), 131));
+        results.push_back(bytesOf(scaled.get()));
+        Picture larger = randomMask(70, 30, 4);
+        cutMask(larger.get(), anyMask.get());
+        results.push_back(bytesOf(larger.get()));
+        uniteMask(larger.get(), randomMask(60, 25, 5).get());
+        results.push_back(bytesOf(larger.get()));
+        Picture keyed = randomColour(60, 45);
+        blitKeyed(randomColour(33, 21).get(), keyed.get(), 7, 9);
+        blitClearKey(randomColour(90, 70).get(), keyed.get(), -5, 3);
+        results.push_back(bytesOf(keyed.get()));
         return results;
     };
+    usePlainBuildsOnly(true);
     const auto single = run(SETTINGS[0]);
-    for (const Setting& s : SETTINGS) {
-        SCOPED_TRACE(testing::Message() << "padding " << s.padding << " workers " << s.workers);
-        const auto results = run(s);
-        ASSERT_EQ(results.size(), single.size());
-        for (size_t i = 0; i < results.size(); ++i) {
-            EXPECT_FALSE(results[i].empty()) << "operation " << i;
-            EXPECT_EQ(results[i], single[i]) << "operation " << i;
+    for (const Build& b : BUILDS) {
+        usePlainBuildsOnly(b.plainOnly);
+        for (const Setting& s : SETTINGS) {
+            SCOPED_TRACE(testing::Message() << b.name << " padding " << s.padding << " workers " << s.workers);
+            const auto results = run(s);
+            ASSERT_EQ(results.size(), single.size());
+            for (size_t i = 0; i < results.size(); ++i) {
+                EXPECT_FALSE(results[i].empty()) << "operation " << i;
+                EXPECT_EQ(results[i], single[i]) << "operation " << i;
+            }
         }
     }
 }
@@ -358,11 +396,6 @@ TEST_F(BandedOps, MaskAndBlendOperationsAgreeOnOneAndEightWorkers) {
 // against the references on pictures that are mostly opaque, so that the
 // eight-at-a-time paths run over long stretches and meet transparent
 // neighbours, the rim and the picture's edges at every alignment.
-struct Build {
-    bool plainOnly;
-    const char* name;
-};
-const Build BUILDS[] = {{false, "vector"}, {true, "plain"}};
 
 TEST_F(BandedOps, RotationOfMostlyOpaquePicturesEqualsTheReferenceLoop) {
     struct Case {
