@@ -92,6 +92,11 @@ int hsLivePictures();
 bool hsSetRowPadding(int bytes);
 int hsRowPadding();
 
+// The stand-in's shrinks run AVX2 builds of their loops where the processor
+// has it; true takes the plain builds instead (the same bytes), so that tests
+// check both. Not reset by hsReset.
+void hsUsePlainShrinksOnly(bool plain);
+
 // New pictures are not cleared. In the test build (sanitizers on) every byte
 // of a new picture's pixel memory, padding included, starts as
 // hsNewPictureByte(), so that code reading pixels it never wrote fails its

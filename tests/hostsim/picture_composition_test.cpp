@@ -170,22 +170,25 @@ TEST_F(PictureCompositionTest, ShrinksMatchAreaResampling) {
                               {1200, 600, 240, 120}, {720, 840, 240, 120}, {1060, 234, 850, 142},
                               {582, 282, 576, 276}, {1280, 720, 1279, 719}, {701, 333, 2, 1}, {900, 500, 450, 499}};
     cv::RNG random(11);
-    for (const Shrink& r : shrinks)
-        for (int kind : {OP_KIND_COLOUR, OP_KIND_MASK}) {
-            SCOPED_TRACE(testing::Message() << r.sourceWidth << "x" << r.sourceHeight << " to " << r.width << "x"
-                                            << r.height << " kind " << kind);
-            Picture source(opAllocImage(r.sourceWidth, r.sourceHeight, kind, OP_ALLOC_PLAIN));
-            Picture shrunk(opAllocImage(r.width, r.height, kind, OP_ALLOC_PLAIN));
-            ASSERT_TRUE(source && shrunk);
-            cv::Mat from(source->height, source->width, kind == OP_KIND_COLOUR ? CV_8UC4 : CV_8UC1, source->data,
-                         size_t(source->rowStep));
-            random.fill(from, cv::RNG::UNIFORM, 0, 256);
-            cv::Mat expected;
-            cv::resize(from, expected, cv::Size(r.width, r.height), 0, 0, cv::INTER_AREA);
-            ASSERT_EQ(opScaleImage(source.get(), shrunk.get(), 0), 0);
-            cv::Mat got(r.height, r.width, expected.type(), shrunk->data, size_t(shrunk->rowStep));
-            EXPECT_EQ(cv::norm(got, expected, cv::NORM_INF), 0.0);
-        }
+    for (bool plain : {false, true})
+        for (const Shrink& r : shrinks)
+            for (int kind : {OP_KIND_COLOUR, OP_KIND_MASK}) {
+                hsUsePlainShrinksOnly(plain);
+                SCOPED_TRACE(testing::Message() << (plain ? "plain " : "") << r.sourceWidth << "x" << r.sourceHeight
+                                                << " to " << r.width << "x" << r.height << " kind " << kind);
+                Picture source(opAllocImage(r.sourceWidth, r.sourceHeight, kind, OP_ALLOC_PLAIN));
+                Picture shrunk(opAllocImage(r.width, r.height, kind, OP_ALLOC_PLAIN));
+                ASSERT_TRUE(source && shrunk);
+                cv::Mat from(source->height, source->width, kind == OP_KIND_COLOUR ? CV_8UC4 : CV_8UC1, source->data,
+                             size_t(source->rowStep));
+                random.fill(from, cv::RNG::UNIFORM, 0, 256);
+                cv::Mat expected;
+                cv::resize(from, expected, cv::Size(r.width, r.height), 0, 0, cv::INTER_AREA);
+                ASSERT_EQ(opScaleImage(source.get(), shrunk.get(), 0), 0);
+                cv::Mat got(r.height, r.width, expected.type(), shrunk->data, size_t(shrunk->rowStep));
+                EXPECT_EQ(cv::norm(got, expected, cv::NORM_INF), 0.0);
+            }
+    hsUsePlainShrinksOnly(false);
 }
 
 TEST_F(PictureCompositionTest, MasksScaleAsMasks) {
