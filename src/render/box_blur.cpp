@@ -2,10 +2,11 @@
 
 #include <immintrin.h>
 
-#include <cassert>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "model/log.h"
 #include "model/memory.h"
@@ -223,6 +224,62 @@ VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, i
     }
 }
 
+// The quotient of a window sum as the divider gives it: in 32 bits for the
+// windows whose products fit them (so that the loops vectorise), else in 64.
+VOR_ALWAYS_INLINE uint32_t windowQuotient(uint32_t sum, uint32_t m, int k, bool product32) {
+    return product32 ? (sum * m) >> k : uint32_t((uint64_t(sum) * m) >> k);
+}
+
+// The blur of a mask (one byte a pixel), in place. Across, each window sum
+// is the difference of two running sums of the row extended by r copies of
+// its edge bytes (the same sums as a sliding window over the clamped
+// columns), so that every quotient of a row comes out of one vector loop.
+// Down, as in blurChannels, the division and the sliding of the sums in one
+// loop over the band's columns.
+void blurBytes(OpImage* picture, int r, BlurWork* work, const WindowDivider& divide) {
+    const int w = picture->width, h = picture->height;
+    const uint32_t m = divide.m;
+    const int k = divide.k;
+    const bool product32 = uint32_t(2 * r + 1) <= WINDOW_DIVIDER_32_BIT_MAX;
+    uint16_t* const averages = work->averages;
+    forEachRowBandBuilt(h, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
+        std::vector<uint32_t> running(size_t(w) + 2 * size_t(r) + 1);
+        uint32_t* __restrict total = running.data();
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint8_t* __restrict row = maskRow(picture, y);
+            uint16_t* __restrict out = averages + size_t(y) * size_t(w);
+            // total[i]: the sum of the extended row's first i bytes.
+            uint32_t sum = 0;
+            total[0] = 0;
+            for (int i = 0; i < r; ++i) total[i + 1] = sum += row[0];
+            for (int x = 0; x < w; ++x) total[r + x + 1] = sum += row[x];
+            for (int i = 0; i < r; ++i) total[r + w + i + 1] = sum += row[w - 1];
+            const uint32_t* __restrict ahead = total + 2 * r + 1;
+            for (int x = 0; x < w; ++x) out[x] = uint16_t(windowQuotient(ahead[x] - total[x], m, k, product32));
+        }
+    });
+    const int32_t* const addRow = work->addRow;
+    const int32_t* const dropRow = work->dropRow;
+    uint32_t* const columnSums = work->columnSums;
+    forEachRowBandBuilt(w, h, [=](int firstColumn, int endColumn) VOR_INLINE_BODY {
+        uint32_t* __restrict sums = columnSums;
+        for (int x = firstColumn; x < endColumn; ++x) sums[x] = uint32_t(r + 1) * averages[x];
+        for (int i = 1; i <= r; ++i) {
+            const uint16_t* __restrict row = averages + size_t(i < h ? i : h - 1) * size_t(w);
+            for (int x = firstColumn; x < endColumn; ++x) sums[x] += row[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            uint8_t* __restrict out = maskRow(picture, y);
+            const uint16_t* __restrict enter = averages + size_t(addRow[y]) * size_t(w);
+            const uint16_t* __restrict leave = averages + size_t(dropRow[y]) * size_t(w);
+            for (int x = firstColumn; x < endColumn; ++x) {
+                out[x] = uint8_t(windowQuotient(sums[x], m, k, product32));
+                sums[x] += uint32_t(enter[x]) - uint32_t(leave[x]);
+            }
+        }
+    });
+}
+
 // Blurs the channels at the given byte offsets of every pixel, in place.
 template <int C>
 void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* work) {
@@ -241,6 +298,10 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
         forEachRowBand(w, h, [&](int firstColumn, int endColumn) {
             verticalWordsAvx2(picture, work, r, divide, keep, firstColumn, endColumn);
         });
+        return;
+    }
+    if (C == 1 && step == 1) {
+        blurBytes(picture, r, work, divide);
         return;
     }
 
