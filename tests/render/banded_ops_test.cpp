@@ -620,4 +620,40 @@ TEST_F(BandedOps, EnlargingBlursOfEveryBuildEqualTheNaiveBlur) {
     }
 }
 
+// A mask's blur on every build: the naive blur of the mask grown by r, for
+// windows that fit the 32-bit quotients and wider ones, on masks narrower
+// than a window.
+TEST_F(BandedOps, FeatheredMasksOfEveryBuildEqualTheNaiveBlur) {
+    struct Case {
+        int w, h, r;
+    };
+    const Case cases[] = {{29, 17, 1}, {64, 9, 4}, {5, 40, 13}, {41, 30, 127}, {30, 41, 128}, {3, 2, 300}};
+    for (const Build& b : BUILDS) {
+        usePlainBuildsOnly(b.plainOnly);
+        for (const Setting& s : SETTINGS) {
+            use(s);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " r " << c.r << " padding "
+                                                << s.padding << " workers " << s.workers);
+                Picture mask = maskPicture(c.w, c.h);
+                const int grownW = c.w + 2 * c.r, grownH = c.h + 2 * c.r;
+                std::vector<int> grown(size_t(grownW) * size_t(grownH), 0);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) {
+                        byte(mask.get(), x, y) = uint8_t(next());
+                        grown[size_t(y + c.r) * size_t(grownW) + size_t(x + c.r)] = byte(mask.get(), x, y);
+                    }
+                ASSERT_TRUE(featherMask(mask, c.r));
+                ASSERT_EQ(mask->width, grownW);
+                ASSERT_EQ(mask->height, grownH);
+                std::vector<int> got(grown.size());
+                for (int y = 0; y < grownH; ++y)
+                    for (int x = 0; x < grownW; ++x)
+                        got[size_t(y) * size_t(grownW) + size_t(x)] = byte(mask.get(), x, y);
+                EXPECT_EQ(got, naiveBoxBlur(grown, grownW, grownH, c.r));
+            }
+        }
+    }
+}
+
 }  // namespace
