@@ -415,88 +415,103 @@ bool holdsPicture(const Picture& slot) {
 
 int limitRadius(int radius) { return radius > MAX_RADIUS ? MAX_RADIUS : radius; }
 
-// The alpha of the picture grown by `margin` on every side (0 in the
-// margins) into `alpha`, a mask of the grown size. False, with `alpha` left
-// part written, when a pixel whose alpha is not 0 has another chroma than
-// the colour's.
-bool grownAlphaOfOneChroma(const OpImage* picture, OpImage* alpha, int margin, uint32_t colour) {
-    const uint32_t chroma = colour & 0x00FFFF00u;
-    const int w = picture->width, h = picture->height;
-    const int grownW = alpha->width;
-    std::atomic<bool> oneChroma{true};
-    std::atomic<bool>* same = &oneChroma;
-    forEachRowBandBuilt(alpha->height, grownW, [=](int first, int end) VOR_INLINE_BODY {
-        for (int y = first; y < end && same->load(std::memory_order_relaxed); ++y) {
-            uint8_t* __restrict out = maskRow(alpha, y);
-            const int row = y - margin;
-            if (row < 0 || row >= h) {
-                std::memset(out, 0, size_t(grownW));
-                continue;
-            }
-            std::memset(out, 0, size_t(margin));
-            std::memset(out + margin + w, 0, size_t(margin));
-            const uint32_t* __restrict in = colourRow(picture, row);
-            uint32_t others = 0;  // not 0 when a pixel that shows has another chroma
-            for (int x = 0; x < w; ++x) {
-                const uint32_t a = alphaOf(in[x]);
-                others |= a != 0 && (in[x] & 0x00FFFF00u) != chroma;
-                out[margin + x] = uint8_t(a);
-            }
-            if (others) same->store(false, std::memory_order_relaxed);
-        }
-    });
-    return oneChroma.load();
-}
-
-// The grown picture of boxBlurColourAlpha from its blurred alpha: the
-// colour (its luma where the picture shows, centred) with that alpha.
-void writeGrownColour(const OpImage* picture, const OpImage* alpha, OpImage* out, int margin, uint32_t colour) {
-    const uint32_t chroma = colour & 0x00FFFF00u, luma = colour & 0xFF000000u, base = luma | chroma;
-    const int w = picture->width, h = picture->height, grownW = out->width;
-    forEachRowBandBuilt(out->height, grownW, [=](int first, int end) VOR_INLINE_BODY {
-        for (int y = first; y < end; ++y) {
-            const uint8_t* __restrict a = maskRow(alpha, y);
-            uint32_t* __restrict row = colourRow(out, y);
-            const int inRow = y - margin;
-            if (inRow < 0 || inRow >= h) {
-                for (int x = 0; x < grownW; ++x) row[x] = base | a[x];
-                continue;
-            }
-            const uint32_t* __restrict in = colourRow(picture, inRow) - margin;
-            for (int x = 0; x < margin; ++x) row[x] = base | a[x];
-            for (int x = margin; x < margin + w; ++x)
-                row[x] = (alphaOf(in[x]) ? in[x] & 0xFF000000u : luma) | chroma | a[x];
-            for (int x = margin + w; x < grownW; ++x) row[x] = base | a[x];
-        }
-    });
-}
-
 enum class AlphaBlur { Done, Failed, MixedChroma };
+
+// The working arrays of a blur, freed when it ends.
+struct HeldWork {
+    BlurWork work;
+    ~HeldWork() { freeWork(&work); }
+};
 
 // boxBlurColourAlpha when every pixel that shows has the colour's chroma (a
 // shadow always has): the grown picture's chroma is then one value, which a
-// blur leaves as it is, and its luma is kept, so only its alpha is blurred,
-// as a mask of its own. Failures are logged and leave the input.
+// blur leaves as it is, and its luma is kept, so only its alpha is blurred.
+// The grown alpha is 0 in the margins, so each window sum across is the
+// difference of two running sums of the picture's own alphas (the chroma is
+// checked in the same pass), and down the blurred alpha goes straight into
+// the grown picture's words. The same bytes as the general blur. Failures
+// are logged and leave the input.
 AlphaBlur blurAlphaAlone(Picture& slot, int r, uint32_t colour) {
     const OpImage* picture = slot.get();
-    const int margin = 2 * r;
-    const int grownW = picture->width + 2 * margin, grownH = picture->height + 2 * margin;
-    Picture alpha(opAllocImage(grownW, grownH, OP_KIND_MASK, OP_ALLOC_PLAIN));
-    if (!alpha) {
-        LOG_ERROR();
-        return AlphaBlur::Failed;
-    }
-    if (!grownAlphaOfOneChroma(picture, alpha.get(), margin, colour)) return AlphaBlur::MixedChroma;
+    const int w = picture->width, h = picture->height, margin = 2 * r;
+    const int grownW = w + 2 * margin, grownH = h + 2 * margin;
     Picture out(opAllocImage(grownW, grownH, OP_KIND_COLOUR, OP_ALLOC_PLAIN));
-    BlurWork work;
-    if (!out || !allocWork(&work, alpha.get(), 1, r)) {
+    HeldWork held;
+    if (!out || !allocWork(&held.work, out.get(), 1, r)) {
         LOG_ERROR();
         return AlphaBlur::Failed;
     }
-    static const int plane[1] = {0};
-    blurChannels(alpha.get(), plane, r, &work);
-    freeWork(&work);
-    writeGrownColour(picture, alpha.get(), out.get(), margin, colour);
+    clampedIndices(grownH, r, held.work.addRow, held.work.dropRow);
+    const WindowDivider divide(uint32_t(2 * r + 1));
+    const uint32_t m = divide.m;
+    const int k = divide.k;
+    const bool product32 = uint32_t(2 * r + 1) <= WINDOW_DIVIDER_32_BIT_MAX;
+    const uint32_t chroma = colour & 0x00FFFF00u, luma = colour & 0xFF000000u, base = luma | chroma;
+    uint16_t* const averages = held.work.averages;
+
+    std::atomic<bool> oneChroma{true};
+    std::atomic<bool>* same = &oneChroma;
+    forEachRowBandBuilt(grownH, grownW, [=](int firstRow, int endRow) VOR_INLINE_BODY {
+        // total[i]: the sum of the first i alphas of the grown row extended
+        // by r on each side, which has lead zeros before the picture's.
+        const int lead = margin + r, length = grownW + 2 * r + 1;
+        std::vector<uint32_t> running(static_cast<size_t>(length));
+        uint32_t* __restrict total = running.data();
+        for (int i = 0; i <= lead; ++i) total[i] = 0;
+        for (int y = firstRow; y < endRow && same->load(std::memory_order_relaxed); ++y) {
+            uint16_t* __restrict averaged = averages + size_t(y) * size_t(grownW);
+            const int row = y - margin;
+            if (row < 0 || row >= h) {
+                std::memset(averaged, 0, size_t(grownW) * sizeof(uint16_t));
+                continue;
+            }
+            const uint32_t* __restrict in = colourRow(picture, row);
+            uint32_t others = 0;
+            for (int x = 0; x < w; ++x)
+                others |= uint32_t(alphaOf(in[x]) != 0) & uint32_t((in[x] & 0x00FFFF00u) != chroma);
+            if (others) same->store(false, std::memory_order_relaxed);
+            uint32_t sum = 0;
+            for (int x = 0; x < w; ++x) total[lead + x + 1] = sum += alphaOf(in[x]);
+            for (int i = lead + w + 1; i < length; ++i) total[i] = sum;
+            const uint32_t* __restrict ahead = total + 2 * r + 1;
+            for (int x = 0; x < grownW; ++x)
+                averaged[x] = uint16_t(windowQuotient(ahead[x] - total[x], m, k, product32));
+        }
+    });
+    if (!oneChroma.load()) return AlphaBlur::MixedChroma;
+
+    const int32_t* const addRow = held.work.addRow;
+    const int32_t* const dropRow = held.work.dropRow;
+    uint32_t* const columnSums = held.work.columnSums;
+    OpImage* const grown = out.get();
+    forEachRowBandBuilt(grownW, grownH, [=](int firstColumn, int endColumn) VOR_INLINE_BODY {
+        uint32_t* __restrict sums = columnSums;
+        for (int x = firstColumn; x < endColumn; ++x) sums[x] = uint32_t(r + 1) * averages[x];
+        for (int i = 1; i <= r; ++i) {
+            const uint16_t* __restrict row = averages + size_t(i < grownH ? i : grownH - 1) * size_t(grownW);
+            for (int x = firstColumn; x < endColumn; ++x) sums[x] += row[x];
+        }
+        // The band's columns left of the picture, over it and right of it.
+        const int left = std::min(endColumn, std::max(firstColumn, margin));
+        const int right = std::max(left, std::min(endColumn, margin + w));
+        for (int y = 0; y < grownH; ++y) {
+            uint32_t* __restrict row = colourRow(grown, y);
+            const int inRow = y - margin;
+            if (inRow < 0 || inRow >= h) {
+                for (int x = firstColumn; x < endColumn; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
+            } else {
+                const uint32_t* __restrict in = colourRow(picture, inRow) - margin;
+                for (int x = firstColumn; x < left; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
+                for (int x = left; x < right; ++x)
+                    row[x] = (alphaOf(in[x]) ? in[x] & 0xFF000000u : luma) | chroma |
+                             windowQuotient(sums[x], m, k, product32);
+                for (int x = right; x < endColumn; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
+            }
+            const uint16_t* __restrict enter = averages + size_t(addRow[y]) * size_t(grownW);
+            const uint16_t* __restrict leave = averages + size_t(dropRow[y]) * size_t(grownW);
+            for (int x = firstColumn; x < endColumn; ++x) sums[x] += uint32_t(enter[x]) - uint32_t(leave[x]);
+        }
+    });
     slot = std::move(out);
     return AlphaBlur::Done;
 }

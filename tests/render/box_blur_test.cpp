@@ -189,12 +189,12 @@ TEST_F(BoxBlurTest, FailedAllocationsLeaveTheInputAsItWas) {
     const OpImage* keptPicture = picture.get();
     failNthRecordAllocation(1);
     EXPECT_FALSE(boxBlurColourAlpha(picture, 1, 0));
-    // A shadow's blur makes its alpha plane, the grown picture and the
-    // working arrays; each failing leaves the input.
+    // A shadow's blur makes the grown picture and its working arrays; each
+    // failing leaves the input.
     const uint32_t shadowColour = yuva(0, 60, 70, 110);
-    for (int failing = 1; failing <= 3; ++failing) {
+    for (int failing = 1; failing <= 2; ++failing) {
         SCOPED_TRACE(failing);
-        if (failing < 3) hsFailCall("opAllocImage", failing);
+        if (failing == 1) hsFailCall("opAllocImage", 1);
         else failNthRecordAllocation(1);
         const size_t logged = hsLogRecords().size();
         EXPECT_FALSE(boxBlurColourAlpha(picture, 1, shadowColour));
@@ -210,7 +210,7 @@ TEST_F(BoxBlurTest, FailedAllocationsLeaveTheInputAsItWas) {
     boxBlurFilter(picture.get(), 1);
     EXPECT_EQ(word(picture, 0, 0), yuva(250, 60, 70, 255)) << "the filter leaves the picture as it was";
     EXPECT_EQ(byte(mask.get(), 0, 0), 200);
-    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 8);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 7);
 }
 
 }  // namespace
