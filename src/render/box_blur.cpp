@@ -170,26 +170,27 @@ VOR_TARGET_AVX2 inline Bytes32 widened(const uint32_t* words) {
              _mm256_cvtepu8_epi32(high), _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(high, high))}};
 }
 
-// Vertical pass over columns firstColumn .. endColumn - 1, eight pixels at a
-// time: the quotients packed into words, the bytes in `keep` taken from the
-// picture, and the running sums moved one row down in the same sweep.
+// Vertical pass over rows firstRow .. endRow - 1, eight pixels at a time:
+// the quotients packed into words, the bytes in `keep` taken from the
+// picture, and the running sums (`sums`, four a column, the band's own)
+// moved one row down in the same sweep. The sums start at the band's first
+// row: the 2r + 1 rows around it, clamped to the picture.
 VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, int r, const WindowDivider& divide,
-                                       uint32_t keep, int firstColumn, int endColumn) {
+                                       uint32_t keep, int firstRow, int endRow, uint32_t* sums) {
     const int w = picture->width, h = picture->height;
-    uint32_t* const sums = work->columnSums;
+    const int firstColumn = 0, endColumn = w;
     const uint32_t* const averages = work->wordAverages;
-    for (int x = firstColumn; x < endColumn; ++x)
-        for (int c = 0; c < 4; ++c) sums[4 * x + c] = uint32_t(r + 1) * ((averages[x] >> (8 * c)) & 0xFF);
-    for (int k = 1; k <= r; ++k) {
-        const uint32_t* row = averages + size_t(k < h ? k : h - 1) * size_t(w);
-        for (int x = firstColumn; x < endColumn; ++x)
+    for (int x = 0; x < 4 * w; ++x) sums[x] = 0;
+    for (int i = firstRow - r; i <= firstRow + r; ++i) {
+        const uint32_t* row = averages + size_t(i < 0 ? 0 : i < h ? i : h - 1) * size_t(w);
+        for (int x = 0; x < w; ++x)
             for (int c = 0; c < 4; ++c) sums[4 * x + c] += (row[x] >> (8 * c)) & 0xFF;
     }
     const __m256i m = _mm256_set1_epi32(int(divide.m));
     const __m128i shift = _mm_cvtsi32_si128(divide.k);
     const __m256i kept = _mm256_set1_epi32(int(keep));
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    for (int y = 0; y < h; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         uint32_t* out = colourRow(picture, y);
         const uint32_t* enter = averages + size_t(work->addRow[y]) * size_t(w);
         const uint32_t* leave = averages + size_t(work->dropRow[y]) * size_t(w);
@@ -230,12 +231,25 @@ VOR_ALWAYS_INLINE uint32_t windowQuotient(uint32_t sum, uint32_t m, int k, bool 
     return product32 ? (sum * m) >> k : uint32_t((uint64_t(sum) * m) >> k);
 }
 
+// The running column sums of a vertical pass at row y0: each column's 2r + 1
+// averages from row y0 - r to y0 + r, the rows clamped to the picture (the
+// sums a pass from the top has slid to by then), so that a band of rows can
+// start its pass on its own.
+VOR_ALWAYS_INLINE void columnSumsAt(const uint16_t* __restrict averages, int w, int h, int r, int y0,
+                                    uint32_t* __restrict sums) {
+    for (int x = 0; x < w; ++x) sums[x] = 0;
+    for (int i = y0 - r; i <= y0 + r; ++i) {
+        const uint16_t* __restrict row = averages + size_t(i < 0 ? 0 : i < h ? i : h - 1) * size_t(w);
+        for (int x = 0; x < w; ++x) sums[x] += row[x];
+    }
+}
+
 // The blur of a mask (one byte a pixel), in place. Across, each window sum
 // is the difference of two running sums of the row extended by r copies of
 // its edge bytes (the same sums as a sliding window over the clamped
 // columns), so that every quotient of a row comes out of one vector loop.
-// Down, as in blurChannels, the division and the sliding of the sums in one
-// loop over the band's columns.
+// Down, bands of rows, each starting its column sums at its first row, with
+// the division and the sliding of the sums in one loop.
 void blurBytes(OpImage* picture, int r, BlurWork* work, const WindowDivider& divide) {
     const int w = picture->width, h = picture->height;
     const uint32_t m = divide.m;
@@ -260,19 +274,15 @@ void blurBytes(OpImage* picture, int r, BlurWork* work, const WindowDivider& div
     });
     const int32_t* const addRow = work->addRow;
     const int32_t* const dropRow = work->dropRow;
-    uint32_t* const columnSums = work->columnSums;
-    forEachRowBandBuilt(w, h, [=](int firstColumn, int endColumn) VOR_INLINE_BODY {
-        uint32_t* __restrict sums = columnSums;
-        for (int x = firstColumn; x < endColumn; ++x) sums[x] = uint32_t(r + 1) * averages[x];
-        for (int i = 1; i <= r; ++i) {
-            const uint16_t* __restrict row = averages + size_t(i < h ? i : h - 1) * size_t(w);
-            for (int x = firstColumn; x < endColumn; ++x) sums[x] += row[x];
-        }
-        for (int y = 0; y < h; ++y) {
+    forEachRowBandBuilt(h, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
+        std::vector<uint32_t> held(static_cast<size_t>(w));
+        uint32_t* __restrict sums = held.data();
+        columnSumsAt(averages, w, h, r, firstRow, sums);
+        for (int y = firstRow; y < endRow; ++y) {
             uint8_t* __restrict out = maskRow(picture, y);
             const uint16_t* __restrict enter = averages + size_t(addRow[y]) * size_t(w);
             const uint16_t* __restrict leave = averages + size_t(dropRow[y]) * size_t(w);
-            for (int x = firstColumn; x < endColumn; ++x) {
+            for (int x = 0; x < w; ++x) {
                 out[x] = uint8_t(windowQuotient(sums[x], m, k, product32));
                 sums[x] += uint32_t(enter[x]) - uint32_t(leave[x]);
             }
@@ -295,8 +305,9 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
         forEachRowBand(h, w, [&](int firstRow, int endRow) {
             horizontalWordsAvx2(picture, work, r, divide, firstRow, endRow);
         });
-        forEachRowBand(w, h, [&](int firstColumn, int endColumn) {
-            verticalWordsAvx2(picture, work, r, divide, keep, firstColumn, endColumn);
+        forEachRowBand(h, w, [&](int firstRow, int endRow) {
+            std::vector<uint32_t> sums(4 * static_cast<size_t>(w));
+            verticalWordsAvx2(picture, work, r, divide, keep, firstRow, endRow, sums.data());
         });
         return;
     }
@@ -482,34 +493,28 @@ AlphaBlur blurAlphaAlone(Picture& slot, int r, uint32_t colour) {
 
     const int32_t* const addRow = held.work.addRow;
     const int32_t* const dropRow = held.work.dropRow;
-    uint32_t* const columnSums = held.work.columnSums;
     OpImage* const grown = out.get();
-    forEachRowBandBuilt(grownW, grownH, [=](int firstColumn, int endColumn) VOR_INLINE_BODY {
-        uint32_t* __restrict sums = columnSums;
-        for (int x = firstColumn; x < endColumn; ++x) sums[x] = uint32_t(r + 1) * averages[x];
-        for (int i = 1; i <= r; ++i) {
-            const uint16_t* __restrict row = averages + size_t(i < grownH ? i : grownH - 1) * size_t(grownW);
-            for (int x = firstColumn; x < endColumn; ++x) sums[x] += row[x];
-        }
-        // The band's columns left of the picture, over it and right of it.
-        const int left = std::min(endColumn, std::max(firstColumn, margin));
-        const int right = std::max(left, std::min(endColumn, margin + w));
-        for (int y = 0; y < grownH; ++y) {
+    forEachRowBandBuilt(grownH, grownW, [=](int firstRow, int endRow) VOR_INLINE_BODY {
+        std::vector<uint32_t> band(static_cast<size_t>(grownW));
+        uint32_t* __restrict sums = band.data();
+        columnSumsAt(averages, grownW, grownH, r, firstRow, sums);
+        for (int y = firstRow; y < endRow; ++y) {
             uint32_t* __restrict row = colourRow(grown, y);
             const int inRow = y - margin;
             if (inRow < 0 || inRow >= h) {
-                for (int x = firstColumn; x < endColumn; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
+                for (int x = 0; x < grownW; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
             } else {
+                // Left of the picture, over it and right of it.
                 const uint32_t* __restrict in = colourRow(picture, inRow) - margin;
-                for (int x = firstColumn; x < left; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
-                for (int x = left; x < right; ++x)
+                for (int x = 0; x < margin; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
+                for (int x = margin; x < margin + w; ++x)
                     row[x] = (alphaOf(in[x]) ? in[x] & 0xFF000000u : luma) | chroma |
                              windowQuotient(sums[x], m, k, product32);
-                for (int x = right; x < endColumn; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
+                for (int x = margin + w; x < grownW; ++x) row[x] = base | windowQuotient(sums[x], m, k, product32);
             }
             const uint16_t* __restrict enter = averages + size_t(addRow[y]) * size_t(grownW);
             const uint16_t* __restrict leave = averages + size_t(dropRow[y]) * size_t(grownW);
-            for (int x = firstColumn; x < endColumn; ++x) sums[x] += uint32_t(enter[x]) - uint32_t(leave[x]);
+            for (int x = 0; x < grownW; ++x) sums[x] += uint32_t(enter[x]) - uint32_t(leave[x]);
         }
     });
     slot = std::move(out);
