@@ -178,7 +178,6 @@ VOR_TARGET_AVX2 inline Bytes32 widened(const uint32_t* words) {
 VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, int r, const WindowDivider& divide,
                                        uint32_t keep, int firstRow, int endRow, uint32_t* sums) {
     const int w = picture->width, h = picture->height;
-    const int firstColumn = 0, endColumn = w;
     const uint32_t* const averages = work->wordAverages;
     for (int x = 0; x < 4 * w; ++x) sums[x] = 0;
     for (int i = firstRow - r; i <= firstRow + r; ++i) {
@@ -194,8 +193,8 @@ VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, i
         uint32_t* out = colourRow(picture, y);
         const uint32_t* enter = averages + size_t(work->addRow[y]) * size_t(w);
         const uint32_t* leave = averages + size_t(work->dropRow[y]) * size_t(w);
-        int x = firstColumn;
-        for (; x + 8 <= endColumn; x += 8) {
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
             __m256i* at = reinterpret_cast<__m256i*>(sums + size_t(x) * 4);
             __m256i s[4], q[4];
             for (int i = 0; i < 4; ++i) {
@@ -215,7 +214,7 @@ VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, i
                 _mm256_storeu_si256(at + i,
                                     _mm256_add_epi32(s[i], _mm256_sub_epi32(entering.v[i], leaving.v[i])));
         }
-        for (; x < endColumn; ++x) {
+        for (; x < w; ++x) {
             uint32_t* at = sums + size_t(x) * 4;
             uint32_t word = 0;
             for (int c = 0; c < 4; ++c) word |= divide(at[c]) << (8 * c);
