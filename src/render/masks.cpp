@@ -204,26 +204,32 @@ OpImage* outlineMask(const OpImage* mask, int width, int height, int halfBrush) 
     // A stamp reaches 2b - 1 rows below its edge pixel, so the bands split
     // the result's rows: each band looks at the mask rows whose stamps reach
     // its rows and stamps only the runs that land in them.
+    // Neighbouring edge pixels of a row stamp overlapping runs: a stretch of
+    // edge pixels from x0 to x1 stamps each brush run once, from its place
+    // for x0 to its end for x1 (the same bytes as one stamp a pixel).
     const int w = mask->width, h = mask->height;
     forEachRowBand(height, w, [&](int firstRow, int endRow) {
         const int fromY = firstRow - 2 * b + 1 > 0 ? firstRow - 2 * b + 1 : 0;
         const int toY = endRow < h ? endRow : h;
+        auto isEdge = [&](const uint8_t* above, const uint8_t* row, const uint8_t* below, int x) {
+            if (row[x] == 0) return false;
+            if (!above || !below || x == 0 || x == w - 1) return true;
+            return !above[x - 1] || !above[x] || !above[x + 1] || !row[x - 1] || !row[x + 1] || !below[x - 1] ||
+                   !below[x] || !below[x + 1];
+        };
         for (int y = fromY; y < toY; ++y) {
             const uint8_t* above = y > 0 ? maskRow(mask, y - 1) : nullptr;
             const uint8_t* row = maskRow(mask, y);
             const uint8_t* below = y + 1 < h ? maskRow(mask, y + 1) : nullptr;
             for (int x = 0; x < w; ++x) {
-                if (row[x] == 0) continue;
-                bool edge = !above || !below || x == 0 || x == w - 1;
-                if (!edge) {
-                    edge = !above[x - 1] || !above[x] || !above[x + 1] || !row[x - 1] || !row[x + 1] ||
-                           !below[x - 1] || !below[x] || !below[x + 1];
-                }
-                if (!edge) continue;
+                if (!isEdge(above, row, below, x)) continue;
+                const int first = x;
+                while (x + 1 < w && isEdge(above, row, below, x + 1)) ++x;
                 for (int i = 0; i < runCount; ++i) {
                     const int target = y + runs[i].row;
                     if (target < firstRow || target >= endRow) continue;
-                    std::memset(maskRow(result, target) + x + runs[i].start, 255, size_t(runs[i].length));
+                    std::memset(maskRow(result, target) + first + runs[i].start, 255,
+                                size_t(x - first + runs[i].length));
                 }
             }
         }

@@ -620,6 +620,52 @@ TEST_F(BandedOps, EnlargingBlursOfEveryBuildEqualTheNaiveBlur) {
     }
 }
 
+// The border's outline against stamping the scaled brush once for every edge
+// pixel, on random shapes (runs of edge pixels, lone ones, holes) with a
+// round brush, on one worker and on eight.
+TEST_F(BandedOps, OutlineEqualsAStampForEveryEdgePixel) {
+    opFreeImage(renderTables.brushMask);
+    renderTables.brushMask = opAllocImage(16, 16, OP_KIND_MASK, OP_ALLOC_PLAIN);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            byte(renderTables.brushMask, x, y) = (x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) < 60 ? 255 : 0;
+    for (const Setting& s : SETTINGS) {
+        use(s);
+        for (int b : {1, 3, 7}) {
+            for (int setOneIn : {2, 5, 40}) {
+                SCOPED_TRACE(testing::Message() << "b " << b << " one in " << setOneIn << " padding " << s.padding
+                                                << " workers " << s.workers);
+                Picture mask = randomMask(57, 43, setOneIn);
+                const int W = 57 + 2 * b + 3, H = 43 + 2 * b + 1;
+                Picture brush(opAllocImage(2 * b, 2 * b, OP_KIND_MASK, OP_ALLOC_PLAIN));
+                ASSERT_EQ(opScaleImage(renderTables.brushMask, brush.get(), 0), 0);
+                std::vector<uint8_t> expected(size_t(W) * size_t(H), 0);
+                auto at = [&](int x, int y) {
+                    return x < 0 || y < 0 || x >= 57 || y >= 43 ? 0 : int(byte(mask.get(), x, y));
+                };
+                for (int y = 0; y < 43; ++y)
+                    for (int x = 0; x < 57; ++x) {
+                        if (!at(x, y)) continue;
+                        bool edge = false;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) edge |= !at(x + dx, y + dy);
+                        if (!edge) continue;
+                        for (int by = 0; by < 2 * b; ++by)
+                            for (int bx = 0; bx < 2 * b; ++bx)
+                                if (byte(brush.get(), bx, by) == 255)
+                                    expected[size_t(y + by) * size_t(W) + size_t(x + bx)] = 255;
+                    }
+                Picture outline(outlineMask(mask.get(), W, H, b));
+                ASSERT_NE(outline, nullptr);
+                std::vector<uint8_t> got;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) got.push_back(byte(outline.get(), x, y));
+                EXPECT_EQ(got, expected);
+            }
+        }
+    }
+}
+
 // A mask's blur on every build: the naive blur of the mask grown by r, for
 // windows that fit the 32-bit quotients and wider ones, on masks narrower
 // than a window.
