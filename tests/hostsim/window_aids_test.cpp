@@ -82,7 +82,9 @@ TEST_F(WindowAids, PreviewPlaysInTheWindowAndStopsOnEscape) {
 TEST_F(WindowAids, PreviewPlaysEveryFieldWhenNotStopped) {
     hostJson["effect"]["fields"] = 10;
     writeFile(home + "/host.json", hostJson.dump());
-    ProgramRun run = inWindow(key("v") + ", " + wait(1500) + ", " + shot("after"));
+    // Ten fields at 50 a second take 0.2 s; the wait leaves room for a slow
+    // build on a loaded machine, where a field can take ten times as long.
+    ProgramRun run = inWindow(key("v") + ", " + wait(4000) + ", " + shot("after"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "preview of 10 fields, 10 pictures")) << run.output;
     EXPECT_FALSE(contains(run.output, "stopped")) << run.output;
