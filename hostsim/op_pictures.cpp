@@ -231,6 +231,7 @@ OpImage* opMakeField(const OpImage* frame, int, int parity) {
     // Fields are made in the project's video format: a frame of another pixel
     // aspect (one shown with square pixels) is resampled to the project frame.
     OpImage* resampled = nullptr;
+    int fieldAspect = frame->aspect;
     if (frame->kind == OP_KIND_COLOUR || frame->kind == OP_KIND_MASK) {
         int width, height, aspect;
         {
@@ -240,17 +241,22 @@ OpImage* opMakeField(const OpImage* frame, int, int parity) {
             aspect = hostProject().frameAspect;
         }
         if (frame->aspect != aspect) {
-            resampled = newPicture(width, height, int(frame->kind), aspect);
-            if (!resampled) return nullptr;
-            cv::Mat to = pictureMat(resampled);
-            bool shrinking = width < frame->width && height < frame->height;
-            cv::resize(pictureMat(frame), to, to.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
-            frame = resampled;
+            fieldAspect = aspect;
+            // A frame of the project's size already holds the resampled rows
+            // (a resize to the same size copies): only its aspect changes.
+            if (width != frame->width || height != frame->height) {
+                resampled = newPicture(width, height, int(frame->kind), aspect);
+                if (!resampled) return nullptr;
+                cv::Mat to = pictureMat(resampled);
+                bool shrinking = width < frame->width && height < frame->height;
+                cv::resize(pictureMat(frame), to, to.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+                frame = resampled;
+            }
         }
     }
     parity = parity ? 1 : 0;
     int rows = (frame->height + 1 - parity) / 2;
-    OpImage* field = newPicture(frame->width, rows, int(frame->kind), frame->aspect);
+    OpImage* field = newPicture(frame->width, rows, int(frame->kind), fieldAspect);
     if (field)
         forEachHostRowBand(rows, rowBytesOf(field), [&](int first, int end) {
             for (int y = first; y < end; ++y) copyRow(frame, 2 * y + parity, field, y);

@@ -183,6 +183,43 @@ TEST_F(PictureLibrary, FrameAndFieldRoundTripBothParities) {
     for (OpImage* p : {frame, even, odd, woven, swapped}) opFreeImage(p);
 }
 
+// A frame of another pixel aspect becomes fields of the project's (720x576 at
+// 1067): one of the project's size keeps its rows, another is resampled to it.
+TEST_F(PictureLibrary, FieldsOfAFrameOfAnotherAspectTakeTheProjectFormat) {
+    struct Case {
+        int width, height;
+    } cases[] = {{720, 576}, {360, 288}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        OpImage* frame = opAllocImage(c.width, c.height, OP_KIND_COLOUR, 0);
+        ASSERT_NE(frame, nullptr);
+        frame->aspect = 1000;
+        cv::Mat rgba(c.height, c.width, CV_8UC4);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t word = uint32_t(x * 7 + y * 13) * 2654435761u;
+                wordAt(frame, x, y) = word;
+                rgba.at<uint32_t>(y, x) = word;
+            }
+        cv::Mat reference;
+        cv::resize(rgba, reference, cv::Size(720, 576), 0, 0, cv::INTER_LINEAR);
+        for (int parity = 0; parity < 2; ++parity) {
+            OpImage* field = opMakeField(frame, 0, parity);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->width, 720);
+            EXPECT_EQ(field->height, 288);
+            EXPECT_EQ(field->aspect, 1067);
+            int wrong = 0;
+            for (int y = 0; y < 288; ++y)
+                for (int x = 0; x < 720; ++x)
+                    if (wordAt(field, x, y) != reference.at<uint32_t>(2 * y + parity, x)) ++wrong;
+            EXPECT_EQ(wrong, 0);
+            opFreeImage(field);
+        }
+        opFreeImage(frame);
+    }
+}
+
 TEST_F(PictureLibrary, DeInterlaceReplacesSecondFieldRows) {
     OpImage* frame = opAllocImage(1, 4, 3, 0);
     uint8_t rows[4] = {10, 200, 30, 200};
