@@ -33,6 +33,14 @@ struct Setting {
 };
 const Setting SETTINGS[] = {{0, 1}, {0, 8}, {64, 1}, {64, 8}};
 
+// Every build of the operations: the vector loops (AVX2, where the processor
+// has it) and the plain builds.
+struct Build {
+    bool plainOnly;
+    const char* name;
+};
+const Build BUILDS[] = {{false, "vector"}, {true, "plain"}};
+
 class BandedOps : public RenderTest {
 protected:
     void SetUp() override {
@@ -50,6 +58,17 @@ protected:
     void use(const Setting& s) {
         ASSERT_TRUE(hsSetRowPadding(s.padding));
         setRowBandWorkers(s.workers);
+    }
+    // Runs the check on every build, row padding and worker count.
+    template <class Check>
+    void onEveryBuildAndSetting(Check check) {
+        for (const Build& b : BUILDS) {
+            usePlainBuildsOnly(b.plainOnly);
+            for (const Setting& s : SETTINGS) {
+                use(s);
+                check(b, s);
+            }
+        }
     }
     int poolThreads = 0;
     std::mt19937 random{12345};
@@ -304,14 +323,6 @@ std::vector<uint8_t> bytesOf(const OpImage* p) {
     return bytes;
 }
 
-// Every build of the operations: the vector loops (AVX2, where the processor
-// has it) and the plain builds.
-struct Build {
-    bool plainOnly;
-    const char* name;
-};
-const Build BUILDS[] = {{false, "vector"}, {true, "plain"}};
-
 // The operations without a second implementation give the same bytes on
 // every build, worker count and row padding.
 TEST_F(BandedOps, MaskAndBlendOperationsAgreeOnEveryBuildAndWorkerCount) {
@@ -378,18 +389,15 @@ TEST_F(BandedOps, MaskAndBlendOperationsAgreeOnEveryBuildAndWorkerCount) {
     };
     usePlainBuildsOnly(true);
     const auto single = run(SETTINGS[0]);
-    for (const Build& b : BUILDS) {
-        usePlainBuildsOnly(b.plainOnly);
-        for (const Setting& s : SETTINGS) {
-            SCOPED_TRACE(testing::Message() << b.name << " padding " << s.padding << " workers " << s.workers);
-            const auto results = run(s);
-            ASSERT_EQ(results.size(), single.size());
-            for (size_t i = 0; i < results.size(); ++i) {
-                EXPECT_FALSE(results[i].empty()) << "operation " << i;
-                EXPECT_EQ(results[i], single[i]) << "operation " << i;
-            }
+    onEveryBuildAndSetting([&](const Build& b, const Setting& s) {
+        SCOPED_TRACE(testing::Message() << b.name << " padding " << s.padding << " workers " << s.workers);
+        const auto results = run(s);
+        ASSERT_EQ(results.size(), single.size());
+        for (size_t i = 0; i < results.size(); ++i) {
+            EXPECT_FALSE(results[i].empty()) << "operation " << i;
+            EXPECT_EQ(results[i], single[i]) << "operation " << i;
         }
-    }
+    });
 }
 
 // The vector loops (AVX2, where the processor has it) and the plain builds
@@ -405,40 +413,36 @@ TEST_F(BandedOps, RotationOfMostlyOpaquePicturesEqualsTheReferenceLoop) {
     };
     const Case cases[] = {{97, 61, 1000, 48.5, 30.5}, {130, 71, 1094, 20.25, 60.75}, {45, 122, 900, 22, 61}};
     const double angles[] = {0.5, 7, 30, 45, 89.99, 90, 135, 181, 270, -33.3, 359.5};
-    for (const Build& b : BUILDS) {
-        usePlainBuildsOnly(b.plainOnly);
-        for (const Setting& s : SETTINGS) {
-            use(s);
-            for (const Case& c : cases) {
-                // Opaque random colours, a few transparent and half-transparent
-                // pixels, and a transparent block.
-                Picture in = colourPicture(c.w, c.h);
-                for (int y = 0; y < c.h; ++y)
-                    for (int x = 0; x < c.w; ++x) {
-                        const uint32_t pick = next() % 64;
-                        const uint32_t a = pick == 0 ? 0 : pick == 1 ? next() % 255 + 1 : 255;
-                        const bool block = x >= c.w / 3 && x < c.w / 3 + 9 && y >= c.h / 2 && y < c.h / 2 + 7;
-                        word(in.get(), x, y) = (next() & 0xFFFFFF00u) | (block ? 0 : a);
-                    }
-                in->aspect = c.aspect;
-                for (double angle : angles) {
-                    SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " at " << angle
-                                                    << " padding " << s.padding << " workers " << s.workers);
-                    Picture out = rotatedPicture(in.get(), angle, c.cx, c.cy);
-                    ASSERT_NE(out, nullptr);
-                    int wrong = 0;
-                    for (int i = 0; i < out->height; ++i)
-                        for (int j = 0; j < out->width; ++j) {
-                            const uint32_t expected = referenceRotated(in.get(), out.get(), angle, c.cx, c.cy, j, i);
-                            if (word(out, j, i) != expected && ++wrong <= 3)
-                                ADD_FAILURE() << "pixel " << j << "," << i << ": " << std::hex << word(out, j, i)
-                                              << " instead of " << expected;
-                        }
-                    EXPECT_EQ(wrong, 0);
+    onEveryBuildAndSetting([&](const Build& b, const Setting& s) {
+        for (const Case& c : cases) {
+            // Opaque random colours, a few transparent and half-transparent
+            // pixels, and a transparent block.
+            Picture in = colourPicture(c.w, c.h);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const uint32_t pick = next() % 64;
+                    const uint32_t a = pick == 0 ? 0 : pick == 1 ? next() % 255 + 1 : 255;
+                    const bool block = x >= c.w / 3 && x < c.w / 3 + 9 && y >= c.h / 2 && y < c.h / 2 + 7;
+                    word(in.get(), x, y) = (next() & 0xFFFFFF00u) | (block ? 0 : a);
                 }
+            in->aspect = c.aspect;
+            for (double angle : angles) {
+                SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " at " << angle << " padding "
+                                                << s.padding << " workers " << s.workers);
+                Picture out = rotatedPicture(in.get(), angle, c.cx, c.cy);
+                ASSERT_NE(out, nullptr);
+                int wrong = 0;
+                for (int i = 0; i < out->height; ++i)
+                    for (int j = 0; j < out->width; ++j) {
+                        const uint32_t expected = referenceRotated(in.get(), out.get(), angle, c.cx, c.cy, j, i);
+                        if (word(out, j, i) != expected && ++wrong <= 3)
+                            ADD_FAILURE() << "pixel " << j << "," << i << ": " << std::hex << word(out, j, i)
+                                          << " instead of " << expected;
+                    }
+                EXPECT_EQ(wrong, 0);
             }
         }
-    }
+    });
 }
 
 // Masks of odd widths (rows of any length), turned by every build at angles
@@ -455,36 +459,32 @@ TEST_F(BandedOps, MaskRotationOfEveryBuildEqualsTheNearestByteReference) {
                           {130, 71, 1094, 20.25, 60.75},
                           {45, 122, 900, 22, 61}};
     const double angles[] = {0.5, 7, 30, 45, 89.99, 90, 135, 181, 270, -33.3, 359.5};
-    for (const Build& b : BUILDS) {
-        usePlainBuildsOnly(b.plainOnly);
-        for (const Setting& s : SETTINGS) {
-            use(s);
-            for (const Case& c : cases) {
-                Picture in = maskPicture(c.w, c.h);
-                for (int y = 0; y < c.h; ++y)
-                    for (int x = 0; x < c.w; ++x) byte(in.get(), x, y) = uint8_t(next() % 255 + 1);
-                in->aspect = c.aspect;
-                for (double angle : angles) {
-                    SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " at " << angle
-                                                    << " padding " << s.padding << " workers " << s.workers);
-                    Picture out = rotatedPicture(in.get(), angle, c.cx, c.cy);
-                    ASSERT_NE(out, nullptr);
-                    ASSERT_EQ(out->kind, uint32_t(OP_KIND_MASK));
-                    int wrong = 0, inside = 0;
-                    for (int i = 0; i < out->height; ++i)
-                        for (int j = 0; j < out->width; ++j) {
-                            const uint8_t expected = referenceRotatedMask(in.get(), out.get(), angle, c.cx, c.cy, j, i);
-                            inside += expected != 0;
-                            if (byte(out.get(), j, i) != expected && ++wrong <= 3)
-                                ADD_FAILURE() << "pixel " << j << "," << i << ": " << int(byte(out.get(), j, i))
-                                              << " instead of " << int(expected);
-                        }
-                    EXPECT_EQ(wrong, 0);
-                    EXPECT_GT(inside, 0);
-                }
+    onEveryBuildAndSetting([&](const Build& b, const Setting& s) {
+        for (const Case& c : cases) {
+            Picture in = maskPicture(c.w, c.h);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) byte(in.get(), x, y) = uint8_t(next() % 255 + 1);
+            in->aspect = c.aspect;
+            for (double angle : angles) {
+                SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " at " << angle << " padding "
+                                                << s.padding << " workers " << s.workers);
+                Picture out = rotatedPicture(in.get(), angle, c.cx, c.cy);
+                ASSERT_NE(out, nullptr);
+                ASSERT_EQ(out->kind, uint32_t(OP_KIND_MASK));
+                int wrong = 0, inside = 0;
+                for (int i = 0; i < out->height; ++i)
+                    for (int j = 0; j < out->width; ++j) {
+                        const uint8_t expected = referenceRotatedMask(in.get(), out.get(), angle, c.cx, c.cy, j, i);
+                        inside += expected != 0;
+                        if (byte(out.get(), j, i) != expected && ++wrong <= 3)
+                            ADD_FAILURE() << "pixel " << j << "," << i << ": " << int(byte(out.get(), j, i))
+                                          << " instead of " << int(expected);
+                    }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_GT(inside, 0);
             }
         }
-    }
+    });
 }
 
 // Every sum a window up to the 32-bit limit can hold, divided by the
@@ -532,92 +532,84 @@ TEST_F(BandedOps, BoxBlurOfEveryBuildEqualsTheNaiveBlurAroundTheVectorLimit) {
     };
     // Radius 127 is the widest window of the whole-word passes; 128 is not.
     const Case cases[] = {{301, 7, 1}, {9, 33, 2}, {77, 53, 10}, {23, 300, 127}, {260, 5, 127}, {37, 41, 128}};
-    for (const Build& b : BUILDS) {
-        usePlainBuildsOnly(b.plainOnly);
-        for (const Setting& s : SETTINGS) {
-            use(s);
-            for (const Case& c : cases) {
-                SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " r " << c.r << " padding "
-                                                << s.padding << " workers " << s.workers);
-                Picture p = randomOpaque(c.w, c.h, random);
-                std::vector<std::vector<int>> expected;
-                for (int shift : {24, 16, 8})
-                    expected.push_back(naiveBoxBlur(channelPlane(p.get(), shift), c.w, c.h, c.r));
-                const std::vector<int> alpha = channelPlane(p.get(), 0);
-                boxBlurFilter(p.get(), c.r);
-                EXPECT_EQ(channelPlane(p.get(), 24), expected[0]);
-                EXPECT_EQ(channelPlane(p.get(), 16), expected[1]);
-                EXPECT_EQ(channelPlane(p.get(), 8), expected[2]);
-                EXPECT_EQ(channelPlane(p.get(), 0), alpha) << "the alpha is left alone";
-            }
+    onEveryBuildAndSetting([&](const Build& b, const Setting& s) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " r " << c.r << " padding "
+                                            << s.padding << " workers " << s.workers);
+            Picture p = randomOpaque(c.w, c.h, random);
+            std::vector<std::vector<int>> expected;
+            for (int shift : {24, 16, 8}) expected.push_back(naiveBoxBlur(channelPlane(p.get(), shift), c.w, c.h, c.r));
+            const std::vector<int> alpha = channelPlane(p.get(), 0);
+            boxBlurFilter(p.get(), c.r);
+            EXPECT_EQ(channelPlane(p.get(), 24), expected[0]);
+            EXPECT_EQ(channelPlane(p.get(), 16), expected[1]);
+            EXPECT_EQ(channelPlane(p.get(), 8), expected[2]);
+            EXPECT_EQ(channelPlane(p.get(), 0), alpha) << "the alpha is left alone";
         }
-    }
+    });
 }
 
 // The enlarging blurs of three and four channels: every channel they blur
 // equals the naive blur of the grown picture, the rest is kept.
 TEST_F(BandedOps, EnlargingBlursOfEveryBuildEqualTheNaiveBlur) {
-    for (const Build& b : BUILDS) {
-        usePlainBuildsOnly(b.plainOnly);
-        for (const Setting& s : SETTINGS) {
-            use(s);
-            for (int r : {1, 4, 13}) {
-                SCOPED_TRACE(testing::Message() << b.name << " r " << r << " padding " << s.padding << " workers "
-                                                << s.workers);
-                const uint32_t colour = 0x30A05000u;
-                // The grown pictures as the blurs make them, before blurring.
-                Picture layer = randomColour(29, 17);
-                const int grownW = 29 + 4 * r, grownH = 17 + 4 * r;
-                std::vector<int> planes[4];
-                for (int c = 0; c < 4; ++c) planes[c].assign(size_t(grownW) * size_t(grownH), 0);
-                auto grownPlanes = [&](uint32_t fill) {
-                    for (int y = 0; y < grownH; ++y)
-                        for (int x = 0; x < grownW; ++x) {
-                            const int lx = x - 2 * r, ly = y - 2 * r;
-                            uint32_t v = fill;
-                            if (lx >= 0 && ly >= 0 && lx < 29 && ly < 17 && (word(layer, lx, ly) & 0xFF) != 0)
-                                v = word(layer, lx, ly);
-                            for (int c = 0; c < 4; ++c) planes[c][size_t(y) * size_t(grownW) + size_t(x)] = int((v >> (8 * c)) & 0xFF);
-                        }
-                };
-
-                grownPlanes(colour);
-                Picture tinted = colourPicture(29, 17);
-                for (int y = 0; y < 17; ++y)
-                    for (int x = 0; x < 29; ++x) word(tinted.get(), x, y) = word(layer, x, y);
-                ASSERT_TRUE(boxBlurColourAlpha(tinted, r, colour));
-                ASSERT_EQ(tinted->width, grownW);
-                for (int c = 0; c < 3; ++c)
-                    EXPECT_EQ(channelPlane(tinted.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
-                EXPECT_EQ(channelPlane(tinted.get(), 24), planes[3]) << "luma is kept";
-
-                grownPlanes(TRANSPARENT_BLACK);
-                Picture faded = colourPicture(29, 17);
-                for (int y = 0; y < 17; ++y)
-                    for (int x = 0; x < 29; ++x) word(faded.get(), x, y) = word(layer, x, y);
-                ASSERT_TRUE(boxBlurWithBackdrop(faded, r, nullptr, 0, 0));
-                for (int c = 0; c < 4; ++c)
-                    EXPECT_EQ(channelPlane(faded.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
-
-                // A shadow: every pixel that shows has the colour's chroma
-                // (any luma); the transparent ones have any word at all.
-                Picture shadow = colourPicture(29, 17);
-                for (int y = 0; y < 17; ++y)
-                    for (int x = 0; x < 29; ++x) {
-                        const uint32_t v = word(layer, x, y);
-                        word(layer.get(), x, y) = (v & 0xFF) ? (v & 0xFF0000FFu) | (colour & 0x00FFFF00u) : v;
-                        word(shadow.get(), x, y) = word(layer, x, y);
+    onEveryBuildAndSetting([&](const Build& b, const Setting& s) {
+        for (int r : {1, 4, 13}) {
+            SCOPED_TRACE(testing::Message()
+                         << b.name << " r " << r << " padding " << s.padding << " workers " << s.workers);
+            const uint32_t colour = 0x30A05000u;
+            // The grown pictures as the blurs make them, before blurring.
+            Picture layer = randomColour(29, 17);
+            const int grownW = 29 + 4 * r, grownH = 17 + 4 * r;
+            std::vector<int> planes[4];
+            for (int c = 0; c < 4; ++c) planes[c].assign(size_t(grownW) * size_t(grownH), 0);
+            auto grownPlanes = [&](uint32_t fill) {
+                for (int y = 0; y < grownH; ++y)
+                    for (int x = 0; x < grownW; ++x) {
+                        const int lx = x - 2 * r, ly = y - 2 * r;
+                        uint32_t v = fill;
+                        if (lx >= 0 && ly >= 0 && lx < 29 && ly < 17 && (word(layer, lx, ly) & 0xFF) != 0)
+                            v = word(layer, lx, ly);
+                        for (int c = 0; c < 4; ++c)
+                            planes[c][size_t(y) * size_t(grownW) + size_t(x)] = int((v >> (8 * c)) & 0xFF);
                     }
-                grownPlanes(colour);
-                ASSERT_TRUE(boxBlurColourAlpha(shadow, r, colour));
-                ASSERT_EQ(shadow->width, grownW);
-                ASSERT_EQ(shadow->height, grownH);
-                for (int c = 0; c < 3; ++c)
-                    EXPECT_EQ(channelPlane(shadow.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
-                EXPECT_EQ(channelPlane(shadow.get(), 24), planes[3]) << "luma is kept";
-            }
+            };
+
+            grownPlanes(colour);
+            Picture tinted = colourPicture(29, 17);
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < 29; ++x) word(tinted.get(), x, y) = word(layer, x, y);
+            ASSERT_TRUE(boxBlurColourAlpha(tinted, r, colour));
+            ASSERT_EQ(tinted->width, grownW);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(channelPlane(tinted.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
+            EXPECT_EQ(channelPlane(tinted.get(), 24), planes[3]) << "luma is kept";
+
+            grownPlanes(TRANSPARENT_BLACK);
+            Picture faded = colourPicture(29, 17);
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < 29; ++x) word(faded.get(), x, y) = word(layer, x, y);
+            ASSERT_TRUE(boxBlurWithBackdrop(faded, r, nullptr, 0, 0));
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(channelPlane(faded.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
+
+            // A shadow: every pixel that shows has the colour's chroma
+            // (any luma); the transparent ones have any word at all.
+            Picture shadow = colourPicture(29, 17);
+            for (int y = 0; y < 17; ++y)
+                for (int x = 0; x < 29; ++x) {
+                    const uint32_t v = word(layer, x, y);
+                    word(layer.get(), x, y) = (v & 0xFF) ? (v & 0xFF0000FFu) | (colour & 0x00FFFF00u) : v;
+                    word(shadow.get(), x, y) = word(layer, x, y);
+                }
+            grownPlanes(colour);
+            ASSERT_TRUE(boxBlurColourAlpha(shadow, r, colour));
+            ASSERT_EQ(shadow->width, grownW);
+            ASSERT_EQ(shadow->height, grownH);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(channelPlane(shadow.get(), 8 * c), naiveBoxBlur(planes[c], grownW, grownH, r)) << c;
+            EXPECT_EQ(channelPlane(shadow.get(), 24), planes[3]) << "luma is kept";
         }
-    }
+    });
 }
 
 // The border's outline against stamping the scaled brush once for every edge
@@ -674,32 +666,27 @@ TEST_F(BandedOps, FeatheredMasksOfEveryBuildEqualTheNaiveBlur) {
         int w, h, r;
     };
     const Case cases[] = {{29, 17, 1}, {64, 9, 4}, {5, 40, 13}, {41, 30, 127}, {30, 41, 128}, {3, 2, 300}};
-    for (const Build& b : BUILDS) {
-        usePlainBuildsOnly(b.plainOnly);
-        for (const Setting& s : SETTINGS) {
-            use(s);
-            for (const Case& c : cases) {
-                SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " r " << c.r << " padding "
-                                                << s.padding << " workers " << s.workers);
-                Picture mask = maskPicture(c.w, c.h);
-                const int grownW = c.w + 2 * c.r, grownH = c.h + 2 * c.r;
-                std::vector<int> grown(size_t(grownW) * size_t(grownH), 0);
-                for (int y = 0; y < c.h; ++y)
-                    for (int x = 0; x < c.w; ++x) {
-                        byte(mask.get(), x, y) = uint8_t(next());
-                        grown[size_t(y + c.r) * size_t(grownW) + size_t(x + c.r)] = byte(mask.get(), x, y);
-                    }
-                ASSERT_TRUE(featherMask(mask, c.r));
-                ASSERT_EQ(mask->width, grownW);
-                ASSERT_EQ(mask->height, grownH);
-                std::vector<int> got(grown.size());
-                for (int y = 0; y < grownH; ++y)
-                    for (int x = 0; x < grownW; ++x)
-                        got[size_t(y) * size_t(grownW) + size_t(x)] = byte(mask.get(), x, y);
-                EXPECT_EQ(got, naiveBoxBlur(grown, grownW, grownH, c.r));
-            }
+    onEveryBuildAndSetting([&](const Build& b, const Setting& s) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " r " << c.r << " padding "
+                                            << s.padding << " workers " << s.workers);
+            Picture mask = maskPicture(c.w, c.h);
+            const int grownW = c.w + 2 * c.r, grownH = c.h + 2 * c.r;
+            std::vector<int> grown(size_t(grownW) * size_t(grownH), 0);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    byte(mask.get(), x, y) = uint8_t(next());
+                    grown[size_t(y + c.r) * size_t(grownW) + size_t(x + c.r)] = byte(mask.get(), x, y);
+                }
+            ASSERT_TRUE(featherMask(mask, c.r));
+            ASSERT_EQ(mask->width, grownW);
+            ASSERT_EQ(mask->height, grownH);
+            std::vector<int> got(grown.size());
+            for (int y = 0; y < grownH; ++y)
+                for (int x = 0; x < grownW; ++x) got[size_t(y) * size_t(grownW) + size_t(x)] = byte(mask.get(), x, y);
+            EXPECT_EQ(got, naiveBoxBlur(grown, grownW, grownH, c.r));
         }
-    }
+    });
 }
 
 }  // namespace
