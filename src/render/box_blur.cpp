@@ -170,18 +170,42 @@ VOR_TARGET_AVX2 inline Bytes32 widened(const uint32_t* words) {
              _mm256_cvtepu8_epi32(high), _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(high, high))}};
 }
 
+// Where a running sum down starts at row y0: the 2r + 1 rows around it,
+// clamped to the picture's h rows, are the rows first .. last once each and
+// the picture's first and last rows `extraTop` and `extraBottom` times more,
+// so that a start reads at most h rows however wide the window.
+struct WindowStart {
+    int first, last;
+    uint32_t extraTop, extraBottom;
+};
+
+inline WindowStart windowStart(int y0, int r, int h) {
+    return WindowStart{y0 - r > 0 ? y0 - r : 0, y0 + r < h - 1 ? y0 + r : h - 1, uint32_t(r > y0 ? r - y0 : 0),
+                       uint32_t(y0 + r > h - 1 ? y0 + r - (h - 1) : 0)};
+}
+
+// The rows a band of a pass down reads before its own: no band is given
+// fewer rows than that (rowBandCount).
+int startRows(int r, int h) { return 2 * r + 1 < h ? 2 * r + 1 : h; }
+
 // Vertical pass over rows firstRow .. endRow - 1, eight pixels at a time:
 // the quotients packed into words, the bytes in `keep` taken from the
 // picture, and the running sums (`sums`, four a column, the band's own)
 // moved one row down in the same sweep. The sums start at the band's first
-// row: the 2r + 1 rows around it, clamped to the picture.
+// row: the 2r + 1 rows around it, clamped to the picture (windowStart).
 VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, int r, const WindowDivider& divide,
                                        uint32_t keep, int firstRow, int endRow, uint32_t* sums) {
     const int w = picture->width, h = picture->height;
     const uint32_t* const averages = work->wordAverages;
-    for (int x = 0; x < 4 * w; ++x) sums[x] = 0;
-    for (int i = firstRow - r; i <= firstRow + r; ++i) {
-        const uint32_t* row = averages + size_t(i < 0 ? 0 : i < h ? i : h - 1) * size_t(w);
+    const WindowStart start = windowStart(firstRow, r, h);
+    const uint32_t* top = averages;
+    const uint32_t* bottom = averages + size_t(h - 1) * size_t(w);
+    for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c)
+            sums[4 * x + c] =
+                start.extraTop * ((top[x] >> (8 * c)) & 0xFF) + start.extraBottom * ((bottom[x] >> (8 * c)) & 0xFF);
+    for (int i = start.first; i <= start.last; ++i) {
+        const uint32_t* row = averages + size_t(i) * size_t(w);
         for (int x = 0; x < w; ++x)
             for (int c = 0; c < 4; ++c) sums[4 * x + c] += (row[x] >> (8 * c)) & 0xFF;
     }
@@ -236,9 +260,12 @@ VOR_ALWAYS_INLINE uint32_t windowQuotient(uint32_t sum, uint32_t m, int k, bool 
 // start its pass on its own.
 VOR_ALWAYS_INLINE void columnSumsAt(const uint16_t* __restrict averages, int w, int h, int r, int y0,
                                     uint32_t* __restrict sums) {
-    for (int x = 0; x < w; ++x) sums[x] = 0;
-    for (int i = y0 - r; i <= y0 + r; ++i) {
-        const uint16_t* __restrict row = averages + size_t(i < 0 ? 0 : i < h ? i : h - 1) * size_t(w);
+    const WindowStart start = windowStart(y0, r, h);
+    const uint16_t* __restrict top = averages;
+    const uint16_t* __restrict bottom = averages + size_t(h - 1) * size_t(w);
+    for (int x = 0; x < w; ++x) sums[x] = start.extraTop * top[x] + start.extraBottom * bottom[x];
+    for (int i = start.first; i <= start.last; ++i) {
+        const uint16_t* __restrict row = averages + size_t(i) * size_t(w);
         for (int x = 0; x < w; ++x) sums[x] += row[x];
     }
 }
@@ -273,7 +300,7 @@ void blurBytes(OpImage* picture, int r, BlurWork* work, const WindowDivider& div
     });
     const int32_t* const addRow = work->addRow;
     const int32_t* const dropRow = work->dropRow;
-    forEachRowBandBuilt(h, w, [=](int firstRow, int endRow) VOR_INLINE_BODY {
+    forEachRowBandBuilt(h, w, startRows(r, h), [=](int firstRow, int endRow) VOR_INLINE_BODY {
         std::vector<uint32_t> held(static_cast<size_t>(w));
         uint32_t* __restrict sums = held.data();
         columnSumsAt(averages, w, h, r, firstRow, sums);
@@ -304,7 +331,7 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
         forEachRowBand(h, w, [&](int firstRow, int endRow) {
             horizontalWordsAvx2(picture, work, r, divide, firstRow, endRow);
         });
-        forEachRowBand(h, w, [&](int firstRow, int endRow) {
+        forEachRowBand(h, w, startRows(r, h), [&](int firstRow, int endRow) {
             std::vector<uint32_t> sums(4 * static_cast<size_t>(w));
             verticalWordsAvx2(picture, work, r, divide, keep, firstRow, endRow, sums.data());
         });
@@ -493,7 +520,7 @@ AlphaBlur blurAlphaAlone(Picture& slot, int r, uint32_t colour) {
     const int32_t* const addRow = held.work.addRow;
     const int32_t* const dropRow = held.work.dropRow;
     OpImage* const grown = out.get();
-    forEachRowBandBuilt(grownH, grownW, [=](int firstRow, int endRow) VOR_INLINE_BODY {
+    forEachRowBandBuilt(grownH, grownW, startRows(r, grownH), [=](int firstRow, int endRow) VOR_INLINE_BODY {
         std::vector<uint32_t> band(static_cast<size_t>(grownW));
         uint32_t* __restrict sums = band.data();
         columnSumsAt(averages, grownW, grownH, r, firstRow, sums);

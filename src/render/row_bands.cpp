@@ -119,3 +119,13 @@ void forEachRowBand(int rows, const std::function<void(int firstRow, int endRow)
 void forEachRowBand(int rows, int rowPixels, const std::function<void(int firstRow, int endRow)>& work) {
     runBands(rows, rowBandCount(rows, rowPixels), work);
 }
+
+int rowBandCount(int rows, int rowPixels, int leadRows) {
+    const int bands = rowBandCount(rows, rowPixels);
+    if (leadRows <= 1 || bands <= 1) return bands;
+    return std::clamp(rows / leadRows, 1, bands);
+}
+
+void forEachRowBand(int rows, int rowPixels, int leadRows, const std::function<void(int firstRow, int endRow)>& work) {
+    runBands(rows, rowBandCount(rows, rowPixels, leadRows), work);
+}

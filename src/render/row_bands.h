@@ -46,12 +46,24 @@ int rowBandCount(int rows, int rowPixels);
 // forEachRowBand with bands of a worthwhile size: a small picture's rows
 // run on the calling thread.
 void forEachRowBand(int rows, int rowPixels, const std::function<void(int firstRow, int endRow)>& work);
+// rowBandCount (rows, rowPixels) for work whose every band first reads
+// `leadRows` rows of its own (the start of a running sum down): no more
+// bands than leave each at least that many rows, so that a band's start
+// never costs more than its own rows.
+int rowBandCount(int rows, int rowPixels, int leadRows);
+void forEachRowBand(int rows, int rowPixels, int leadRows, const std::function<void(int firstRow, int endRow)>& work);
 
 // forEachRowBand (rows, rowPixels, body) with the band work built for AVX2
 // and for any x86-64 (callBuildFor): `body` is a lambda (firstRow, endRow)
 // marked VOR_INLINE_BODY whose loops the compiler can vectorise.
+// The same with bands that each first read `leadRows` rows of their own.
+template <class Body>
+void forEachRowBandBuilt(int rows, int rowPixels, int leadRows, const Body& body) {
+    const bool avx2 = processorHasAvx2();
+    forEachRowBand(rows, rowPixels, leadRows,
+                   [&](int firstRow, int endRow) { callBuildFor(avx2, body, firstRow, endRow); });
+}
 template <class Body>
 void forEachRowBandBuilt(int rows, int rowPixels, const Body& body) {
-    const bool avx2 = processorHasAvx2();
-    forEachRowBand(rows, rowPixels, [&](int firstRow, int endRow) { callBuildFor(avx2, body, firstRow, endRow); });
+    forEachRowBandBuilt(rows, rowPixels, 0, body);
 }

@@ -112,6 +112,41 @@ TEST_F(RowBands, BandsAreNoSmallerThanWorthwhile) {
     EXPECT_EQ(rowBandCount(100, 25), 2);
 }
 
+// Work whose bands each first read lead rows of their own (a running sum's
+// start) gets no band with fewer rows than that, and never fewer than one
+// band; the split still covers every row once.
+TEST_F(RowBands, BandsHoldAtLeastTheRowsTheirStartReads) {
+    setRowBandWorkers(8);
+    struct Case {
+        int rows, rowPixels, leadRows, bands;
+    } cases[] = {
+        {1080, 1920, 0, 8},   {1080, 1920, 1, 8},   {1080, 1920, 13, 8},  {1080, 1920, 135, 8},
+        {1080, 1920, 136, 7}, {1080, 1920, 201, 5}, {1080, 1920, 541, 1}, {1080, 1920, 1080, 1},
+        {100, 100, 3, 1},     {0, 500, 7, 0},       {300, 700, 100, 3},   {300, 700, 301, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows of " << c.rowPixels << ", lead " << c.leadRows);
+        EXPECT_EQ(rowBandCount(c.rows, c.rowPixels, c.leadRows), c.bands);
+        std::mutex lock;
+        std::vector<std::pair<int, int>> seen;
+        forEachRowBand(c.rows, c.rowPixels, c.leadRows, [&](int first, int end) {
+            std::lock_guard<std::mutex> hold(lock);
+            seen.emplace_back(first, end);
+        });
+        ASSERT_EQ(int(seen.size()), c.bands);
+        std::sort(seen.begin(), seen.end());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].first, i == 0 ? 0 : seen[i - 1].second);
+            if (c.bands > 1) {
+                EXPECT_GE(seen[i].second - seen[i].first, c.leadRows);
+            }
+        }
+        if (!seen.empty()) {
+            EXPECT_EQ(seen.back().second, c.rows);
+        }
+    }
+}
+
 TEST_F(RowBands, ManyWorkersUseThePool) {
     setRowBandWorkers(8);
     std::mutex lock;
