@@ -52,12 +52,16 @@ protected:
         usePlainBuildsOnly(false);
         hsSetRowPadding(0);
         setRowBandWorkers(0);
+        setMinBandPixels(0);
         cv::setNumThreads(poolThreads);
         RenderTest::TearDown();
     }
+    // With more than one worker, bands of any size: the small pictures of the
+    // cases are split too, so that every band edge is crossed.
     void use(const Setting& s) {
         ASSERT_TRUE(hsSetRowPadding(s.padding));
         setRowBandWorkers(s.workers);
+        setMinBandPixels(s.workers > 1 ? 1 : 0);
     }
     // Runs the check on every build, row padding and worker count.
     template <class Check>
