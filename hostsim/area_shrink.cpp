@@ -60,7 +60,8 @@ struct SharesAcross {
     std::vector<int> source;  // [destination * perDestination + k]
     std::vector<float> weight;
     // The same share by share, [k * destinations + destination], so that
-    // the k-th shares of neighbouring destinations lie side by side.
+    // the k-th shares of neighbouring destinations lie side by side (one
+    // byte a pixel only).
     std::vector<int> sourceByShare;
     std::vector<float> weightByShare;
 };
@@ -84,6 +85,7 @@ SharesAcross padded(const std::vector<AreaShare>& shares, int destinations, int 
     for (size_t d = 0; d < size_t(destinations); ++d)
         for (size_t k = size_t(count[d]); k < size_t(across.perDestination); ++k)
             across.source[d * size_t(across.perDestination) + k] = across.source[d * size_t(across.perDestination)];
+    if (channels != 1) return across;  // the share-by-share order serves the bytes' eight lanes
     across.sourceByShare.resize(n);
     across.weightByShare.resize(n);
     for (size_t d = 0; d < size_t(destinations); ++d)
@@ -94,9 +96,7 @@ SharesAcross padded(const std::vector<AreaShare>& shares, int destinations, int 
     return across;
 }
 
-// One source row's four-byte pixels summed across into `row`: each
-// destination's four channels in one register, its products added in the
-// order of its shares.
+// A four-byte pixel's channels times the share's weight.
 inline __m128 pixelTimes(const uint8_t* in, int source, float weight) {
     int32_t pixel;
     std::memcpy(&pixel, in + source, 4);
@@ -105,6 +105,9 @@ inline __m128 pixelTimes(const uint8_t* in, int source, float weight) {
     return _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(weight));
 }
 
+// One source row's four-byte pixels summed across into `row`: each
+// destination's four channels in one register, its products added in the
+// order of its shares.
 void sumAcrossPixels(const uint8_t* in, const SharesAcross& across, float* row, int fromDestination) {
     const int n = across.perDestination;
     for (int d = fromDestination; d < across.destinations; ++d) {

@@ -243,7 +243,8 @@ OpImage* opMakeField(const OpImage* frame, int, int parity) {
         if (frame->aspect != aspect) {
             fieldAspect = aspect;
             // A frame of the project's size already holds the resampled rows
-            // (a resize to the same size copies): only its aspect changes.
+            // (a resize to the same size gives the same bytes): only its aspect
+            // changes.
             if (width != frame->width || height != frame->height) {
                 resampled = newPicture(width, height, int(frame->kind), aspect);
                 if (!resampled) return nullptr;
