@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "hostsim/control.h"
+#include "hostsim/image_codec.h"
 #include "model/editor_state.h"
 #include "model/motion_path.h"
 #include "model/project.h"
@@ -64,8 +64,8 @@ bool prepare() {
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) background.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x / 8), uchar(y / 5), 90);
     cv::randu(still, 0, 255);
-    cv::imwrite(home + "/media/background.png", background);
-    cv::imwrite(home + "/media/still.png", still);
+    writeImage(home + "/media/background.png", background);
+    writeImage(home + "/media/still.png", still);
     const std::string host = R"({"home": ")" + home + R"(", "frame": {"width": 1920, "height": 1080, "aspect": 1000},
         "renderField": {"width": 1920, "height": 540, "aspect": 1000},
         "screen": {"width": 1920, "height": 1080, "aspect": 1000}, "clips": [], "storyboard": [],

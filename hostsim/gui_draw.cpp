@@ -1,12 +1,12 @@
 // Drawing of the GUI model over the screen memory: every open window with
 // its panels and gadgets, each gadget with its text, state and value, and
 // the open progress meters. Used by the screenshots and the desktop window.
-#include <opencv2/imgcodecs.hpp>
 
 #include "host/vreq.h"
 #include "hostsim/gui_input.h"
 #include "hostsim/gui_model.h"
 #include "hostsim/gui_palette.h"
+#include "hostsim/image_codec.h"
 #include "hostsim/text16.h"
 
 namespace {
@@ -366,9 +366,5 @@ bool hsSaveGuiScreenshot(const std::string& path) {
             out[2] = uint8_t(row[x] >> 16);
         }
     }
-    try {
-        return cv::imwrite(path, image);
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    return writeImage(path, image);
 }

@@ -7,13 +7,13 @@
 #include <mutex>
 #include <vector>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "host/vg.h"
 #include "hostsim/colour_words.h"
 #include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
+#include "hostsim/image_codec.h"
 #include "hostsim/pictures.h"
 
 bool isRegularFile(const std::string& path) {
@@ -67,7 +67,7 @@ OpImage* readImageFile(const std::string& path, int kind) {
             return copy;
         }
     }
-    cv::Mat file = cv::imread(path, kind == OP_KIND_MASK ? cv::IMREAD_GRAYSCALE : cv::IMREAD_UNCHANGED);
+    cv::Mat file = readImage(path, kind == OP_KIND_MASK ? ImageRead::GREY : ImageRead::UNCHANGED);
     OpImage* picture = pictureFromImage(file, kind);
     if (!picture || bytesOf(picture) > LARGEST_CACHED_BYTES) return picture;
     std::vector<uint8_t> dense(bytesOf(picture));

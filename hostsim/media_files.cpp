@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <opencv2/imgproc.hpp>
 
@@ -71,6 +73,11 @@ void splitNumberedFile(const std::string& path, NumberedName* out, long* number)
     *out = name;
 }
 
+bool runLimitedToOneThread() {
+    const char* limit = std::getenv("VOR_THREADS");
+    return limit && std::strcmp(limit, "1") == 0;
+}
+
 bool isImageFileName(const std::string& path) {
     size_t dot = path.find_last_of('.');
     size_t slash = path.find_last_of('/');
@@ -81,38 +88,6 @@ bool isImageFileName(const std::string& path) {
     for (const char* known : {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "webp"})
         if (extension == known) return true;
     return false;
-}
-
-bool VideoReader::open(const std::string& path) {
-    close();
-    // OpenCV reads a name holding '%' as an image-sequence pattern: refuse it.
-    if (path.empty() || path.find('%') != std::string::npos) return false;
-    if (!capture.open(path, cv::CAP_FFMPEG)) return false;
-    openPath = path;
-    nextIndex = 0;
-    return true;
-}
-
-void VideoReader::close() {
-    capture.release();
-    openPath.clear();
-    nextIndex = 0;
-}
-
-bool VideoReader::readFrame(int index, cv::Mat* frame) {
-    if (!capture.isOpened() || index < 0) return false;
-    if (index != nextIndex && !capture.set(cv::CAP_PROP_POS_FRAMES, double(index))) return false;
-    nextIndex = index + 1;
-    cv::Mat read;
-    if (!capture.read(read) || read.empty()) {
-        nextIndex = -1;  // position unknown: the next read seeks
-        return false;
-    }
-    if (read.depth() != CV_8U) read.convertTo(read, CV_8U);
-    if (read.channels() == 1) cv::cvtColor(read, read, cv::COLOR_GRAY2BGR);
-    else if (read.channels() == 4) cv::cvtColor(read, read, cv::COLOR_BGRA2BGR);
-    *frame = read;
-    return true;
 }
 
 std::string missingMediaFile(const nlohmann::json& media) {

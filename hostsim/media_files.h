@@ -1,11 +1,11 @@
 // The media behind the host project's clips and the texture library's
-// animations: video files read with OpenCV's videoio and numbered image
+// animations: video files read with FFmpeg's libraries and numbered image
 // sequences.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 #include <string>
 
 // A file name with one number in it: prefix, the number written with at
@@ -33,23 +33,35 @@ void splitNumberedFile(const std::string& path, NumberedName* out, long* number)
 // that file is not there: the video, or a sequence's first picture; empty
 // when it is there or the media need no file.
 std::string missingMediaFile(const nlohmann::json& media);
+// True in a run limited to one thread (VOR_THREADS=1, as `vorhost --threads
+// 1` sets it): the video store reads nothing ahead and a video decodes on
+// the reading thread alone.
+bool runLimitedToOneThread();
+
 // True for the file extensions read as still images (png, jpg, jpeg, bmp, tif, tiff, webp).
 bool isImageFileName(const std::string& path);
 
+struct VideoDecoder;
+
 // Sequential reading of a video file, seeking only when asked for another
-// frame than the next one.
+// frame than the next one (video_file.cpp). The frames are those OpenCV's
+// VideoCapture gives with its FFmpeg backend.
 class VideoReader {
 public:
+    VideoReader();
+    ~VideoReader();
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
     // False when the file does not open as a video.
     bool open(const std::string& path);
     void close();
-    bool isOpen() const { return capture.isOpened(); }
+    bool isOpen() const { return decoder != nullptr; }
     const std::string& path() const { return openPath; }
     // Frame `index` (from 0) as 8-bit BGR; false past the end or on a read error.
     bool readFrame(int index, cv::Mat* frame);
 
 private:
-    cv::VideoCapture capture;
+    std::unique_ptr<VideoDecoder> decoder;
     std::string openPath;
     int nextIndex = 0;
 };

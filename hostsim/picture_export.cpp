@@ -1,12 +1,12 @@
 // Turning host pictures into ordinary images for files and tests.
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "host/vg.h"
 #include "hostsim/colour_words.h"
 #include "hostsim/control.h"
 #include "hostsim/host_rows.h"
+#include "hostsim/image_codec.h"
 #include "hostsim/pictures.h"
 
 namespace {
@@ -61,5 +61,5 @@ bool hsPictureToBgr(const OpImage* picture, cv::Mat* out, bool onHostThreads) {
 bool hsWritePicturePng(const OpImage* picture, const std::string& path) {
     cv::Mat image;
     if (!hsPictureToBgra(picture, &image)) return false;
-    return cv::imwrite(path, image);
+    return writeImage(path, image);
 }

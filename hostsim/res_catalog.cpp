@@ -6,12 +6,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "host/res.h"
 #include "host/vg.h"
 #include "hostsim/host_state.h"
+#include "hostsim/image_codec.h"
 #include "hostsim/text16.h"
 
 #ifndef HOSTSIM_DEFAULT_CATALOG_DIR
@@ -57,7 +57,7 @@ CatalogPicture* catalogPicture(ResImages* images, int number) {
     std::snprintf(name, sizeof name, "/%03d.png", number);
     std::string path = images->folder + name;
     if (!std::ifstream(path)) return nullptr;
-    cv::Mat file = cv::imread(path, cv::IMREAD_UNCHANGED);
+    cv::Mat file = readImage(path, ImageRead::UNCHANGED);
     if (file.empty() || file.cols > 32767 || file.rows > 32767) return nullptr;
     cv::Mat rgba;
     if (file.channels() == 1) cv::cvtColor(file, rgba, cv::COLOR_GRAY2RGBA);

@@ -4,7 +4,7 @@
 //     a number ("walk0001.png"): the animation is that file and the files
 //     numbered after it, with the same count of digits, up to the first one
 //     missing; a name without a number is an animation of one picture; or
-//   - a video file, read with OpenCV's videoio.
+//   - a video file, read with FFmpeg's libraries.
 // After the last picture the animation starts again with the first.
 #include <unistd.h>
 

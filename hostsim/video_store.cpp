@@ -9,7 +9,7 @@
 //
 // A clip's "media" object in the host project:
 //   {"kind": "video", "path": "clips/a.avi"}
-//       a video file read with OpenCV's videoio; frame k is the file's frame k.
+//       a video file read with FFmpeg's libraries; frame k is the file's frame k.
 //   {"kind": "sequence", "pattern": "shots/f%04d.png", "first": 1}
 //       numbered image files; frame k is the file numbered first + k (first
 //       defaults to 0). The pattern holds exactly one %d, %i or %u, with an
@@ -39,12 +39,12 @@
 #include <memory>
 #include <system_error>
 #include <thread>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "host/vm.h"
 #include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
+#include "hostsim/image_codec.h"
 #include "hostsim/image_files.h"
 #include "hostsim/media_files.h"
 #include "hostsim/pictures.h"
@@ -201,7 +201,7 @@ bool decodeFrame(const MediaFrame& what, cv::Mat* frame) {
         return openVideo.readFrame(what.index, frame);
     }
     if (!isRegularFile(what.path)) return false;
-    *frame = cv::imread(what.path, cv::IMREAD_COLOR);
+    *frame = readImage(what.path, ImageRead::COLOUR);
     return !frame->empty();
 }
 
@@ -240,11 +240,9 @@ void convertFrame(const cv::Mat& decoded, cv::Size size, cv::Mat* words, bool on
 // the frames held stay a few (at 1920 x 1080 about 15 MB a frame).
 constexpr size_t READ_AHEAD_FRAMES = 4;
 constexpr size_t MOST_FRAMES_AHEAD = 2 * READ_AHEAD_FRAMES;  // of all clips
-// A run limited to one thread (VOR_THREADS=1, as `vorhost --threads 1` sets
-// it) reads nothing ahead.
+// A run limited to one thread reads nothing ahead.
 int readAheadThreads() {
-    const char* limit = std::getenv("VOR_THREADS");
-    if (limit && std::strcmp(limit, "1") == 0) return 0;
+    if (runLimitedToOneThread()) return 0;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores <= 2 ? 1 : cores <= 4 ? 2 : 3;
 }
@@ -355,7 +353,7 @@ struct ReadAhead {
         } else {
             job->stamp = stampOf(job->what.path);
             if (!job->stamp.exists) return false;
-            job->frame = cv::imread(job->what.path, cv::IMREAD_COLOR);
+            job->frame = readImage(job->what.path, ImageRead::COLOUR);
             // A file rewritten while it was read may have given a mix.
             if (job->frame.empty() || stampOf(job->what.path) != job->stamp) return false;
         }

@@ -7,6 +7,7 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libopencv-dev libopencv-contrib-dev
+  libpng-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   nlohmann-json3-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsdl2-dev xvfb xauth

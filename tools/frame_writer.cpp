@@ -7,10 +7,10 @@
 #include <system_error>
 #include <thread>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "hostsim/control.h"
+#include "hostsim/image_codec.h"
 
 // The frames being converted and encoded: a bounded queue of woven frames
 // that the encoder threads take in turn. The file names and frame numbers
@@ -69,9 +69,7 @@ cv::Mat thumbnailOf(const cv::Mat& frame) {
 bool encodeFrame(const OpImage* frame, const std::string& path, int pngLevel, cv::Mat* thumbnail, bool sideBySide) {
     cv::Mat bgr;
     if (!hsPictureToBgr(frame, &bgr, !sideBySide)) return false;
-    std::vector<int> settings;
-    if (pngLevel >= 0) settings = {cv::IMWRITE_PNG_COMPRESSION, pngLevel};
-    if (!cv::imwrite(path, bgr, settings)) return false;
+    if (!writeImage(path, bgr, pngLevel)) return false;
     if (thumbnail) *thumbnail = thumbnailOf(bgr);
     return true;
 }
@@ -206,7 +204,7 @@ bool writeContactSheet(const FrameWriter& writer, const std::string& path) {
         if (made) {
             thumbs.push_back(writer.thumbnails[i]);
         } else {
-            cv::Mat frame = cv::imread(writer.paths[index], cv::IMREAD_COLOR);
+            cv::Mat frame = readImage(writer.paths[index], ImageRead::COLOUR);
             if (frame.empty()) return false;
             thumbs.push_back(thumbnailOf(frame));
         }
@@ -224,5 +222,5 @@ bool writeContactSheet(const FrameWriter& writer, const std::string& path) {
                     cv::Point(x, y + label - 5), cv::FONT_HERSHEY_SIMPLEX, 0.45, cv::Scalar(230, 230, 230), 1,
                     cv::LINE_AA);
     }
-    return cv::imwrite(path, sheet);
+    return writeImage(path, sheet);
 }

@@ -15,12 +15,12 @@
 #include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <sstream>
 #include <vector>
 
 #include "hostsim/control.h"
+#include "hostsim/image_codec.h"
 
 namespace {
 
@@ -488,7 +488,7 @@ bool saveGuiWindowPicture(const std::string& path) {
         return false;
     cv::Mat bgr;
     cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
-    return cv::imwrite(path, bgr);
+    return writeImage(path, bgr);
 }
 
 void closeGuiWindow() {

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "hostsim/gui_input.h"
 #include "hostsim/host_state.h"
+#include "hostsim/image_codec.h"
 #include "hostsim/image_files.h"
 #include "hostsim/media_files.h"
 #include "hostsim/requesters/requester_panel.h"
@@ -64,7 +64,7 @@ std::vector<Entry> listFolder(const std::string& fullFolder, bool videos, bool a
 bool previewOf(const std::string& path, std::vector<uint32_t>* argb, int* width, int* height) {
     cv::Mat image;
     if (isImageFileName(path)) {
-        image = cv::imread(path, cv::IMREAD_COLOR);
+        image = readImage(path, ImageRead::COLOUR);
     } else {
         VideoReader video;
         if (video.open(path)) video.readFrame(0, &image);

@@ -1,7 +1,6 @@
 // The texture library's picture requester: each request records every call
 // made on it; the choice comes from the control interface or a script and
 // must name a picture the texture library can open.
-#include <opencv2/imgcodecs.hpp>
 
 #include <atomic>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "host/tx.h"
 #include "hostsim/home_files.h"
 #include "hostsim/host_state.h"
+#include "hostsim/image_codec.h"
 #include "hostsim/image_files.h"
 #include "hostsim/media_files.h"
 #include "hostsim/requesters/requester_answers.h"
@@ -41,7 +41,7 @@ bool opensAsPicture(const std::string& fullPath, int kind, std::string* why) {
         return false;
     }
     if (isImageFileName(fullPath)) {
-        if (cv::imread(fullPath, cv::IMREAD_UNCHANGED).empty()) {
+        if (readImage(fullPath, ImageRead::UNCHANGED).empty()) {
             *why = "is no readable picture";
             return false;
         }
