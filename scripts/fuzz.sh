@@ -41,3 +41,15 @@ for target in composition_archive movement_archive project_file; do
   echo "== $target: $runs inputs"
   build-fuzz/fuzz_$target -runs="$runs" -max_len=20000 -print_final_stats=1 "$corpus" "$seed"
 done
+
+# The host's PNG reader, seeded with the example's pictures without the
+# signature the target puts before every input. A header may claim a
+# picture of up to 2^30 pixels, which the reader allocates before it finds
+# the rows missing (as OpenCV's reader does): the memory limit leaves room.
+mkdir -p "$seeds"/png build-fuzz/corpus/png_file
+for picture in "$smoke"/home/media/*.png; do
+  tail -c +9 "$picture" > "$seeds/png/$(basename "$picture" .png)"
+done
+echo "== png_file: $runs inputs"
+build-fuzz/fuzz_png_file -runs="$runs" -max_len=20000 -rss_limit_mb=12000 -print_final_stats=1 \
+  build-fuzz/corpus/png_file "$seeds/png"
