@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <opencv2/imgproc.hpp>
 
 #include "hostsim/host_state.h"
 #include "hostsim/pictures.h"
