@@ -91,6 +91,14 @@ TEST_F(VideoFileTest, PredictedFramesAtAPaddedSizeReadAsOpenCvReadsThem) {
     const std::string path = homePath("/h264.mp4");
     ASSERT_TRUE(writeMovingVideo(path, cv::VideoWriter::fourcc('a', 'v', 'c', '1'), 40, 90, 70));
     expectFramesAsOpenCvGivesThem(path);
+    // A run limited to one thread decodes without FFmpeg's threads: the
+    // same frames, in order and after seeks.
+    const char* before = std::getenv("VOR_THREADS");
+    const std::string kept = before ? before : "";
+    setenv("VOR_THREADS", "1", 1);
+    expectFramesAsOpenCvGivesThem(path);
+    if (before) setenv("VOR_THREADS", kept.c_str(), 1);
+    else unsetenv("VOR_THREADS");
 }
 
 TEST_F(VideoFileTest, TurnedVideosAreTurnedAsOpenCvTurnsThem) {
