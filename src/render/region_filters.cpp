@@ -186,16 +186,29 @@ void mosaicFilter(OpImage* picture, uint32_t size) {
     if (x0 > 0) x0 -= cw;
     if (y0 > 0) y0 -= ch;
     const int cellCount = (w - x0 + cw - 1) / cw;
-    CellSums* cells = static_cast<CellSums*>(allocRecord(sizeof(CellSums) * size_t(cellCount)));
+    const int cellRows = (h - y0 + ch - 1) / ch;
+    // The rows of cells are independent, so they are split over the pool:
+    // each band of cell rows sums into cells of its own, allocated here on
+    // the calling thread.
+    const int bands = rowBandCount(cellRows, w * ch);
+    CellSums* cells = static_cast<CellSums*>(allocRecord(sizeof(CellSums) * size_t(cellCount) * size_t(bands)));
     if (!cells) {
         LOG_ERROR();
         return;
     }
-    for (int top = y0; top < h; top += ch) {
-        int bandTop = top > 0 ? top : 0;
-        int bandBottom = top + ch < h ? top + ch : h;
-        mosaicBand(picture, bandTop, bandBottom, x0, cw, cells, cellCount);
-    }
+    forEachRowBand(bands, [&](int firstBand, int endBand) {
+        for (int band = firstBand; band < endBand; ++band) {
+            CellSums* own = cells + size_t(band) * size_t(cellCount);
+            const int firstCellRow = int(int64_t(cellRows) * band / bands);
+            const int endCellRow = int(int64_t(cellRows) * (band + 1) / bands);
+            for (int cellRow = firstCellRow; cellRow < endCellRow; ++cellRow) {
+                const int top = y0 + cellRow * ch;
+                const int bandTop = top > 0 ? top : 0;
+                const int bandBottom = top + ch < h ? top + ch : h;
+                mosaicBand(picture, bandTop, bandBottom, x0, cw, own, cellCount);
+            }
+        }
+    });
     freeRecord(cells);
 }
 

@@ -4,6 +4,7 @@
 #include "host/logger.h"
 #include "model/memory.h"
 #include "render/region_filters.h"
+#include "render/row_bands.h"
 #include "render/test_pictures.h"
 
 namespace {
@@ -53,16 +54,25 @@ TEST_F(RegionFiltersTest, MosaicGridIsAnchoredOnTheCentre) {
     // 30 high, cells 15 high: y0 = (15 - 7) mod 15 = 8, lowered to -7.
     const Case cases[] = {{100, 30, 30, 5 - 30, 8 - 15}, {7, 5, 10, 7 / 2 - 5, 5 / 2 - 2}, {20, 9, 1, 0, 0},
                           {12, 6, 4, 0, 0}, {14, 9, 4, -3, -1}};
-    for (const Case& c : cases) {
-        Picture picture = placedPicture(c.w, c.h);
-        int ch = std::max(1, c.size / 2);
-        std::vector<uint32_t> expected = naiveMosaic(picture.get(), c.size, ch, c.x0, c.y0);
-        mosaicFilter(picture.get(), uint32_t(c.size));
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x)
-                ASSERT_EQ(word(picture, x, y), expected[size_t(y * c.w + x)])
-                    << c.w << "x" << c.h << " size " << c.size << " at " << x << "," << y;
+    // Whole, and with its rows of cells split into bands over eight workers
+    // (bands of any size, so that these small pictures are split too).
+    for (const bool banded : {false, true}) {
+        setRowBandWorkers(banded ? 8 : 1);
+        setMinBandPixels(banded ? 1 : 0);
+        for (const Case& c : cases) {
+            Picture picture = placedPicture(c.w, c.h);
+            int ch = std::max(1, c.size / 2);
+            std::vector<uint32_t> expected = naiveMosaic(picture.get(), c.size, ch, c.x0, c.y0);
+            mosaicFilter(picture.get(), uint32_t(c.size));
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    ASSERT_EQ(word(picture, x, y), expected[size_t(y * c.w + x)])
+                        << c.w << "x" << c.h << " size " << c.size << " at " << x << "," << y
+                        << (banded ? " in bands" : "");
+        }
     }
+    setRowBandWorkers(0);
+    setMinBandPixels(0);
 }
 
 TEST_F(RegionFiltersTest, MosaicCellsAreTwiceAsWideAsTall) {
