@@ -1,5 +1,6 @@
 // Per-field render time of the example composition (examples/) through the
-// output composer and the preview composer, and, when ffmpeg is installed,
+// output composer and the preview composer, the editor's redraw of the same
+// composition beside them, and, when ffmpeg is installed,
 // the time of an ffmpeg filter graph that does comparable work on the same
 // media (scale, crop, mask, rotate, box blur and overlay of the same layers).
 //
@@ -32,11 +33,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/screen.h"
 #include "hostsim/control.h"
 #include "model/editor_state.h"
+#include "model/project.h"
 #include "model/state.h"
 #include "render/canvas_overlay.h"
 #include "render/compositor.h"
+#include "render/editor_composers.h"
 #include "render/entry.h"
 #include "render/row_bands.h"
 #include "thread_option.h"
@@ -175,8 +179,35 @@ void BM_OutputComposer(benchmark::State& state) {
 void BM_PreviewComposer(benchmark::State& state) {
     renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, true);
 }
+// The editor's redraw of the same composition on the example's 1920 x 1080
+// screen, as editor_screen_bench times it: the keyframe canvas composed with
+// every layer at its first keyframe, the first layer current, and shown.
+void BM_EditorRedraw(benchmark::State& state) {
+    const FrameSize& size = SIZES[state.range(0)];
+    if (!startUp(size)) {
+        state.SkipWithError("render start-up refused");
+        return;
+    }
+    editorState.editorMode = MODE_LAYERS;
+    editorState.currentLayer = static_cast<Layer*>(lstGetFirst(&project.layers));
+    if (!editorState.currentLayer) {
+        endUp();
+        state.SkipWithError("the composition has no layers");
+        return;
+    }
+    editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&editorState.currentLayer->keyframes));
+    const EditorView view = currentEditorView();
+    for (auto _ : state) {
+        OpImage* picture = composeCanvasAtKeyframe(ALL_LAYERS, 0, view);
+        showPictureOnScreen(picture, nullptr);
+        opFreeImage(picture);
+    }
+    endUp();
+    state.SetLabel(sizeName(size) + " frame on the 1920x1080 screen");
+}
 BENCHMARK(BM_OutputComposer)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewComposer)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorRedraw)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The scaling table: per-field time against layers and frame size.
 void BM_Scaling(benchmark::State& state) {
