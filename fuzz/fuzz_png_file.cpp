@@ -25,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!image.empty() && (image.dims != 2 || (mode != ImageRead::UNCHANGED && image.depth() != CV_8U)))
             __builtin_trap();
     }
+    std::remove(path.c_str());  // no file left behind when the run ends
     return 0;
 }
