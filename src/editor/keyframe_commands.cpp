@@ -25,6 +25,7 @@
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
 #include "render/undo_history.h"
+#include "render/validation.h"
 
 namespace {
 
@@ -238,7 +239,9 @@ void deleteCurrentKeyframe() {
         neighbour = previousTimedKeyframe(k);
         if (!neighbour) return;
         pushUndoSnapshot();
-        neighbour->frame = layer->endFrame;
+        // The keyframe left becomes the last one, unless it is also the
+        // first, which stays on the layer's first frame.
+        if (preceding(neighbour)) neighbour->frame = layer->endFrame;
         freeLayerKeyframe(layer, k);
         freeTailPathKeyframes(layer);
     } else {
@@ -247,6 +250,9 @@ void deleteCurrentKeyframe() {
         freeLayerKeyframe(layer, k);
         middle = true;
     }
+    // A straight stretch before the removed keyframe may now run into path
+    // keyframes after it.
+    normaliseKeyframes(layer);
     editorState.currentKeyframe = neighbour;
     if (neighbour && !middle) editorState.currentFrame = neighbour->frame;
     editorState.projectModified = 1;

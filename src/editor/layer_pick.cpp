@@ -17,6 +17,7 @@
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
 #include "render/undo_history.h"
+#include "render/validation.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void clickLayerPick(EditorLoop& loop, int16_t x, int16_t y) {
         target->startFrame = source->startFrame;
         target->endFrame = source->endFrame;
         replaceKeyframes(target, &copies);
+        normaliseKeyframes(target);
         rebuildLayerPath(target);
         editorState.currentLayer = target;
         Keyframe* first = firstKeyframe(target);

@@ -1,6 +1,8 @@
 // The motion tab's commands on the layer's whole path: its first and last
 // frame, the path move, the mirror and time-reversal transforms, the reset
 // and the copy of the keyframes to another layer.
+#include <utility>
+
 #include "editor/drag_state.h"
 #include "editor/keyframe_commands.h"
 #include "editor/loop_handlers.h"
@@ -13,6 +15,7 @@
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
 #include "render/undo_history.h"
+#include "render/validation.h"
 
 namespace {
 
@@ -126,6 +129,22 @@ int16_t mirrored(int16_t value, int16_t size) {
     return int16_t(v);
 }
 
+// A stretch's shape sits on the timed keyframe that starts it, its ease out
+// on that keyframe and its ease in on the one that ends it. Reversed, each
+// stretch starts at its former end. Called before the list is reversed: each
+// timed keyframe takes the shape of the stretch that ends at it (the first,
+// which ends none, takes the last one's unused shape), and each keyframe's
+// ease in and ease out trade places.
+void carryStretchesForReversal(Layer* layer) {
+    Keyframe* first = firstKeyframe(layer);
+    SegmentShape carried = first ? first->segmentShape : SEGMENT_CURVE;
+    for (Keyframe* k = first; k; k = following(k)) {
+        std::swap(k->easeIn, k->easeOut);
+        if (k->kind == KEYFRAME_TIMED) std::swap(k->segmentShape, carried);
+    }
+    if (first) first->segmentShape = carried;
+}
+
 void reverseKeyframeList(Layer* layer) {
     ListHead reversed;
     lstInit(&reversed);
@@ -169,9 +188,11 @@ void transformPath() {
             layer->startFrame = newStart;
         }
         editorState.projectModified = 1;
+        carryStretchesForReversal(layer);
         reverseKeyframeList(layer);
         for (Keyframe* k = firstKeyframe(layer); k; k = following(k))
             if (k->kind == KEYFRAME_TIMED) k->frame = newStart + oldEnd - k->frame;
+        normaliseKeyframes(layer);
         refreshToolBar();
         refreshMotionTab();
         break;

@@ -270,6 +270,7 @@ void replaceKeyframes(Layer* layer, ListHead* replacement, Meter* meter) {
         lstAddTail(&layer->keyframes, k);
         if (meter) meter->advance();
     }
+    normaliseKeyframes(layer);
 }
 
 // A copy of an archive layer's keyframes for a project layer's range, the

@@ -180,6 +180,9 @@ int startEditorSession(const OperatorCall* call) {
     loadProjectFile();
     validateProjectReferences();
     adaptToEffectLength();
+    // Files saved before every edit kept the keyframe rules may hold a
+    // straight stretch into path keyframes, whose path would not build.
+    if (normaliseProjectKeyframes()) editorState.projectModified = 1;
     if (editorState.currentKeyframe && outsideFrame(editorState.currentKeyframe)) editorState.zoomOutView = 1;
     return buildBrushMask();
 }

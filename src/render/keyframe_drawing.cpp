@@ -114,6 +114,7 @@ OpImage* keyframeSource(const Layer* layer, const Keyframe* k, double sx, double
         return colourPicture(evenSize(width / sx), evenSize(height / sy), layer->colour);
     }
     case SOURCE_TEXT: {
+        if (layerTextEmpty(layer)) return nullptr;
         int width, height;
         sizeByPlace(k, &width, &height);
         source = renderLayerText(layer, nullptr, nullptr, nullptr, nullptr, 1, width, canvasOverlay.zoomOutOrigin[2]);

@@ -9,6 +9,7 @@
 #include "model/motion_path.h"
 #include "model/state.h"
 #include "render/undo_history.h"
+#include "render/validation.h"
 
 namespace {
 
@@ -112,6 +113,10 @@ void clampKeyframesToLayer(Layer* layer) {
         }
         k = next;
     }
+    // The pinned ends may now share a frame with a keyframe kept inside the
+    // range, and a removal may leave a straight stretch running into path
+    // keyframes: both would make the layer unreadable or unbuildable.
+    normaliseKeyframes(layer);
 }
 
 void translateKeyframes(Layer* layer, int16_t dx, int16_t dy) {

@@ -28,7 +28,7 @@ void freeLayerKeyframe(Layer* layer, Keyframe* keyframe);
 
 // Pins the first keyframe to startFrame and the last to endFrame, and frees
 // the timed keyframes outside the range (the current keyframe passes to the
-// keyframe before it).
+// keyframe before it), then restores the keyframe rules (normaliseKeyframes).
 void clampKeyframesToLayer(Layer* layer);
 // Adds dx, dy to the position of every keyframe (16-bit).
 void translateKeyframes(Layer* layer, int16_t dx, int16_t dy);

@@ -110,7 +110,7 @@ OpImage* renderTextAtKeyframe(const Layer* layer, const Keyframe* keyframe) {
     int32_t value1, value2, value3;
     int16_t textBox[4];
     OpImage* picture = renderLayerText(layer, &value1, &value2, &value3, textBox, 1, keyframe->width, frameWidth);
-    if (!picture) LOG_ERROR();
+    if (!picture && !layerTextEmpty(layer)) LOG_ERROR();
     return picture;
 }
 

@@ -365,7 +365,7 @@ void drawCaption(const LayerDrawing& d, const LayerLook& look, int cx, int cy, i
 }
 
 // R3: the layer's source picture at the moment; null when the layer is left
-// out (logged, but for a clip that no longer exists).
+// out (logged, but for a clip that no longer exists and an empty text).
 Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const LayerLook& size) {
     const Layer* layer = d.layer;
     const bool editor = d.renderer == LayerRenderer::Editor;
@@ -397,6 +397,7 @@ Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const La
     case SOURCE_FILTER:
         return colourSource(size.width, size.height, layer->colour);
     case SOURCE_TEXT:
+        if (layerTextEmpty(layer)) return nullptr;
         if (d.renderer == LayerRenderer::Output && renderTables.layerTextPercents)
             source = renderLayerTextForOutput(layer, nullptr, nullptr, nullptr, nullptr, position);
         else

@@ -197,6 +197,9 @@ int startRender(const OperatorCall* call) {
         growProject(storedEffectLength, effectLength, ADAPT_SCALE);
     else if (effectLength < storedEffectLength)
         shrinkProject(storedEffectLength, effectLength, ADAPT_SCALE);
+    // Files saved before every edit kept the keyframe rules may hold a
+    // straight stretch into path keyframes, whose path would not build.
+    normaliseProjectKeyframes();
 
     if (takeRenderSize() != 0) return -1;
     rebuildAllPaths();

@@ -16,6 +16,10 @@
 // that renders no picture or one of no width.
 uint32_t computeTextFitPercent(const Layer* layer);
 
+// An empty text is a layer with nothing to show, not a failure: its
+// renderings are null and nobody logs them.
+inline bool layerTextEmpty(const Layer* layer) { return layer->text[0] == 0; }
+
 // A text layer's text fitted to targetWidth, or a layer's caption at its own
 // size (absolute: a percent at a reference width of 4096, divided by
 // sizeDivisor; relative: a share of targetWidth). The title library's three

@@ -6,6 +6,7 @@
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "render/validation.h"
 
 namespace {
 
@@ -157,5 +158,6 @@ bool makeKeyframesFromTracking(Layer* layer, uint32_t interval, uint32_t smoothi
     layer->startFrame = layer->trackingFirstFrame;
     layer->endFrame = layer->trackingLastFrame;
     if (currentFreed) editorState.currentKeyframe = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
+    normaliseKeyframes(layer);
     return true;
 }

@@ -18,6 +18,14 @@ void validateProjectReferences();
 // The same for one layer loaded from an archive (a layer that loses its
 // source becomes an opaque green colour layer; its keyframes are kept).
 void validateLayerReferences(Layer* layer);
-// Pins the first keyframe to startFrame and the last to endFrame, and removes
-// timed keyframes that share a frame with the next timed one.
-void normaliseKeyframes(Layer* layer);
+// Restores the layer's keyframe rules after its keyframes were moved,
+// removed or reordered: pins the first keyframe to startFrame and the last to
+// endFrame, removes timed keyframes that share a frame with the next timed
+// one (never the first; of the last two, the one before the last), and turns
+// a straight stretch that runs into path keyframes into a curve. A removed
+// keyframe that was current hands the selection to the first keyframe. True
+// when it changed anything.
+bool normaliseKeyframes(Layer* layer);
+// The same for every layer of the project (the start-ups repair files saved
+// before these rules were kept); true when it changed anything.
+bool normaliseProjectKeyframes();

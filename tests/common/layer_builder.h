@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/fixture.h"
@@ -28,3 +29,19 @@ Keyframe* keyframeAt(const Layer* layer, int index);
 Layer* projectLayerAt(int index);
 // The frames of the layer's keyframes in list order (-1 for path keyframes).
 std::vector<int32_t> keyframeFrames(const Layer* layer);
+
+// Keyframe lists written as words, "T5 P T40s T69": T a timed keyframe and
+// its frame, P a path keyframe, a trailing "s" for a timed keyframe that
+// starts a straight stretch.
+// A project layer of `sourceKind` on start .. end with the keyframes
+// `described` (the first word is the first keyframe).
+Layer* addDescribedLayer(int32_t start, int32_t end, const std::string& described,
+                         LayerSourceKind sourceKind = SOURCE_COLOUR);
+// The layer's keyframes in those words.
+std::string describeKeyframes(const Layer* layer);
+// The first of the layer's keyframe rules that the layer breaks, empty when
+// it keeps them all: at least one keyframe; the first timed on startFrame;
+// with two or more the last timed on endFrame; timed frames strictly
+// increasing; a straight stretch followed by a timed keyframe or nothing;
+// 0 <= startFrame < endFrame < effectFrames.
+std::string brokenKeyframeRule(const Layer* layer, int32_t effectFrames);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <opencv2/imgcodecs.hpp>
 
 #include "common/fixture.h"
@@ -266,6 +267,102 @@ TEST_F(KeyframeCommands, RangeSlidersPushTheOtherEndAheadAndCancelRestoresBoth) 
     send(endSlider, MOVE, 40);
     EXPECT_EQ(keyframeFrames(layer), (std::vector<int32_t>{30, 40}));
     EXPECT_EQ(undoCount(), 2);
+}
+
+// Every command that moves, removes or reorders keyframes leaves the layer
+// readable by the project file and its path buildable: the first keyframe
+// timed on the first frame, the last on the last, timed frames strictly
+// increasing, and no straight stretch running into path keyframes.
+TEST_F(KeyframeCommands, EveryCommandThatMovesKeyframesKeepsTheKeyframeRules) {
+    using Command = std::function<void()>;
+    const auto slide = [this](bool start, std::vector<std::pair<uint16_t, int32_t>> steps) {
+        return Command([this, start, steps] {
+            for (const auto& [subType, value] : steps)
+                send(start ? editorPanels.layerStartSlider : editorPanels.layerEndSlider, subType, value);
+        });
+    };
+    const auto press = [this](uint32_t EditorPanels::*gadget, const char* option = nullptr) {
+        return Command([this, gadget, option] {
+            if (option) chooseTransform(option);
+            send(editorPanels.*gadget);
+        });
+    };
+    struct Case {
+        const char* name;
+        int32_t start, end;
+        const char* before;
+        int current;
+        Command command;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"first frame released on the second keyframe", 5, 69, "T5 T40 T69", 0,
+         slide(true, {{PRESS, 30}, {MOVE, 40}, {RELEASE, 40}}), "T40 T69"},
+        {"first frame stepped onto the second keyframe", 5, 69, "T5 T40 T69", 0, slide(true, {{MOVE, 40}}), "T40 T69"},
+        {"last frame released on the second keyframe", 5, 69, "T5 T40 T69", 2,
+         slide(false, {{PRESS, 50}, {RELEASE, 40}}), "T5 T40"},
+        {"last frame cutting off the stretch after a straight one", 5, 69, "T5 T20 T28s T45 P T69", 0,
+         slide(false, {{PRESS, 50}, {RELEASE, 35}}), "T5 T20 T28 P T35"},
+        {"deleting the last of two keyframes", 10, 64, "T10 T64", 1, press(&EditorPanels::deleteKeyframeButton), "T10"},
+        {"deleting the first of two keyframes", 10, 64, "T10 T64", 0, press(&EditorPanels::deleteKeyframeButton),
+         "T10"},
+        {"deleting a keyframe between a straight one and a path keyframe", 5, 69, "T5s T20 P T40 T69", 1,
+         press(&EditorPanels::deleteKeyframeButton), "T5 P T40 T69"},
+        {"reversing a straight stretch", 5, 69, "T5 P T40s T69", 0,
+         press(&EditorPanels::transformPathButton, "Reverse time"), "T5s T34 P T69"},
+        {"reversing a straight stretch and the range", 5, 69, "T5 P T40s T69", 0,
+         press(&EditorPanels::transformPathButton, "Reverse time, keep the timing"), "T30s T59 P T94"},
+        {"reversing straight stretches at both ends", 5, 69, "T5s T20 P T40s T69", 0,
+         press(&EditorPanels::transformPathButton, "Reverse time"), "T5s T34 P T54s T69"},
+        {"the motion tab's reset", 10, 50, "T10 T20 P T50", 0, press(&EditorPanels::tabResetButton), "T0 T20 P T99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer* layer = addDescribedLayer(c.start, c.end, c.before);
+        editorState.currentLayer = layer;
+        editorState.currentKeyframe = keyframeAt(layer, c.current);
+        editorState.currentFrame = editorState.currentKeyframe->frame;
+        open(TAB_MOTION);
+        c.command();
+        EXPECT_EQ(describeKeyframes(layer), c.after);
+        EXPECT_EQ(brokenKeyframeRule(layer, 100), "");
+        ASSERT_NE(layer->motionPath, nullptr);
+        EXPECT_NE(layer->motionPath->fieldX, nullptr) << "the path was built";
+        EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
+        ASSERT_NE(editorState.currentKeyframe, nullptr);
+        bool currentIsTheLayers = false;
+        for (const Keyframe* k = keyframeAt(layer, 0); k; k = static_cast<const Keyframe*>(lstGetNext(k)))
+            currentIsTheLayers = currentIsTheLayers || k == editorState.currentKeyframe;
+        EXPECT_TRUE(currentIsTheLayers);
+        vreqDeleteRequest(&loop.window);
+        lstRemove(&project.layers, layer);
+        freeLayer(layer);
+        editorState.currentLayer = nullptr;
+        editorState.currentKeyframe = nullptr;
+    }
+}
+
+// A reversal hands each stretch's ease out to the keyframe that now starts
+// it, and its ease in to the one that now ends it.
+TEST_F(KeyframeCommands, ReversalCarriesEachStretchsEasesAlong) {
+    Layer* layer = addDescribedLayer(5, 69, "T5 T40s T69");
+    editorState.currentLayer = layer;
+    editorState.currentKeyframe = keyframeAt(layer, 0);
+    keyframeAt(layer, 0)->easeOut = EASE_STRONG;  // leaving 5 towards 40
+    keyframeAt(layer, 1)->easeIn = EASE_MEDIUM;   // arriving at 40
+    keyframeAt(layer, 1)->easeOut = EASE_GENTLE;  // leaving 40 towards 69
+    keyframeAt(layer, 2)->easeIn = EASE_NONE;
+    open(TAB_MOTION);
+    chooseTransform("Reverse time");
+    send(editorPanels.transformPathButton);
+    ASSERT_EQ(describeKeyframes(layer), "T5s T34 T69");
+    // The old 69 now leaves towards the old 40 (now 34) on the straight
+    // stretch, with no ramp, as it arrived; the old 40 arrives with the ramp
+    // it left with, and leaves towards the old 5 with the one it arrived with.
+    EXPECT_EQ(keyframeAt(layer, 0)->easeOut, EASE_NONE);
+    EXPECT_EQ(keyframeAt(layer, 1)->easeIn, EASE_GENTLE);
+    EXPECT_EQ(keyframeAt(layer, 1)->easeOut, EASE_MEDIUM);
+    EXPECT_EQ(keyframeAt(layer, 2)->easeIn, EASE_STRONG);
 }
 
 // ---- adding keyframes ------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "model/archive_save.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 #include "model/project_file.h"
 #include "model/state.h"
 #include "project/fixture_bytes.h"
@@ -583,6 +584,23 @@ TEST_F(ArchiveTest, MovementIntoALayerReplacesItsKeyframesOnly) {
     EXPECT_EQ(meter.steps, 6u);
     EXPECT_EQ(meter.step, 6u);
     EXPECT_EQ(undoCount(), 1u);
+}
+
+// Loaded into a much shorter layer, a movement's keyframes on neighbouring
+// frames land on one frame: one goes, and the straight stretch it ended
+// becomes a curve through the path keyframe after it, so the path builds.
+TEST_F(ArchiveTest, MovementIntoAShorterLayerKeepsTheKeyframeRules) {
+    Layer* source = addDescribedLayer(0, 99, "T0s T1 P T99");
+    choose(MOVE + "merged");
+    ASSERT_EQ(saveMovementArchive(source), 0);
+    Layer* target = addDescribedLayer(10, 14, "T10 T14");
+    choose(MOVE + "merged");
+    ASSERT_EQ(loadMovementArchive(target, 1), 0);
+    EXPECT_EQ(describeKeyframes(target), "T10 P T14");
+    EXPECT_EQ(brokenKeyframeRule(target, 100), "");
+    rebuildLayerPath(target);
+    ASSERT_NE(target->motionPath, nullptr);
+    EXPECT_NE(target->motionPath->fieldX, nullptr) << "the path was built";
 }
 
 // ---- formats of older versions ---------------------------------------------------

@@ -7,6 +7,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
+#include "host/logger.h"
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/motion_path.h"
@@ -351,6 +352,28 @@ TEST_F(LengthAdapt, RenderStartUpScalesAProjectSavedForAnotherLength) {
         endRender();
         std::remove(homePath(projectFileName).c_str());
     }
+}
+
+// Scaling down merges keyframes on neighbouring frames; the one removed may
+// leave a straight stretch running into path keyframes, which becomes a
+// curve, so that the layer's path builds at every render start-up.
+TEST_F(LengthAdapt, ScalingThatMergesKeyframesKeepsThePathBuildable) {
+    auto load = [this] { loadHost(); };
+    makeFolders(homePath(PREFS_FOLDER));
+    ASSERT_EQ(startRenderOf(hostJson, 150, load), 0);
+    addDescribedLayer(10, 74, "T10s T11 P T74");
+    ASSERT_EQ(saveProjectFile(), 0);
+    endRender();
+
+    ASSERT_EQ(startRenderOf(hostJson, 120, load), 0);
+    ASSERT_EQ(lstCount(&project.layers), 1);
+    const Layer* layer = projectLayerAt(0);
+    EXPECT_EQ(describeKeyframes(layer), "T8 P T59");
+    EXPECT_EQ(brokenKeyframeRule(layer, 60), "");
+    ASSERT_NE(layer->motionPath, nullptr);
+    EXPECT_NE(layer->motionPath->fieldX, nullptr) << "the path was built";
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
+    endRender();
 }
 
 TEST_F(LengthAdapt, StoredLengthBelowTwoIsADamagedFile) {

@@ -311,7 +311,8 @@ TEST_F(ValidationTest, RenderStartUpValidatesTheLoadedProject) {
     EXPECT_EQ(editorState.projectModified, 1u);
 }
 
-// Keyframe lists written as "T0 P T10": kind letter and frame.
+// Keyframe lists written as "T0 P T10s": kind letter, frame, and "s" for a
+// keyframe that starts a straight stretch.
 class NormaliseTest : public HostTest {
 protected:
     void TearDown() override {
@@ -330,7 +331,10 @@ protected:
         while (in >> word) {
             Keyframe* k = allocRecordOf<Keyframe>();
             k->kind = word[0] == 'T' ? KEYFRAME_TIMED : KEYFRAME_PATH;
+            const bool straight = word.back() == 's';
+            if (straight) word.pop_back();
             k->frame = word.size() > 1 ? std::stoi(word.substr(1)) : -1;
+            k->segmentShape = straight ? SEGMENT_STRAIGHT : SEGMENT_CURVE;
             k->x = tag++;
             lstAddTail(&layer->keyframes, k);
         }
@@ -343,8 +347,8 @@ protected:
         for (auto* k = static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes)); k;
              k = static_cast<const Keyframe*>(lstGetNext(k))) {
             if (!out.empty()) out += ' ';
-            out += (k->kind == KEYFRAME_TIMED ? "T" : "P") + (k->frame >= 0 ? std::to_string(k->frame) : "") + "#" +
-                   std::to_string(k->x);
+            out += (k->kind == KEYFRAME_TIMED ? "T" : "P") + (k->frame >= 0 ? std::to_string(k->frame) : "") +
+                   (k->segmentShape == SEGMENT_STRAIGHT ? "s" : "") + "#" + std::to_string(k->x);
         }
         return out;
     }
@@ -374,6 +378,52 @@ TEST_F(NormaliseTest, PinsTheEndsAndRemovesTimedKeyframesOnOneFrame) {
     }
     normaliseKeyframes(nullptr);
     normaliseKeyframes(makeLayer(0, 20, ""));
+}
+
+// A straight stretch runs from a timed keyframe to the next timed one; one
+// left running into path keyframes (by a removal, a reversal or a scaling)
+// becomes a curve through them, so that the path builds and keeps them.
+TEST_F(NormaliseTest, AStraightStretchIntoPathKeyframesBecomesACurve) {
+    struct Case {
+        const char* before;
+        const char* after;
+        bool changed;
+    } cases[] = {
+        {"T0s P T10 T20", "T0#0 P#1 T10#2 T20#3", true},
+        {"T0 T5s P P T10 T20s", "T0#0 T5#1 P#2 P#3 T10#4 T20s#5", true},
+        {"T0s T5s T20", "T0s#0 T5s#1 T20#2", false},
+        {"T0 P T10s T20", "T0#0 P#1 T10s#2 T20#3", false},
+        {"T0 T20s", "T0#0 T20s#1", false},
+        // The duplicate goes first; the straight keyframe kept then runs
+        // into the path keyframe that followed the one removed.
+        {"T0s T0 P T20", "T0#0 P#2 T20#3", true},
+        {"T0 T10s T10 P T20", "T0#0 T10#1 P#3 T20#4", true},
+    };
+    for (const Case& c : cases) {
+        Layer* layer = makeLayer(0, 20, c.before);
+        EXPECT_EQ(normaliseKeyframes(layer), c.changed) << c.before;
+        EXPECT_EQ(describe(layer), c.after) << c.before;
+    }
+}
+
+// A removed keyframe takes no selection or mark with it: the current one
+// passes to the layer's first keyframe, marks on it are cleared.
+TEST_F(NormaliseTest, ARemovedKeyframeHandsOnTheSelectionAndDropsItsMarks) {
+    Layer* layer = makeLayer(0, 20, "T0 T10 T10 T20");
+    Keyframe* kept = static_cast<Keyframe*>(lstGetNext(lstGetFirst(&layer->keyframes)));
+    Keyframe* removed = static_cast<Keyframe*>(lstGetNext(kept));
+    editorState.currentKeyframe = removed;
+    editorState.currentFrame = 3;
+    layer->markA = removed;
+    layer->markB = kept;
+    EXPECT_TRUE(normaliseKeyframes(layer));
+    EXPECT_EQ(describe(layer), "T0#0 T10#1 T20#3");
+    EXPECT_EQ(editorState.currentKeyframe, lstGetFirst(&layer->keyframes));
+    EXPECT_EQ(editorState.currentFrame, 0);
+    EXPECT_EQ(layer->markA, nullptr);
+    EXPECT_EQ(layer->markB, kept);
+    EXPECT_FALSE(normaliseKeyframes(layer));
+    editorState.currentKeyframe = nullptr;
 }
 
 }  // namespace

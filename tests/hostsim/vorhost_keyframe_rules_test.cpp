@@ -1,0 +1,225 @@
+// Scripted editor sessions that move, remove or reorder keyframes, run by
+// `vorhost edit --script` as a user would: the project they save reads back,
+// keeps every layer's keyframe rules, and renders the layer without an error.
+// Also files saved before these rules were kept: the start-ups repair them.
+#include <cstdio>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+
+#include "common/fixture.h"
+#include "common/program_run.h"
+
+namespace {
+
+constexpr const char* LAYER_COLOUR = "0x515AF0FF";  // red
+
+class KeyframeRuleSessions : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        hostJson["effect"]["fields"] = 150;
+        hostJson["currentClip"] = 20481;
+        hostJson["clips"] = {{{"id", 20481},
+                              {"name", "street camera"},
+                              {"trimmedLength", 75},
+                              {"videoFrameOffset", 0},
+                              {"referenceFrame", 0},
+                              {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
+        hostJson["storyboard"] = {{{"clip", 20481}}};
+        writeFile(home + "/host.json", hostJson.dump());
+        makeFolders(home + "/programs/vornimate4/prefs");
+    }
+    // Writes the project of one layer on start .. end with `keyframes`
+    // (each {"frame"} timed, {"kind": 2} a path keyframe), current keyframe 0.
+    void writeProject(const nlohmann::json& layer) {
+        nlohmann::json projectJson = {{"effectLength", 75},   {"frame", {{"width", 720}, {"height", 576}}},
+                                      {"backgroundKind", 4},  {"currentLayer", 0},
+                                      {"currentKeyframe", 0}, {"layers", nlohmann::json::array({layer})}};
+        writeFile(home + "/project.json", projectJson.dump());
+        const ProgramRun made =
+            runProgram(std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile());
+        ASSERT_EQ(made.status, 0) << made.output;
+    }
+    // A colour layer whose keyframes are written as "T5 P T40s T69" (T timed
+    // at a frame, P a path keyframe, s a straight stretch), placed apart.
+    static nlohmann::json colourLayer(int start, int end, const std::string& described) {
+        nlohmann::json keyframes = nlohmann::json::array();
+        size_t at = 0;
+        while (at < described.size()) {
+            size_t next = described.find(' ', at);
+            std::string word = described.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            at = next == std::string::npos ? described.size() : next + 1;
+            nlohmann::json k = {{"x", 160 + 60 * int(keyframes.size())}, {"y", 200}, {"width", 160}, {"height", 120}};
+            if (word[0] == 'P') {
+                k["kind"] = 2;
+            } else {
+                if (word.back() == 's') {
+                    k["segmentShape"] = 2;
+                    word.pop_back();
+                }
+                k["frame"] = std::stoi(word.substr(1));
+            }
+            keyframes.push_back(k);
+        }
+        return {{"sourceKind", 4},
+                {"colour", LAYER_COLOUR},
+                {"startFrame", start},
+                {"endFrame", end},
+                {"keyframes", keyframes}};
+    }
+    ProgramRun edit(const std::string& script) {
+        writeFile(home + "/script.json", script);
+        return runProgram("HOSTSIM_LOG_FILE=" + home + "/edit.log " + VORHOST_PATH + " edit " + home +
+                          "/host.json --script " + home + "/script.json");
+    }
+    // The saved project as JSON; null when vorproject refuses it.
+    nlohmann::json savedProject() {
+        const ProgramRun read =
+            runProgram(std::string(VORPROJECT_PATH) + " to-json " + projectFile() + " " + home + "/saved.json");
+        if (read.status != 0) return nullptr;
+        return nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
+    }
+    // The layer's keyframes in the words colourLayer takes.
+    static std::string describe(const nlohmann::json& layer) {
+        std::string out;
+        for (const auto& k : layer["keyframes"]) {
+            if (!out.empty()) out += ' ';
+            if (k.value("kind", 1) == 2) {
+                out += 'P';
+                continue;
+            }
+            out += "T" + std::to_string(k.value("frame", -1));
+            if (k.value("segmentShape", 1) == 2) out += 's';
+        }
+        return out;
+    }
+    // Renders the frame of the layer's first keyframe: its error log lines
+    // (none expected), and whether the layer's colour shows at that keyframe.
+    std::string renderErrors(const nlohmann::json& layer, bool* drawn) {
+        const int frame = layer.value("startFrame", 0);
+        const ProgramRun run = runProgram("HOSTSIM_LOG_FILE=" + home + "/render.log " + VORHOST_PATH + " render " +
+                                          home + "/host.json --out " + home + "/out --fields " +
+                                          std::to_string(2 * frame) + ":" + std::to_string(2 * frame + 1));
+        EXPECT_EQ(run.status, 0) << run.output;
+        char name[32];
+        std::snprintf(name, sizeof name, "/out/frame_%05d.png", frame);
+        const cv::Mat picture = cv::imread(home + name, cv::IMREAD_COLOR);
+        EXPECT_FALSE(picture.empty()) << name;
+        const auto& first = layer["keyframes"][0];
+        *drawn = !picture.empty() && picture.at<cv::Vec3b>(first.value("y", 0), first.value("x", 0))[2] > 150;
+        return errorLines(home + "/render.log");
+    }
+    static std::string errorLines(const std::string& log) {
+        std::string errors, text = readFile(log);
+        for (size_t at = text.find("[error]"); at != std::string::npos; at = text.find("[error]", at + 1))
+            errors += text.substr(at, text.find('\n', at) - at) + "\n";
+        return errors;
+    }
+    std::string projectFile() const { return home + "/programs/vornimate4/prefs/00005001_gl.vo4"; }
+};
+
+// The first keyframe timed on the layer's first frame, the last on its last,
+// timed frames strictly increasing, no straight stretch into a path keyframe.
+std::string brokenRule(const nlohmann::json& layer) {
+    const auto& keyframes = layer["keyframes"];
+    const int start = layer.value("startFrame", 0), end = layer.value("endFrame", 0);
+    if (!(0 <= start && start < end && end < 75)) return "the range";
+    if (keyframes.empty()) return "no keyframe";
+    if (keyframes.front().value("kind", 1) != 1 || keyframes.front().value("frame", -1) != start) return "the first";
+    if (keyframes.size() > 1 && (keyframes.back().value("kind", 1) != 1 || keyframes.back().value("frame", -1) != end))
+        return "the last";
+    int previous = -1;
+    for (size_t i = 0; i < keyframes.size(); ++i) {
+        if (keyframes[i].value("kind", 1) != 1) continue;
+        if (i > 0 && keyframes[i].value("frame", -1) <= previous) return "timed frames out of order";
+        previous = keyframes[i].value("frame", -1);
+        if (keyframes[i].value("segmentShape", 1) == 2 && i + 1 < keyframes.size() &&
+            keyframes[i + 1].value("kind", 1) != 1)
+            return "a straight stretch into a path keyframe";
+    }
+    return "";
+}
+
+// Each edit, as a person makes it, once lost the project or made the layer
+// vanish from every render.
+TEST_F(KeyframeRuleSessions, EditsThatMoveOrRemoveKeyframesSaveAProjectThatReadsBackAndRenders) {
+    struct Case {
+        const char* name;
+        int start, end;
+        const char* before;
+        const char* script;
+        const char* after;
+    } cases[] = {
+        {"first frame slid onto the second keyframe", 5, 69, "T5 T40 T69",
+         R"([{"press":"key:0x100034"},{"slide":"key:i","to":40}])", "T40 T69"},
+        {"last frame slid onto the second keyframe", 5, 69, "T5 T40 T69",
+         R"([{"press":"key:0x100034"},{"slide":"key:o","to":40}])", "T5 T40"},
+        {"closed while the first frame slider is held on the second keyframe", 5, 69, "T5 T40 T69",
+         R"([{"press":"key:0x100034"},{"hold":"key:i","to":40}])", "T40 T69"},
+        {"the last of two keyframes deleted", 10, 64, "T10 T64",
+         R"([{"key":"alt+4"},{"key":"shift+end"},{"key":"backspace"}])", "T10"},
+        {"a keyframe between a straight stretch and a path keyframe deleted", 5, 69, "T5 P T40 T69",
+         R"([{"key":"alt+4"},{"key":"9"},{"slide":"key:5","to":20},{"key":"insert"},{"key":"9"},{"key":"alt+home"},
+             {"key":"d"},{"key":"alt+right"},{"key":"backspace"}])",
+         "T5 P T40 T69"},
+        {"a path with a straight stretch reversed", 5, 69, "T5 P T40 T69",
+         R"([{"key":"alt+4"},{"key":"alt+right"},{"key":"alt+right"},{"key":"d"},{"key":"alt+m"},
+             {"press":"Reverse time"},{"press":"ok"}])",
+         "T5s T34 P T69"},
+        {"the last frame cutting off the stretch after a straight one", 5, 69, "T5 T20 T28s T45 P T69",
+         R"([{"press":"key:0x100034"},{"slide":"key:o","to":35}])", "T5 T20 T28 P T35"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProject(colourLayer(c.start, c.end, c.before));
+        const ProgramRun run = edit(c.script);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(errorLines(home + "/edit.log"), "");
+        const nlohmann::json saved = savedProject();
+        ASSERT_TRUE(saved.is_object()) << "the saved project reads back";
+        ASSERT_EQ(saved["layers"].size(), 1u);
+        const nlohmann::json& layer = saved["layers"][0];
+        EXPECT_EQ(describe(layer), c.after);
+        EXPECT_EQ(brokenRule(layer), "");
+        bool drawn = false;
+        EXPECT_EQ(renderErrors(layer, &drawn), "");
+        EXPECT_TRUE(drawn);
+    }
+}
+
+// A file saved with a straight stretch into a path keyframe (as these edits
+// once saved it) renders its layer again, and the editor saves it repaired.
+TEST_F(KeyframeRuleSessions, StartUpsRepairAStraightStretchSavedIntoPathKeyframes) {
+    writeProject(colourLayer(5, 69, "T5s P T40 T69"));
+    bool drawn = false;
+    EXPECT_EQ(renderErrors(colourLayer(5, 69, "T5s P T40 T69"), &drawn), "");
+    EXPECT_TRUE(drawn);
+    const ProgramRun run = edit("[]");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(errorLines(home + "/edit.log"), "");
+    const nlohmann::json saved = savedProject();
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(describe(saved["layers"][0]), "T5 P T40 T69");
+}
+
+// A text made empty is a layer with nothing to show: it draws nothing and
+// logs nothing, in the editor or in a render.
+TEST_F(KeyframeRuleSessions, AnEmptyTextLayerDrawsNothingAndLogsNothing) {
+    nlohmann::json layer = colourLayer(0, 74, "T0 T74");
+    layer["sourceKind"] = 5;
+    layer["text"] = "Hello";
+    writeProject(layer);
+    const ProgramRun run = edit(R"([{"key":"1"},{"key":"alt+2"},{"press":"key:n"},{"text":""},{"key":"alt+4"},
+                                   {"key":"alt+5"}])");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(errorLines(home + "/edit.log"), "");
+    const nlohmann::json saved = savedProject();
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved["layers"][0].value("text", "?"), "");
+    bool drawn = true;
+    EXPECT_EQ(renderErrors(saved["layers"][0], &drawn), "");
+    EXPECT_FALSE(drawn);
+}
+
+}  // namespace
