@@ -24,6 +24,18 @@
 
 namespace {
 
+// One test event: input for SDL's queue, or one the window carries out
+// itself (a picture saved, a pause, a wait for what the window shows).
+struct TestEvent {
+    enum Kind { Input, Shot, Pause, PreviewEnd, StatusLine } kind = Input;
+    SDL_Event input = {};  // Input
+    std::string path;      // Shot: the picture file
+    std::string text;      // StatusLine: the text awaited
+    size_t previews = 0;   // PreviewEnd: how many previews have ended by then
+    uint32_t ms = 0;       // Pause: how long; PreviewEnd, StatusLine: the upper limit
+    size_t number = 0;     // its place in the list, from 1
+};
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -33,10 +45,12 @@ struct Window {
     size_t shownRefreshes = 0;
     uint32_t lastDraw = 0;
     bool scripted = false;
-    std::deque<SDL_Event> injected;  // test events still to put into SDL's queue
+    std::deque<TestEvent> injected;  // test events still to come
     std::string shotFile;
-    std::vector<std::string> shotPaths;  // test events that save the window's picture
-    uint32_t waitUntil = 0;              // a test event that waits: till when
+    bool waiting = false;  // the first test event is a pause or a wait, begun at waitStart
+    uint32_t waitStart = 0;
+    std::string failure;     // a wait whose limit ran out, as said to the user
+    std::string statusText;  // what the window last put into the status line
     WindowEnding ending = WindowEnding::ByTheEditor;
     bool relative = false;
     // Help for a person: the pointer's rest shows the gadget's help text;
@@ -108,6 +122,11 @@ int64_t newestProjectSave() {
     return newest;
 }
 
+void showStatusLine(const std::string& text) {
+    hsSetStatusLine(text);
+    w.statusText = text;
+}
+
 // The status line's texts: "saved" for a while after a save, else the help
 // text of the gadget the pointer rests on.
 void updateStatusLine() {
@@ -116,7 +135,7 @@ void updateStatusLine() {
         w.lastSaveCheck = now;
         int64_t newest = newestProjectSave();
         if (w.newestSave >= 0 && newest > w.newestSave) {
-            hsSetStatusLine("saved");
+            showStatusLine("saved");
             w.noticeUntil = now + NOTICE_MS;
             w.helpShown = false;
         }
@@ -125,13 +144,13 @@ void updateStatusLine() {
     if (w.noticeUntil) {
         if (int32_t(now - w.noticeUntil) < 0) return;
         w.noticeUntil = 0;
-        hsSetStatusLine("");
+        showStatusLine("");
     }
     if (!w.helpShown && w.lastMotion && now - w.lastMotion >= HELP_REST_MS && !hsVirtualPointerOn()) {
         w.lastMotion = 0;
         std::string help = hsHelpTextAt(w.pointerX, w.pointerY);
         if (!help.empty()) {
-            hsSetStatusLine(help);
+            showStatusLine(help);
             w.helpShown = true;
         }
     }
@@ -150,7 +169,7 @@ bool handledByWindow(const SDL_Event& e) {
         w.lastMotion = SDL_GetTicks();
         w.pointerX = e.motion.x;
         w.pointerY = e.motion.y;
-        if (w.helpShown) hsSetStatusLine("");
+        if (w.helpShown) showStatusLine("");
         w.helpShown = false;
         return false;
     }
@@ -245,31 +264,62 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
     }
 }
 
-// Puts the next test event into SDL's queue (or saves the window's picture
-// for a "shot"); false when none is left.
+// True when what a wait awaits has come: as many previews ended as the
+// wait counts, or the status line showing its text.
+bool awaitedHasCome(const TestEvent& e) {
+    if (e.kind == TestEvent::PreviewEnd) return hsPreviews().size() >= e.previews;
+    return e.kind == TestEvent::StatusLine && w.statusText == e.text;
+}
+
+std::string waitFailure(const TestEvent& e) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g s", e.ms / 1000.0);
+    std::string what = e.kind == TestEvent::PreviewEnd ? "preview " + std::to_string(e.previews) + " did not end"
+                                                       : "the status line did not show \"" + e.text + "\"";
+    return "window event " + std::to_string(e.number) + ": " + what + " within " + limit;
+}
+
+// Carries out the next test event: puts input into SDL's queue, saves the
+// window's picture, or goes on waiting; false when none is left or a wait's
+// limit ran out (the run has failed then).
 bool injectNext() {
     if (w.injected.empty()) return false;
-    SDL_Event e = w.injected.front();
-    if (e.type == SDL_USEREVENT && e.user.code < 0) {
-        // A wait: no event until its time has passed.
-        if (!w.waitUntil) w.waitUntil = SDL_GetTicks() + uint32_t(-e.user.code);
-        if (int32_t(SDL_GetTicks() - w.waitUntil) < 0) return true;
-        w.waitUntil = 0;
+    TestEvent& next = w.injected.front();
+    if (next.kind == TestEvent::Pause || next.kind == TestEvent::PreviewEnd || next.kind == TestEvent::StatusLine) {
+        const uint32_t now = SDL_GetTicks();
+        if (!w.waiting) {
+            w.waiting = true;
+            w.waitStart = now;
+        }
+        const bool come = awaitedHasCome(next), timeUp = now - w.waitStart >= next.ms;
+        if (!come && !timeUp) return true;
+        w.waiting = false;
+        if (next.kind == TestEvent::Pause) {
+            w.injected.pop_front();
+            return true;
+        }
+        if (!come) {
+            w.failure = waitFailure(next);
+            w.injected.clear();
+            return false;
+        }
+        // What follows the awaited state comes at once, while it still holds
+        // (a picture of a notice that shows for a while).
         w.injected.pop_front();
-        return true;
+        return injectNext();
     }
+    TestEvent e = std::move(next);
     w.injected.pop_front();
-    if (e.type == SDL_USEREVENT) {
-        const std::string& path = w.shotPaths[size_t(e.user.code)];
-        if (!saveGuiWindowPicture(path))
-            std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", path.c_str());
+    if (e.kind == TestEvent::Shot) {
+        if (!saveGuiWindowPicture(e.path))
+            std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", e.path.c_str());
         return true;
     }
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE && !w.shotFile.empty() &&
+    if (e.input.type == SDL_WINDOWEVENT && e.input.window.event == SDL_WINDOWEVENT_CLOSE && !w.shotFile.empty() &&
         !saveGuiWindowPicture(w.shotFile))
         std::fprintf(stderr, "vorhost: cannot save the window's picture as %s\n", w.shotFile.c_str());
-    e.common.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&e);
+    e.input.common.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e.input);
     return true;
 }
 
@@ -313,6 +363,39 @@ bool pump() {
     return true;
 }
 
+// A wait's "ms" (absent: `fallback`), checked to lie within 1..`most`.
+bool readMs(const nlohmann::json& item, int fallback, int most, uint32_t* ms) {
+    const nlohmann::json& given = item.contains("ms") ? item["ms"] : nlohmann::json(fallback);
+    if (!given.is_number_integer() || given.get<int64_t>() < 1 || given.get<int64_t>() > most) return false;
+    *ms = uint32_t(given.get<int64_t>());
+    return true;
+}
+
+// A "wait" event: a pause of "ms", or with "for" a wait for the next
+// preview's end or for a status line text, failing the run after "ms".
+bool readWait(const nlohmann::json& item, size_t* previewEnds, TestEvent* t, std::string* error) {
+    const std::string until = item.contains("for") && item["for"].is_string() ? item["for"].get<std::string>() : "";
+    if (!item.contains("for")) {
+        t->kind = TestEvent::Pause;
+        if (readMs(item, 0, 60000, &t->ms)) return true;
+        *error = "a window wait event takes \"ms\" from 1 to 60000";
+        return false;
+    }
+    if (until == "preview end") {
+        t->kind = TestEvent::PreviewEnd;
+        t->previews = ++*previewEnds;
+    } else if (until == "status line" && item.contains("text") && item["text"].is_string()) {
+        t->kind = TestEvent::StatusLine;
+        t->text = item["text"].get<std::string>();
+    } else {
+        *error = "a window wait is for \"preview end\" or for \"status line\" with its \"text\": " + item.dump();
+        return false;
+    }
+    if (readMs(item, 120000, 600000, &t->ms)) return true;
+    *error = "a window wait for an event takes \"ms\", its limit, from 1 to 600000 (default 120000)";
+    return false;
+}
+
 bool readEvents(const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
@@ -326,25 +409,30 @@ bool readEvents(const std::string& path, std::string* error) {
         *error = "window events are a JSON array";
         return false;
     }
-    for (const auto& item : list) {
-        SDL_Event e;
+    size_t previewEnds = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& item = list[i];
+        TestEvent t;
+        t.number = i + 1;
+        SDL_Event& e = t.input;
         SDL_zero(e);
+        auto push = [&] { w.injected.push_back(t); };
         std::string kind = item.is_object() ? item.value("event", "") : "";
         int x = item.is_object() ? item.value("x", 0) : 0, y = item.is_object() ? item.value("y", 0) : 0;
         if (kind == "close") {
             e.type = SDL_WINDOWEVENT;
             e.window.event = SDL_WINDOWEVENT_CLOSE;
             e.window.windowID = SDL_GetWindowID(w.window);
-            w.injected.push_back(e);
+            push();
         } else if (kind == "click") {
             e.type = SDL_MOUSEBUTTONDOWN;
             e.button.button = SDL_BUTTON_LEFT;
             e.button.x = x;
             e.button.y = y;
             e.button.windowID = SDL_GetWindowID(w.window);
-            w.injected.push_back(e);
+            push();
             e.type = SDL_MOUSEBUTTONUP;
-            w.injected.push_back(e);
+            push();
         } else if (kind == "key") {
             e.type = SDL_KEYDOWN;
             e.key.keysym.sym = item.contains("name") ? SDL_GetKeyFromName(item.value("name", "").c_str())
@@ -356,9 +444,9 @@ bool readEvents(const std::string& path, std::string* error) {
             std::string mod = item.value("mod", "");
             e.key.keysym.mod = Uint16(mod == "shift" ? KMOD_LSHIFT : mod == "ctrl" ? KMOD_LCTRL : KMOD_NONE);
             e.key.windowID = SDL_GetWindowID(w.window);
-            w.injected.push_back(e);
+            push();
             e.type = SDL_KEYUP;
-            w.injected.push_back(e);
+            push();
         } else if (kind == "text") {
             // Typed text as the desktop's text input gives it (UTF-8).
             std::string typed = item.value("text", "");
@@ -369,21 +457,14 @@ bool readEvents(const std::string& path, std::string* error) {
                 return false;
             }
             std::copy(typed.begin(), typed.end(), e.text.text);
-            w.injected.push_back(e);
+            push();
         } else if (kind == "shot") {
-            e.type = SDL_USEREVENT;
-            e.user.code = int(w.shotPaths.size());
-            w.shotPaths.push_back(item.value("path", ""));
-            w.injected.push_back(e);
+            t.kind = TestEvent::Shot;
+            t.path = item.value("path", "");
+            push();
         } else if (kind == "wait") {
-            int ms = item.value("ms", 0);
-            if (ms <= 0 || ms > 60000) {
-                *error = "a window wait event takes \"ms\" from 1 to 60000";
-                return false;
-            }
-            e.type = SDL_USEREVENT;
-            e.user.code = -ms;
-            w.injected.push_back(e);
+            if (!readWait(item, &previewEnds, &t, error)) return false;
+            push();
         } else if (kind == "motion") {
             e.type = SDL_MOUSEMOTION;
             e.motion.x = x;
@@ -391,7 +472,7 @@ bool readEvents(const std::string& path, std::string* error) {
             e.motion.xrel = item.value("dx", 0);
             e.motion.yrel = item.value("dy", 0);
             e.motion.windowID = SDL_GetWindowID(w.window);
-            w.injected.push_back(e);
+            push();
         } else {
             *error = "unknown window event " + item.dump();
             return false;
@@ -461,7 +542,8 @@ bool playPreviewField(const HsPreviewFrame& frame) {
     if (!w.window) return true;
     if (frame.field == 0) w.previewStart = SDL_GetTicks();
     redraw(true);
-    if (w.scripted) injectNext();
+    // A test wait whose limit ran out stops the playing: the run has failed.
+    if (w.scripted && !injectNext() && !w.failure.empty()) return false;
     const uint32_t due = w.previewStart + uint32_t((frame.field + 1) * frame.fieldSeconds * 1000.0);
     for (;;) {
         SDL_Event e;
@@ -497,9 +579,13 @@ void closeGuiWindow() {
     if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.window) SDL_DestroyWindow(w.window);
     WindowEnding ending = w.ending;
+    std::string failure = w.failure;
     w = Window();
     w.ending = ending;
+    w.failure = failure;
     SDL_Quit();
 }
 
 WindowEnding guiWindowEnding() { return w.ending; }
+
+std::string guiWindowFailure() { return w.failure; }

@@ -7,12 +7,16 @@
 
 // Opens the window and makes it the GUI's input source. `eventsFile`, when
 // not empty, names a JSON list of window events that are put into the
-// window's own event queue one by one once it shows (for tests); when they
-// run out the window gives no more input ({"event": "shot", "path": P}
-// saves what the window shows then as P, {"event": "wait", "ms": N} lets N
-// milliseconds pass); `shotFile`, when not empty, gets
-// what the window shows just before each close event of them. False with a
-// message when no window can be opened.
+// window's own event queue one by one once it shows (for tests, listed in
+// README.md); when they run out the window gives no more input. Besides
+// input, {"event": "shot", "path": P} saves what the window shows then as
+// P, {"event": "wait", "ms": N} lets N milliseconds pass, and
+// {"event": "wait", "for": "preview end"} or {"event": "wait", "for":
+// "status line", "text": T} waits until the next preview has ended or the
+// status line shows T, for at most "ms" (default 120000): past that the
+// events stop and guiWindowFailure says why. `shotFile`, when not empty,
+// gets what the window shows just before each close event of them. False
+// with a message when no window can be opened.
 bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, std::string* error);
 // The preview's player (see hsSetPreviewPlayer): shows the field's picture,
 // waits for its time, and answers false when Escape, a click or the
@@ -28,3 +32,6 @@ void closeGuiWindow();
 // close button), or the window's test events running out.
 enum class WindowEnding { ByTheEditor, WindowClosed, Escape, EventsRanOut };
 WindowEnding guiWindowEnding();
+// Empty, or why the window's test events failed the run (a wait whose limit
+// ran out).
+std::string guiWindowFailure();

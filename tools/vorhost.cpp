@@ -527,6 +527,10 @@ int edit(const Module& module, int argc, char** argv) {
     }
     std::fprintf(stderr, "vorhost: the editor answered %d\n", answer);
     bool failed = answer != 0;
+    if (script.empty() && !guiWindowFailure().empty()) {
+        std::fprintf(stderr, "vorhost: %s\n", guiWindowFailure().c_str());
+        failed = true;
+    }
     for (const std::string& problem : hsScriptErrors()) {
         std::fprintf(stderr, "vorhost: script: %s\n", problem.c_str());
         failed = true;

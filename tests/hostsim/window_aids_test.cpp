@@ -51,6 +51,10 @@ protected:
 const std::string ESCAPE = R"({"event": "key", "name": "Escape"})";
 std::string key(const std::string& name) { return R"({"event": "key", "name": ")" + name + "\"}"; }
 std::string wait(int ms) { return R"({"event": "wait", "ms": )" + std::to_string(ms) + "}"; }
+const std::string WAIT_FOR_PREVIEW_END = R"({"event": "wait", "for": "preview end"})";
+std::string waitForStatusLine(const std::string& text) {
+    return R"({"event": "wait", "for": "status line", "text": ")" + text + "\"}";
+}
 
 // The module's 50 fields are green pictures, 128 x 48 as shown: while they
 // play the screen shows them fitted (800 x 300 from y 138, above the
@@ -82,9 +86,9 @@ TEST_F(WindowAids, PreviewPlaysInTheWindowAndStopsOnEscape) {
 TEST_F(WindowAids, PreviewPlaysEveryFieldWhenNotStopped) {
     hostJson["effect"]["fields"] = 10;
     writeFile(home + "/host.json", hostJson.dump());
-    // Ten fields at 50 a second take 0.2 s; the wait leaves room for a slow
-    // build on a loaded machine, where a field can take ten times as long.
-    ProgramRun run = inWindow(key("v") + ", " + wait(4000) + ", " + shot("after"));
+    // The picture is taken once the preview has ended, however long its ten
+    // fields take on a loaded machine.
+    ProgramRun run = inWindow(key("v") + ", " + WAIT_FOR_PREVIEW_END + ", " + shot("after"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "preview of 10 fields, 10 pictures")) << run.output;
     EXPECT_FALSE(contains(run.output, "stopped")) << run.output;
@@ -93,14 +97,16 @@ TEST_F(WindowAids, PreviewPlaysEveryFieldWhenNotStopped) {
 }
 
 // The module's button (at 110, 110) has the help text "Layers" and the
-// shortcut b.
+// shortcut b. The pointer rests for 900 ms, past the help's 600 ms on the
+// window's own clock, so the picture after the rest shows the help however
+// slow the machine; the picture of the saved notice waits for the notice.
 TEST_F(WindowAids, HelpAfterARestTheShortcutListAndTheSavedNotice) {
     makeFolders(home + "/programs/vornimate4/prefs");
     ProgramRun run = inWindow(R"({"event": "motion", "x": 150, "y": 125}, )" + shot("moved") + ", " + wait(900) + ", " +
                               shot("rested") + ", " + R"({"event": "motion", "x": 600, "y": 400}, )" + shot("left") +
                               ", " + key("F1") + ", " + shot("list") + ", " + key("a") + ", " + shot("closed") + ", " +
                               key("?") + ", " + shot("again") + ", " + key("Escape") + ", " + key("k") + ", " +
-                              wait(1200) + ", " + shot("saved") + ", " + key("b"));
+                              waitForStatusLine("saved") + ", " + shot("saved") + ", " + key("b"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(statusLineShown("moved")) << "not before a rest";
     EXPECT_TRUE(statusLineShown("rested"));
@@ -114,6 +120,56 @@ TEST_F(WindowAids, HelpAfterARestTheShortcutListAndTheSavedNotice) {
     EXPECT_TRUE(contains(run.output, "saved: 1")) << run.output;
     EXPECT_TRUE(statusLineShown("saved")) << "the save is noticed";
     EXPECT_TRUE(contains(run.output, "received the button")) << run.output;
+}
+
+// A wait for an event that does not come fails the run once its limit has
+// passed, saying which event waited for what, and stops a preview playing;
+// the n-th wait for a preview's end waits for the n-th preview.
+TEST_F(WindowAids, AWaitWhoseEventDoesNotComeFailsTheRun) {
+    hostJson["effect"]["fields"] = 10;
+    writeFile(home + "/host.json", hostJson.dump());
+    const std::string endWithin = R"({"event": "wait", "for": "preview end", "ms": 300})";
+    const struct {
+        std::string events, said;
+    } cases[] = {
+        {endWithin, "window event 1: preview 1 did not end within 0.3 s"},
+        {key("v") + ", " + WAIT_FOR_PREVIEW_END + ", " + endWithin,
+         "window event 3: preview 2 did not end within 0.3 s"},
+        {R"({"event": "wait", "for": "status line", "text": "saved", "ms": 250})",
+         "window event 1: the status line did not show \"saved\" within 0.25 s"},
+    };
+    for (const auto& c : cases) {
+        ProgramRun run = inWindow(c.events);
+        EXPECT_EQ(run.status, 1) << c.events << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, "vorhost: " + c.said)) << c.events << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, "the window's events ran out")) << "the close after it never came";
+    }
+
+    // Fifty fields take a second: the limit runs out while they play.
+    hostJson["effect"]["fields"] = 50;
+    writeFile(home + "/host.json", hostJson.dump());
+    ProgramRun run = inWindow(key("v") + ", " + R"({"event": "wait", "for": "status line", "text": "x", "ms": 100})");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(contains(run.output, "window event 2: the status line did not show \"x\" within 0.1 s")) << run.output;
+    EXPECT_TRUE(contains(run.output, "the preview was stopped after ")) << run.output;
+}
+
+// Waits written wrongly are refused before the window opens.
+TEST_F(WindowAids, WaitsWrittenWronglyAreRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"event": "wait", "for": "tea"})", "a window wait is for \"preview end\" or for \"status line\""},
+        {R"({"event": "wait", "for": "status line"})", "a window wait is for \"preview end\" or for \"status line\""},
+        {R"({"event": "wait", "for": "preview end", "ms": 0})", "takes \"ms\", its limit, from 1 to 600000"},
+        {R"({"event": "wait", "for": "preview end", "ms": 600001})", "takes \"ms\", its limit, from 1 to 600000"},
+        {R"({"event": "wait", "ms": "soon"})", "a window wait event takes \"ms\" from 1 to 60000"},
+        {R"({"event": "wait"})", "a window wait event takes \"ms\" from 1 to 60000"},
+    };
+    for (const auto& [events, said] : cases) {
+        ProgramRun run = inWindow(events);
+        EXPECT_EQ(run.status, 1) << events << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, said)) << events << "\n" << run.output;
+        EXPECT_FALSE(contains(run.output, "the editor window is open")) << run.output;
+    }
 }
 
 // The help text and the shortcuts come from the gadgets of the newest window.

@@ -157,10 +157,13 @@ TEST_F(RowBands, ManyWorkersUseThePool) {
             std::lock_guard<std::mutex> hold(lock);
             threads.insert(std::this_thread::get_id());
         }
-        // Hold each band until a second one has started (bounded, so a pool
-        // that runs the bands one by one still ends).
+        // Hold each band until a second one has started, however slow the
+        // machine (bounded at a minute, so a pool that runs the bands one by
+        // one still ends).
         ++waiting;
-        for (int i = 0; i < 2000 && waiting.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (waiting.load() < 2 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     EXPECT_GT(threads.size(), 1u);
 }
