@@ -30,10 +30,16 @@ int throwingBody(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_
     throw 7;
 }
 
-// Posts a gadget message to the newest window after a while, then ends.
+std::atomic<bool> inputRanOut{false};
+
+// Posts a gadget message to the newest window once the receive has found
+// its input run out (or after a minute, on a machine however slow), then
+// ends.
 int lateMessageBody(uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t, uintptr_t,
                     uintptr_t) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!inputRanOut && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     GuiMessage m = {};
     m.type = GUI_MSG_GADGET;
     m.gadget.element = 77;
@@ -113,8 +119,8 @@ TEST_F(Tasks, ResetWaitsForRunningTasks) {
     loadHost();
 }
 
-// With no scripted input left, the receive waits for the task, which posts
-// a message: that message comes before the close.
+// With no input left (the input source says so), the receive waits for the
+// task, which posts a message only then: that message comes before the close.
 TEST_F(Tasks, ReceiveWaitsForRunningTasksBeforeItCloses) {
     RequestRecord r = {};
     r.width = 400;
@@ -122,6 +128,11 @@ TEST_F(Tasks, ReceiveWaitsForRunningTasksBeforeItCloses) {
     r.flags = REQUEST_PLAIN;
     r.queue = msgQCreate(10, 44, 0);
     ASSERT_EQ(vreqCreateRequest(&r), 0);
+    inputRanOut = false;
+    hsSetInputSource([] {
+        inputRanOut = true;
+        return false;
+    });
     ASSERT_GT(taskSpawn("late", 1, 0, 0, lateMessageBody, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
     GuiMessage m = {};
     ASSERT_EQ(vgMsgQReceive(&m, -1), 44);
@@ -129,6 +140,7 @@ TEST_F(Tasks, ReceiveWaitsForRunningTasksBeforeItCloses) {
     EXPECT_EQ(m.gadget.element, 77);
     ASSERT_EQ(vgMsgQReceive(&m, -1), 44);
     EXPECT_EQ(m.type, GUI_MSG_CLOSE);
+    hsSetInputSource(nullptr);
     vreqDeleteRequest(&r);
     msgQDelete(r.queue);
 }
