@@ -59,7 +59,10 @@ std::string waitForStatusLine(const std::string& text) {
 // The module's 50 fields are green pictures, 128 x 48 as shown: while they
 // play the screen shows them fitted (800 x 300 from y 138, above the
 // caption's row) with the field number below; Escape stops the playing,
-// the closing action still comes, and the editor goes on.
+// the closing action still comes, and the editor goes on. The pause lets a
+// few fields play: while the preview plays the window gives out one event a
+// field, so the picture and the Escape come during it however slow the
+// machine.
 TEST_F(WindowAids, PreviewPlaysInTheWindowAndStopsOnEscape) {
     ProgramRun run = inWindow(key("v") + ", " + wait(100) + ", " + shot("playing") + ", " + ESCAPE + ", " + key("b"));
     EXPECT_EQ(run.status, 0) << run.output;
