@@ -52,6 +52,10 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
         // Input has run out: a running task (the tracking run) may still
         // change what comes next, so its end is awaited before the close.
         if (waitForRunningTasks()) continue;
+        // A task may have posted its last message and ended between the
+        // look at the queue above and the look for running tasks.
+        length = takeMessage(queue, message, int(sizeof *message));
+        if (length >= 0) return length;
         *message = closeMessage();
         return int(sizeof *message);
     }
