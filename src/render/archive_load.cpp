@@ -1,6 +1,7 @@
 // Loading composition and movement archives. The whole archive is read and
 // turned into new records first; only when every value was read and checked
 // is one undo snapshot pushed and the project changed.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,12 +63,22 @@ private:
     uint32_t step_ = 0;
 };
 
+// whole / ratio truncated toward zero. The quotient is first moved away
+// from zero by a tolerance far below one unit: a stored ratio is the saved
+// whole divided by the value, and dividing it back may land just short of
+// the value (576 / (576 / 56) = 55.999...), which truncation alone would
+// turn into one less. A truly fractional quotient still truncates.
+double truncatedQuotient(double whole, double ratio) {
+    const double quotient = whole / ratio;
+    const double tolerance = 1e-9 * std::max(1.0, std::fabs(quotient));
+    return std::trunc(quotient + std::copysign(tolerance, quotient));
+}
+
 // whole / ratio truncated toward zero into a 16-bit value; an infinite
 // ratio gives 0. False when the result is not a finite 16-bit value.
 bool pixelsFromRatio(double whole, double ratio, int16_t* out) {
-    double value = whole / ratio;
+    const double value = truncatedQuotient(whole, ratio);
     if (!std::isfinite(value)) return false;
-    value = std::trunc(value);
     if (value < -32768.0 || value > 32767.0) return false;
     *out = int16_t(value);
     return true;
@@ -79,7 +90,7 @@ bool frameFromRatio(int32_t start, double duration, double ratio, int32_t* out) 
         *out = start;
         return true;
     }
-    double offset = std::trunc(duration / ratio);
+    const double offset = truncatedQuotient(duration, ratio);
     if (!std::isfinite(offset) || offset < 0.0 || offset > 1.0e9) return false;
     *out = start + int32_t(offset);
     return true;
@@ -212,10 +223,12 @@ bool convertLayer(const Layer& settings, const ListHead* storedKeyframes, int32_
 // A stored range ratio as a frame of the current effect, held to low..high.
 int32_t rangeFrame(double ratio, int32_t low, int32_t high) {
     if (ratio == 0.0) return low;  // frame 0, held to the lowest allowed
-    double value = double(effectLength) / ratio;
+    // Truncating before holding to the integer bounds gives what holding
+    // the exact quotient and then truncating would.
+    const double value = truncatedQuotient(double(effectLength), ratio);
     if (!(value >= double(low))) return low;  // also a -infinity
     if (value > double(high)) return high;
-    return int32_t(std::trunc(value));
+    return int32_t(value);
 }
 
 // The copy of a keyframe that applying archive keyframes to `target` gives.
@@ -295,8 +308,9 @@ bool repeatedLayer(const Layer* source, const Layer* target, ListHead* out) {
             if (k->frame == source->startFrame)
                 copy->frame = layer->startFrame;
             else
-                copy->frame = layer->startFrame +
-                              int32_t(std::trunc(newDuration / (sourceDuration / double(k->frame - source->startFrame))));
+                copy->frame =
+                    layer->startFrame +
+                    int32_t(truncatedQuotient(newDuration, sourceDuration / double(k->frame - source->startFrame)));
         }
         lstAddTail(&layer->keyframes, copy);
     }

@@ -16,6 +16,7 @@
 
 #include "common/fixture.h"
 #include "common/layer_builder.h"
+#include "common/test_media.h"
 #include "host/res.h"
 #include "host/vg.h"
 #include "model/archive_records.h"
@@ -71,8 +72,9 @@ double f64At(const std::string& b, size_t at) {
 }
 
 // A stored keyframe written byte by byte.
+constexpr double DEFAULT_WIDTH_RATIO = 720.0 / 200, DEFAULT_HEIGHT_RATIO = 576.0 / 150;
 void putStoredKeyframe(FileBytes& b, size_t at, int32_t kind, double xr, double yr, double frameRatio,
-                       double wr = 720.0 / 200, double hr = 576.0 / 150) {
+                       double wr = DEFAULT_WIDTH_RATIO, double hr = DEFAULT_HEIGHT_RATIO) {
     b.i32(at + K_KIND, kind);
     b.f64(at + K_X, xr);
     b.f64(at + K_Y, yr);
@@ -138,6 +140,7 @@ std::string compositionBytes(const std::vector<StoredLayer>& layers, uint32_t ba
     return b.data;
 }
 
+// Each keyframe: kind, x, y and frame ratios, and optionally width and height ratios.
 std::string movementBytes(const std::vector<std::vector<double>>& keyframes, uint32_t version = 41,
                           const std::string& settings = "") {
     FileBytes block(SETTINGS_BYTES);
@@ -148,9 +151,12 @@ std::string movementBytes(const std::vector<std::vector<double>>& keyframes, uin
     FileBytes tail(8 + KEYFRAME_BYTES * keyframes.size());
     tail.u32(0, 100);
     tail.u32(4, uint32_t(keyframes.size()));
-    for (size_t i = 0; i < keyframes.size(); ++i)
-        putStoredKeyframe(tail, 8 + KEYFRAME_BYTES * i, int32_t(keyframes[i][0]), keyframes[i][1], keyframes[i][2],
-                          keyframes[i][3]);
+    for (size_t i = 0; i < keyframes.size(); ++i) {
+        const std::vector<double>& k = keyframes[i];
+        const bool sized = k.size() > 4;
+        putStoredKeyframe(tail, 8 + KEYFRAME_BYTES * i, int32_t(k[0]), k[1], k[2], k[3],
+                          sized ? k[4] : DEFAULT_WIDTH_RATIO, sized ? k[5] : DEFAULT_HEIGHT_RATIO);
+    }
     return head.data + s + tail.data;
 }
 
@@ -382,7 +388,9 @@ TEST_F(ArchiveTest, AnswerLeavingTheHomeDirectoryTouchesNothingBesideIt) {
 
 // ---- round trips ---------------------------------------------------------------
 
-TEST_F(ArchiveTest, RatiosComeBackTruncatedInTheSameEffect) {
+// 720 / (720 / 169) is 168.99999999999997 and 100 / (100 / 11) is
+// 10.999999999999998 in doubles: both come back whole.
+TEST_F(ArchiveTest, RatiosComeBackExactInTheSameEffect) {
     Layer* layer = addProjectLayer(0, 99, {0, 11, 99});
     Keyframe* k = keyframeAt(layer, 1);
     k->x = 169;
@@ -394,10 +402,106 @@ TEST_F(ArchiveTest, RatiosComeBackTruncatedInTheSameEffect) {
     ASSERT_EQ(loadMovementArchive(nullptr, 0), 0);
     Layer* loaded = projectLayerAt(1);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(keyframeFrames(loaded), (std::vector<int32_t>{0, 10, 99}));
-    EXPECT_EQ(keyframeAt(loaded, 1)->x, 168);
-    EXPECT_EQ(keyframeAt(loaded, 1)->y, 6);
+    EXPECT_EQ(keyframeFrames(loaded), (std::vector<int32_t>{0, 11, 99}));
+    EXPECT_EQ(keyframeAt(loaded, 1)->x, 169);
+    EXPECT_EQ(keyframeAt(loaded, 1)->y, 7);
     EXPECT_EQ(keyframeAt(loaded, 0)->x, 0);  // stored as +infinity
+}
+
+// Saved and loaded back at the same frame size and length, every width
+// 1..720, height 1..576, position (negative ones too), crop edge, keyframe
+// frame within a layer and layer range comes back as it was, from a
+// composition and from a movement archive. Keyframe i of the clip layer on
+// frames 0..719: frame i, x i - 360, y i % 576 - 288, width i + 1, height
+// i % 576 + 1, crop left = right = i, top = bottom = i % 576. Colour layer j
+// (1..719 after it): frames j - 1 .. j.
+TEST_F(ArchiveTest, EveryValueComesBackExactAtTheSameSize) {
+    hostJson["clips"].push_back(clipEntry(0x71, 10, 0, 0, nullptr));
+    loadHost();
+    effectLength = storedEffectLength = 720;
+    constexpr int KEYFRAMES = 720;
+    Layer* clip = addProjectLayer(0, 719, {0}, SOURCE_CLIP);
+    clip->clipId = 0x71;  // a clip of the host's, so that the crops are kept
+    for (int i = 1; i < KEYFRAMES; ++i) insertTestKeyframe(clip, keyframeAt(clip, i - 1), KEYFRAME_TIMED, i);
+    for (int i = 0; i < KEYFRAMES; ++i) {
+        Keyframe* k = keyframeAt(clip, i);
+        k->x = int16_t(i - 360);
+        k->y = int16_t(i % 576 - 288);
+        k->width = int16_t(i + 1);
+        k->height = int16_t(i % 576 + 1);
+        k->keepAspect = 0;
+        k->crop[0] = k->crop[2] = int16_t(i);
+        k->crop[1] = k->crop[3] = int16_t(i % 576);
+    }
+    for (int j = 1; j < 720; ++j) addProjectLayer(j - 1, j, {j - 1, j});
+
+    auto expectClipLayer = [&](const Layer* loaded) {
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(lstCount(&loaded->keyframes), KEYFRAMES);
+        EXPECT_EQ(loaded->startFrame, 0);
+        EXPECT_EQ(loaded->endFrame, 719);
+        int wrong = 0;
+        for (int i = 0; i < KEYFRAMES && wrong < 5; ++i) {
+            const Keyframe* k = keyframeAt(loaded, i);
+            const std::vector<int> got = {k->frame,   k->x,       k->y,       k->width,  k->height,
+                                          k->crop[0], k->crop[1], k->crop[2], k->crop[3]};
+            const std::vector<int> want = {i, i - 360, i % 576 - 288, i + 1, i % 576 + 1, i, i % 576, i, i % 576};
+            if (got != want) ++wrong;
+            EXPECT_EQ(got, want) << "keyframe " << i << ": frame, x, y, width, height, crop";
+        }
+    };
+
+    choose(COMP + "all");
+    ASSERT_EQ(saveCompositionArchive(), 0);
+    choose(MOVE + "all");
+    ASSERT_EQ(saveMovementArchive(clip), 0);
+
+    choose(COMP + "all");
+    ASSERT_EQ(loadCompositionArchive(LOAD_REPLACE_LAYERS), 0);
+    ASSERT_EQ(lstCount(&project.layers), 720);
+    expectClipLayer(projectLayerAt(0));
+    for (int j = 1; j < 720; ++j) {
+        const Layer* l = projectLayerAt(j);
+        ASSERT_EQ(keyframeFrames(l), (std::vector<int32_t>{j - 1, j}))
+            << "layer " << j << " on frames " << l->startFrame << ".." << l->endFrame;
+    }
+
+    freeProjectLayers(&project);
+    choose(MOVE + "all");
+    ASSERT_EQ(loadMovementArchive(nullptr, 0), 0);
+    expectClipLayer(projectLayerAt(0));
+}
+
+// Only a quotient that the division gives back up to rounding is taken as
+// whole; one a little further off, or halfway, still truncates toward zero.
+// A movement as a new layer of a 100-frame effect: ratio -> value.
+TEST_F(ArchiveTest, TrulyFractionalQuotientsStillTruncate) {
+    struct Case {
+        double xr, yr, frameRatio, wr, hr;
+        int16_t x, y;
+        int32_t frame;
+        int16_t width, height;
+    } cases[] = {
+        {720 / 55.5, 576 / 56.0, 100 / 11.0, 720 / 169.0, 576 / 56.0, 55, 56, 11, 169, 56},
+        {720 / -55.5, 576 / -56.0, 100 / 33.5, 720 / 100.5, 576 / 1.5, -55, -56, 33, 100, 1},
+        {720 / (56 - 1e-6), 576 / -(56 - 1e-6), 100 / (50 - 1e-6), 720 / (2 - 1e-7), 576 / (3 + 1e-7), 55, -55, 49, 1,
+         3},
+    };
+    for (const Case& c : cases) {
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        SCOPED_TRACE(c.x);
+        ASSERT_EQ(loadMovement(movementBytes({{1, 2, 2, 0}, {1, c.xr, c.yr, c.frameRatio, c.wr, c.hr}, {1, 2, 2, 1.0}}),
+                               nullptr, 0),
+                  0);
+        const Keyframe* k = keyframeAt(projectLayerAt(0), 1);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->x, c.x);
+        EXPECT_EQ(k->y, c.y);
+        EXPECT_EQ(k->frame, c.frame);
+        EXPECT_EQ(k->width, c.width);
+        EXPECT_EQ(k->height, c.height);
+    }
 }
 
 TEST_F(ArchiveTest, CompositionFitsAnotherFrameSizeAndLength) {
