@@ -216,11 +216,11 @@ void finishArchiveSettings(Layer* settings, uint32_t version) {
     if (settings->screenBlend == 1) settings->borderOn = 0;
 }
 
-RecordReadResult readCompositionArchive(ByteReader& in, CompositionArchive* archive) {
+RecordReadResult readCompositionArchive(ByteReader& in, CompositionArchive* archive, const char** refusal) {
     lstInit(&archive->layers);
     archive->version = in.u32();
     if (in.failed()) return RecordReadResult::SHORT;
-    ReadContext context{archive->version, 0};
+    ReadContext context{archive->version, 0, refusal};
     RecordReadResult result = readRecord(in, COMPOSITION_ARCHIVE_BODY, archive, context);
     if (result != RecordReadResult::READ) return result;
     for (ArchiveLayer* layer = static_cast<ArchiveLayer*>(lstGetFirst(&archive->layers)); layer;
@@ -229,12 +229,12 @@ RecordReadResult readCompositionArchive(ByteReader& in, CompositionArchive* arch
     return result;
 }
 
-RecordReadResult readMovementArchive(ByteReader& in, MovementArchive* archive) {
+RecordReadResult readMovementArchive(ByteReader& in, MovementArchive* archive, const char** refusal) {
     lstInit(&archive->keyframes);
     prepareArchiveSettings(&archive->settings);
     archive->version = in.u32();
     if (in.failed()) return RecordReadResult::SHORT;
-    ReadContext context{archive->version, 0};
+    ReadContext context{archive->version, 0, refusal};
     RecordReadResult result = readRecord(in, MOVEMENT_ARCHIVE_BODY, archive, context);
     if (result != RecordReadResult::READ) return result;
     finishArchiveSettings(&archive->settings, archive->version);

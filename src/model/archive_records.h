@@ -99,8 +99,9 @@ void finishArchiveSettings(Layer* settings, uint32_t version);
 
 // Reads a whole archive from `in` into `archive` (zeroed or freshly made by
 // the caller; on failure its lists may hold what was read, free them with
-// freeCompositionArchive). READ only when the whole archive was read.
-RecordReadResult readCompositionArchive(ByteReader& in, CompositionArchive* archive);
-RecordReadResult readMovementArchive(ByteReader& in, MovementArchive* archive);
+// freeCompositionArchive). READ only when the whole archive was read. When
+// `refusal` is given it takes the reason of a DAMAGED result.
+RecordReadResult readCompositionArchive(ByteReader& in, CompositionArchive* archive, const char** refusal = nullptr);
+RecordReadResult readMovementArchive(ByteReader& in, MovementArchive* archive, const char** refusal = nullptr);
 void freeCompositionArchive(CompositionArchive* archive);
 void freeMovementArchive(MovementArchive* archive);

@@ -132,8 +132,31 @@ bool buildMovement(const Layer* layer, int sourceWidth, int sourceHeight, Moveme
     return true;
 }
 
-// Writes `record` to `path`, replacing the file only once it is complete.
-int writeReplacing(const char* path, const RecordDescription& description, const void* record) {
+// Why the loaders' reader refuses the archive in `file`, or null.
+const char* compositionRefusal(FILE* file) {
+    ByteReader in(file);
+    CompositionArchive archive;
+    std::memset(&archive, 0, sizeof archive);
+    const char* reason = nullptr;
+    const RecordReadResult result = readCompositionArchive(in, &archive, &reason);
+    freeCompositionArchive(&archive);
+    return readRefusal(result, reason);
+}
+
+const char* movementRefusal(FILE* file) {
+    ByteReader in(file);
+    MovementArchive archive;
+    std::memset(&archive, 0, sizeof archive);
+    const char* reason = nullptr;
+    const RecordReadResult result = readMovementArchive(in, &archive, &reason);
+    freeMovementArchive(&archive);
+    return readRefusal(result, reason);
+}
+
+// Writes `record` to `path`, replacing the file only once it is complete and
+// `refusal` reads it back.
+int writeReplacing(const char* path, const RecordDescription& description, const void* record,
+                   ReadBackRefusal refusal) {
     struct Content {
         const RecordDescription* description;
         const void* record;
@@ -144,7 +167,7 @@ int writeReplacing(const char* path, const RecordDescription& description, const
             const Content* c = static_cast<const Content*>(context);
             writeRecord(out, *c->description, c->record);
         },
-        &content);
+        &content, refusal);
 }
 
 int deleteArchive(const char* folder, const char* extension) {
@@ -205,7 +228,9 @@ bool archiveSourceSize(const Layer* layer, int* width, int* height) {
 
 int writeCompositionArchive(const char* path) {
     CompositionArchive archive;
-    int result = buildComposition(&archive) ? writeReplacing(path, COMPOSITION_ARCHIVE_RECORD, &archive) : -1;
+    int result = buildComposition(&archive)
+                     ? writeReplacing(path, COMPOSITION_ARCHIVE_RECORD, &archive, compositionRefusal)
+                     : -1;
     freeCompositionArchive(&archive);
     return result;
 }
@@ -215,7 +240,7 @@ int writeMovementArchive(const char* path, const Layer* layer) {
     if (!archiveSourceSize(layer, &sourceWidth, &sourceHeight)) return -1;
     MovementArchive archive;
     int result = buildMovement(layer, sourceWidth, sourceHeight, &archive)
-                     ? writeReplacing(path, MOVEMENT_ARCHIVE_RECORD, &archive)
+                     ? writeReplacing(path, MOVEMENT_ARCHIVE_RECORD, &archive, movementRefusal)
                      : -1;
     freeMovementArchive(&archive);
     return result;

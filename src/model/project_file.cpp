@@ -122,6 +122,27 @@ ProjectFileHeader headerWithoutPositions(uint32_t lengthToStore) {
     return header;
 }
 
+// Reads the header and then the layers into `header` (its project's layer
+// list, empty before); `refusal` as in ReadContext.
+RecordReadResult readProjectRecords(ByteReader& in, ProjectFileHeader* header, const char** refusal) {
+    // The header is the same in every format.
+    RecordReadResult result = readRecord(in, PROJECT_HEADER_RECORD, header, ReadContext{UINT32_MAX, 0, refusal});
+    if (result != RecordReadResult::READ) return result;
+    const ReadContext context{header->project.version, header->effectLength, refusal};
+    return readRecord(in, PROJECT_LAYERS_RECORD, &header->project, context);
+}
+
+// Why the start-up would keep the file aside as damaged, or null. Read into
+// records of its own: the project and the editor stay as they are.
+const char* projectFileRefusal(FILE* file) {
+    ByteReader in(file);
+    ProjectFileHeader header = headerWithoutPositions(storedEffectLength);
+    const char* reason = nullptr;
+    const RecordReadResult result = readProjectRecords(in, &header, &reason);
+    freeProjectLayers(&header.project);
+    return readRefusal(result, reason);
+}
+
 }  // namespace
 
 ProjectFileHeader projectFileHeader(uint32_t lengthToStore) {
@@ -168,14 +189,9 @@ ProjectFileStatus readProjectFrom(FILE* file) {
     // Fields are read into a copy of the header, so that what is not read
     // whole keeps what it held.
     ProjectFileHeader header = headerWithoutPositions(storedEffectLength);
-    ReadContext context{UINT32_MAX, 0};
-    // The header is the same in every format.
-    RecordReadResult result = readRecord(in, PROJECT_HEADER_RECORD, &header, context);
+    RecordReadResult result = readProjectRecords(in, &header, nullptr);
     applyProjectFileHeader(header);
-    if (result == RecordReadResult::READ) {
-        context = ReadContext{project.version, storedEffectLength};
-        result = readRecord(in, PROJECT_LAYERS_RECORD, &project, context);
-    }
+    project.layers = header.project.layers;
     ProjectFileStatus status = statusOf(result);
     if (status != PROJECT_FILE_READ) {
         LOG_ERROR();
@@ -220,7 +236,7 @@ int writeProjectFile(const char* path) {
             writeRecord(out, PROJECT_HEADER_RECORD, &header);
             writeRecord(out, PROJECT_LAYERS_RECORD, &project);
         },
-        nullptr);
+        nullptr, projectFileRefusal);
 }
 
 int saveProjectFile() {

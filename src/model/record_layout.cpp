@@ -245,9 +245,23 @@ RecordReadResult readRecord(ByteReader& in, const RecordDescription& description
         }
     }
     if (result == RecordReadResult::READ && description.fixUp) description.fixUp(record);
-    if (result == RecordReadResult::READ && description.damage && description.damage(record, context))
-        result = RecordReadResult::DAMAGED;
+    if (result == RecordReadResult::READ && description.damage) {
+        if (const char* reason = description.damage(record, context)) {
+            result = RecordReadResult::DAMAGED;
+            if (context.refusal) *context.refusal = reason;
+        }
+    }
     return result;
+}
+
+const char* readRefusal(RecordReadResult result, const char* reason) {
+    switch (result) {
+    case RecordReadResult::READ:
+    case RecordReadResult::NO_MEMORY: return nullptr;
+    case RecordReadResult::SHORT: return "the file ends inside a record";
+    case RecordReadResult::DAMAGED: break;
+    }
+    return reason ? reason : "a record is damaged";
 }
 
 void writeRecord(ByteWriter& out, const RecordDescription& description, const void* record) {

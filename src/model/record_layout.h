@@ -81,6 +81,8 @@ struct FieldDescription {
 struct ReadContext {
     uint32_t version;       // format version of the file being read
     uint32_t storedLength;  // effect length the file was saved for
+    // When set, takes the reason of the damage check that refused a record.
+    const char** refusal = nullptr;
 };
 
 struct RecordDescription {
@@ -119,6 +121,11 @@ double heldDouble(const FieldHold& hold, double value);
 bool doubleInHold(const FieldHold& hold, double value);
 
 enum class RecordReadResult { READ, SHORT, NO_MEMORY, DAMAGED };
+
+// Why a read that ended in `result` refuses the file (`reason` the damage
+// check's, when it gave one), or null when it does not: a file read whole,
+// or a read that ran out of memory, which says nothing about the file.
+const char* readRefusal(RecordReadResult result, const char* reason);
 
 // Reads the fields of `record` stored in context.version, holding each
 // number as it is read, then applies the record's fix-ups and its damage

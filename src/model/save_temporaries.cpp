@@ -71,6 +71,15 @@ bool syncFolderOf(const char* path) {
     return synced;
 }
 
+// Why `refusal` refuses the file at `path`, or null when it reads it.
+const char* readBackRefusal(const char* path, ReadBackRefusal refusal) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return "the written file cannot be opened again";
+    const char* reason = refusal(file);
+    std::fclose(file);
+    return reason;
+}
+
 }  // namespace
 
 void removeStaleSaveTemporaries(const char* path) {
@@ -91,7 +100,8 @@ void removeStaleTemporariesOfKind(const char* folder, const char* extension) {
     removeEntries(folder, [&](const char* entry) { return isTemporaryOfKind(entry, extension, extensionLength); });
 }
 
-int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context) {
+int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context,
+                       ReadBackRefusal refusal) {
     struct stat old;
     bool replacing = ::stat(path, &old) == 0;
     removeStaleSaveTemporaries(path);
@@ -118,6 +128,15 @@ int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const vo
     write(out, context);
     bool complete = !out.failed() && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     if (std::fclose(file) != 0) complete = false;
+    // The last good file stays unless its replacement is one the next
+    // start-up or load would read.
+    if (complete) {
+        if (const char* reason = readBackRefusal(temporary, refusal)) {
+            ::unlink(temporary);
+            LOG_ERROR_SAYING(reason);
+            return -1;
+        }
+    }
     if (!complete || std::rename(temporary, path) != 0) {
         ::unlink(temporary);
         LOG_ERROR();

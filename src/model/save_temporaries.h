@@ -5,6 +5,8 @@
 #define VOR_HEADER_LAYER 1
 #include "layer_guard.h"
 
+#include <cstdio>
+
 class ByteWriter;
 
 // Removes what saves of the file at the full path `path` that were killed
@@ -16,10 +18,17 @@ void removeStaleSaveTemporaries(const char* path);
 // followed by a dot and six letters or digits.
 void removeStaleTemporariesOfKind(const char* folder, const char* extension);
 
+// Why the reader of a kind of file refuses the file open for reading in
+// `file` (from its start), or null when it reads it.
+using ReadBackRefusal = const char* (*)(FILE* file);
+
 // Writes the file at the full path `path` through a temporary file in the
 // same folder that is renamed over it once complete, so a failed or killed
 // save leaves the previous file as it was. The file is synced before the
 // rename and the folder after it, so the saved file outlasts a power loss. A new file is readable and
 // writable by its owner only; a replaced one keeps its permissions. `write`
-// writes the content with `context`. 0, or -1 (logged; nothing changed).
-int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context);
+// writes the content with `context`. Before the rename the temporary is read
+// back with `refusal`: a file its own reader refuses never replaces one, the
+// reason is logged as the error's text. 0, or -1 (logged; nothing changed).
+int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context,
+                       ReadBackRefusal refusal);

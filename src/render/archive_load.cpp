@@ -397,11 +397,12 @@ int requestArchiveToLoad(const char* folder, const char* extension, ArchivePath&
 
 // Reads an archive opened for reading only, so that a read-only archive loads.
 template <typename Archive>
-bool readArchiveFile(const char* path, Archive* archive, RecordReadResult (*read)(ByteReader&, Archive*)) {
+bool readArchiveFile(const char* path, Archive* archive,
+                     RecordReadResult (*read)(ByteReader&, Archive*, const char** refusal)) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return false;
     ByteReader in(file);
-    RecordReadResult result = read(in, archive);
+    RecordReadResult result = read(in, archive, nullptr);
     std::fclose(file);
     if (result != RecordReadResult::READ) {
         LOG_ERROR();

@@ -347,4 +347,33 @@ TEST_F(EditorSession, FailedSaveAtTheEndIsShownAndLogged) {
     EXPECT_GE(hsLogCount(LOG_LEVEL_ERROR), 1);
 }
 
+// The save at a session's end of a project its reader would refuse (two
+// timed keyframes on one frame, made by hand in the loop) keeps the last good
+// file byte for byte, leaves no temporary, logs the reason and shows the
+// save's message.
+TEST_F(EditorSession, RefusedSaveAtTheEndKeepsTheLastGoodFileAndIsShown) {
+    saveFiftyFrameProject();
+    const std::string path = homePath(projectFileName);
+    const std::string good = readFile(path);
+    ASSERT_FALSE(good.empty());
+    editorCallbacks.runEditorLoop = [] {
+        keyframeAt(projectLayerAt(0), 1)->frame = 0;  // frames 0, 0, 49
+        editorState.projectModified = 1;
+        return 0;
+    };
+    OperatorCall c = call(4);
+    hsClearLog();
+    EXPECT_EQ(runEditorSession(&c), 0);
+    EXPECT_EQ(readFile(path), good);
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{path.substr(folder.size())});
+    bool reasonLogged = false;
+    for (const HsLogRecord& record : hsLogRecords())
+        reasonLogged = reasonLogged || record.text == "the timed keyframes are not in frame order";
+    EXPECT_TRUE(reasonLogged);
+    auto questions = hsTextQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].text.find("could not be saved"), std::string::npos) << questions[0].text;
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/test_media.h"
+#include "host/logger.h"
 #include "host/res.h"
 #include "host/vg.h"
 #include "model/archive_records.h"
@@ -335,6 +337,68 @@ TEST_F(ArchiveTest, FailedSaveLeavesThePreviousArchiveIntact) {
     choose("/programs/nowhere/a1");
     EXPECT_EQ(saveMovementArchive(projectLayerAt(0)), -1);
     EXPECT_FALSE(fileExists(homePath("/programs/nowhere/a1.vom")));
+}
+
+// An archive the loaders' reader would refuse never replaces the archive of
+// that name nor makes a new one: a layer whose first keyframe lies before
+// its start frame (built by hand) stores a negative time ratio. The
+// temporary is read back, refused and removed, the reason logged and the
+// save's message shown.
+TEST_F(ArchiveTest, AnArchiveItsReaderRefusesIsNotSaved) {
+    Layer* layer = addProjectLayer(10, 99, {10, 99});
+    struct Case {
+        const char* kind;
+        std::string folder, file;
+        std::function<int()> save;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"composition", COMP, "kept.voc",
+         [&] {
+             choose(COMP + "kept");
+             return saveCompositionArchive();
+         },
+         "The composition could not be saved."},
+        {"movement", MOVE, "kept.vom",
+         [&] {
+             choose(MOVE + "kept");
+             return saveMovementArchive(layer);
+         },
+         "The movement could not be saved."},
+    };
+    for (const Case& c : cases) {
+        for (bool overGoodArchive : {false, true}) {
+            SCOPED_TRACE(std::string(c.kind) + (overGoodArchive ? " over a good archive" : ", no archive yet"));
+            const std::string path = homePath(c.folder + c.file);
+            std::remove(path.c_str());
+            keyframeAt(layer, 0)->frame = 10;
+            std::string goodBytes;
+            if (overGoodArchive) {
+                ASSERT_EQ(c.save(), 0);
+                goodBytes = readFile(path);
+                ASSERT_FALSE(goodBytes.empty());
+            }
+            keyframeAt(layer, 0)->frame = 5;
+            hsClearLog();
+            const size_t asked = hsTextQuestions().size();
+            EXPECT_EQ(c.save(), -1);
+            const std::vector<HsLogRecord> log = hsLogRecords();
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].level, LOG_LEVEL_ERROR);
+            EXPECT_EQ(log[0].text, "a keyframe's time is not a finite ratio");
+            const auto questions = hsTextQuestions();
+            ASSERT_EQ(questions.size(), asked + 1);
+            EXPECT_EQ(questions.back().text, c.message);
+            EXPECT_EQ(fileExists(path), overGoodArchive);
+            if (overGoodArchive) {
+                EXPECT_EQ(readFile(path), goodBytes) << "the good archive is kept byte for byte";
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(homePath(c.folder))) {
+                EXPECT_NE(entry.path().filename().string().rfind(c.file + ".", 0), 0u)
+                    << "a temporary left: " << entry.path();
+            }
+        }
+    }
 }
 
 TEST_F(ArchiveTest, SaveReplacesALongerArchiveWhole) {

@@ -305,3 +305,42 @@ TEST_F(DamagedFile, TemporariesOfAKilledSaveAreRemovedByTheNextSaveOrStartUp) {
     std::sort(now.begin(), now.end());
     EXPECT_EQ(now, expected);
 }
+
+// A project its own reader would refuse never replaces the last good file
+// nor makes a first one: two timed keyframes on one frame (built by hand,
+// past the editor's commands) are read back from the temporary, refused,
+// the temporary removed and the reason logged.
+TEST_F(DamagedFile, AProjectItsReaderRefusesIsNotSaved) {
+    const auto breakFirstLayer = [] {
+        Layer* layer = static_cast<Layer*>(lstGetFirst(&project.layers));
+        appendKeyframe(layer, KEYFRAME_TIMED, 100, 100, 20);  // frames 0, 20, 20
+    };
+    for (bool overGoodFile : {false, true}) {
+        SCOPED_TRACE(overGoodFile ? "over a good file" : "no file yet");
+        freeProjectLayers(&project);
+        std::remove(projectPath().c_str());
+        if (overGoodFile) {
+            writeFile(projectPath(), good);
+            loadProjectFile();
+            ASSERT_EQ(lstCount(&project.layers), 3);
+        } else {
+            appendLayer(SOURCE_COLOUR, 0, 20);
+        }
+        breakFirstLayer();
+        hsClearLog();
+        EXPECT_EQ(saveProjectFile(), -1);
+        const std::vector<HsLogRecord> log = hsLogRecords();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].level, LOG_LEVEL_ERROR);
+        EXPECT_EQ(log[0].text, "the timed keyframes are not in frame order");
+        if (overGoodFile) {
+            EXPECT_EQ(readFile(projectPath()), good) << "the last good file is kept byte for byte";
+            EXPECT_EQ(filesIn(homePath(PREFS_FOLDER)), std::vector<std::string>{"00001234_gl.vo4"});
+        } else {
+            EXPECT_EQ(filesIn(homePath(PREFS_FOLDER)), std::vector<std::string>{}) << "no file, no temporary";
+        }
+        // The read-back reads into records of its own.
+        EXPECT_EQ(lstCount(&project.layers), overGoodFile ? 3 : 1);
+        EXPECT_EQ(lstCount(&static_cast<Layer*>(lstGetFirst(&project.layers))->keyframes), 3);
+    }
+}
