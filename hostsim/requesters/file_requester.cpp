@@ -60,6 +60,12 @@ int vreqFileRequest(FileRequestRecord* record) {
         std::lock_guard<std::mutex> lock(hostMutex());
         home = hostProject().home;
     }
+    // A folder link inside the home must not lead the save or delete out.
+    if (!reallyBelowHome(home, name, false)) {
+        noteScriptError("the file requester's answer \"" + answer.name + "\" leaves the home directory");
+        record->cancelled = FILE_REQUEST_CANCELLED;
+        return 0;
+    }
     std::string path = home + name;
     if (path.size() >= record->nameSize) return -1;
     std::memcpy(record->name, path.c_str(), path.size() + 1);

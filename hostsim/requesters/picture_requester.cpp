@@ -3,6 +3,7 @@
 // must name a picture the texture library can open.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/tx.h"
@@ -77,6 +78,8 @@ bool choiceFromAnswer(TxRequest* request, const HsPictureAnswer& answer) {
         why = "does not fit the texture settings";
     } else if (!homeFilePath(path, &fullPath)) {
         why = "is not below the home directory";
+    } else if (!reallyBelowHome(std::getenv("ZOHOME"), path, true)) {
+        why = "leaves the home directory";
     } else {
         opensAsPicture(fullPath, request->kind, &why);
     }

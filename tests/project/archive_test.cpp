@@ -4,6 +4,7 @@
 // refusal of damaged archives without any change, the meters and deleting.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -378,6 +379,48 @@ TEST_F(ArchiveTest, AnswerLeavingTheHomeDirectoryTouchesNothingBesideIt) {
     ASSERT_EQ(errors.size(), 2u);
     for (const std::string& error : errors) EXPECT_NE(error.find("leaves the home directory"), std::string::npos) << error;
     EXPECT_TRUE(hsTextQuestions().empty()) << "a cancel says nothing";
+}
+
+// A folder link inside the home directory that leads outside it is no way
+// out either: a save or delete through it is refused as an answer that
+// climbs out, while an archive that is itself a link is replaced by the
+// save (the link, not the file it names) and the file outside is kept.
+TEST_F(ArchiveTest, LinksInsideTheHomeDirectoryLeadNowhereOutsideIt) {
+    const std::string outside = home + "-outside";
+    makeFolders(outside);
+    ASSERT_EQ(symlink(outside.c_str(), homePath(COMP + "out").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), homePath(MOVE + "out").c_str()), 0);
+    writeFile(outside + "/kept.vom", "kept");
+    writeFile(outside + "/linked.voc", "outside");
+    ASSERT_EQ(symlink((outside + "/linked.voc").c_str(), composition("linked").c_str()), 0);
+    addProjectLayer(0, 99, {0});
+
+    choose(COMP + "out/escaped");
+    EXPECT_EQ(saveCompositionArchive(), 0);
+    EXPECT_FALSE(fileExists(outside + "/escaped.voc")) << "no archive written outside the home directory";
+    choose(COMP + "out/new/escaped");
+    EXPECT_EQ(saveCompositionArchive(), 0);
+    EXPECT_FALSE(fileExists(outside + "/new")) << "no folder made outside the home directory";
+    choose(MOVE + "out/kept");
+    EXPECT_EQ(deleteMovementArchive(), 0);
+    EXPECT_EQ(readFile(outside + "/kept.vom"), "kept") << "no file removed outside the home directory";
+    const std::vector<std::string> errors = hsScriptErrors();
+    ASSERT_EQ(errors.size(), 3u);
+    for (const std::string& error : errors) {
+        EXPECT_NE(error.find("leaves the home directory"), std::string::npos) << error;
+        EXPECT_NE(error.find("/out/"), std::string::npos) << "the answer is quoted: " << error;
+    }
+
+    choose(COMP + "linked");
+    ASSERT_EQ(saveCompositionArchive(), 0);
+    struct stat status = {};
+    ASSERT_EQ(lstat(composition("linked").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << "the save replaced the link";
+    EXPECT_EQ(readFile(outside + "/linked.voc"), "outside");
+    EXPECT_EQ(hsScriptErrors().size(), 3u);
+    std::remove((outside + "/kept.vom").c_str());
+    std::remove((outside + "/linked.voc").c_str());
+    rmdir(outside.c_str());
 }
 
 // ---- round trips ---------------------------------------------------------------
