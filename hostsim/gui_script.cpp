@@ -56,6 +56,7 @@
 #include "hostsim/control.h"
 #include "hostsim/gui_model.h"
 #include "hostsim/home_files.h"
+#include "hostsim/json_depth.h"
 
 namespace {
 
@@ -572,6 +573,12 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
 bool hsQueueScriptText(const std::string& text, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
+    // Each step is quoted as written, and writing a value out recurses once
+    // per level: a deeper script is refused before any step is read.
+    if (jsonNestingDepth(text) > MOST_JSON_NESTING) {
+        *error = "the script is nested deeper than " + std::to_string(MOST_JSON_NESTING) + " levels";
+        return false;
+    }
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         *error = "the script is not valid JSON";
