@@ -53,8 +53,9 @@ bool opensAsPicture(const std::string& fullPath, int kind, std::string* why) {
         return false;
     }
     VideoReader video;
-    if (!video.open(fullPath)) {
-        *why = "is no readable video";
+    std::string refusal;
+    if (!video.open(fullPath, &refusal)) {
+        *why = refusal.empty() ? "is no readable video" : refusal;
         return false;
     }
     return true;
