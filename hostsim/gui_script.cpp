@@ -211,7 +211,7 @@ bool parsePictureAnswer(const json& v, bool cancel, int result, HsRequesterAnswe
     if (!ok || picture.path.empty()) return false;
     std::string normal, why;
     if (!normalHomePath(picture.path, &normal, &why)) {
-        *error = "\"picture\" \"" + picture.path + "\" " + why;
+        *error = "\"picture\" " + quotedAnswer(picture.path) + " " + why;
         return false;
     }
     picture.path = normal;
@@ -474,7 +474,7 @@ bool parseFileAnswer(const json& step, const char* key, HsInputStep* out, std::s
     if (a.is_string()) {
         std::string why;
         if (normalHomePath(a.get<std::string>(), &out->file.name, &why)) return true;
-        *error = "\"fileAnswer\" \"" + a.get<std::string>() + "\" " + why;
+        *error = "\"fileAnswer\" " + quotedAnswer(a.get<std::string>()) + " " + why;
         return false;
     }
     if (a.is_object() && a.contains("cancel") && a["cancel"].is_boolean()) {

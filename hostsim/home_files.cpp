@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,4 +91,21 @@ bool reallyBelowHome(const std::string& home, const std::string& normal, bool wh
     std::string real;
     if (!realPathOf(home + part, &real)) return false;
     return realHome == "/" || real == realHome || real.compare(0, realHome.size() + 1, realHome + "/") == 0;
+}
+
+std::string quotedAnswer(const std::string& answer) {
+    std::string out = "\"";
+    for (const char c : answer) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }

@@ -29,3 +29,8 @@ bool normalHomePath(const std::string& answer, std::string* normal, std::string*
 // that is renamed over or unlinked (a linked file is then replaced, never
 // followed); true also resolves the file itself, for one that is read.
 bool reallyBelowHome(const std::string& home, const std::string& normal, bool wholePath);
+
+// An answer in double quotes for a message, written as a JSON text would
+// write it ('"', '\\' and control characters such as NUL escaped), so that
+// the message shows the whole answer and stays one line.
+std::string quotedAnswer(const std::string& answer);

@@ -85,7 +85,7 @@ bool choiceFromAnswer(TxRequest* request, const HsPictureAnswer& answer) {
         opensAsPicture(fullPath, request->kind, &why);
     }
     if (!why.empty()) {
-        noteScriptError("the picture requester's choice \"" + answer.path + "\" " + why);
+        noteScriptError("the picture requester's choice " + quotedAnswer(answer.path) + " " + why);
         return false;
     }
     request->choice = request->preset;

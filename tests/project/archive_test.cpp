@@ -332,6 +332,47 @@ TEST_F(ArchiveTest, FailedSaveLeavesThePreviousArchiveIntact) {
     EXPECT_FALSE(fileExists(homePath("/programs/nowhere/a1.vom")));
 }
 
+// An archive whose file name is up to the longest a folder entry may have
+// (255 characters) is saved: its temporary, too long as NAME.voc.XXXXXX,
+// gives up characters before ".voc" instead, and what a killed save of it
+// left behind is removed by the next save and by the start-up clean-up. A
+// longer name is refused with the save's message, and nothing is written.
+TEST_F(ArchiveTest, ArchiveNamesUpToTheLongestFileNameAreSaved) {
+    Layer* layer = addProjectLayer(0, 99, {0});
+    for (size_t length : {size_t(244), size_t(245), size_t(248), size_t(251)}) {
+        SCOPED_TRACE(length);
+        const std::string name(length - 1, 'n');
+        choose(COMP + name + "x");
+        ASSERT_EQ(saveCompositionArchive(), 0);
+        EXPECT_EQ(readFile(composition(name + "x")).size(), ONE_LAYER_COMPOSITION_BYTES);
+        choose(MOVE + name + "x");
+        ASSERT_EQ(saveMovementArchive(layer), 0);
+        EXPECT_EQ(readFile(movement(name + "x")).size(), ONE_KEYFRAME_MOVEMENT_BYTES);
+        // The stale temporary's stem: NAME.voc itself up to 248 characters,
+        // past that NAME less as many characters as go past 255 (7 at 251).
+        const size_t cut = length + 4 > 248 ? length + 4 - 248 : 0;
+        const std::string stem = (name + "x").substr(0, length - cut);
+        const std::string another = "m" + stem.substr(1);
+        writeFile(homePath(COMP + stem + ".voc.a1B2c3"), "stale");
+        writeFile(homePath(COMP + another + ".voc.a1B2c3"), "another's");
+        choose(COMP + name + "x");
+        ASSERT_EQ(saveCompositionArchive(), 0);
+        EXPECT_FALSE(fileExists(homePath(COMP + stem + ".voc.a1B2c3"))) << "removed by the next save";
+        EXPECT_EQ(readFile(homePath(COMP + another + ".voc.a1B2c3")), "another's");
+        std::remove(homePath(COMP + another + ".voc.a1B2c3").c_str());
+        writeFile(homePath(MOVE + stem + ".vom.Zz9yY8"), "stale");
+        removeStaleArchiveTemporaries();
+        EXPECT_FALSE(fileExists(homePath(MOVE + stem + ".vom.Zz9yY8"))) << "removed at start-up";
+        EXPECT_TRUE(fileExists(movement(name + "x")));
+    }
+    EXPECT_TRUE(hsTextQuestions().empty());
+    choose(COMP + std::string(252, 'n'));
+    EXPECT_EQ(saveCompositionArchive(), -1);
+    ASSERT_EQ(hsTextQuestions().size(), 1u);
+    EXPECT_EQ(hsTextQuestions()[0].text, "The composition could not be saved.");
+    EXPECT_FALSE(fileExists(composition(std::string(252, 'n'))));
+}
+
 TEST_F(ArchiveTest, SaveReplacesALongerArchiveWhole) {
     writeFile(composition("a1"), std::string(5000, 'x'));
     addProjectLayer(0, 99, {0});
