@@ -56,6 +56,7 @@
 #include "hostsim/control.h"
 #include "hostsim/gui_model.h"
 #include "hostsim/home_files.h"
+#include "hostsim/json_depth.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ bool parsePictureAnswer(const json& v, bool cancel, int result, HsRequesterAnswe
     if (!ok || picture.path.empty()) return false;
     std::string normal, why;
     if (!normalHomePath(picture.path, &normal, &why)) {
-        *error = "\"picture\" \"" + picture.path + "\" " + why;
+        *error = "\"picture\" " + quotedAnswer(picture.path) + " " + why;
         return false;
     }
     picture.path = normal;
@@ -473,7 +474,7 @@ bool parseFileAnswer(const json& step, const char* key, HsInputStep* out, std::s
     if (a.is_string()) {
         std::string why;
         if (normalHomePath(a.get<std::string>(), &out->file.name, &why)) return true;
-        *error = "\"fileAnswer\" \"" + a.get<std::string>() + "\" " + why;
+        *error = "\"fileAnswer\" " + quotedAnswer(a.get<std::string>()) + " " + why;
         return false;
     }
     if (a.is_object() && a.contains("cancel") && a["cancel"].is_boolean()) {
@@ -572,6 +573,12 @@ bool parseStep(const json& step, HsInputStep* out, std::string* error) {
 bool hsQueueScriptText(const std::string& text, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
+    // Each step is quoted as written, and writing a value out recurses once
+    // per level: a deeper script is refused before any step is read.
+    if (jsonNestingDepth(text) > MOST_JSON_NESTING) {
+        *error = "the script is nested deeper than " + std::to_string(MOST_JSON_NESTING) + " levels";
+        return false;
+    }
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         *error = "the script is not valid JSON";

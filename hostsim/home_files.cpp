@@ -1,5 +1,8 @@
 #include "hostsim/home_files.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -62,4 +65,47 @@ bool normalHomePath(const std::string& answer, std::string* normal, std::string*
     normal->clear();
     for (const std::string& part : parts) *normal += "/" + part;
     return true;
+}
+
+namespace {
+
+bool realPathOf(const std::string& path, std::string* real) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return false;
+    *real = resolved;
+    std::free(resolved);
+    return true;
+}
+
+}  // namespace
+
+bool reallyBelowHome(const std::string& home, const std::string& normal, bool wholePath) {
+    std::string realHome;
+    if (!realPathOf(home, &realHome)) return false;
+    std::string part = wholePath ? normal : normal.substr(0, normal.find_last_of('/'));
+    // Up to the deepest part that is there; a link counts even when it
+    // leads nowhere, so that it is refused rather than passed over.
+    struct stat status;
+    while (!part.empty() && lstat((home + part).c_str(), &status) != 0) part.erase(part.find_last_of('/'));
+    if (part.empty()) return true;  // the home directory itself
+    std::string real;
+    if (!realPathOf(home + part, &real)) return false;
+    return realHome == "/" || real == realHome || real.compare(0, realHome.size() + 1, realHome + "/") == 0;
+}
+
+std::string quotedAnswer(const std::string& answer) {
+    std::string out = "\"";
+    for (const char c : answer) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }

@@ -20,3 +20,17 @@ bool homeFilePath(const std::string& relative, std::string* fullPath);
 // that climbs out of the home directory or names no file (it ends in '/',
 // "." or ".."); `normal` is then untouched.
 bool normalHomePath(const std::string& answer, std::string* normal, std::string* why);
+
+// True when the file `normal` (a path from '/' as normalHomePath gives it)
+// really lies below the home directory `home`: the deepest part of the path
+// that exists, its links resolved, is the home's real path or below it.
+// A folder link inside the home that leads outside it (or nowhere) fails.
+// `wholePath` false looks at the folder the file is in only, for a file
+// that is renamed over or unlinked (a linked file is then replaced, never
+// followed); true also resolves the file itself, for one that is read.
+bool reallyBelowHome(const std::string& home, const std::string& normal, bool wholePath);
+
+// An answer in double quotes for a message, written as a JSON text would
+// write it ('"', '\\' and control characters such as NUL escaped), so that
+// the message shows the whole answer and stays one line.
+std::string quotedAnswer(const std::string& answer);

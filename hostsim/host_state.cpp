@@ -10,6 +10,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "hostsim/json_depth.h"
 #include "hostsim/pictures.h"
 
 namespace {
@@ -86,31 +87,6 @@ bool readField(const nlohmann::json& object, const char* key, T* out, std::strin
         *error = where + ": field \"" + key + "\" has the wrong type";
         return false;
     }
-}
-
-// Deeper documents are refused before they are parsed or copied: copying
-// a JSON value recurses once per level.
-constexpr int MAX_HOST_PROJECT_DEPTH = 64;
-
-// The deepest nesting of arrays and objects in a JSON text (brackets inside
-// strings do not count). Malformed text is left to the parser.
-int jsonNestingDepth(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
 }
 
 bool readSize(const nlohmann::json& root, const char* key, int* width, int* height, int* aspect,
@@ -308,8 +284,8 @@ bool hsLoadHostProjectText(const std::string& json, const std::string& baseDir, 
     std::string ignored;
     if (!error) error = &ignored;
     error->clear();
-    if (jsonNestingDepth(json) > MAX_HOST_PROJECT_DEPTH) {
-        *error = "the host project is nested deeper than " + std::to_string(MAX_HOST_PROJECT_DEPTH) + " levels";
+    if (jsonNestingDepth(json) > MOST_JSON_NESTING) {
+        *error = "the host project is nested deeper than " + std::to_string(MOST_JSON_NESTING) + " levels";
         return false;
     }
     nlohmann::json root = nlohmann::json::parse(json, nullptr, false);

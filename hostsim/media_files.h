@@ -52,8 +52,11 @@ public:
     ~VideoReader();
     VideoReader(const VideoReader&) = delete;
     VideoReader& operator=(const VideoReader&) = delete;
-    // False when the file does not open as a video.
-    bool open(const std::string& path);
+    // False when the file does not open as a video. A file FFmpeg would read
+    // as a playlist or list of further files (hls, concat, ...) is refused
+    // before any other file is opened; `refusal` then says so, otherwise it
+    // is left empty.
+    bool open(const std::string& path, std::string* refusal = nullptr);
     void close();
     bool isOpen() const { return decoder != nullptr; }
     const std::string& path() const { return openPath; }

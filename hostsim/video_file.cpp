@@ -13,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/display.h>
 #include <libswscale/swscale.h>
 }
@@ -161,13 +162,61 @@ bool convertDecoded(VideoDecoder& d, cv::Mat* frame) {
     return true;
 }
 
+// Demuxers that open more than the file they are given: playlists and
+// manifests (hls, dash, imf), lists of files (concat), a subtitle index
+// with its companion file (vobsub), session descriptions and streams that
+// reach the network (sdp, rtp, rtsp, sap), and scripts (avisynth,
+// vapoursynth). A clip's video is one file and is read by itself.
+const char* const FOLLOWING_FORMATS[] = {"hls", "dash", "imf", "concat",   "vobsub",     "sdp",
+                                         "rtp", "rtsp", "sap", "avisynth", "vapoursynth"};
+
+// True when one of a demuxer's names ("mov,mp4,...") is one of those.
+bool followsFurtherFiles(const char* names) {
+    for (const char* name : FOLLOWING_FORMATS)
+        if (av_match_name(name, names)) return true;
+    return false;
+}
+
+// Every other demuxer FFmpeg has, as its format_whitelist: the file is
+// probed as before, and one taken for a following format is refused before
+// that demuxer reads anything.
+const std::string& singleFileFormats() {
+    static const std::string names = [] {
+        std::string list;
+        void* at = nullptr;
+        while (const AVInputFormat* format = av_demuxer_iterate(&at))
+            if (!followsFurtherFiles(format->name)) list += (list.empty() ? "" : ",") + std::string(format->name);
+        return list;
+    }();
+    return names;
+}
+
+// The name of the following format FFmpeg takes the file for, or empty
+// when it takes it for another (only to say why the file was refused).
+std::string followingFormatOf(const std::string& url) {
+    AVIOContext* io = nullptr;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return "";
+    const AVInputFormat* format = nullptr;
+    std::string name;
+    if (av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0) >= 0 && format &&
+        followsFurtherFiles(format->name))
+        name = format->name;
+    avio_closep(&io);
+    return name;
+}
+
 }  // namespace
 
 VideoReader::VideoReader() = default;
 VideoReader::~VideoReader() = default;
 
-bool VideoReader::open(const std::string& path) {
+bool VideoReader::open(const std::string& path, std::string* refusal) {
     close();
+    if (refusal) refusal->clear();
     // A name holding '%' would be read as a numbered sequence: refuse it.
     if (path.empty() || path.find('%') != std::string::npos) return false;
     // FFmpeg's messages go to standard error; the reader's callers say
@@ -179,10 +228,17 @@ bool VideoReader::open(const std::string& path) {
     // "pipe:") is taken from it, and no file read names another protocol.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", singleFileFormats().c_str(), 0);
     const std::string url = "file:" + path;
     const int opened = avformat_open_input(&d->format, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0) return false;
+    if (opened < 0) {
+        const std::string format = refusal ? followingFormatOf(url) : "";
+        if (!format.empty())
+            *refusal =
+                "is read by FFmpeg as " + format + ", which opens further files; only a single video file is read";
+        return false;
+    }
     if (avformat_find_stream_info(d->format, nullptr) < 0) return false;
     for (unsigned i = 0; i < d->format->nb_streams && d->stream < 0; ++i)
         if (d->format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) d->stream = int(i);

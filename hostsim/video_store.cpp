@@ -40,6 +40,7 @@
 #include <thread>
 #include <opencv2/imgproc.hpp>
 
+#include "host/logger.h"
 #include "host/vm.h"
 #include "hostsim/host_rows.h"
 #include "hostsim/host_state.h"
@@ -72,6 +73,7 @@ std::mutex& storeMutex() {
 // (one reader, so that frames read in order are decoded in order).
 std::mutex videoMutex;
 VideoReader openVideo;
+std::string refusedVideo;  // the last video refused, logged once
 std::string cachedKey;
 cv::Mat cachedFrame;
 std::string wordsKey;  // the frame's key and the size of `cachedWords`
@@ -81,6 +83,7 @@ int lastReadMode = -1;
 constexpr uint32_t PATTERN_Y[2] = {0x40, 0xC0};
 
 struct FieldSource {
+    std::string clip;  // the clip's name
     nlohmann::json media;
     int frame = 0;   // frame of the clip's media
     int frames = 0;  // the clip's trimmed length
@@ -96,6 +99,7 @@ bool findFieldSource(int32_t fieldNumber, FieldSource* source) {
         if (clip.trimmedLength <= 0) continue;
         if (position >= clip.videoFrameOffset && position < int64_t(clip.videoFrameOffset) + clip.trimmedLength) {
             // A clip without media shows the test pattern.
+            source->clip = clip.name;
             source->media = clip.media.is_object() ? clip.media : nlohmann::json{{"kind", "pattern"}};
             source->frame = int(position - clip.videoFrameOffset);
             source->frames = int(clip.trimmedLength);
@@ -139,6 +143,7 @@ void drawPatternField(const FieldSource& source, OpImage* field) {
 
 // Which media frame a read needs: a sequence's file, or a frame of a video.
 struct MediaFrame {
+    std::string clip;  // the clip's name, for what is logged
     bool video = false;
     std::string path;  // the frame's file, or the video
     int index = 0;     // the video's frame
@@ -192,11 +197,26 @@ FileStamp stampOf(const std::string& path) {
     return stamp;
 }
 
+// Makes the clip's video the open one (videoMutex held). A video refused
+// for what it is (a playlist, a list of files) is logged once, naming the
+// clip, as each of its fields fails.
+bool openClipVideo(const MediaFrame& what) {
+    if (openVideo.path() == what.path) return true;
+    std::string refusal;
+    if (openVideo.open(what.path, &refusal)) return true;
+    if (!refusal.empty() && refusedVideo != what.path) {
+        refusedVideo = what.path;
+        const std::string text = "the clip \"" + what.clip + "\": its video " + what.path + " " + refusal;
+        loggerMessage(LOG_LEVEL_ERROR, __LINE__, "hostsim/video_store.cpp", 0, text.c_str());
+    }
+    return false;
+}
+
 // The BGR frame of a video or sequence clip, decoded on the calling thread.
 bool decodeFrame(const MediaFrame& what, cv::Mat* frame) {
     if (what.video) {
         std::lock_guard<std::mutex> lock(videoMutex);
-        if (openVideo.path() != what.path && !openVideo.open(what.path)) return false;
+        if (!openClipVideo(what)) return false;
         return openVideo.readFrame(what.index, frame);
     }
     if (!isRegularFile(what.path)) return false;
@@ -346,7 +366,7 @@ struct ReadAhead {
     bool decodeAhead(AheadFrame* job) {
         if (job->what.video) {
             std::lock_guard<std::mutex> lock(videoMutex);
-            if (openVideo.path() != job->what.path && !openVideo.open(job->what.path)) return false;
+            if (!openClipVideo(job->what)) return false;
             job->stamp = stampOf(job->what.path);
             if (!openVideo.readFrame(job->what.index, &job->frame)) return false;
         } else {
@@ -405,6 +425,7 @@ struct ReadAhead {
             const int frame = source.frame + int(i);
             MediaFrame what;
             if (frame >= source.frames || !describeFrame(source.media, frame, &what)) break;
+            what.clip = source.clip;
             wanted.push_back(what);
         }
         std::lock_guard<std::mutex> lock(mutex);
@@ -446,6 +467,7 @@ ReadAhead readAhead;
 bool readFileField(const FieldSource& source, OpImage* field) {
     MediaFrame what;
     if (!describeFrame(source.media, source.frame, &what)) return false;
+    what.clip = source.clip;
     cv::Size size(field->width, 2 * field->height);
     const std::string key = what.key + "@" + std::to_string(size.width) + "x" + std::to_string(size.height);
     if (what.key != cachedKey) {
@@ -487,6 +509,7 @@ void dropFrames() {
     readAhead.stop();
     std::lock_guard<std::mutex> lock(videoMutex);
     openVideo.close();
+    refusedVideo.clear();
     cachedKey.clear();
     cachedFrame.release();
     wordsKey.clear();

@@ -21,6 +21,7 @@
 
 #include "hostsim/control.h"
 #include "hostsim/image_codec.h"
+#include "hostsim/json_depth.h"
 
 namespace {
 
@@ -404,6 +405,13 @@ bool readEvents(const std::string& path, std::string* error) {
     }
     std::stringstream text;
     text << in.rdbuf();
+    // An event is quoted as written in an error, and writing a value out
+    // recurses once per level: a deeper list is refused before it is read.
+    if (jsonNestingDepth(text.str()) > MOST_JSON_NESTING) {
+        *error =
+            "the window events " + path + " are nested deeper than " + std::to_string(MOST_JSON_NESTING) + " levels";
+        return false;
+    }
     nlohmann::json list = nlohmann::json::parse(text.str(), nullptr, false);
     if (!list.is_array()) {
         *error = "window events are a JSON array";

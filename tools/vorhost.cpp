@@ -368,8 +368,10 @@ int render(const Module& module, int argc, char** argv) {
     HsEffect effect = hsEffect();
     // The plug-in refuses such an effect without a word: say what it means.
     if (effect.fields < 4)
-        std::fprintf(stderr, "vorhost: the effect is %u fields long; the plug-in renders effects of 4 fields (two "
-                     "frames) or more\n", effect.fields);
+        std::fprintf(stderr,
+                     "vorhost: the effect is %u field%s long; the plug-in renders effects of 4 fields (two "
+                     "frames) or more\n",
+                     effect.fields, effect.fields == 1 ? "" : "s");
     if (first < 0) {
         first = 0;
         last = long(effect.fields) - 1;

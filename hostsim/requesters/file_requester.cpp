@@ -51,7 +51,7 @@ int vreqFileRequest(FileRequestRecord* record) {
     // The answer stays below the home directory, whatever a script says.
     std::string name, why;
     if (!normalHomePath(answer.name, &name, &why)) {
-        noteScriptError("the file requester's answer \"" + answer.name + "\" " + why);
+        noteScriptError("the file requester's answer " + quotedAnswer(answer.name) + " " + why);
         record->cancelled = FILE_REQUEST_CANCELLED;
         return 0;
     }
@@ -59,6 +59,12 @@ int vreqFileRequest(FileRequestRecord* record) {
     {
         std::lock_guard<std::mutex> lock(hostMutex());
         home = hostProject().home;
+    }
+    // A folder link inside the home must not lead the save or delete out.
+    if (!reallyBelowHome(home, name, false)) {
+        noteScriptError("the file requester's answer " + quotedAnswer(answer.name) + " leaves the home directory");
+        record->cancelled = FILE_REQUEST_CANCELLED;
+        return 0;
     }
     std::string path = home + name;
     if (path.size() >= record->nameSize) return -1;

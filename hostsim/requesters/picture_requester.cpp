@@ -3,6 +3,7 @@
 // must name a picture the texture library can open.
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/tx.h"
@@ -52,8 +53,9 @@ bool opensAsPicture(const std::string& fullPath, int kind, std::string* why) {
         return false;
     }
     VideoReader video;
-    if (!video.open(fullPath)) {
-        *why = "is no readable video";
+    std::string refusal;
+    if (!video.open(fullPath, &refusal)) {
+        *why = refusal.empty() ? "is no readable video" : refusal;
         return false;
     }
     return true;
@@ -77,11 +79,13 @@ bool choiceFromAnswer(TxRequest* request, const HsPictureAnswer& answer) {
         why = "does not fit the texture settings";
     } else if (!homeFilePath(path, &fullPath)) {
         why = "is not below the home directory";
+    } else if (!reallyBelowHome(std::getenv("ZOHOME"), path, true)) {
+        why = "leaves the home directory";
     } else {
         opensAsPicture(fullPath, request->kind, &why);
     }
     if (!why.empty()) {
-        noteScriptError("the picture requester's choice \"" + answer.path + "\" " + why);
+        noteScriptError("the picture requester's choice " + quotedAnswer(answer.path) + " " + why);
         return false;
     }
     request->choice = request->preset;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,30 @@ namespace {
 
 // The suffix mkstemp puts in place of "XXXXXX".
 constexpr size_t TEMPORARY_SUFFIX_LENGTH = 6;
+// The longest name of a folder entry.
+constexpr size_t LONGEST_ENTRY_NAME = NAME_MAX;
+
+// The stem of the temporaries of the file named `base` (a temporary is the
+// stem, a dot and six letters or digits) into `stem`, which holds
+// LONGEST_ENTRY_NAME + 1 characters. It is the name itself, or, when the
+// name is too long to take the suffix, the name less as many characters as
+// the suffix needs, taken from just before its extension (its last '.'), so
+// that a temporary fits whenever its file's name does and still ends in the
+// file's extension. False for a name longer than an entry may be.
+bool temporaryStem(const char* base, char (&stem)[LONGEST_ENTRY_NAME + 1]) {
+    const size_t length = std::strlen(base);
+    if (length > LONGEST_ENTRY_NAME) return false;
+    const size_t cut = length + 1 + TEMPORARY_SUFFIX_LENGTH > LONGEST_ENTRY_NAME
+                           ? length + 1 + TEMPORARY_SUFFIX_LENGTH - LONGEST_ENTRY_NAME
+                           : 0;
+    const char* dot = std::strrchr(base, '.');
+    // Without an extension, or with too little before it, the end is cut.
+    const size_t kept = dot && size_t(dot - base) > cut ? size_t(dot - base) - cut : length - cut;
+    std::memcpy(stem, base, kept);
+    std::memcpy(stem + kept, base + kept + cut, length - kept - cut);
+    stem[length - cut] = 0;
+    return true;
+}
 
 bool hasTemporarySuffix(const char* entry, size_t length) {
     if (length < 1 + TEMPORARY_SUFFIX_LENGTH || entry[length - TEMPORARY_SUFFIX_LENGTH - 1] != '.') return false;
@@ -26,7 +51,7 @@ bool hasTemporarySuffix(const char* entry, size_t length) {
     return true;
 }
 
-// The temporary of the file named `base`: its name, a dot, six letters or digits.
+// A temporary of the stem `base`: the stem, a dot, six letters or digits.
 bool isTemporaryOf(const char* entry, const char* base, size_t baseLength) {
     const size_t length = std::strlen(entry);
     return length == baseLength + 1 + TEMPORARY_SUFFIX_LENGTH && std::strncmp(entry, base, baseLength) == 0 &&
@@ -85,14 +110,15 @@ const char* readBackRefusal(const char* path, ReadBackRefusal refusal) {
 void removeStaleSaveTemporaries(const char* path) {
     const char* slash = std::strrchr(path, '/');
     if (!slash || !slash[1]) return;  // the save always names a full path
-    const char* base = slash + 1;
-    const size_t baseLength = std::strlen(base);
-    const size_t folderLength = size_t(base - path);
+    char stem[LONGEST_ENTRY_NAME + 1];
+    if (!temporaryStem(slash + 1, stem)) return;
+    const size_t stemLength = std::strlen(stem);
+    const size_t folderLength = size_t(slash + 1 - path);
     char folder[MODULE_PATH_SIZE];
     if (folderLength >= sizeof folder) return;
     std::memcpy(folder, path, folderLength);
     folder[folderLength] = 0;
-    removeEntries(folder, [&](const char* entry) { return isTemporaryOf(entry, base, baseLength); });
+    removeEntries(folder, [&](const char* entry) { return isTemporaryOf(entry, stem, stemLength); });
 }
 
 void removeStaleTemporariesOfKind(const char* folder, const char* extension) {
@@ -105,8 +131,14 @@ int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const vo
     struct stat old;
     bool replacing = ::stat(path, &old) == 0;
     removeStaleSaveTemporaries(path);
+    const char* slash = std::strrchr(path, '/');
+    char stem[LONGEST_ENTRY_NAME + 1];
+    if (!slash || !temporaryStem(slash + 1, stem)) {
+        LOG_ERROR();
+        return -1;
+    }
     char temporary[MODULE_PATH_SIZE + 16];
-    int length = std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", path);
+    int length = std::snprintf(temporary, sizeof temporary, "%.*s%s.XXXXXX", int(slash + 1 - path), path, stem);
     if (length < 0 || size_t(length) >= sizeof temporary) {
         LOG_ERROR();
         return -1;

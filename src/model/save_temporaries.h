@@ -11,7 +11,10 @@ class ByteWriter;
 
 // Removes what saves of the file at the full path `path` that were killed
 // midway left behind: the files in its folder named like that file's
-// temporary file (its name, a dot and six letters or digits). Only those.
+// temporary file (its name, a dot and six letters or digits; for a name
+// within 7 characters of the longest a folder entry may have, the name
+// less the characters before its extension that the 7 would go past).
+// Only those.
 void removeStaleSaveTemporaries(const char* path);
 // The same for every file of the folder `folder` (a full path ending in
 // '/') whose name ends in `extension`: removes the names of such a file

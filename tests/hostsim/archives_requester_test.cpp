@@ -141,4 +141,30 @@ TEST_F(ArchivesRequester, FileAnswersStayBelowTheHomeDirectory) {
     }
 }
 
+// An answer holding a NUL is refused, and its error quotes the whole
+// answer, the NUL (and a quote) escaped as a JSON text writes them: from the
+// control interface, and in a script's file and picture answers.
+TEST_F(ArchivesRequester, AnAnswerHoldingANulIsQuotedWhole) {
+    const char written[] = "/programs/a\0b\"c";
+    const std::string answer(written, sizeof written - 1);
+    const std::string quoted = R"("/programs/a\u0000b\"c" holds a NUL character)";
+    hsQueueFileAnswer({0, false, answer});
+    char name[512] = "unchanged";
+    FileRequestRecord file = {};
+    file.name = name;
+    file.nameSize = sizeof name;
+    ASSERT_EQ(vreqFileRequest(&file), 0);
+    EXPECT_EQ(file.cancelled, uint32_t(FILE_REQUEST_CANCELLED));
+    ASSERT_EQ(hsScriptErrors().size(), 1u);
+    EXPECT_EQ(hsScriptErrors()[0], "the file requester's answer " + quoted);
+    for (const char* key : {"fileAnswer", "picture"}) {
+        SCOPED_TRACE(key);
+        std::string error;
+        EXPECT_FALSE(scriptStepTaken(key, answer, &error));
+        const std::string expected = "step 1: \"" + std::string(key) + "\" " + quoted;
+        EXPECT_EQ(error.substr(0, expected.size()), expected);
+        EXPECT_EQ(error.find('\0'), std::string::npos);
+    }
+}
+
 }  // namespace

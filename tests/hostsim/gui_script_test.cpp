@@ -325,6 +325,35 @@ TEST_F(GuiScript, BadScriptsAreRefusedWhole) {
     EXPECT_EQ(hsPendingInput(), 2);
 }
 
+// A script nested deeper than 64 levels is refused before any step is read
+// or quoted (quoting a step recurses once per level: 100,000 levels crashed
+// the host); brackets inside texts do not count, and 64 levels are read, so
+// that the 64-deep step is quoted in its error.
+TEST_F(GuiScript, ScriptsNestedDeeperThan64LevelsAreRefusedBeforeAnyStepIsRead) {
+    auto nested = [](int depth, const std::string& inside) {
+        return std::string(depth, '[') + inside + std::string(depth, ']');
+    };
+    const std::string refusal = "the script is nested deeper than 64 levels";
+    const struct {
+        std::string script;
+        std::string error;  // the whole error, or the beginning of it
+    } cases[] = {
+        {nested(100000, ""), refusal},
+        {"[" + nested(64, "") + "]", refusal},
+        {R"(["close", {"press": "ok"}, )" + nested(64, "1") + "]", refusal},
+        {nested(64, ""), "step 1: a step must be an object or a text (the step: " + std::string(63, '[') +
+                             std::string(14, ']') + "...)"},
+        {R"([{"press": ")" + std::string(200, '[') + R"("}, "bad"])", R"(step 2: unknown step "bad")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 80));
+        std::string error;
+        EXPECT_FALSE(hsQueueScriptText(c.script, &error));
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+        EXPECT_EQ(hsPendingInput(), 0);
+    }
+}
+
 // A key or gadget number that does not fit 32 bits is refused rather than
 // cut: 0x100020073 would otherwise press the gadget of key 0x20073, and the
 // key 2^32 + 0x20073 would be that key.

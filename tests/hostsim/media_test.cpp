@@ -1,6 +1,7 @@
 // The stand-in host's media: clip fields from the video store, the scene
 // list's clips, and the texture library's animations.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "common/fixture.h"
 #include "common/test_media.h"
 #include "host/kdtl.h"
+#include "host/logger.h"
 #include "host/main.h"
 #include "host/nsl.h"
 #include "host/tx.h"
@@ -136,6 +138,45 @@ TEST_F(MediaTest, VideoClipBeyondItsFileFails) {
     OpImage* picture = field(2);
     EXPECT_NE(picture, nullptr) << "relative paths are taken from the host project's folder";
     opFreeImage(picture);
+}
+
+// A clip's video is read as the one file it is: one that FFmpeg would take
+// for an HLS playlist (here naming a video outside the home directory) or an
+// ffconcat list (naming the video beside it) shows nothing, and the log
+// says once which clip it is and why; the video the list names still plays
+// as a clip of its own.
+TEST_F(MediaTest, PlaylistsAndFileListsAreNotFollowed) {
+    const std::string outside = home + "-outside";
+    makeFolders(outside);
+    makeFolders(home + "/clips");
+    const cv::Scalar red(40, 40, 200), blue(200, 60, 40);
+    ASSERT_TRUE(writeSolidVideo(outside + "/outside.avi", {red, red}, 64, 48));
+    ASSERT_TRUE(writeSolidVideo(home + "/clips/beside.avi", {blue, blue}, 64, 48));
+    writeFile(home + "/clips/list.m3u8",
+              "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + outside + "/outside.avi\n#EXT-X-ENDLIST\n");
+    writeFile(home + "/clips/list.ffconcat", "ffconcat version 1.0\nfile 'beside.avi'\n");
+    setClips({clipEntry(1, 2, 0, 0, {{"kind", "video"}, {"path", "clips/list.m3u8"}}, "Playlist"),
+              clipEntry(2, 2, 10, 0, {{"kind", "video"}, {"path", "clips/list.ffconcat"}}, "List"),
+              clipEntry(3, 2, 20, 0, {{"kind", "video"}, {"path", "clips/beside.avi"}}, "Plain")});
+    hsClearLog();
+    for (int32_t n : {0, 1, 2, 20, 21}) EXPECT_EQ(field(n), nullptr) << "field " << n;
+    OpImage* plain = field(40);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(nearColour(pixelAt(plain, 5, 5), colourWordOf(blue), 6)) << std::hex << pixelAt(plain, 5, 5);
+    opFreeImage(plain);
+    const std::vector<HsLogRecord> log = hsLogRecords();
+    ASSERT_EQ(log.size(), 2u);
+    const std::string expected[] = {
+        "the clip \"Playlist\": its video " + home + "/clips/list.m3u8 is read by FFmpeg as hls",
+        "the clip \"List\": its video " + home + "/clips/list.ffconcat is read by FFmpeg as concat",
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(log[i].level, LOG_LEVEL_ERROR);
+        EXPECT_EQ(log[i].text.rfind(expected[i], 0), 0u) << log[i].text;
+        EXPECT_NE(log[i].text.find("only a single video file is read"), std::string::npos) << log[i].text;
+    }
+    std::remove((outside + "/outside.avi").c_str());
+    rmdir(outside.c_str());
 }
 
 TEST_F(MediaTest, ImageSequenceClipServesNumberedFilesAndTheirRows) {

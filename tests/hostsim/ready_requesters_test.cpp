@@ -3,6 +3,8 @@
 // control interface or a script step and records what it was asked.
 #include <opencv2/imgcodecs.hpp>
 
+#include <unistd.h>
+
 #include <cstring>
 #include "common/fixture.h"
 #include "common/test_media.h"
@@ -186,6 +188,48 @@ TEST_F(ReadyRequesters, PictureAnswersStayBelowTheHomeDirectory) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         }
     }
+}
+
+// A picture is read, so a link to it is followed: a picture reached through
+// a folder link or a file link that leads outside the home directory is
+// refused as one that climbs out, one through a link that stays inside is
+// taken.
+TEST_F(ReadyRequesters, PictureAnswersThroughLinksStayBelowTheHomeDirectory) {
+    const std::string outside = home + "-outside";
+    makeFolders(outside);
+    ASSERT_TRUE(cv::imwrite(outside + "/sunset.png", cv::Mat(30, 40, CV_8UC3, cv::Scalar(0, 255, 0))));
+    ASSERT_EQ(symlink(outside.c_str(), homePath("/media/out").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/sunset.png").c_str(), homePath("/media/linked.png").c_str()), 0);
+    ASSERT_EQ(symlink(homePath("/media").c_str(), homePath("/inside").c_str()), 0);
+    ASSERT_EQ(symlink("sunset.png", homePath("/media/near.png").c_str()), 0);
+    const struct {
+        const char* answer;
+        bool taken;
+    } cases[] = {
+        {"/media/out/sunset.png", false},
+        {"/media/linked.png", false},
+        {"/inside/sunset.png", true},
+        {"/media/near.png", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const size_t errorsBefore = hsScriptErrors().size();
+        hsQueuePictureAnswer({0, true, c.answer, ""});
+        Run run = choose(0, TexturePrefs{});
+        EXPECT_EQ(run.status, c.taken ? 1 : 0);
+        const std::vector<std::string> errors = hsScriptErrors();
+        if (c.taken) {
+            EXPECT_EQ(pathOf(run.prefs), c.answer);
+            EXPECT_EQ(errors.size(), errorsBefore);
+        } else {
+            ASSERT_EQ(errors.size(), errorsBefore + 1);
+            EXPECT_NE(errors.back().find(std::string("\"") + c.answer + "\" leaves the home directory"),
+                      std::string::npos)
+                << errors.back();
+        }
+    }
+    std::remove((outside + "/sunset.png").c_str());
+    rmdir(outside.c_str());
 }
 
 TEST_F(ReadyRequesters, PictureRequestRecordsEveryCallOnIt) {

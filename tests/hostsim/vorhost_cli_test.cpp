@@ -22,6 +22,8 @@ protected:
         project = hostJson;
         project["effect"]["fields"] = 3;
         writeHostProject("short.json", project);
+        project["effect"]["fields"] = 1;
+        writeHostProject("one.json", project);
         project["effect"] = {{"operatorId", 7}, {"fields", 6}, {"long", true}};
         project["storyboard"] = {{{"clip", 0x1234}, {"longEffect", {{"operatorId", 7}, {"position", 0}}}}};
         project["effectNames"] = {{"7", "fx"}};
@@ -100,10 +102,14 @@ TEST_F(CommandLines, EachCommandLineSaysWhatItDidAndExitsAsItShould) {
         {"vorhost render HOME/long.json", 1, longEffect, ""},
         {"vorhost edit HOME/long.json --script HOME/failing.json", 1, longEffect, ""},
         {"vorhost render HOME/nomedia.json", 1,
-         "vorhost: " + home + "/nomedia.json: the media file " + home + "/gone.avi of clip 4660 (\"street\") is not there",
+         "vorhost: " + home + "/nomedia.json: the media file " + home +
+             "/gone.avi of clip 4660 (\"street\") is not there",
          ""},
         {"vorhost render HOME/short.json", 1,
          "vorhost: the effect is 3 fields long; the plug-in renders effects of 4 fields (two frames) or more",
+         "vorhost: the plug-in refused to start rendering (action 1 answered -1)"},
+        {"vorhost render HOME/one.json", 1,
+         "vorhost: the effect is 1 field long; the plug-in renders effects of 4 fields (two frames) or more",
          "vorhost: the plug-in refused to start rendering (action 1 answered -1)"},
         {"vorhost edit HOME/host.json --script HOME/failing.json", 1, "",
          "vorhost: script: no gadget \"Nope\" in the newest window (step 2: {\"press\":\"Nope\"})"},

@@ -1,6 +1,7 @@
 // `vorhost edit`: the desktop window (under SDL's offscreen driver, driven by
 // events put into the window's own queue) and the scripted, headless form.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -243,6 +244,7 @@ TEST_F(EditCommand, ScriptedSessionWritesItsScreenshots) {
 TEST_F(EditCommand, BadInputIsOneClearMessage) {
     writeFile(home + "/bad.json", R"([{"fly": 1}])");
     writeFile(home + "/missing-gadget.json", R"([{"press": "No such"}])");
+    writeFile(home + "/deep.json", std::string(100000, '[') + std::string(100000, ']'));
     struct Case {
         std::string arguments;
         int status;
@@ -255,6 +257,8 @@ TEST_F(EditCommand, BadInputIsOneClearMessage) {
         {"edit " + project() + " --frobnicate", 2, "unknown option --frobnicate"},
         {testModule() + "edit " + project() + " --script " + home + "/missing-gadget.json", 1,
          "script: no gadget \"No such\""},
+        {"edit " + project() + " --script " + home + "/deep.json", 1,
+         "vorhost: the script is nested deeper than 64 levels\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -262,6 +266,13 @@ TEST_F(EditCommand, BadInputIsOneClearMessage) {
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_TRUE(contains(run.output, c.message)) << run.output;
     }
+    // Window events as deep are refused the same way, in one line.
+    ProgramRun run = runEdit(testModule() + "edit " + project() + " --window-events " + home + "/deep.json", true);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(
+        contains(run.output, "vorhost: the window events " + home + "/deep.json are nested deeper than 64 levels"))
+        << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 
 }  // namespace

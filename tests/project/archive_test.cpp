@@ -4,6 +4,7 @@
 // refusal of damaged archives without any change, the meters and deleting.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -401,6 +402,47 @@ TEST_F(ArchiveTest, AnArchiveItsReaderRefusesIsNotSaved) {
     }
 }
 
+// An archive whose file name is up to the longest a folder entry may have
+// (255 characters) is saved: its temporary, too long as NAME.voc.XXXXXX,
+// gives up characters before ".voc" instead, and what a killed save of it
+// left behind is removed by the next save and by the start-up clean-up. A
+// longer name is refused with the save's message, and nothing is written.
+TEST_F(ArchiveTest, ArchiveNamesUpToTheLongestFileNameAreSaved) {
+    Layer* layer = addProjectLayer(0, 99, {0});
+    for (size_t length : {size_t(244), size_t(245), size_t(248), size_t(251)}) {
+        SCOPED_TRACE(length);
+        const std::string name(length - 1, 'n');
+        choose(COMP + name + "x");
+        ASSERT_EQ(saveCompositionArchive(), 0);
+        EXPECT_EQ(readFile(composition(name + "x")).size(), ONE_LAYER_COMPOSITION_BYTES);
+        choose(MOVE + name + "x");
+        ASSERT_EQ(saveMovementArchive(layer), 0);
+        EXPECT_EQ(readFile(movement(name + "x")).size(), ONE_KEYFRAME_MOVEMENT_BYTES);
+        // The stale temporary's stem: NAME.voc itself up to 248 characters,
+        // past that NAME less as many characters as go past 255 (7 at 251).
+        const size_t cut = length + 4 > 248 ? length + 4 - 248 : 0;
+        const std::string stem = (name + "x").substr(0, length - cut);
+        const std::string another = "m" + stem.substr(1);
+        writeFile(homePath(COMP + stem + ".voc.a1B2c3"), "stale");
+        writeFile(homePath(COMP + another + ".voc.a1B2c3"), "another's");
+        choose(COMP + name + "x");
+        ASSERT_EQ(saveCompositionArchive(), 0);
+        EXPECT_FALSE(fileExists(homePath(COMP + stem + ".voc.a1B2c3"))) << "removed by the next save";
+        EXPECT_EQ(readFile(homePath(COMP + another + ".voc.a1B2c3")), "another's");
+        std::remove(homePath(COMP + another + ".voc.a1B2c3").c_str());
+        writeFile(homePath(MOVE + stem + ".vom.Zz9yY8"), "stale");
+        removeStaleArchiveTemporaries();
+        EXPECT_FALSE(fileExists(homePath(MOVE + stem + ".vom.Zz9yY8"))) << "removed at start-up";
+        EXPECT_TRUE(fileExists(movement(name + "x")));
+    }
+    EXPECT_TRUE(hsTextQuestions().empty());
+    choose(COMP + std::string(252, 'n'));
+    EXPECT_EQ(saveCompositionArchive(), -1);
+    ASSERT_EQ(hsTextQuestions().size(), 1u);
+    EXPECT_EQ(hsTextQuestions()[0].text, "The composition could not be saved.");
+    EXPECT_FALSE(fileExists(composition(std::string(252, 'n'))));
+}
+
 TEST_F(ArchiveTest, SaveReplacesALongerArchiveWhole) {
     writeFile(composition("a1"), std::string(5000, 'x'));
     addProjectLayer(0, 99, {0});
@@ -448,6 +490,48 @@ TEST_F(ArchiveTest, AnswerLeavingTheHomeDirectoryTouchesNothingBesideIt) {
     ASSERT_EQ(errors.size(), 2u);
     for (const std::string& error : errors) EXPECT_NE(error.find("leaves the home directory"), std::string::npos) << error;
     EXPECT_TRUE(hsTextQuestions().empty()) << "a cancel says nothing";
+}
+
+// A folder link inside the home directory that leads outside it is no way
+// out either: a save or delete through it is refused as an answer that
+// climbs out, while an archive that is itself a link is replaced by the
+// save (the link, not the file it names) and the file outside is kept.
+TEST_F(ArchiveTest, LinksInsideTheHomeDirectoryLeadNowhereOutsideIt) {
+    const std::string outside = home + "-outside";
+    makeFolders(outside);
+    ASSERT_EQ(symlink(outside.c_str(), homePath(COMP + "out").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), homePath(MOVE + "out").c_str()), 0);
+    writeFile(outside + "/kept.vom", "kept");
+    writeFile(outside + "/linked.voc", "outside");
+    ASSERT_EQ(symlink((outside + "/linked.voc").c_str(), composition("linked").c_str()), 0);
+    addProjectLayer(0, 99, {0});
+
+    choose(COMP + "out/escaped");
+    EXPECT_EQ(saveCompositionArchive(), 0);
+    EXPECT_FALSE(fileExists(outside + "/escaped.voc")) << "no archive written outside the home directory";
+    choose(COMP + "out/new/escaped");
+    EXPECT_EQ(saveCompositionArchive(), 0);
+    EXPECT_FALSE(fileExists(outside + "/new")) << "no folder made outside the home directory";
+    choose(MOVE + "out/kept");
+    EXPECT_EQ(deleteMovementArchive(), 0);
+    EXPECT_EQ(readFile(outside + "/kept.vom"), "kept") << "no file removed outside the home directory";
+    const std::vector<std::string> errors = hsScriptErrors();
+    ASSERT_EQ(errors.size(), 3u);
+    for (const std::string& error : errors) {
+        EXPECT_NE(error.find("leaves the home directory"), std::string::npos) << error;
+        EXPECT_NE(error.find("/out/"), std::string::npos) << "the answer is quoted: " << error;
+    }
+
+    choose(COMP + "linked");
+    ASSERT_EQ(saveCompositionArchive(), 0);
+    struct stat status = {};
+    ASSERT_EQ(lstat(composition("linked").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << "the save replaced the link";
+    EXPECT_EQ(readFile(outside + "/linked.voc"), "outside");
+    EXPECT_EQ(hsScriptErrors().size(), 3u);
+    std::remove((outside + "/kept.vom").c_str());
+    std::remove((outside + "/linked.voc").c_str());
+    rmdir(outside.c_str());
 }
 
 // ---- round trips ---------------------------------------------------------------
