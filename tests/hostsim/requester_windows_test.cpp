@@ -70,22 +70,55 @@ std::string repeated(const std::string& event, int times) {
 // Dialogs stand centred on the 800 x 600 screen: content W x H starts at
 // ((800 - W) / 2, (600 - H - 64) / 2 + 32), OK and Cancel 8 below it.
 
-// The colour panel (420 x 120 of content at 190, 240): R G B sliders in rows
-// 30 apart with tracks from x 326 to 508, the hex entry below them.
+// The colour panel (420 x 150 of content at 190, 225): R G B A sliders in
+// rows 30 apart (centres at y 237, 267, 297, 327) with tracks from x 326 to
+// 508, the hex entry below them; OK at (340, 395).
 TEST_F(RequesterWindows, ColourByPointerByKeysAndByScriptAgree) {
     // The colour given is red; the choice is green.
     const std::string open = key("c");
     expectAnswer("colour:", "colour: 0 accepted 1 word 0x913622FF",
                  {"script:{\"key\": \"c\"}, {\"colour\": \"#00FF00\"}",
                   // Pointer: green's slider to its right end, red's to its left, OK.
-                  open + ", " + click(508, 282) + ", " + click(326, 252) + ", " + click(340, 380),
+                  open + ", " + click(508, 267) + ", " + click(326, 237) + ", " + click(340, 395),
                   // Keys: the hex entry typed over, Return.
                   open + ", " + repeated(key("Backspace"), 7) + ", " + typed("00ff00") + ", " + RETURN,
                   // Arrows: Down to green, Page Up to its top, Up to red, Page Down to 0.
                   open + ", " + key("Down") + ", " + repeated(key("PageUp"), 16) + ", " + key("Up") + ", " +
                       repeated(key("PageDown"), 16) + ", " + RETURN});
-    expectAnswer("colour:", "colour: 0 accepted 0 word 0x515AF0FF",
-                 {"script:{\"key\": \"c\"}, {\"colour\": {\"cancel\": true}}", open + ", " + click(508, 282) + ", " + ESCAPE});
+    expectAnswer(
+        "colour:", "colour: 0 accepted 0 word 0x515AF0FF",
+        {"script:{\"key\": \"c\"}, {\"colour\": {\"cancel\": true}}", open + ", " + click(508, 267) + ", " + ESCAPE});
+}
+
+// A colour with alpha (black, alpha 0x6E = 110, shown as "#0000006E"): the
+// sliders and six typed digits keep its alpha, eight digits and the A slider
+// set it.
+TEST_F(RequesterWindows, ColourKeepsItsAlphaUnlessEightDigitsOrTheAlphaSliderSetIt) {
+    const std::string open = key("s");
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/alpha.png\"}";
+    const std::string clearHex = repeated(key("Backspace"), 9);
+    // Red at alpha 110.
+    expectAnswer(
+        "colour:", "colour: 0 accepted 1 word 0x515AF06E",
+        {"script:{\"key\": \"s\"}, {\"colour\": \"#FF00006E\"}", open + ", " + click(508, 237) + ", " + click(340, 395),
+         open + ", " + repeated(key("PageUp"), 16) + ", " + RETURN,
+         open + ", " + clearHex + ", " + typed("ff0000") + ", " + shot + ", " + RETURN});
+    // The A slider shows the alpha six digits keep: its knob at
+    // 326 + 110 * 182 / 255 = 404 on its track, not at the right end (508).
+    cv::Mat image = cv::imread(home + "/alpha.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const cv::Vec3b knob(0x94, 0x87, 0x7D), track(0x24, 0x1F, 0x1C);
+    EXPECT_EQ(image.at<cv::Vec3b>(327, 404), knob);
+    EXPECT_EQ(image.at<cv::Vec3b>(327, 420), track);
+    EXPECT_EQ(image.at<cv::Vec3b>(327, 505), track);
+    // Eight digits set the alpha; so do the A slider and its keys.
+    expectAnswer("colour:", "colour: 0 accepted 1 word 0x515AF080",
+                 {"script:{\"key\": \"s\"}, {\"colour\": \"#FF000080\"}",
+                  open + ", " + clearHex + ", " + typed("ff000080") + ", " + RETURN});
+    expectAnswer(
+        "colour:", "colour: 0 accepted 1 word 0x108080FF",
+        {"script:{\"key\": \"s\"}, {\"colour\": [0, 0, 0, 255]}", open + ", " + click(508, 327) + ", " + RETURN,
+         open + ", " + key("Up") + ", " + repeated(key("PageUp"), 16) + ", " + RETURN});
 }
 
 // The text entry (520 x 24 at 140, 288; OK at 300, 320) starts from "abc"
@@ -207,14 +240,14 @@ TEST_F(RequesterWindows, FontByPointerByKeysAndByScriptAgree) {
 
 // The title style requester (560 x 210 at 120, 195): the height slider's
 // track runs from x 276 to 578 (1 to 400), OK at (300, 413); f and o open
-// the colour panel for the face and the outline (above it, at 190, 240).
+// the colour panel for the face and the outline (above it, at 190, 225).
 TEST_F(RequesterWindows, TitleStyleByPointerByKeysAndByScriptAgree) {
     const std::string open = key("y");
     const std::string defaults = " face 0xEB8080FF outline 2 ";
     expectAnswer("style:", "style: 0 cancelled 0 height 400" + defaults + "0x515AF099",
                  {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 400, \"outlineColour\": \"#FF000099\"}}",
                   // Pointer: the height to its end; the outline's red to its end.
-                  open + ", " + click(578, 207) + ", " + key("o") + ", " + click(508, 252) + ", " + click(340, 380) +
+                  open + ", " + click(578, 207) + ", " + key("o") + ", " + click(508, 237) + ", " + click(340, 395) +
                       ", " + click(340, 425)});
     expectAnswer("style:", "style: 0 cancelled 0 height 42" + defaults + "0x515AF099",
                  {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 42, \"outlineColour\": \"#FF000099\"}}",

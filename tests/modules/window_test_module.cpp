@@ -2,6 +2,7 @@
 // the editor's kind of request window with one button, prints every message
 // it receives on standard output, and ends on the first close. Keys ask the
 // host's ready-made requesters and print what they answered: c colour,
+// s a shadow colour (black, 43 % opaque),
 // t text entry, e the extended text entry, l clip, p picture, a archives, f and w the file requester
 // (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
 // plays this module: each field a green picture, 128 x 48 as shown), k saves a project file.
@@ -40,6 +41,14 @@ bool askRequester(uint16_t key) {
         PaletteRequestRecord r = {};
         r.mode = 3;
         r.colour = 0x515AF0FF;  // red
+        int result = vreqPaletteRequest(&r);
+        std::printf("colour: %d accepted %u word 0x%08X\n", result, r.accepted, r.colour);
+        return true;
+    }
+    case 's': {
+        PaletteRequestRecord r = {};
+        r.mode = 3;
+        r.colour = 0x1080806E;  // black, alpha 110
         int result = vreqPaletteRequest(&r);
         std::printf("colour: %d accepted %u word 0x%08X\n", result, r.accepted, r.colour);
         return true;
