@@ -523,9 +523,9 @@ bool hsTypingIntoHostField();
 // A desktop window's event in the host's screen pixels, and what the host
 // makes of it: the messages to post (and the gadgets' shown state updated).
 struct HsWindowEvent {
-    enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text } kind = Motion;
-    int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion)
-    int dx = 0, dy = 0;     // Motion: the relative movement
+    enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text, Wheel } kind = Motion;
+    int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion, Wheel)
+    int dx = 0, dy = 0;     // Motion: the relative movement; Wheel: dy notches, > 0 towards the user
     int button = 1;         // 1 left, 2 middle, 3 right
     uint32_t key = 0;       // host key code (a character or 0xE0xx) with modifier bits
     std::string text;       // Text: typed characters (UTF-8) for the host's text field being edited

@@ -211,13 +211,22 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
     case HsGadgetKind::ListView: {
         fill(c, r.x, r.y, x1, y1, FIELD);
         outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
-        int rowHeight = GUI_FONT_HEIGHT + 6;
-        for (size_t i = 0; i < e.rows.size(); ++i) {
-            int y = r.y + 2 + int(i) * rowHeight;
-            if (y + rowHeight > y1) break;
-            if (int(i) == e.g.value) fill(c, r.x + 2, y, x1 - 2, y + rowHeight - 1, PRESSED);
-            text(c, r.x + 6, y, rowHeight, e.rows[i].first, TEXT);
-            text(c, r.x + 6 + r.width * 15 / 100, y, rowHeight, e.rows[i].second, TEXT);
+        // The rows from the first one shown, beside the scroll bar when
+        // they do not all fit.
+        ListScrollBar bar;
+        const bool scrolls = listScrollBar(e, &bar);
+        Canvas rows = c;
+        rows.cx1 = std::min(c.cx1, scrolls ? bar.x0 - 2 : x1 - 2);
+        const int shown = std::min(listVisibleRows(e), int(e.rows.size()) - e.listTop);
+        for (int i = 0; i < shown; ++i) {
+            const int row = e.listTop + i, y = r.y + 2 + i * GUI_LIST_ROW_HEIGHT;
+            if (row == e.g.value) fill(rows, r.x + 2, y, x1 - 2, y + GUI_LIST_ROW_HEIGHT - 1, PRESSED);
+            text(rows, r.x + 6, y, GUI_LIST_ROW_HEIGHT, e.rows[size_t(row)].first, TEXT);
+            text(rows, r.x + 6 + r.width * 15 / 100, y, GUI_LIST_ROW_HEIGHT, e.rows[size_t(row)].second, TEXT);
+        }
+        if (scrolls) {
+            fill(c, bar.x0, bar.y0, bar.x1, bar.y1, BUTTON_DISABLED);
+            fill(c, bar.x0 + 1, bar.thumb0, bar.x1 - 1, bar.thumb1, LIGHT_EDGE);
         }
         break;
     }

@@ -355,6 +355,7 @@ uint32_t vgAddPopup(GuiPanel* panel, int x, int y, int width, int height, ListHe
     e->g.minimum = 0;
     e->g.maximum = int32_t(e->entries.size()) - 1;
     e->g.value = selected;
+    scrollListToShow(*e, selected);
     return e->g.id;
 }
 
@@ -459,6 +460,7 @@ uint32_t vgAddListview(GuiPanel* panel, int x, int y, int width, int height, Lis
     e->g.minimum = 0;
     e->g.maximum = int32_t(e->rows.size()) - 1;
     e->g.value = selected;
+    scrollListToShow(*e, selected);
     return e->g.id;
 }
 
@@ -553,7 +555,10 @@ int vgChangeElement(GuiPanel* panel, uint32_t element, uint32_t attribute, uintp
         if ((done = kind == HsGadgetKind::Bar)) e->g.value = number;
         break;
     case GUI_ATTR_LIST_SELECTION:
-        if ((done = kind == HsGadgetKind::ListView)) e->g.value = number;
+        if ((done = kind == HsGadgetKind::ListView)) {
+            e->g.value = number;
+            scrollListToShow(*e, number);
+        }
         break;
     case GUI_ATTR_POPUP_INDEX:
         if ((done = kind == HsGadgetKind::Popup)) e->g.value = number;

@@ -41,6 +41,7 @@ struct GuiElementRec {
     };
     std::vector<Entry> entries;                                 // popup entries
     std::vector<std::pair<std::u16string, std::u16string>> rows;  // list view rows
+    int listTop = 0;                                              // list views: the first row shown
 };
 
 struct GuiPanel {

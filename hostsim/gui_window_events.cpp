@@ -18,6 +18,8 @@ namespace {
 // The window interaction in progress (desktop window).
 uint32_t draggedSlider = 0;
 int32_t draggedSliderStart = 0;
+uint32_t draggedListBar = 0;  // a list whose scroll bar's thumb the pointer holds
+int listBarGrab = 0;          // where on the thumb it holds it (pixels from its top)
 int32_t virtualSliderStart = 0;
 bool virtualSliderStarted = false;
 
@@ -27,6 +29,7 @@ namespace gui_input {
 
 void resetWindowInteractionLocked() {
     draggedSlider = 0;
+    draggedListBar = 0;
     virtualSliderStarted = false;
 }
 
@@ -104,6 +107,30 @@ int popupEntryAt(const GuiElementRec& e, int x, int y) {
     if (x < r.x || x >= r.x + r.width || y < top) return -1;
     int index = (y - top) / std::max(1, r.height);
     return index < int(e.entries.size()) ? index : -1;
+}
+
+// A press on a list: on its scroll bar it takes the thumb or pages, on a
+// row it chooses the row.
+void pressList(GuiElementRec& list, int x, int y, std::vector<GuiMessage>* out) {
+    ListScrollBar bar;
+    if (listScrollBar(list, &bar) && x >= bar.x0) {
+        const int page = listVisibleRows(list);
+        if (y < bar.thumb0) scrollListTo(list, list.listTop - page);
+        else if (y > bar.thumb1) scrollListTo(list, list.listTop + page);
+        else draggedListBar = list.g.id, listBarGrab = y - bar.thumb0;
+        return;
+    }
+    std::string ignored;
+    int row = listRowAt(list, y);
+    if (row >= 0) chooseLocked(list, row, out, &ignored);
+}
+
+// The list under the pointer in the window, null for none.
+GuiElementRec* listAt(GuiPanel* window, int x, int y) {
+    GuiElementRec* hit = nullptr;
+    for (GuiElementRec* e : elementsOf(window))
+        if (e->g.kind == HsGadgetKind::ListView && contains(e->g.rect, x, y)) hit = e;
+    return hit;
 }
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
@@ -206,6 +233,8 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
                 out.push_back(gadgetMessage(virtualSlider->g.id, GUI_SLIDER_MOVE, v));
                 noteGuiChange();
             }
+        } else if (GuiElementRec* list = liveElement(draggedListBar)) {
+            scrollListTo(*list, listTopForThumb(*list, event.y - listBarGrab));
         } else if (dragged) {
             int32_t v = sliderValueAt(*dragged, event.x);
             if (v != dragged->g.value) {
@@ -259,8 +288,7 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
                 s.openPopup = hit->g.id;
                 noteGuiChange();
             } else if (hit->g.kind == HsGadgetKind::ListView) {
-                int row = (event.y - hit->g.rect.y - 2) / (GUI_FONT_HEIGHT + 6);
-                if (row >= 0 && row < int(hit->rows.size())) chooseLocked(*hit, row, &out, &ignored);
+                pressList(*hit, event.x, event.y, &out);
             } else {
                 pressLocked(*hit, &out, &ignored);
             }
@@ -270,7 +298,13 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
             out.push_back(buttonMessage(event.button, event.x, event.y));
         break;
     }
+    case HsWindowEvent::Wheel:
+        // Three rows a notch, for the list under the pointer.
+        if (GuiElementRec* list = window && !s.virtualPointer ? listAt(window, event.x, event.y) : nullptr)
+            scrollListTo(*list, list->listTop + 3 * event.dy);
+        break;
     case HsWindowEvent::ButtonUp:
+        draggedListBar = 0;
         if (dragged) {
             out.push_back(gadgetMessage(dragged->g.id, GUI_SLIDER_RELEASE, dragged->g.value));
             draggedSlider = 0;

@@ -250,6 +250,12 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
         out->dx = e.motion.xrel;
         out->dy = e.motion.yrel;
         return true;
+    case SDL_MOUSEWHEEL:
+        // At the host's pointer; SDL counts a notch away from the user as up.
+        out->kind = HsWindowEvent::Wheel;
+        hsPointer(&out->x, &out->y);
+        out->dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+        return out->dy != 0;
     case SDL_TEXTINPUT:
         out->kind = HsWindowEvent::Text;
         out->text = e.text.text;
@@ -432,6 +438,27 @@ bool readEvents(const std::string& path, std::string* error) {
             e.button.windowID = SDL_GetWindowID(w.window);
             push();
             e.type = SDL_MOUSEBUTTONUP;
+            push();
+        } else if (kind == "press" || kind == "release") {
+            // One half of a click, for a drag between them.
+            e.type = kind == "press" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.windowID = SDL_GetWindowID(w.window);
+            push();
+        } else if (kind == "wheel") {
+            // The pointer moves to (x, y), then the wheel turns "dy" notches
+            // (> 0 towards the user, which scrolls a list down).
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.windowID = SDL_GetWindowID(w.window);
+            push();
+            SDL_zero(e);
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.y = -item.value("dy", 0);
+            e.wheel.windowID = SDL_GetWindowID(w.window);
             push();
         } else if (kind == "key") {
             e.type = SDL_KEYDOWN;

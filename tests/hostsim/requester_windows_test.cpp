@@ -163,6 +163,102 @@ TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
                  {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
 }
 
+// A list longer than it shows: 30 clips ("c1" .. "c30", ids 1 to 30) in
+// the clip requester's list of 10 rows (x 160 to 639, rows 22 high from
+// y 182, clip 2 preselected). Its scroll bar runs from x 626 to 637 beside
+// the rows, its track from y 182 to 417 with a thumb 236 * 10 / 30 = 78
+// high, which stands at 182 + 158 * top / 20 for the first row shown.
+class LongLists : public RequesterWindows {
+protected:
+    void SetUp() override {
+        RequesterWindows::SetUp();
+        hostJson["clips"] = nlohmann::json::array();
+        for (int id = 1; id <= 30; ++id)
+            hostJson["clips"].push_back({{"id", id},
+                                         {"name", "c" + std::to_string(id)},
+                                         {"trimmedLength", 20},
+                                         {"media", {{"kind", "pattern"}}}});
+        writeFile(home + "/host.json", hostJson.dump());
+    }
+};
+
+std::string wheel(int x, int y, int notches) {
+    return R"({"event": "wheel", "x": )" + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+           ", \"dy\": " + std::to_string(notches) + "}";
+}
+std::string pointer(const char* kind, int x, int y) {
+    return R"({"event": ")" + std::string(kind) + "\", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+           "}";
+}
+// Two clicks on the n-th row shown (from 0): the clip shown there is chosen.
+std::string chooseShownRow(int n) { return repeated(click(300, 193 + 22 * n), 2); }
+
+// The wheel (3 rows a notch), the scroll bar's thumb dragged or its track
+// clicked, and keys that move the choice all scroll the list; a click
+// chooses the clip shown under the pointer.
+TEST_F(LongLists, TheWheelTheScrollBarAndTheKeysScrollTheList) {
+    const std::string open = key("l");
+    struct Case {
+        const char* what;
+        std::string events;
+        int clip;
+    } cases[] = {
+        {"two notches down: rows 6 to 15", wheel(300, 250, 2) + ", " + chooseShownRow(0), 7},
+        {"past the end: the last ten rows", wheel(300, 250, 10) + ", " + chooseShownRow(0), 21},
+        {"past the end, the bottom row", wheel(300, 250, 10) + ", " + chooseShownRow(9), 30},
+        {"down and back past the start", wheel(300, 250, 5) + ", " + wheel(300, 250, -9) + ", " + chooseShownRow(0), 1},
+        {"the wheel beside the list does nothing", wheel(100, 250, 4) + ", " + chooseShownRow(0), 1},
+        // The thumb (182 to 259) taken at y 200 and moved 79 down: half its
+        // travel of 158, so rows 10 to 19.
+        {"thumb dragged half way",
+         pointer("press", 631, 200) + ", " + pointer("motion", 631, 279) + ", " + pointer("release", 631, 279) + ", " +
+             chooseShownRow(0),
+         11},
+        {"thumb dragged past the bottom",
+         pointer("press", 631, 200) + ", " + pointer("motion", 631, 590) + ", " + pointer("release", 631, 590) + ", " +
+             chooseShownRow(0),
+         21},
+        {"the track below the thumb pages down", click(631, 400) + ", " + chooseShownRow(0), 11},
+        // Down from row 1 to row 13: the list follows to rows 4 to 13.
+        {"keys move the choice out of view", repeated(key("Down"), 12) + ", " + chooseShownRow(9), 14},
+        {"a key brings the choice back after the wheel",
+         wheel(300, 250, 6) + ", " + key("Up") + ", " + chooseShownRow(0), 1},
+        {"End shows the last rows", key("End") + ", " + chooseShownRow(0), 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectAnswer("clip:", "clip: " + std::to_string(c.clip), {open + ", " + c.events});
+    }
+}
+
+// The scroll bar shows where the list stands: after two notches (rows 6 to
+// 15) its thumb runs from 182 + 158 * 6 / 20 = 229 to 306 on its track.
+TEST_F(LongLists, TheScrollBarShowsWhereTheListStands) {
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/scrolled.png\"}";
+    ProgramRun run = inWindow(key("l") + ", " + wheel(300, 250, 2) + ", " + shot + ", " + ESCAPE);
+    ASSERT_EQ(run.status, 0) << run.output;
+    cv::Mat image = cv::imread(home + "/scrolled.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const cv::Vec3b thumb(0x94, 0x87, 0x7D), track(0x3D, 0x36, 0x32);
+    for (int y : {229, 260, 306}) EXPECT_EQ(image.at<cv::Vec3b>(y, 631), thumb) << y;
+    for (int y : {185, 227, 308, 415}) EXPECT_EQ(image.at<cv::Vec3b>(y, 631), track) << y;
+}
+
+// Every list panel scrolls alike: the file requester's archives (the same
+// list as the clips' at the same place) after two notches show the seventh
+// first.
+TEST_F(LongLists, TheArchiveNamesScrollAsTheClipsDo) {
+    const std::string folder = home + "/programs/vornimate4/archives/comp/";
+    makeFolders(folder);
+    for (int i = 1; i <= 30; ++i) {
+        char base[16];
+        std::snprintf(base, sizeof base, "a%06d", i);
+        writeFile(folder + base + ".voc", "");
+    }
+    expectAnswer("file:", "file: 0 cancelled 0 name HOME/programs/vornimate4/archives/comp/a000007",
+                 {key("f") + ", " + wheel(300, 250, 2) + ", " + chooseShownRow(0)});
+}
+
 // The picture requester (640 x 288 at 80, 156; its list's rows 22 high from
 // y 186) starts in the home folder and offers folders and pictures only.
 TEST_F(RequesterWindows, PictureByPointerByKeysAndByScriptAgree) {
