@@ -509,6 +509,9 @@ uint64_t hsGuiVersion();
 // hsDrawGui: a status line at the bottom of the screen ("" none), and a
 // list of shortcuts (key, what it does; empty none).
 void hsSetStatusLine(const std::string& text);
+// What the status line shows: the window's own texts and the host's notices
+// (a text field refusing what goes past its length).
+std::string hsStatusLine();
 void hsShowShortcutList(const std::vector<std::pair<std::string, std::string>>& rows);
 bool hsShortcutListShown();
 // The help text of the gadget at (x, y) of the newest window: the string of

@@ -39,6 +39,9 @@ MsgQ* newQueue(int maxMessages, int maxLength);
 void deleteQueue(MsgQ* queue);
 int takeMessage(MsgQ* queue, void* out, int room);
 
+// The room at the slider's right end for its value text: the caption width
+// its gadget extension gave, else a third of the slider (at most 96).
+int sliderValueWidth(const GuiElementRec& slider);
 // The slider's track, in screen x: where the knob can stand.
 void sliderTrack(const GuiElementRec& slider, int* x0, int* x1);
 // Where an open popup's entries start (screen y): below the popup, or above

@@ -10,9 +10,7 @@ namespace {
 constexpr int BAR_WIDTH = 12;
 constexpr int MIN_THUMB = 16;
 
-int lastTop(const GuiElementRec& list) {
-    return std::max(0, int(list.rows.size()) - listVisibleRows(list));
-}
+int lastTop(const GuiElementRec& list) { return std::max(0, int(list.rows.size()) - listVisibleRows(list)); }
 
 }  // namespace
 

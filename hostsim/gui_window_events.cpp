@@ -37,11 +37,14 @@ void resetWindowInteractionLocked() {
 
 // ---- Slider layout, shared with the drawing ----
 
+int sliderValueWidth(const GuiElementRec& slider) {
+    return slider.valueWidth > 0 ? slider.valueWidth : std::min(slider.g.rect.width / 3, 96);
+}
+
 void sliderTrack(const GuiElementRec& slider, int* x0, int* x1) {
     const HsRect& r = slider.g.rect;
-    int valueWidth = std::min(r.width / 3, 96);
     *x0 = r.x + 6;
-    *x1 = std::max(*x0, r.x + r.width - valueWidth - 6);
+    *x1 = std::max(*x0, r.x + r.width - sliderValueWidth(slider) - 6);
 }
 
 int popupEntriesTop(const GuiElementRec& popup) {
@@ -136,8 +139,22 @@ GuiElementRec* listAt(GuiPanel* window, int x, int y) {
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
+// The status line's word that the field holds no more, shown while typing
+// goes past its length and taken away by the next edit.
+void showFieldLimit(const GuiElementRec& field, bool show) {
+    GuiState& s = guiState();
+    if (show) {
+        s.statusLine = utf8ToUtf16("This text holds at most " + std::to_string(field.g.maximum) + " characters");
+    } else if (s.fieldLimitShown) {
+        s.statusLine.clear();
+    }
+    s.fieldLimitShown = show;
+    noteGuiChange();
+}
+
 // Typing into the host's text field being edited: inserts at the cursor up
-// to the field's length limit (never half a surrogate pair).
+// to the field's length limit (never half a surrogate pair); what goes past
+// it is refused with a word in the status line.
 void typeIntoField(GuiElementRec& field, const std::u16string& typed, std::vector<GuiMessage>* out) {
     GuiState& s = guiState();
     size_t at = std::min(s.textCursor, field.text16.size());
@@ -147,6 +164,7 @@ void typeIntoField(GuiElementRec& field, const std::u16string& typed, std::vecto
                                         : typed.size();
     size_t count = std::min(room, typed.size());
     if (count > 0 && count < typed.size() && isHighSurrogate(typed[count - 1])) --count;
+    showFieldLimit(field, count < typed.size());
     if (count == 0) return;
     field.text16.insert(at, typed, 0, count);
     s.textCursor = at + count;
@@ -188,6 +206,7 @@ bool editFieldKey(GuiElementRec& field, uint32_t key, std::vector<GuiMessage>* o
     if (changed) {
         field.g.text = utf16ToUtf8(t.c_str());
         out->push_back(gadgetMessage(field.g.id, 0, 0));
+        showFieldLimit(field, false);
     }
     noteGuiChange();
     return true;

@@ -50,7 +50,6 @@ struct Window {
     bool waiting = false;  // the first test event is a pause or a wait, begun at waitStart
     uint32_t waitStart = 0;
     std::string failure;     // a wait whose limit ran out, as said to the user
-    std::string statusText;  // what the window last put into the status line
     WindowEnding ending = WindowEnding::ByTheEditor;
     bool relative = false;
     // Help for a person: the pointer's rest shows the gadget's help text;
@@ -124,7 +123,6 @@ int64_t newestProjectSave() {
 
 void showStatusLine(const std::string& text) {
     hsSetStatusLine(text);
-    w.statusText = text;
 }
 
 // The status line's texts: "saved" for a while after a save, else the help
@@ -274,7 +272,7 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
 // wait counts, or the status line showing its text.
 bool awaitedHasCome(const TestEvent& e) {
     if (e.kind == TestEvent::PreviewEnd) return hsPreviews().size() >= e.previews;
-    return e.kind == TestEvent::StatusLine && w.statusText == e.text;
+    return e.kind == TestEvent::StatusLine && hsStatusLine() == e.text;
 }
 
 std::string waitFailure(const TestEvent& e) {

@@ -38,6 +38,7 @@ void closeHostPanel(HostPanel& panel) {
         GuiState& s = guiState();
         if (GuiElementRec* field = liveElement(s.textField))
             if (windowOf(field->panel) == panel.window) s.textField = 0;
+        if (s.fieldLimitShown) s.statusLine.clear(), s.fieldLimitShown = false;  // the field's word goes with it
         removePanelLocked(panel.window);
     }
     deleteQueue(panel.queue);

@@ -11,6 +11,7 @@
 
 #include "common/fixture.h"
 #include "common/program_run.h"
+#include "host/vg.h"
 
 namespace {
 
@@ -149,6 +150,49 @@ TEST_F(RequesterWindows, TextByPointerByKeysAndByScriptAgree) {
     EXPECT_GT(letters, 100) << "the sample's letters";
 }
 
+// A text longer than its field (the long entry: 520 x 24 at 140, 288,
+// the dialog's edge at 667) is cut at the field's frame, and the
+// field shifts it to keep its cursor in view: at the field's right end
+// (140 + 520 - 5) after typing, at its left (145) after Home.
+TEST_F(RequesterWindows, ALongTextStaysInItsFieldWithItsCursorInView) {
+    const std::string digits = "012345678901234567890123456789";
+    auto shot = [&](const char* name) { return R"({"event": "shot", "path": ")" + home + "/" + name + ".png\"}"; };
+    expectAnswer("text:", "text: 0 accepted 1 \"" + digits + digits + "\"",
+                 {key("g") + ", " + typed(digits) + ", " + typed(digits) + ", " + shot("typed") + ", " + key("Home") +
+                  ", " + shot("home") + ", " + RETURN});
+    const cv::Vec3b cursor(0xF7, 0xA3, 0x4F), panel(0x36, 0x2F, 0x2B);
+    auto light = [](cv::Vec3b p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    cv::Mat typedShot = cv::imread(home + "/typed.png", cv::IMREAD_COLOR),
+            homeShot = cv::imread(home + "/home.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(typedShot.empty());
+    ASSERT_FALSE(homeShot.empty());
+    EXPECT_EQ(typedShot.at<cv::Vec3b>(299, 655), cursor);
+    EXPECT_EQ(homeShot.at<cv::Vec3b>(299, 145), cursor);
+    for (const cv::Mat& image : {typedShot, homeShot}) {
+        int inside = 0;
+        for (int y = 288; y < 312; ++y) {
+            for (int x = 660; x < 667; ++x) EXPECT_EQ(image.at<cv::Vec3b>(y, x), panel) << x << ", " << y;
+            for (int x = 668; x < 800; ++x) EXPECT_FALSE(light(image.at<cv::Vec3b>(y, x))) << x << ", " << y;
+            for (int x = 146; x < 650; ++x) inside += light(image.at<cv::Vec3b>(y, x));
+        }
+        EXPECT_GT(inside, 200) << "the digits in the field";
+    }
+}
+
+// Typing past the call's limit (8, from "abc") is refused with a word in
+// the status line, which the next edit and the requester's end take away.
+TEST_F(RequesterWindows, TypingPastTheLimitIsRefusedAndSaysSo) {
+    auto statusLine = [](const std::string& text) {
+        return R"({"event": "wait", "for": "status line", "text": ")" + text + "\", \"ms\": 20000}";
+    };
+    const std::string full = statusLine("This text holds at most 8 characters");
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdefgh\"",
+                 {key("t") + ", " + typed("defghij") + ", " + full + ", " + RETURN + ", " + statusLine("")});
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdefgz\"",
+                 {key("t") + ", " + typed("defghij") + ", " + full + ", " + key("Backspace") + ", " + statusLine("") +
+                  ", " + typed("z") + ", " + RETURN});
+}
+
 // The clip requester (480 x 240 at 160, 180; its rows 22 high from y 182)
 // lists the project's clips with clip 2 preselected.
 TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
@@ -161,6 +205,24 @@ TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
     expectAnswer("clip:", "clip: 2", {"script:{\"key\": \"l\"}, {\"clip\": 2}", open + ", " + RETURN});
     expectAnswer("clip:", "clip: 0",
                  {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
+}
+
+// Each clip's row gives its trimmed length in frames: the second row (y 204
+// to 225) shows "second  (30 frames)" from x 238, as wide as that text.
+TEST_F(RequesterWindows, TheClipListCountsFrames) {
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/clips.png\"}";
+    ProgramRun run = inWindow(key("l") + ", " + shot + ", " + ESCAPE);
+    ASSERT_EQ(run.status, 0) << run.output;
+    cv::Mat image = cv::imread(home + "/clips.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    int right = 0;
+    for (int y = 204; y < 226; ++y)
+        for (int x = 238; x < 640; ++x) {
+            cv::Vec3b p = image.at<cv::Vec3b>(y, x);
+            if (p[0] > 160 && p[1] > 160 && p[2] > 160) right = std::max(right, x);
+        }
+    const int expected = 238 + vgTextLength(u"second  (30 frames)");
+    EXPECT_NEAR(right, expected, 3) << "the text ends where \"frames\" ends, 13 pixels past \"fields\"";
 }
 
 // A list longer than it shows: 30 clips ("c1" .. "c30", ids 1 to 30) in
