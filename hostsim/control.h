@@ -509,6 +509,9 @@ uint64_t hsGuiVersion();
 // hsDrawGui: a status line at the bottom of the screen ("" none), and a
 // list of shortcuts (key, what it does; empty none).
 void hsSetStatusLine(const std::string& text);
+// What the status line shows: the window's own texts and the host's notices
+// (a text field refusing what goes past its length).
+std::string hsStatusLine();
 void hsShowShortcutList(const std::vector<std::pair<std::string, std::string>>& rows);
 bool hsShortcutListShown();
 // The help text of the gadget at (x, y) of the newest window: the string of
@@ -523,9 +526,9 @@ bool hsTypingIntoHostField();
 // A desktop window's event in the host's screen pixels, and what the host
 // makes of it: the messages to post (and the gadgets' shown state updated).
 struct HsWindowEvent {
-    enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text } kind = Motion;
-    int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion)
-    int dx = 0, dy = 0;     // Motion: the relative movement
+    enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text, Wheel } kind = Motion;
+    int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion, Wheel)
+    int dx = 0, dy = 0;     // Motion: the relative movement; Wheel: dy notches, > 0 towards the user
     int button = 1;         // 1 left, 2 middle, 3 right
     uint32_t key = 0;       // host key code (a character or 0xE0xx) with modifier bits
     std::string text;       // Text: typed characters (UTF-8) for the host's text field being edited

@@ -100,6 +100,15 @@ void writtenPicture(Canvas& c, const GuiDecoration& d, int px, int py) {
     }
 }
 
+// The canvas cut at the inner sides of a gadget's frame, for a text that
+// may be wider than the gadget.
+Canvas insideFrame(const Canvas& c, const HsRect& r) {
+    Canvas inside = c;
+    inside.cx0 = std::max(c.cx0, r.x + 1);
+    inside.cx1 = std::min(c.cx1, r.x + r.width - 2);
+    return inside;
+}
+
 void caption(Canvas& c, const GuiElementRec& e) {
     if (e.g.label.empty()) return;
     std::u16string t = utf8ToUtf16(e.g.label);
@@ -150,7 +159,9 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         int knob = span > 0 ? t0 + int((long(e.g.value) - e.g.minimum) * (t1 - t0) / span) : t0;
         fill(c, t0, mid - 2, knob, mid + 1, e.g.enabled ? ACCENT : DIM_TEXT);
         fill(c, knob - 4, r.y + 3, knob + 4, y1 - 3, e.g.enabled ? LIGHT_EDGE : BUTTON_DISABLED);
-        text(c, t1 + 8, r.y, r.height, sliderValueText(e), ink);
+        Canvas valueBox = c;  // a value too wide is cut at the slider's end, not drawn under its neighbour
+        valueBox.cx1 = std::min(c.cx1, x1);
+        text(valueBox, t1 + 8, r.y, r.height, sliderValueText(e), ink);
         caption(c, e);
         break;
     }
@@ -180,23 +191,28 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         }
         break;
     }
-    case HsGadgetKind::StringGadget:
+    case HsGadgetKind::StringGadget: {
         fill(c, r.x, r.y, x1, y1, e.g.enabled ? FIELD : BUTTON_DISABLED);
         outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
-        text(c, r.x + 5, r.y, r.height, e.text16, ink);
-        if (e.g.id == guiState().textField) {
-            // The typing cursor of the host's text field being edited.
-            size_t at = std::min(guiState().textCursor, e.text16.size());
-            int cx = r.x + 5 + guiTextWidth(e.text16.substr(0, at), GUI_FONT_HEIGHT);
-            fill(c, cx, r.y + 3, cx, y1 - 3, ACCENT);
-        }
+        // The text is cut at the field's frame; the field being edited
+        // shifts it left as far as it takes to keep its cursor in view.
+        Canvas inside = insideFrame(c, r);
+        const bool edited = e.g.id == guiState().textField;
+        const size_t at = std::min(guiState().textCursor, e.text16.size());
+        const int cursor = edited ? guiTextWidth(e.text16.substr(0, at), GUI_FONT_HEIGHT) : 0;
+        const int shift = std::max(0, cursor - (r.width - 10));
+        text(inside, r.x + 5 - shift, r.y, r.height, e.text16, ink);
+        if (edited) fill(inside, r.x + 5 + cursor - shift, r.y + 3, r.x + 5 + cursor - shift, y1 - 3, ACCENT);
         caption(c, e);
         break;
-    case HsGadgetKind::TextGadget:
+    }
+    case HsGadgetKind::TextGadget: {
         if (!(e.g.flags & GUI_TEXT_READ_ONLY)) outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
-        text(c, r.x + 5, r.y, r.height, e.text16, ink);
+        Canvas inside = insideFrame(c, r);
+        text(inside, r.x + 5, r.y, r.height, e.text16, ink);
         caption(c, e);
         break;
+    }
     case HsGadgetKind::Bar: {
         fill(c, r.x, r.y, x1, y1, FIELD);
         outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
@@ -211,13 +227,22 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
     case HsGadgetKind::ListView: {
         fill(c, r.x, r.y, x1, y1, FIELD);
         outline(c, r.x, r.y, x1, y1, DARK_EDGE, LIGHT_EDGE);
-        int rowHeight = GUI_FONT_HEIGHT + 6;
-        for (size_t i = 0; i < e.rows.size(); ++i) {
-            int y = r.y + 2 + int(i) * rowHeight;
-            if (y + rowHeight > y1) break;
-            if (int(i) == e.g.value) fill(c, r.x + 2, y, x1 - 2, y + rowHeight - 1, PRESSED);
-            text(c, r.x + 6, y, rowHeight, e.rows[i].first, TEXT);
-            text(c, r.x + 6 + r.width * 15 / 100, y, rowHeight, e.rows[i].second, TEXT);
+        // The rows from the first one shown, beside the scroll bar when
+        // they do not all fit.
+        ListScrollBar bar;
+        const bool scrolls = listScrollBar(e, &bar);
+        Canvas rows = c;
+        rows.cx1 = std::min(c.cx1, scrolls ? bar.x0 - 2 : x1 - 2);
+        const int shown = std::min(listVisibleRows(e), int(e.rows.size()) - e.listTop);
+        for (int i = 0; i < shown; ++i) {
+            const int row = e.listTop + i, y = r.y + 2 + i * GUI_LIST_ROW_HEIGHT;
+            if (row == e.g.value) fill(rows, r.x + 2, y, x1 - 2, y + GUI_LIST_ROW_HEIGHT - 1, PRESSED);
+            text(rows, r.x + 6, y, GUI_LIST_ROW_HEIGHT, e.rows[size_t(row)].first, TEXT);
+            text(rows, r.x + 6 + r.width * 15 / 100, y, GUI_LIST_ROW_HEIGHT, e.rows[size_t(row)].second, TEXT);
+        }
+        if (scrolls) {
+            fill(c, bar.x0, bar.y0, bar.x1, bar.y1, BUTTON_DISABLED);
+            fill(c, bar.x0 + 1, bar.thumb0, bar.x1 - 1, bar.thumb1, LIGHT_EDGE);
         }
         break;
     }

@@ -39,6 +39,9 @@ MsgQ* newQueue(int maxMessages, int maxLength);
 void deleteQueue(MsgQ* queue);
 int takeMessage(MsgQ* queue, void* out, int room);
 
+// The room at the slider's right end for its value text: the caption width
+// its gadget extension gave, else a third of the slider (at most 96).
+int sliderValueWidth(const GuiElementRec& slider);
 // The slider's track, in screen x: where the knob can stand.
 void sliderTrack(const GuiElementRec& slider, int* x0, int* x1);
 // Where an open popup's entries start (screen y): below the popup, or above
@@ -46,3 +49,23 @@ void sliderTrack(const GuiElementRec& slider, int* x0, int* x1);
 int popupEntriesTop(const GuiElementRec& popup);
 // The text a slider shows for its value.
 std::u16string sliderValueText(const GuiElementRec& slider);
+
+// List views (gui_list_view.cpp): the rows shown from listTop, a scroll bar
+// at the right edge when they do not all fit. Callers hold the GUI lock.
+constexpr int GUI_LIST_ROW_HEIGHT = GUI_FONT_HEIGHT + 6;
+int listVisibleRows(const GuiElementRec& list);
+// The first row shown set to `top`, kept where the rows fill the list.
+void scrollListTo(GuiElementRec& list, int top);
+// Scrolls as little as it takes to show `row`.
+void scrollListToShow(GuiElementRec& list, int row);
+struct ListScrollBar {
+    int x0 = 0, x1 = 0;          // its column (screen x, inclusive)
+    int y0 = 0, y1 = 0;          // its track (screen y, inclusive)
+    int thumb0 = 0, thumb1 = 0;  // the thumb on the track
+};
+// False when every row fits (no bar).
+bool listScrollBar(const GuiElementRec& list, ListScrollBar* bar);
+// The first row shown for the thumb's top at screen y `thumbTop`.
+int listTopForThumb(const GuiElementRec& list, int thumbTop);
+// The row under screen y, -1 for none.
+int listRowAt(const GuiElementRec& list, int y);

@@ -66,6 +66,17 @@ bool isButton(const GuiElementRec& e) {
     return e.g.kind == HsGadgetKind::ImageButton || e.g.kind == HsGadgetKind::TextButton;
 }
 
+// A slider's value text wider than the room at its right end runs under
+// the gadget beside it: the caller sizes the slider (or gives the room in
+// its gadget extension) for the values it shows.
+void checkSliderValueFits(const GuiElementRec& e, const char* call) {
+    const std::u16string text = sliderValueText(e);
+    const int width = guiTextWidth(text, GUI_FONT_HEIGHT), room = sliderValueWidth(e) - 2;
+    if (width > room)
+        complain(std::string(call) + ": the slider's value \"" + utf16ToUtf8(text.c_str()) + "\" is " +
+                 std::to_string(width) + " pixels wide, the slider has room for " + std::to_string(room));
+}
+
 void clampSlider(GuiElementRec& e) {
     if (e.g.maximum < e.g.minimum) return;
     e.g.value = std::min(std::max(e.g.value, e.g.minimum), e.g.maximum);
@@ -355,6 +366,7 @@ uint32_t vgAddPopup(GuiPanel* panel, int x, int y, int width, int height, ListHe
     e->g.minimum = 0;
     e->g.maximum = int32_t(e->entries.size()) - 1;
     e->g.value = selected;
+    scrollListToShow(*e, selected);
     return e->g.id;
 }
 
@@ -368,11 +380,13 @@ uint32_t vgAddSlider(GuiPanel* panel, int x, int y, int width, int height, int32
     if (label) e->g.label = utf16ToUtf8(label);
     e->format16 = copyText(valueFormat, 64);
     e->display = extension ? extension->display : nullptr;
+    e->valueWidth = extension ? extension->captionWidth : 0;
     e->g.valueShownAsTime = e->display == vgSliderCallbackFramesTime;
     e->g.minimum = minimum;
     e->g.maximum = maximum;
     e->g.value = value;
     clampSlider(*e);
+    checkSliderValueFits(*e, "vgAddSlider");
     return e->g.id;
 }
 
@@ -459,6 +473,7 @@ uint32_t vgAddListview(GuiPanel* panel, int x, int y, int width, int height, Lis
     e->g.minimum = 0;
     e->g.maximum = int32_t(e->rows.size()) - 1;
     e->g.value = selected;
+    scrollListToShow(*e, selected);
     return e->g.id;
 }
 
@@ -553,7 +568,10 @@ int vgChangeElement(GuiPanel* panel, uint32_t element, uint32_t attribute, uintp
         if ((done = kind == HsGadgetKind::Bar)) e->g.value = number;
         break;
     case GUI_ATTR_LIST_SELECTION:
-        if ((done = kind == HsGadgetKind::ListView)) e->g.value = number;
+        if ((done = kind == HsGadgetKind::ListView)) {
+            e->g.value = number;
+            scrollListToShow(*e, number);
+        }
         break;
     case GUI_ATTR_POPUP_INDEX:
         if ((done = kind == HsGadgetKind::Popup)) e->g.value = number;
@@ -567,6 +585,7 @@ int vgChangeElement(GuiPanel* panel, uint32_t element, uint32_t attribute, uintp
             if (attribute == GUI_ATTR_SLIDER_MAX) e->g.maximum = number;
             if (attribute == GUI_ATTR_SLIDER_VALUE) e->g.value = number;
             clampSlider(*e);
+            checkSliderValueFits(*e, "vgChangeElement");
         }
         break;
     case GUI_ATTR_STRING_TEXT:

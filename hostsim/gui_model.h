@@ -29,6 +29,7 @@ struct GuiElementRec {
     std::u16string text16;      // the text as given, for drawing
     std::u16string format16;    // slider value format
     GuiValueDisplay display = nullptr;
+    int valueWidth = 0;                 // sliders: the room the caller gave for the value text, 0 the host's own
     ResStrings* helpStrings = nullptr;  // the catalog of its help text
     std::vector<uint32_t> picture;  // image buttons: 0xAARRGGBB
     int pictureWidth = 0, pictureHeight = 0;
@@ -41,6 +42,7 @@ struct GuiElementRec {
     };
     std::vector<Entry> entries;                                 // popup entries
     std::vector<std::pair<std::u16string, std::u16string>> rows;  // list view rows
+    int listTop = 0;                                              // list views: the first row shown
 };
 
 struct GuiPanel {
@@ -83,6 +85,7 @@ struct GuiState {
     uint32_t textField = 0;
     size_t textCursor = 0;
     bool textFieldArrows = true;
+    bool fieldLimitShown = false;  // the status line says how many characters the field holds
     std::map<uint32_t, GuiMeter> meters;
     uint32_t nextMeter = 1;
     std::vector<HsMeter> closedMeters;

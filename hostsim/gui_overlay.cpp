@@ -82,6 +82,11 @@ void hsSetStatusLine(const std::string& text) {
     noteGuiChange();
 }
 
+std::string hsStatusLine() {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    return utf16ToUtf8(guiState().statusLine.c_str());
+}
+
 void hsShowShortcutList(const std::vector<std::pair<std::string, std::string>>& rows) {
     std::lock_guard<std::mutex> lock(guiMutex());
     auto& shown = guiState().shortcutRows;

@@ -18,6 +18,8 @@ namespace {
 // The window interaction in progress (desktop window).
 uint32_t draggedSlider = 0;
 int32_t draggedSliderStart = 0;
+uint32_t draggedListBar = 0;  // a list whose scroll bar's thumb the pointer holds
+int listBarGrab = 0;          // where on the thumb it holds it (pixels from its top)
 int32_t virtualSliderStart = 0;
 bool virtualSliderStarted = false;
 
@@ -27,6 +29,7 @@ namespace gui_input {
 
 void resetWindowInteractionLocked() {
     draggedSlider = 0;
+    draggedListBar = 0;
     virtualSliderStarted = false;
 }
 
@@ -34,11 +37,14 @@ void resetWindowInteractionLocked() {
 
 // ---- Slider layout, shared with the drawing ----
 
+int sliderValueWidth(const GuiElementRec& slider) {
+    return slider.valueWidth > 0 ? slider.valueWidth : std::min(slider.g.rect.width / 3, 96);
+}
+
 void sliderTrack(const GuiElementRec& slider, int* x0, int* x1) {
     const HsRect& r = slider.g.rect;
-    int valueWidth = std::min(r.width / 3, 96);
     *x0 = r.x + 6;
-    *x1 = std::max(*x0, r.x + r.width - valueWidth - 6);
+    *x1 = std::max(*x0, r.x + r.width - sliderValueWidth(slider) - 6);
 }
 
 int popupEntriesTop(const GuiElementRec& popup) {
@@ -106,11 +112,49 @@ int popupEntryAt(const GuiElementRec& e, int x, int y) {
     return index < int(e.entries.size()) ? index : -1;
 }
 
+// A press on a list: on its scroll bar it takes the thumb or pages, on a
+// row it chooses the row.
+void pressList(GuiElementRec& list, int x, int y, std::vector<GuiMessage>* out) {
+    ListScrollBar bar;
+    if (listScrollBar(list, &bar) && x >= bar.x0) {
+        const int page = listVisibleRows(list);
+        if (y < bar.thumb0) scrollListTo(list, list.listTop - page);
+        else if (y > bar.thumb1) scrollListTo(list, list.listTop + page);
+        else draggedListBar = list.g.id, listBarGrab = y - bar.thumb0;
+        return;
+    }
+    std::string ignored;
+    int row = listRowAt(list, y);
+    if (row >= 0) chooseLocked(list, row, out, &ignored);
+}
+
+// The list under the pointer in the window, null for none.
+GuiElementRec* listAt(GuiPanel* window, int x, int y) {
+    GuiElementRec* hit = nullptr;
+    for (GuiElementRec* e : elementsOf(window))
+        if (e->g.kind == HsGadgetKind::ListView && contains(e->g.rect, x, y)) hit = e;
+    return hit;
+}
+
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
+// The status line's word that the field holds no more, shown while typing
+// goes past its length and taken away by the next edit.
+void showFieldLimit(const GuiElementRec& field, bool show) {
+    GuiState& s = guiState();
+    if (show) {
+        s.statusLine = utf8ToUtf16("This text holds at most " + std::to_string(field.g.maximum) + " characters");
+    } else if (s.fieldLimitShown) {
+        s.statusLine.clear();
+    }
+    s.fieldLimitShown = show;
+    noteGuiChange();
+}
+
 // Typing into the host's text field being edited: inserts at the cursor up
-// to the field's length limit (never half a surrogate pair).
+// to the field's length limit (never half a surrogate pair); what goes past
+// it is refused with a word in the status line.
 void typeIntoField(GuiElementRec& field, const std::u16string& typed, std::vector<GuiMessage>* out) {
     GuiState& s = guiState();
     size_t at = std::min(s.textCursor, field.text16.size());
@@ -120,6 +164,7 @@ void typeIntoField(GuiElementRec& field, const std::u16string& typed, std::vecto
                                         : typed.size();
     size_t count = std::min(room, typed.size());
     if (count > 0 && count < typed.size() && isHighSurrogate(typed[count - 1])) --count;
+    showFieldLimit(field, count < typed.size());
     if (count == 0) return;
     field.text16.insert(at, typed, 0, count);
     s.textCursor = at + count;
@@ -161,6 +206,7 @@ bool editFieldKey(GuiElementRec& field, uint32_t key, std::vector<GuiMessage>* o
     if (changed) {
         field.g.text = utf16ToUtf8(t.c_str());
         out->push_back(gadgetMessage(field.g.id, 0, 0));
+        showFieldLimit(field, false);
     }
     noteGuiChange();
     return true;
@@ -206,6 +252,8 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
                 out.push_back(gadgetMessage(virtualSlider->g.id, GUI_SLIDER_MOVE, v));
                 noteGuiChange();
             }
+        } else if (GuiElementRec* list = liveElement(draggedListBar)) {
+            scrollListTo(*list, listTopForThumb(*list, event.y - listBarGrab));
         } else if (dragged) {
             int32_t v = sliderValueAt(*dragged, event.x);
             if (v != dragged->g.value) {
@@ -259,8 +307,7 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
                 s.openPopup = hit->g.id;
                 noteGuiChange();
             } else if (hit->g.kind == HsGadgetKind::ListView) {
-                int row = (event.y - hit->g.rect.y - 2) / (GUI_FONT_HEIGHT + 6);
-                if (row >= 0 && row < int(hit->rows.size())) chooseLocked(*hit, row, &out, &ignored);
+                pressList(*hit, event.x, event.y, &out);
             } else {
                 pressLocked(*hit, &out, &ignored);
             }
@@ -270,7 +317,13 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
             out.push_back(buttonMessage(event.button, event.x, event.y));
         break;
     }
+    case HsWindowEvent::Wheel:
+        // Three rows a notch, for the list under the pointer.
+        if (GuiElementRec* list = window && !s.virtualPointer ? listAt(window, event.x, event.y) : nullptr)
+            scrollListTo(*list, list->listTop + 3 * event.dy);
+        break;
     case HsWindowEvent::ButtonUp:
+        draggedListBar = 0;
         if (dragged) {
             out.push_back(gadgetMessage(dragged->g.id, GUI_SLIDER_RELEASE, dragged->g.value));
             draggedSlider = 0;

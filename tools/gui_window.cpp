@@ -51,7 +51,6 @@ struct Window {
     bool waiting = false;  // the first test event is a pause or a wait, begun at waitStart
     uint32_t waitStart = 0;
     std::string failure;     // a wait whose limit ran out, as said to the user
-    std::string statusText;  // what the window last put into the status line
     WindowEnding ending = WindowEnding::ByTheEditor;
     bool relative = false;
     // Help for a person: the pointer's rest shows the gadget's help text;
@@ -125,7 +124,6 @@ int64_t newestProjectSave() {
 
 void showStatusLine(const std::string& text) {
     hsSetStatusLine(text);
-    w.statusText = text;
 }
 
 // The status line's texts: "saved" for a while after a save, else the help
@@ -251,6 +249,12 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
         out->dx = e.motion.xrel;
         out->dy = e.motion.yrel;
         return true;
+    case SDL_MOUSEWHEEL:
+        // At the host's pointer; SDL counts a notch away from the user as up.
+        out->kind = HsWindowEvent::Wheel;
+        hsPointer(&out->x, &out->y);
+        out->dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y;
+        return out->dy != 0;
     case SDL_TEXTINPUT:
         out->kind = HsWindowEvent::Text;
         out->text = e.text.text;
@@ -269,7 +273,7 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
 // wait counts, or the status line showing its text.
 bool awaitedHasCome(const TestEvent& e) {
     if (e.kind == TestEvent::PreviewEnd) return hsPreviews().size() >= e.previews;
-    return e.kind == TestEvent::StatusLine && w.statusText == e.text;
+    return e.kind == TestEvent::StatusLine && hsStatusLine() == e.text;
 }
 
 std::string waitFailure(const TestEvent& e) {
@@ -440,6 +444,27 @@ bool readEvents(const std::string& path, std::string* error) {
             e.button.windowID = SDL_GetWindowID(w.window);
             push();
             e.type = SDL_MOUSEBUTTONUP;
+            push();
+        } else if (kind == "press" || kind == "release") {
+            // One half of a click, for a drag between them.
+            e.type = kind == "press" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.windowID = SDL_GetWindowID(w.window);
+            push();
+        } else if (kind == "wheel") {
+            // The pointer moves to (x, y), then the wheel turns "dy" notches
+            // (> 0 towards the user, which scrolls a list down).
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.windowID = SDL_GetWindowID(w.window);
+            push();
+            SDL_zero(e);
+            e.type = SDL_MOUSEWHEEL;
+            e.wheel.y = -item.value("dy", 0);
+            e.wheel.windowID = SDL_GetWindowID(w.window);
             push();
         } else if (kind == "key") {
             e.type = SDL_KEYDOWN;

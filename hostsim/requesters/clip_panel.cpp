@@ -16,7 +16,8 @@ bool askClipInWindow(const HsClipQuestion& question, HsClipAnswer* answer) {
         for (const HostClip& clip : hostProject().clips) {
             if (clip.id == question.preselected) list.selected = int(ids.size());
             ids.push_back(clip.id);
-            rows.emplace_back(std::to_string(clip.id), clip.name + "  (" + std::to_string(clip.trimmedLength) + " fields)");
+            rows.emplace_back(std::to_string(clip.id),
+                              clip.name + "  (" + std::to_string(clip.trimmedLength) + " frames)");
         }
     }
     const int row = panelRowHeight();

@@ -1,7 +1,8 @@
-// The colour requester's panel: a swatch, R G B sliders and a hex entry,
+// The colour requester's panel: a swatch, R G B A sliders and a hex entry,
 // starting from the colour it was given. Up and Down pick a slider, Left
 // and Right (Page Up and Page Down by 16) change it; typing edits the hex
-// entry, which the sliders follow once it holds a whole colour.
+// entry, which the sliders follow once it holds a whole colour: six digits
+// keep the alpha the A slider shows, eight set it.
 #include <cstdio>
 
 #include "host/vg.h"
@@ -18,42 +19,46 @@ std::string hexOf(uint32_t rgba) {
     return text;
 }
 
-// "#rrggbb" or "#rrggbbaa" (the '#' may be left out).
-bool parseHex(std::string text, uint32_t* rgba) {
+// "#rrggbb" (with the alpha of `current`) or "#rrggbbaa"; the '#' may be
+// left out.
+bool parseHex(std::string text, uint32_t current, uint32_t* rgba) {
     if (!text.empty() && text[0] == '#') text.erase(0, 1);
     if (text.size() != 6 && text.size() != 8) return false;
     for (char c : text)
         if (!std::isxdigit(uint8_t(c))) return false;
     uint32_t v = uint32_t(std::stoul(text, nullptr, 16));
-    *rgba = text.size() == 6 ? v << 8 | 0xFF : v;
+    *rgba = text.size() == 6 ? v << 8 | (current & 0xFF) : v;
     return true;
 }
 
 }  // namespace
 
 bool pickColourInWindow(const std::string& title, uint32_t* rgba) {
-    const int row = panelRowHeight(), gap = 6;
-    HostPanel panel = openHostPanel(420, 4 * (row + gap), title);
-    const char* names[3] = {"R", "G", "B"};
-    uint32_t sliders[3];
-    for (int i = 0; i < 3; ++i)
-        sliders[i] = panelSlider(panel, 130, i * (row + gap), 290, row, names[i], 0, 255,
-                                 int32_t(*rgba >> (24 - 8 * i) & 0xFF));
-    panelLabel(panel, 84, 3 * (row + gap), 40, row, "Hex");
-    uint32_t hex = panelField(panel, 130, 3 * (row + gap), 130, row, hexOf(*rgba), 9, false);
+    const int row = panelRowHeight(), gap = 6, sliderCount = 4;
+    HostPanel panel = openHostPanel(420, (sliderCount + 1) * (row + gap), title);
+    const char* names[sliderCount] = {"R", "G", "B", "A"};
+    // The channel of slider i: R in the top byte, A in the lowest.
+    auto channel = [](uint32_t colour, int i) { return int32_t(colour >> (24 - 8 * i) & 0xFF); };
+    uint32_t sliders[sliderCount];
+    for (int i = 0; i < sliderCount; ++i)
+        sliders[i] = panelSlider(panel, 130, i * (row + gap), 290, row, names[i], 0, 255, channel(*rgba, i));
+    const int hexY = sliderCount * (row + gap);
+    panelLabel(panel, 84, hexY, 40, row, "Hex");
+    uint32_t hex = panelField(panel, 130, hexY, 130, row, hexOf(*rgba), 9, false);
     uint32_t colour = *rgba;
     int focus = 0;
     auto show = [&] {
-        showPanelColour(panel, 0, 0, 80, 3 * row + 2 * gap, colour >> 8);
-        for (int i = 0; i < 3; ++i) {
-            setElementValue(sliders[i], int32_t(colour >> (24 - 8 * i) & 0xFF));
+        showPanelColour(panel, 0, 0, 80, sliderCount * row + (sliderCount - 1) * gap, colour >> 8);
+        for (int i = 0; i < sliderCount; ++i) {
+            setElementValue(sliders[i], channel(colour, i));
             std::lock_guard<std::mutex> lock(guiMutex());
-            if (GuiElementRec* e = liveElement(sliders[i])) e->g.label = (i == focus ? "> " : "") + std::string(names[i]);
+            if (GuiElementRec* e = liveElement(sliders[i]))
+                e->g.label = (i == focus ? "> " : "") + std::string(names[i]);
         }
     };
     auto fromSliders = [&] {
-        uint32_t v = colour & 0xFF;
-        for (int i = 0; i < 3; ++i) v |= uint32_t(elementValue(sliders[i])) << (24 - 8 * i);
+        uint32_t v = 0;
+        for (int i = 0; i < sliderCount; ++i) v |= uint32_t(elementValue(sliders[i])) << (24 - 8 * i);
         colour = v;
         setElementText(hex, hexOf(colour));
     };
@@ -61,15 +66,15 @@ bool pickColourInWindow(const std::string& title, uint32_t* rgba) {
     bool accepted = runHostPanel(panel, [&](const GuiMessage& m) {
         if (m.type == GUI_MSG_GADGET && uint32_t(m.gadget.element) == hex) {
             uint32_t typed;
-            if (parseHex(elementText(hex), &typed)) colour = typed;
+            if (parseHex(elementText(hex), colour, &typed)) colour = typed;
         } else if (m.type == GUI_MSG_GADGET) {
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < sliderCount; ++i)
                 if (uint32_t(m.gadget.element) == sliders[i]) focus = i, fromSliders();
         }
         int step = 0;
         switch (pressedKey(m)) {
-        case GUI_KEY_UP: focus = (focus + 2) % 3; break;
-        case GUI_KEY_DOWN: focus = (focus + 1) % 3; break;
+        case GUI_KEY_UP: focus = (focus + sliderCount - 1) % sliderCount; break;
+        case GUI_KEY_DOWN: focus = (focus + 1) % sliderCount; break;
         case GUI_KEY_LEFT: step = -1; break;
         case GUI_KEY_RIGHT: step = 1; break;
         case GUI_KEY_PAGE_DOWN: step = -16; break;

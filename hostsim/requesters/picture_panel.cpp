@@ -115,7 +115,6 @@ bool askPictureInWindow(const HsPictureQuestion& question, HsPictureAnswer* answ
         entries = listFolder(home + folder, videos, folder.empty());
         list.rows.clear();
         list.selected = 0;
-        list.top = 0;
         list.clicked = -1;
         for (size_t i = 0; i < entries.size(); ++i) {
             list.rows.emplace_back(entries[i].folder ? "folder" : "", entries[i].name);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int BUTTON_WIDTH = 96;
 constexpr int MARGIN = 8;
-constexpr int LIST_ROW_HEIGHT = GUI_FONT_HEIGHT + 6;  // as the list gadget draws its rows
 
 }  // namespace
 
@@ -39,6 +38,7 @@ void closeHostPanel(HostPanel& panel) {
         GuiState& s = guiState();
         if (GuiElementRec* field = liveElement(s.textField))
             if (windowOf(field->panel) == panel.window) s.textField = 0;
+        if (s.fieldLimitShown) s.statusLine.clear(), s.fieldLimitShown = false;  // the field's word goes with it
         removePanelLocked(panel.window);
     }
     deleteQueue(panel.queue);
@@ -169,28 +169,24 @@ PanelList panelList(HostPanel& panel, int x, int y, int width, int height) {
     std::lock_guard<std::mutex> lock(guiMutex());
     GuiElementRec* e = newHostElementLocked(panel.window, HsGadgetKind::ListView, x, y, width, height);
     list.id = e->g.id;
-    list.visible = std::max(1, (height - 4) / LIST_ROW_HEIGHT);
+    list.visible = listVisibleRows(*e);
     return list;
 }
 
 void showList(PanelList& list) {
     int count = int(list.rows.size());
     list.selected = count == 0 ? 0 : std::min(std::max(list.selected, list.selected == -1 ? -1 : 0), count - 1);
-    if (list.selected >= 0 && list.selected < list.top) list.top = list.selected;
-    if (list.selected >= list.top + list.visible) list.top = list.selected - list.visible + 1;
-    list.top = std::max(0, std::min(list.top, count - list.visible));
     std::lock_guard<std::mutex> lock(guiMutex());
     GuiElementRec* e = liveElement(list.id);
     if (!e) return;
+    e->g.rows = list.rows;
     e->rows.clear();
-    e->g.rows.clear();
-    for (int i = list.top; i < std::min(count, list.top + list.visible); ++i) {
-        e->g.rows.push_back(list.rows[size_t(i)]);
-        e->rows.emplace_back(utf8ToUtf16(list.rows[size_t(i)].first), utf8ToUtf16(list.rows[size_t(i)].second));
-    }
+    for (const auto& row : list.rows) e->rows.emplace_back(utf8ToUtf16(row.first), utf8ToUtf16(row.second));
     e->g.minimum = 0;
-    e->g.maximum = int32_t(e->rows.size()) - 1;
-    e->g.value = count == 0 || list.selected < 0 ? -1 : list.selected - list.top;
+    e->g.maximum = count - 1;
+    e->g.value = count == 0 || list.selected < 0 ? -1 : list.selected;
+    scrollListToShow(*e, e->g.value);
+    scrollListTo(*e, e->listTop);  // fewer rows than before may leave it past the end
     noteGuiChange();
 }
 
@@ -198,7 +194,7 @@ int listMessage(PanelList& list, const GuiMessage& message) {
     int count = int(list.rows.size());
     if (count == 0) return 0;
     if (message.type == GUI_MSG_GADGET && uint32_t(message.gadget.element) == list.id) {
-        int row = list.top + message.gadget.value;
+        int row = message.gadget.value;
         bool again = row == list.clicked;
         list.selected = list.clicked = row;
         showList(list);

@@ -48,17 +48,17 @@ void setElementValue(uint32_t id, int32_t value);
 std::string elementText(uint32_t id);
 void setElementText(uint32_t id, const std::string& text);
 
-// A list that scrolls: the list gadget shows `visible` rows from `top`.
+// A list that scrolls: the list gadget shows `visible` of its rows at a
+// time, and the wheel and its scroll bar scroll it.
 struct PanelList {
     uint32_t id = 0;
     int visible = 1;
-    int top = 0;
     int selected = 0;
     int clicked = -1;  // the row the last click picked, -1 after keys
     std::vector<std::pair<std::string, std::string>> rows;
 };
 PanelList panelList(HostPanel& panel, int x, int y, int width, int height);
-// Shows the rows from `top`, with the selection kept in view (-1: none).
+// Shows the rows with the selection (-1: none), scrolled so that it is in view.
 void showList(PanelList& list);
 // What a message does to the list: 0 nothing, 1 the selection moved (a
 // click or an arrow key), 2 the selected row was picked (clicked twice).

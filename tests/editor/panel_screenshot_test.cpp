@@ -65,4 +65,43 @@ TEST_F(PanelScreenshot, EveryTabIsDrawn) {
     }
 }
 
+// In time mode the frame slider shows the frame's whole time code at its
+// right end, in the room the layout gives it before the first-keyframe
+// button: its letters span the time text's width and stop at the slider's
+// end, and none stand between the slider and the button.
+TEST_F(PanelScreenshot, TheTimeCodeFitsBesideTheFirstKeyframeButton) {
+    hsFillScreen(0xFF203040u);
+    Scene s;
+    s.mode = MODE_TIME;
+    s.keyframe = 1;  // timed, at frame 40
+    apply(s);
+    ASSERT_EQ(build(), 0);
+    HsGadget slider, button;
+    ASSERT_TRUE(hsGadgetById(editorPanels.frameSlider, &slider));
+    ASSERT_TRUE(hsGadgetById(editorPanels.firstKeyframeButton, &button));
+    ASSERT_EQ(slider.value, 40);
+    ASSERT_GT(button.rect.x, slider.rect.x + slider.rect.width - 1);
+    char16_t time[32] = {};
+    vgSliderCallbackFramesTime(40, time);
+    const int timeWidth = vgTextLength(time);
+    const std::string path = homePath("time_mode.png");
+    ASSERT_TRUE(hsSaveGuiScreenshot(path));
+    cv::Mat shot = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_FALSE(shot.empty());
+    // Letters: the light pixels right of the knob (at 40 of 99, in the
+    // track's left half) up to the button's middle.
+    int first = -1, last = -1;
+    for (int x = slider.rect.x + slider.rect.width / 2; x < button.rect.x + button.rect.width / 2; ++x)
+        for (int y = slider.rect.y; y < slider.rect.y + slider.rect.height; ++y) {
+            const cv::Vec3b p = shot.at<cv::Vec3b>(y, x);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+    ASSERT_GE(first, 0) << "no time code drawn";
+    EXPECT_LT(last, slider.rect.x + slider.rect.width) << "a letter under the button";
+    EXPECT_NEAR(last - first + 1, timeWidth, 3) << "the whole time text";
+}
+
 }  // namespace

@@ -282,6 +282,45 @@ TEST_F(GuiModel, SlidersKeepRangesAndShowTheirValue) {
     EXPECT_EQ(read, -5);
 }
 
+// A slider's value text stands at its right end, in the room its gadget
+// extension's caption width gives (else a third of the slider, at most 96
+// pixels), 2 pixels less the gap before it; a text wider than that is a
+// misuse, when the slider is made and when its value changes.
+TEST_F(GuiModel, ASliderValueWiderThanItsRoomIsAMisuse) {
+    const int timeWidth = vgTextLength(u"00:00:00:00");
+    ASSERT_GT(timeWidth, 94) << "wider than the room a slider of 300 gives of its own";
+    struct Case {
+        const char* what;
+        int width, captionWidth;
+        bool timed;
+        int32_t value, changedTo;
+        size_t complaints;
+    } cases[] = {
+        // complaints: one for the slider made, one for its value changed
+        {"a time text in the room the plug-in gave", 300, timeWidth + 14, true, 0, 40, 0},
+        {"a time text in its own width leaves no gap", 300, timeWidth, true, 0, 0, 2},
+        {"a time text in the host's room of 94", 300, 0, true, 0, 0, 2},
+        {"a short number in a narrow slider", 60, 0, false, 5, 5, 0},
+        {"a long number in a narrow slider", 60, 0, false, 1000, 1000, 2},
+        {"a value changed to one that does not fit", 150, 0, false, 5, 100000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = hsGuiMisuse().size();
+        GadgetExtension* ext = vgAllocGadExt();
+        ext->display = c.timed ? vgSliderCallbackFramesTime : nullptr;
+        ext->captionWidth = int16_t(c.captionWidth);
+        uint32_t slider = vgAddSlider(panel, 0, 0, c.width, 24, 0, 1000000, c.value, nullptr, u"%ld", 0x130000, ext);
+        vgFreeGadExt(ext);
+        vgChangeElement(panel, slider, GUI_ATTR_SLIDER_VALUE, uintptr_t(c.changedTo), 1);
+        const std::vector<std::string> misuse = hsGuiMisuse();
+        ASSERT_EQ(misuse.size(), before + c.complaints);
+        if (c.complaints) {
+            EXPECT_NE(misuse.back().find("the slider's value"), std::string::npos) << misuse.back();
+        }
+    }
+}
+
 TEST_F(GuiModel, TimeTextsOfFrames) {
     struct Case {
         int32_t frames;
@@ -446,6 +485,33 @@ TEST_F(GuiModel, ScreenshotsDrawThePanelsOverTheScreenMemory) {
     shot = cv::imread(path, cv::IMREAD_COLOR);
     EXPECT_EQ(rgb(100 + 10 + 3, 50 + 10 + 3), 0x434A55u) << "not pressed";
     EXPECT_EQ(hsScreenPixel(113, 63), 0xFF204060u) << "the screen memory itself is untouched";
+}
+
+// A text wider than its text or string gadget is cut at the gadget's
+// frame: nothing of it shows beside the gadget (where the plug-in puts its
+// next gadget).
+TEST_F(GuiModel, TextsAreCutAtTheirGadgetsFrame) {
+    hsFillScreen(0xFF000000u);
+    const char16_t* longText = u"A text far longer than the box it is shown in";
+    vgAddStringGadget(panel, 10, 10, 120, 24, longText, 200, 0, nullptr);
+    vgAddTextGadget(panel, 10, 50, 120, 24, longText, 0, nullptr);
+    std::string path = home + "/texts.png";
+    ASSERT_TRUE(hsSaveScreenshot(path));
+    cv::Mat shot = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_FALSE(shot.empty());
+    auto light = [&](int x, int y) {
+        cv::Vec3b p = shot.at<cv::Vec3b>(y, x);
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    for (int top : {50 + 10, 50 + 50}) {
+        int inside = 0, beside = 0;
+        for (int y = top; y < top + 24; ++y) {
+            for (int x = 100 + 12; x < 100 + 128; ++x) inside += light(x, y);
+            for (int x = 100 + 130; x < 100 + 500; ++x) beside += light(x, y);
+        }
+        EXPECT_GT(inside, 50) << top;
+        EXPECT_EQ(beside, 0) << top;
+    }
 }
 
 TEST_F(GuiModel, LayoutMetrics) {

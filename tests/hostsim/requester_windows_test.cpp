@@ -11,6 +11,7 @@
 
 #include "common/fixture.h"
 #include "common/program_run.h"
+#include "host/vg.h"
 
 namespace {
 
@@ -70,22 +71,55 @@ std::string repeated(const std::string& event, int times) {
 // Dialogs stand centred on the 800 x 600 screen: content W x H starts at
 // ((800 - W) / 2, (600 - H - 64) / 2 + 32), OK and Cancel 8 below it.
 
-// The colour panel (420 x 120 of content at 190, 240): R G B sliders in rows
-// 30 apart with tracks from x 326 to 508, the hex entry below them.
+// The colour panel (420 x 150 of content at 190, 225): R G B A sliders in
+// rows 30 apart (centres at y 237, 267, 297, 327) with tracks from x 326 to
+// 508, the hex entry below them; OK at (340, 395).
 TEST_F(RequesterWindows, ColourByPointerByKeysAndByScriptAgree) {
     // The colour given is red; the choice is green.
     const std::string open = key("c");
     expectAnswer("colour:", "colour: 0 accepted 1 word 0x913622FF",
                  {"script:{\"key\": \"c\"}, {\"colour\": \"#00FF00\"}",
                   // Pointer: green's slider to its right end, red's to its left, OK.
-                  open + ", " + click(508, 282) + ", " + click(326, 252) + ", " + click(340, 380),
+                  open + ", " + click(508, 267) + ", " + click(326, 237) + ", " + click(340, 395),
                   // Keys: the hex entry typed over, Return.
                   open + ", " + repeated(key("Backspace"), 7) + ", " + typed("00ff00") + ", " + RETURN,
                   // Arrows: Down to green, Page Up to its top, Up to red, Page Down to 0.
                   open + ", " + key("Down") + ", " + repeated(key("PageUp"), 16) + ", " + key("Up") + ", " +
                       repeated(key("PageDown"), 16) + ", " + RETURN});
-    expectAnswer("colour:", "colour: 0 accepted 0 word 0x515AF0FF",
-                 {"script:{\"key\": \"c\"}, {\"colour\": {\"cancel\": true}}", open + ", " + click(508, 282) + ", " + ESCAPE});
+    expectAnswer(
+        "colour:", "colour: 0 accepted 0 word 0x515AF0FF",
+        {"script:{\"key\": \"c\"}, {\"colour\": {\"cancel\": true}}", open + ", " + click(508, 267) + ", " + ESCAPE});
+}
+
+// A colour with alpha (black, alpha 0x6E = 110, shown as "#0000006E"): the
+// sliders and six typed digits keep its alpha, eight digits and the A slider
+// set it.
+TEST_F(RequesterWindows, ColourKeepsItsAlphaUnlessEightDigitsOrTheAlphaSliderSetIt) {
+    const std::string open = key("s");
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/alpha.png\"}";
+    const std::string clearHex = repeated(key("Backspace"), 9);
+    // Red at alpha 110.
+    expectAnswer(
+        "colour:", "colour: 0 accepted 1 word 0x515AF06E",
+        {"script:{\"key\": \"s\"}, {\"colour\": \"#FF00006E\"}", open + ", " + click(508, 237) + ", " + click(340, 395),
+         open + ", " + repeated(key("PageUp"), 16) + ", " + RETURN,
+         open + ", " + clearHex + ", " + typed("ff0000") + ", " + shot + ", " + RETURN});
+    // The A slider shows the alpha six digits keep: its knob at
+    // 326 + 110 * 182 / 255 = 404 on its track, not at the right end (508).
+    cv::Mat image = cv::imread(home + "/alpha.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const cv::Vec3b knob(0x94, 0x87, 0x7D), track(0x24, 0x1F, 0x1C);
+    EXPECT_EQ(image.at<cv::Vec3b>(327, 404), knob);
+    EXPECT_EQ(image.at<cv::Vec3b>(327, 420), track);
+    EXPECT_EQ(image.at<cv::Vec3b>(327, 505), track);
+    // Eight digits set the alpha; so do the A slider and its keys.
+    expectAnswer("colour:", "colour: 0 accepted 1 word 0x515AF080",
+                 {"script:{\"key\": \"s\"}, {\"colour\": \"#FF000080\"}",
+                  open + ", " + clearHex + ", " + typed("ff000080") + ", " + RETURN});
+    expectAnswer(
+        "colour:", "colour: 0 accepted 1 word 0x108080FF",
+        {"script:{\"key\": \"s\"}, {\"colour\": [0, 0, 0, 255]}", open + ", " + click(508, 327) + ", " + RETURN,
+         open + ", " + key("Up") + ", " + repeated(key("PageUp"), 16) + ", " + RETURN});
 }
 
 // The text entry (520 x 24 at 140, 288; OK at 300, 320) starts from "abc"
@@ -116,6 +150,49 @@ TEST_F(RequesterWindows, TextByPointerByKeysAndByScriptAgree) {
     EXPECT_GT(letters, 100) << "the sample's letters";
 }
 
+// A text longer than its field (the long entry: 520 x 24 at 140, 288,
+// the dialog's edge at 667) is cut at the field's frame, and the
+// field shifts it to keep its cursor in view: at the field's right end
+// (140 + 520 - 5) after typing, at its left (145) after Home.
+TEST_F(RequesterWindows, ALongTextStaysInItsFieldWithItsCursorInView) {
+    const std::string digits = "012345678901234567890123456789";
+    auto shot = [&](const char* name) { return R"({"event": "shot", "path": ")" + home + "/" + name + ".png\"}"; };
+    expectAnswer("text:", "text: 0 accepted 1 \"" + digits + digits + "\"",
+                 {key("g") + ", " + typed(digits) + ", " + typed(digits) + ", " + shot("typed") + ", " + key("Home") +
+                  ", " + shot("home") + ", " + RETURN});
+    const cv::Vec3b cursor(0xF7, 0xA3, 0x4F), panel(0x36, 0x2F, 0x2B);
+    auto light = [](cv::Vec3b p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    cv::Mat typedShot = cv::imread(home + "/typed.png", cv::IMREAD_COLOR),
+            homeShot = cv::imread(home + "/home.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(typedShot.empty());
+    ASSERT_FALSE(homeShot.empty());
+    EXPECT_EQ(typedShot.at<cv::Vec3b>(299, 655), cursor);
+    EXPECT_EQ(homeShot.at<cv::Vec3b>(299, 145), cursor);
+    for (const cv::Mat& image : {typedShot, homeShot}) {
+        int inside = 0;
+        for (int y = 288; y < 312; ++y) {
+            for (int x = 660; x < 667; ++x) EXPECT_EQ(image.at<cv::Vec3b>(y, x), panel) << x << ", " << y;
+            for (int x = 668; x < 800; ++x) EXPECT_FALSE(light(image.at<cv::Vec3b>(y, x))) << x << ", " << y;
+            for (int x = 146; x < 650; ++x) inside += light(image.at<cv::Vec3b>(y, x));
+        }
+        EXPECT_GT(inside, 200) << "the digits in the field";
+    }
+}
+
+// Typing past the call's limit (8, from "abc") is refused with a word in
+// the status line, which the next edit and the requester's end take away.
+TEST_F(RequesterWindows, TypingPastTheLimitIsRefusedAndSaysSo) {
+    auto statusLine = [](const std::string& text) {
+        return R"({"event": "wait", "for": "status line", "text": ")" + text + "\", \"ms\": 20000}";
+    };
+    const std::string full = statusLine("This text holds at most 8 characters");
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdefgh\"",
+                 {key("t") + ", " + typed("defghij") + ", " + full + ", " + RETURN + ", " + statusLine("")});
+    expectAnswer("text:", "text: 0 accepted 1 \"abcdefgz\"",
+                 {key("t") + ", " + typed("defghij") + ", " + full + ", " + key("Backspace") + ", " + statusLine("") +
+                  ", " + typed("z") + ", " + RETURN});
+}
+
 // The clip requester (480 x 240 at 160, 180; its rows 22 high from y 182)
 // lists the project's clips with clip 2 preselected.
 TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
@@ -128,6 +205,120 @@ TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
     expectAnswer("clip:", "clip: 2", {"script:{\"key\": \"l\"}, {\"clip\": 2}", open + ", " + RETURN});
     expectAnswer("clip:", "clip: 0",
                  {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
+}
+
+// Each clip's row gives its trimmed length in frames: the second row (y 204
+// to 225) shows "second  (30 frames)" from x 238, as wide as that text.
+TEST_F(RequesterWindows, TheClipListCountsFrames) {
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/clips.png\"}";
+    ProgramRun run = inWindow(key("l") + ", " + shot + ", " + ESCAPE);
+    ASSERT_EQ(run.status, 0) << run.output;
+    cv::Mat image = cv::imread(home + "/clips.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    int right = 0;
+    for (int y = 204; y < 226; ++y)
+        for (int x = 238; x < 640; ++x) {
+            cv::Vec3b p = image.at<cv::Vec3b>(y, x);
+            if (p[0] > 160 && p[1] > 160 && p[2] > 160) right = std::max(right, x);
+        }
+    const int expected = 238 + vgTextLength(u"second  (30 frames)");
+    EXPECT_NEAR(right, expected, 3) << "the text ends where \"frames\" ends, 13 pixels past \"fields\"";
+}
+
+// A list longer than it shows: 30 clips ("c1" .. "c30", ids 1 to 30) in
+// the clip requester's list of 10 rows (x 160 to 639, rows 22 high from
+// y 182, clip 2 preselected). Its scroll bar runs from x 626 to 637 beside
+// the rows, its track from y 182 to 417 with a thumb 236 * 10 / 30 = 78
+// high, which stands at 182 + 158 * top / 20 for the first row shown.
+class LongLists : public RequesterWindows {
+protected:
+    void SetUp() override {
+        RequesterWindows::SetUp();
+        hostJson["clips"] = nlohmann::json::array();
+        for (int id = 1; id <= 30; ++id)
+            hostJson["clips"].push_back({{"id", id},
+                                         {"name", "c" + std::to_string(id)},
+                                         {"trimmedLength", 20},
+                                         {"media", {{"kind", "pattern"}}}});
+        writeFile(home + "/host.json", hostJson.dump());
+    }
+};
+
+std::string wheel(int x, int y, int notches) {
+    return R"({"event": "wheel", "x": )" + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+           ", \"dy\": " + std::to_string(notches) + "}";
+}
+std::string pointer(const char* kind, int x, int y) {
+    return R"({"event": ")" + std::string(kind) + "\", \"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+           "}";
+}
+// Two clicks on the n-th row shown (from 0): the clip shown there is chosen.
+std::string chooseShownRow(int n) { return repeated(click(300, 193 + 22 * n), 2); }
+
+// The wheel (3 rows a notch), the scroll bar's thumb dragged or its track
+// clicked, and keys that move the choice all scroll the list; a click
+// chooses the clip shown under the pointer.
+TEST_F(LongLists, TheWheelTheScrollBarAndTheKeysScrollTheList) {
+    const std::string open = key("l");
+    struct Case {
+        const char* what;
+        std::string events;
+        int clip;
+    } cases[] = {
+        {"two notches down: rows 6 to 15", wheel(300, 250, 2) + ", " + chooseShownRow(0), 7},
+        {"past the end: the last ten rows", wheel(300, 250, 10) + ", " + chooseShownRow(0), 21},
+        {"past the end, the bottom row", wheel(300, 250, 10) + ", " + chooseShownRow(9), 30},
+        {"down and back past the start", wheel(300, 250, 5) + ", " + wheel(300, 250, -9) + ", " + chooseShownRow(0), 1},
+        {"the wheel beside the list does nothing", wheel(100, 250, 4) + ", " + chooseShownRow(0), 1},
+        // The thumb (182 to 259) taken at y 200 and moved 79 down: half its
+        // travel of 158, so rows 10 to 19.
+        {"thumb dragged half way",
+         pointer("press", 631, 200) + ", " + pointer("motion", 631, 279) + ", " + pointer("release", 631, 279) + ", " +
+             chooseShownRow(0),
+         11},
+        {"thumb dragged past the bottom",
+         pointer("press", 631, 200) + ", " + pointer("motion", 631, 590) + ", " + pointer("release", 631, 590) + ", " +
+             chooseShownRow(0),
+         21},
+        {"the track below the thumb pages down", click(631, 400) + ", " + chooseShownRow(0), 11},
+        // Down from row 1 to row 13: the list follows to rows 4 to 13.
+        {"keys move the choice out of view", repeated(key("Down"), 12) + ", " + chooseShownRow(9), 14},
+        {"a key brings the choice back after the wheel",
+         wheel(300, 250, 6) + ", " + key("Up") + ", " + chooseShownRow(0), 1},
+        {"End shows the last rows", key("End") + ", " + chooseShownRow(0), 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectAnswer("clip:", "clip: " + std::to_string(c.clip), {open + ", " + c.events});
+    }
+}
+
+// The scroll bar shows where the list stands: after two notches (rows 6 to
+// 15) its thumb runs from 182 + 158 * 6 / 20 = 229 to 306 on its track.
+TEST_F(LongLists, TheScrollBarShowsWhereTheListStands) {
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/scrolled.png\"}";
+    ProgramRun run = inWindow(key("l") + ", " + wheel(300, 250, 2) + ", " + shot + ", " + ESCAPE);
+    ASSERT_EQ(run.status, 0) << run.output;
+    cv::Mat image = cv::imread(home + "/scrolled.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    const cv::Vec3b thumb(0x94, 0x87, 0x7D), track(0x3D, 0x36, 0x32);
+    for (int y : {229, 260, 306}) EXPECT_EQ(image.at<cv::Vec3b>(y, 631), thumb) << y;
+    for (int y : {185, 227, 308, 415}) EXPECT_EQ(image.at<cv::Vec3b>(y, 631), track) << y;
+}
+
+// Every list panel scrolls alike: the file requester's archives (the same
+// list as the clips' at the same place) after two notches show the seventh
+// first.
+TEST_F(LongLists, TheArchiveNamesScrollAsTheClipsDo) {
+    const std::string folder = home + "/programs/vornimate4/archives/comp/";
+    makeFolders(folder);
+    for (int i = 1; i <= 30; ++i) {
+        char base[16];
+        std::snprintf(base, sizeof base, "a%06d", i);
+        writeFile(folder + base + ".voc", "");
+    }
+    expectAnswer("file:", "file: 0 cancelled 0 name HOME/programs/vornimate4/archives/comp/a000007",
+                 {key("f") + ", " + wheel(300, 250, 2) + ", " + chooseShownRow(0)});
 }
 
 // The picture requester (640 x 288 at 80, 156; its list's rows 22 high from
@@ -207,14 +398,14 @@ TEST_F(RequesterWindows, FontByPointerByKeysAndByScriptAgree) {
 
 // The title style requester (560 x 210 at 120, 195): the height slider's
 // track runs from x 276 to 578 (1 to 400), OK at (300, 413); f and o open
-// the colour panel for the face and the outline (above it, at 190, 240).
+// the colour panel for the face and the outline (above it, at 190, 225).
 TEST_F(RequesterWindows, TitleStyleByPointerByKeysAndByScriptAgree) {
     const std::string open = key("y");
     const std::string defaults = " face 0xEB8080FF outline 2 ";
     expectAnswer("style:", "style: 0 cancelled 0 height 400" + defaults + "0x515AF099",
                  {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 400, \"outlineColour\": \"#FF000099\"}}",
                   // Pointer: the height to its end; the outline's red to its end.
-                  open + ", " + click(578, 207) + ", " + key("o") + ", " + click(508, 252) + ", " + click(340, 380) +
+                  open + ", " + click(578, 207) + ", " + key("o") + ", " + click(508, 237) + ", " + click(340, 395) +
                       ", " + click(340, 425)});
     expectAnswer("style:", "style: 0 cancelled 0 height 42" + defaults + "0x515AF099",
                  {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 42, \"outlineColour\": \"#FF000099\"}}",

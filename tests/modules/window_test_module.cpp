@@ -2,8 +2,9 @@
 // the editor's kind of request window with one button, prints every message
 // it receives on standard output, and ends on the first close. Keys ask the
 // host's ready-made requesters and print what they answered: c colour,
-// t text entry, e the extended text entry, l clip, p picture, a archives, f and w the file requester
-// (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
+// s a shadow colour (black, 43 % opaque),
+// t text entry (8 characters), g a long one (200), e the extended text entry, l clip, p picture, a archives, f and w
+// the file requester (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
 // plays this module: each field a green picture, 128 x 48 as shown), k saves a project file.
 #include <cstdio>
 #include <cstdlib>
@@ -44,12 +45,30 @@ bool askRequester(uint16_t key) {
         std::printf("colour: %d accepted %u word 0x%08X\n", result, r.accepted, r.colour);
         return true;
     }
+    case 's': {
+        PaletteRequestRecord r = {};
+        r.mode = 3;
+        r.colour = 0x1080806E;  // black, alpha 110
+        int result = vreqPaletteRequest(&r);
+        std::printf("colour: %d accepted %u word 0x%08X\n", result, r.accepted, r.colour);
+        return true;
+    }
     case 't': {
         char16_t buffer[9] = u"abc";
         KeyRequestRecord r = {};
         r.mode = 16;
         r.buffer = buffer;
         r.length = 8;
+        int result = vreqKeyRequest(&r);
+        std::printf("text: %d accepted %u \"%s\"\n", result, r.accepted, utf8(buffer).c_str());
+        return true;
+    }
+    case 'g': {
+        char16_t buffer[201] = u"";
+        KeyRequestRecord r = {};
+        r.mode = 16;
+        r.buffer = buffer;
+        r.length = 200;
         int result = vreqKeyRequest(&r);
         std::printf("text: %d accepted %u \"%s\"\n", result, r.accepted, utf8(buffer).c_str());
         return true;
