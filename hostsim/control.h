@@ -524,6 +524,9 @@ bool hsTypingIntoHostField();
 
 // A desktop window's event in the host's screen pixels, and what the host
 // makes of it: the messages to post (and the gadgets' shown state updated).
+// A key is posted as a key press of the host's own, which vgMsgQReceive
+// resolves when it takes it: the gadget of its shortcut then, a dialog's
+// one-of-N choice for Up and Down, a close for Escape, else a key message.
 struct HsWindowEvent {
     enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text } kind = Motion;
     int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion)
