@@ -514,17 +514,22 @@ void hsSetStatusLine(const std::string& text);
 std::string hsStatusLine();
 void hsShowShortcutList(const std::vector<std::pair<std::string, std::string>>& rows);
 bool hsShortcutListShown();
-// The help text of the gadget at (x, y) of the newest window: the string of
-// the catalog it was given; "" when it has none.
+// What the gadget at (x, y) of the newest window does: the string of the
+// catalog it was given, else (for gadgets without words on their face) its
+// caption, its picture's name, or its row's caption with its kind; "" for
+// none.
 std::string hsHelpTextAt(int x, int y);
 // The shortcuts of the newest window's enabled gadgets: the key's name and
-// the gadget's help text (or its text).
+// what the gadget does, told as for hsHelpTextAt (a text button by its text).
 std::vector<std::pair<std::string, std::string>> hsShortcuts();
 // True while typing goes into a text field of one of the host's requesters.
 bool hsTypingIntoHostField();
 
 // A desktop window's event in the host's screen pixels, and what the host
 // makes of it: the messages to post (and the gadgets' shown state updated).
+// A key is posted as a key press of the host's own, which vgMsgQReceive
+// resolves when it takes it: the gadget of its shortcut then, a dialog's
+// one-of-N choice for Up and Down, a close for Escape, else a key message.
 struct HsWindowEvent {
     enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text, Wheel } kind = Motion;
     int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion, Wheel)

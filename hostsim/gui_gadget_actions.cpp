@@ -244,20 +244,82 @@ GuiElementRec* shortcutLocked(uint32_t key) {
     return nullptr;
 }
 
-void keyLocked(uint32_t key, int repeat, bool release, std::vector<GuiMessage>* out) {
-    if (GuiElementRec* e = shortcutLocked(key)) {
-        std::string ignored;
-        for (int i = 0; i < repeat; ++i) pressLocked(*e, out, &ignored);
-        return;
-    }
-    for (int i = 0; i < repeat; ++i) out->push_back(keyMessage(uint16_t(key), false));
-    if (release) out->push_back(keyMessage(uint16_t(key), true));
+GuiMessage keyPressMessage(uint32_t key, bool released, int step) {
+    GuiMessage m = closeMessage(HOST_KEY_PRESS);
+    m.gadget.element = int32_t(key);
+    m.gadget.subType = released ? 1 : 0;
+    m.gadget.value = step;
+    return m;
 }
 
-void postAll(const std::vector<GuiMessage>& messages) {
+void keyLocked(uint32_t key, int repeat, bool release, std::vector<GuiMessage>* out, int step) {
+    for (int i = 0; i < repeat; ++i) out->push_back(keyPressMessage(key, false, step));
+    if (release) out->push_back(keyPressMessage(key, true, step));
+}
+
+namespace {
+
+// Up and Down in a dialog with a one-of-N choice tick the next enabled box
+// of the group that way; false when the window has no such choice or the
+// tick is at its end.
+bool moveChoiceLocked(uint32_t code, GuiMessage* message) {
     GuiPanel* window = newestWindow();
-    if (!window) return;
-    for (const GuiMessage& m : messages) postMessage(window->queue, &m, sizeof m);
+    if (!window || !window->okElement || (code != GUI_KEY_UP && code != GUI_KEY_DOWN)) return false;
+    std::vector<GuiElementRec*> boxes;
+    for (GuiElementRec* e : elementsOf(window))
+        if (e->g.kind == HsGadgetKind::CheckBox && e->g.group && (boxes.empty() || e->g.group == boxes[0]->g.group))
+            boxes.push_back(e);
+    int ticked = -1;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i]->g.checked) ticked = int(i);
+    const int step = code == GUI_KEY_DOWN ? 1 : -1;
+    for (int i = ticked + step; i >= 0 && i < int(boxes.size()); i += step) {
+        if (!boxes[i]->g.enabled) continue;
+        std::vector<GuiMessage> out;
+        std::string ignored;
+        if (!pressLocked(*boxes[i], &out, &ignored) || out.empty()) return false;
+        *message = out[0];
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+KeyOutcome resolveKeyLocked(GuiMessage* message, std::string* error) {
+    if (message->type != HOST_KEY_PRESS) return KeyOutcome::Deliver;
+    const uint32_t key = uint32_t(message->gadget.element);
+    const bool released = message->gadget.subType != 0;
+    const uint16_t code = uint16_t(key & 0xFFFF);
+    GuiElementRec* e = shortcutLocked(key);
+    if (released) {
+        // A gadget's shortcut and Escape give no release.
+        if (e || code == GUI_KEY_ESCAPE) return KeyOutcome::Nothing;
+        *message = keyMessage(code, true);
+        return KeyOutcome::Deliver;
+    }
+    if (e) {
+        std::vector<GuiMessage> out;
+        if (!pressLocked(*e, &out, error)) {
+            *error = "the key reaches neither a gadget nor the plug-in: " + *error;
+            return KeyOutcome::Failed;
+        }
+        if (out.empty()) return KeyOutcome::Nothing;  // a tab shown already
+        *message = out[0];
+        return KeyOutcome::Deliver;
+    }
+    if (moveChoiceLocked(code, message)) return KeyOutcome::Deliver;
+    // Escape with no gadget of its own asks the window to close.
+    *message = code == GUI_KEY_ESCAPE ? closeMessage(GUI_MSG_CLOSE_OTHER) : keyMessage(code, false);
+    return KeyOutcome::Deliver;
+}
+
+bool postAll(const std::vector<GuiMessage>& messages) {
+    GuiPanel* window = newestWindow();
+    if (!window) return false;
+    bool all = true;
+    for (const GuiMessage& m : messages) all = postMessage(window->queue, &m, sizeof m) && all;
+    return all;
 }
 
 }  // namespace gui_input

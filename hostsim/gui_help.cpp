@@ -1,8 +1,11 @@
-// Help for a person at the desktop window: the help text of the gadget
-// under the pointer and the shortcuts of the newest window.
+// Help for a person at the desktop window: what the gadget under the
+// pointer does and the shortcuts of the newest window, each told by the
+// gadget's help text, else its caption, its picture's name, or its row's
+// caption with its kind.
 #include <cstdio>
 
 #include "host/res.h"
+#include "hostsim/gui_input.h"
 #include "hostsim/gui_model.h"
 #include "hostsim/text16.h"
 
@@ -16,6 +19,81 @@ std::string helpOf(const GuiElementRec& e) {
     if (!e.g.help || !e.helpStrings) return "";
     const char16_t* text = resGetString(e.helpStrings, e.g.help);
     return text ? utf16ToUtf8(text) : "";
+}
+
+// The words a gadget carries itself: a button's or tab's text, else the
+// caption or label beside it.
+std::string captionOf(const GuiElementRec& e) { return e.g.text.empty() ? e.g.label : e.g.text; }
+
+// The caption of the gadget's row: the nearest caption to its left on the
+// same panel and row, a gadget's or a boxed text's ("" when none).
+std::string rowCaption(const GuiState& s, const GuiElementRec& e) {
+    const int middle = e.g.rect.y + e.g.rect.height / 2;
+    std::string caption;
+    int nearest = -1;
+    // A candidate ends at `right` (exclusive) and spans rows y0 to y1.
+    auto consider = [&](int right, int y0, int y1, const std::string& text) {
+        if (text.empty() || middle < y0 || middle > y1 || right > e.g.rect.x || right <= nearest) return;
+        nearest = right;
+        caption = text;
+    };
+    for (const auto& entry : s.elements) {
+        const GuiElementRec& other = entry.second;
+        // A slider's label names that slider only.
+        if (&other == &e || other.panel != e.panel || other.g.kind == HsGadgetKind::Slider) continue;
+        const HsRect& r = other.g.rect;
+        consider(r.x + r.width, r.y, r.y + r.height - 1, captionOf(other));
+    }
+    int px = 0, py = 0;
+    panelScreenRect(e.panel, &px, &py);
+    for (const GuiDecoration& d : e.panel->decorations)
+        if (d.kind == GuiDecoration::Text) consider(px + d.x1 + 1, py + d.y0, py + d.y1, utf16ToUtf8(d.text.c_str()));
+    return caption;
+}
+
+// What kind of gadget it is, as a person would say it.
+std::string kindPhrase(const GuiElementRec& e) {
+    switch (e.g.kind) {
+    case HsGadgetKind::CheckBox: return "check box";
+    case HsGadgetKind::Slider: {
+        // The ends as the slider shows its value (a time, say).
+        GuiElementRec end = e;
+        end.g.value = e.g.minimum;
+        std::string from = utf16ToUtf8(sliderValueText(end).c_str());
+        end.g.value = e.g.maximum;
+        return "slider, " + from + " to " + utf16ToUtf8(sliderValueText(end).c_str());
+    }
+    case HsGadgetKind::Popup: {
+        std::string texts;
+        for (const auto& entry : e.entries) {
+            if (entry.text.empty()) return "choice of " + std::to_string(e.entries.size()) + " pictures";
+            texts += (texts.empty() ? "" : ", ") + utf16ToUtf8(entry.text.c_str());
+        }
+        return "choice: " + texts;
+    }
+    case HsGadgetKind::StringGadget: return "text field";
+    case HsGadgetKind::ListView: return "list";
+    default: return "button";
+    }
+}
+
+// What a gadget does, in words: its help text, else its own caption (a
+// tab's as "the ... tab"), else its picture's name, else its row's caption
+// with its kind.
+std::string describe(const GuiState& s, const GuiElementRec& e) {
+    std::string text = helpOf(e);
+    if (!text.empty()) return text;
+    text = captionOf(e);
+    if (!text.empty()) return e.g.kind == HsGadgetKind::TextTab ? "the " + text + " tab" : text;
+    if (!e.pictureName.empty()) return e.pictureName;
+    std::string row = rowCaption(s, e);
+    return row.empty() ? kindPhrase(e) : row + ": " + kindPhrase(e);
+}
+
+// Gadgets whose words are on them show no more on a rest of the pointer.
+bool speaksForItself(const GuiElementRec& e) {
+    return e.g.kind == HsGadgetKind::TextButton || e.g.kind == HsGadgetKind::TextGadget ||
+           e.g.kind == HsGadgetKind::Bar;
 }
 
 // A shortcut as a person reads it: "Ctrl+Shift+B", "F1", "Return".
@@ -47,14 +125,15 @@ std::string hsHelpTextAt(int x, int y) {
     GuiState& s = guiState();
     if (s.windows.empty()) return "";
     GuiPanel* window = s.windows.back();
-    std::string text;
+    const GuiElementRec* seen = nullptr;
     // The last one drawn at the point is the one seen.
     for (auto& entry : s.elements) {
         const GuiElementRec& e = entry.second;
         if (windowOf(e.panel) == window && e.g.kind != HsGadgetKind::VirtualSlider && contains(e.g.rect, x, y))
-            text = helpOf(e);
+            seen = &e;
     }
-    return text;
+    if (!seen) return "";
+    return speaksForItself(*seen) ? helpOf(*seen) : describe(s, *seen);
 }
 
 std::vector<std::pair<std::string, std::string>> hsShortcuts() {
@@ -66,8 +145,7 @@ std::vector<std::pair<std::string, std::string>> hsShortcuts() {
     for (auto& entry : s.elements) {
         const GuiElementRec& e = entry.second;
         if (windowOf(e.panel) != window || !e.g.key || !e.g.enabled) continue;
-        std::string what = helpOf(e);
-        if (what.empty()) what = e.g.text.empty() ? e.g.label : e.g.text;
+        std::string what = describe(s, e);
         out.emplace_back(keyName(e.g.key), what.substr(0, what.find('\n')));
     }
     return out;

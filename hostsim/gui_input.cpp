@@ -21,6 +21,27 @@ void resetGuiInput() {
     resetWindowInteractionLocked();
 }
 
+namespace {
+
+// A message just taken from the queue as it is delivered: a key press of
+// the host's own becomes what the key does now. False when it gives no
+// message (a failed script key step is recorded and ends the script).
+bool resolveTakenLocked(GuiMessage* message) {
+    const int step = message->type == HOST_KEY_PRESS ? message->gadget.value : 0;
+    std::string error;
+    KeyOutcome outcome = resolveKeyLocked(message, &error);
+    if (outcome == KeyOutcome::Failed && step > 0) failKeyStepLocked(error, step);
+    return outcome == KeyOutcome::Deliver;
+}
+
+bool resolveTaken(GuiMessage* message) {
+    if (message->type != HOST_KEY_PRESS) return true;
+    std::lock_guard<std::mutex> lock(guiMutex());
+    return resolveTakenLocked(message);
+}
+
+}  // namespace
+
 extern "C" {
 
 int vgMsgQReceive(GuiMessage* message, int timeout) {
@@ -37,7 +58,10 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
             return int(sizeof *message);
         }
         int length = takeMessage(queue, message, int(sizeof *message));
-        if (length >= 0) return length;
+        if (length >= 0) {
+            if (resolveTakenLocked(message)) return length;
+            continue;
+        }
         if (runStepsLocked(lock)) continue;
         std::function<bool()> source = inputSourceLocked();
         lock.unlock();
@@ -46,7 +70,10 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
             if (more && timeout != 0) continue;
             // What the source posted (also on its last call) comes first.
             length = takeMessage(queue, message, int(sizeof *message));
-            if (length >= 0) return length;
+            if (length >= 0) {
+                if (resolveTaken(message)) return length;
+                continue;
+            }
             if (more) return -1;
         }
         // Input has run out: a running task (the tracking run) may still
@@ -55,7 +82,10 @@ int vgMsgQReceive(GuiMessage* message, int timeout) {
         // A task may have posted its last message and ended between the
         // look at the queue above and the look for running tasks.
         length = takeMessage(queue, message, int(sizeof *message));
-        if (length >= 0) return length;
+        if (length >= 0) {
+            if (resolveTaken(message)) return length;
+            continue;
+        }
         *message = closeMessage();
         return int(sizeof *message);
     }

@@ -49,16 +49,33 @@ bool slideLocked(GuiElementRec& e, const std::vector<int32_t>& path, SlideEnd en
 
 // The enabled gadget of the newest window whose shortcut the key is.
 GuiElementRec* shortcutLocked(uint32_t key);
-// A key as the host treats it: a gadget's shortcut presses the gadget,
-// anything else is a key message.
-void keyLocked(uint32_t key, int repeat, bool release, std::vector<GuiMessage>* out);
-// Posts the messages to the newest window's queue.
-void postAll(const std::vector<GuiMessage>& messages);
+// A key press (or release) waits in the queue as a message of the host's
+// own and is resolved only when it is taken: it then presses the gadget
+// whose shortcut it is at that moment (so a second press reaches the gadget
+// that the first one's rebuild made), moves a dialog's one-of-N choice
+// (Up, Down), asks the window to close (Escape), or else is a key message.
+// `step` is the script step that pressed it, 0 for a person.
+constexpr uint16_t HOST_KEY_PRESS = 0x7F01;
+void keyLocked(uint32_t key, int repeat, bool release, std::vector<GuiMessage>* out, int step);
+
+enum class KeyOutcome { Deliver, Nothing, Failed };
+// Resolves a host key press just taken from the queue into the message
+// delivered; other messages are delivered as they are. Nothing: the key
+// needs no message (a tab shown already, the release of a shortcut).
+// Failed: the gadget of its shortcut cannot be pressed (the reason in
+// `error`).
+KeyOutcome resolveKeyLocked(GuiMessage* message, std::string* error);
+// Posts the messages to the newest window's queue; false when one did not
+// fit (or no window is open).
+bool postAll(const std::vector<GuiMessage>& messages);
 
 // Carries out scripted steps until one gives messages; false when the
 // steps ran out (or failed). The caller holds the GUI lock; it is released
 // while a screenshot is written or running tasks are awaited.
 bool runStepsLocked(std::unique_lock<std::mutex>& lock);
+// Fails the script at the key step `stepNumber` (its key could not be
+// resolved), ending the script.
+void failKeyStepLocked(const std::string& error, int stepNumber);
 // The desktop window's input source (empty without a window).
 std::function<bool()> inputSourceLocked();
 

@@ -306,6 +306,7 @@ uint32_t vgAddImageButton(GuiPanel* panel, int x, int y, int width, int height, 
     e->g.pressed = e->g.twoState && (flags & GUI_BUTTON_PRESSED);
     e->g.value = e->g.pressed;
     copyCatalogPicture(picture, &e->picture, &e->pictureWidth, &e->pictureHeight);
+    e->pictureName = catalogPictureName(picture);
     if (extension && extension->secondPicture)
         copyCatalogPicture(extension->secondPicture, &e->secondPicture, &e->secondWidth, &e->secondHeight);
     return e->g.id;

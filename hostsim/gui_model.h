@@ -32,6 +32,7 @@ struct GuiElementRec {
     int valueWidth = 0;                 // sliders: the room the caller gave for the value text, 0 the host's own
     ResStrings* helpStrings = nullptr;  // the catalog of its help text
     std::vector<uint32_t> picture;  // image buttons: 0xAARRGGBB
+    std::string pictureName;        // what the catalog says the picture shows, or ""
     int pictureWidth = 0, pictureHeight = 0;
     std::vector<uint32_t> secondPicture;
     int secondWidth = 0, secondHeight = 0;
@@ -118,6 +119,10 @@ void noteGuiChange();
 bool postMessage(MsgQ* queue, const void* message, int length);
 bool queueIsLive(MsgQ* queue);
 int queueCount(MsgQ* queue);
+
+// What a picture handed out by a catalog shows, in words (res_catalog.cpp);
+// "" for a picture that has no name or comes from no catalog.
+std::string catalogPictureName(const void* picture);
 
 // Text measuring and drawing (gui_text.cpp), DejaVu Sans through FreeType.
 int guiTextWidth(const std::u16string& text, int pixelHeight);

@@ -46,7 +46,12 @@
 // an address of hsFindGadget ("key:b", "help:64", a label). KEY is a
 // character, a number, or a name (left, right, up, down, confirm, space,
 // escape, home, end, tab, backspace, delete, insert, pageup, pagedown,
-// f1 .. f12), optionally after "shift+", "ctrl+" or "alt+".
+// f1 .. f12), optionally after "shift+", "ctrl+" or "alt+". A key does what
+// it does in the window, when the plug-in takes it from the queue: it
+// presses the gadget whose shortcut it is then, moves a dialog's one-of-N
+// choice (up, down), asks the window to close (escape with no gadget of its
+// own), or comes as a key message; a key whose gadget cannot be pressed (a
+// slider's) fails the script.
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>

@@ -3,6 +3,7 @@
 // answers they hold for requesters, and the errors of failed steps.
 #include <algorithm>
 #include <deque>
+#include <map>
 
 #include "hostsim/gui_input.h"
 #include "hostsim/gui_input_parts.h"
@@ -21,6 +22,10 @@ std::vector<std::string> scriptErrors;
 std::function<bool()> inputSource;
 std::string screenshotFolder;
 std::vector<std::string> screenshotsWritten;
+
+// The key steps carried out, by their numbers: a key is resolved when the
+// plug-in takes it, and an error then names its step.
+std::map<int, HsInputStep> keySteps;
 
 // The script step carried out last (or whose answer a requester took last):
 // a requester's error about its answer names it.
@@ -128,7 +133,10 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
             s.pointerY = step.y;
             out.push_back(buttonMessage(step.value ? step.value : 1, step.x, step.y));
             break;
-        case HsInputStep::Key: keyLocked(uint32_t(step.value), std::max(1, step.repeat), step.release, &out); break;
+        case HsInputStep::Key:
+            keySteps[step.number] = step;
+            keyLocked(uint32_t(step.value), std::max(1, step.repeat), step.release, &out, step.number);
+            break;
         case HsInputStep::Close: out.push_back(closeMessage()); break;
         case HsInputStep::Answer:
             ok = false;
@@ -170,11 +178,17 @@ bool runStepsLocked(std::unique_lock<std::mutex>& lock) {
             return false;
         }
         if (!out.empty()) {
-            postAll(out);
-            return true;
+            if (postAll(out)) return true;
+            failStep("the window's message queue is full", step);
+            return false;
         }
     }
     return false;
+}
+
+void failKeyStepLocked(const std::string& error, int stepNumber) {
+    auto found = keySteps.find(stepNumber);
+    failStep(error, found != keySteps.end() ? found->second : HsInputStep());
 }
 
 std::function<bool()> inputSourceLocked() { return inputSource; }
@@ -183,6 +197,7 @@ void resetStepsLocked() {
     steps.clear();
     textAnswers.clear();
     scriptErrors.clear();
+    keySteps.clear();
     lastStep = HsInputStep();
     inputSource = nullptr;
     screenshotFolder.clear();

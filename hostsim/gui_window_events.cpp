@@ -343,16 +343,11 @@ std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event) {
             noteGuiChange();
             break;
         }
-        if (!shortcutLocked(event.key) && (event.key & 0xFFFF) == GUI_KEY_ESCAPE) {
-            out.push_back(closeMessage(GUI_MSG_CLOSE_OTHER));
-            break;
-        }
-        keyLocked(event.key, 1, false, &out);
+        keyLocked(event.key, 1, false, &out, 0);
         break;
     case HsWindowEvent::KeyUp:
         if (field) break;  // the panel being typed into takes no key releases
-        if (!shortcutLocked(event.key) && (event.key & 0xFFFF) != GUI_KEY_ESCAPE)
-            out.push_back(keyMessage(uint16_t(event.key), true));
+        keyLocked(event.key, 0, true, &out, 0);
         break;
     }
     return out;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <opencv2/imgproc.hpp>
 
 #include "host/res.h"
@@ -30,12 +31,18 @@ struct ScaledResPicture {
 
 struct ResImages {
     std::string folder;
+    std::map<int, std::string> names;  // picture_names.txt: what the pictures show
     std::map<int, std::unique_ptr<CatalogPicture>> pictures;
     std::map<int, std::vector<uint32_t>> pixels;
     std::map<std::pair<int, int>, std::unique_ptr<ScaledResPicture>> scaled;  // by number and size
 };
 
 namespace {
+
+// The names of the pictures handed out, by their records: the GUI names an
+// image button without a help text by its picture.
+std::mutex pictureNamesMutex;
+std::map<const CatalogPicture*, std::string> pictureNames;
 
 bool safeCatalogName(const char* name) {
     if (!name || !*name) return false;
@@ -46,6 +53,20 @@ bool safeCatalogName(const char* name) {
 std::string catalogFolder(const char* name) {
     const char* root = std::getenv("HOSTSIM_CATALOG_DIR");
     return std::string(root && *root ? root : HOSTSIM_DEFAULT_CATALOG_DIR) + "/" + name;
+}
+
+// The catalog's picture_names.txt (number, tab, UTF-8 text per line), when
+// it has one.
+void readPictureNames(const char* catalog, ResImages* images) {
+    std::ifstream in(catalogFolder(catalog) + "/picture_names.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        size_t tab = line.find('\t');
+        char* end = nullptr;
+        long number = std::strtol(line.c_str(), &end, 10);
+        if (tab != std::string::npos && end == line.c_str() + tab) images->names[int(number)] = line.substr(tab + 1);
+    }
 }
 
 // Picture `number` of the catalog, read on first use and kept.
@@ -78,6 +99,11 @@ CatalogPicture* catalogPicture(ResImages* images, int number) {
     picture->pixels = words.data();
     CatalogPicture* result = picture.get();
     images->pictures[number] = std::move(picture);
+    auto named = images->names.find(number);
+    if (named != images->names.end()) {
+        std::lock_guard<std::mutex> lock(pictureNamesMutex);
+        pictureNames[result] = named->second;
+    }
     return result;
 }
 
@@ -165,11 +191,16 @@ ResImages* resLoadImages(const char* catalog) {
     if (!probe) return nullptr;
     auto images = new ResImages;
     images->folder = folder;
+    readPictureNames(catalog, images);
     return images;
 }
 
 void resFreeImages(ResImages* images) {
     countHostCall("resFreeImages");
+    if (images) {
+        std::lock_guard<std::mutex> lock(pictureNamesMutex);
+        for (const auto& picture : images->pictures) pictureNames.erase(picture.second.get());
+    }
     delete images;
 }
 
@@ -196,6 +227,12 @@ GuiResPicture* vgGetScaledResImage2(ResImages* images, int number, int size, int
 
 }  // extern "C"
 
+std::string catalogPictureName(const void* picture) {
+    std::lock_guard<std::mutex> lock(pictureNamesMutex);
+    auto found = pictureNames.find(static_cast<const CatalogPicture*>(picture));
+    return found == pictureNames.end() ? std::string() : found->second;
+}
+
 // The host's own loading of a picture catalog (not counted as a call).
 ResImages* loadImageCatalog(const char* catalog) {
     if (!safeCatalogName(catalog)) return nullptr;
@@ -203,5 +240,6 @@ ResImages* loadImageCatalog(const char* catalog) {
     if (!probe) return nullptr;
     auto images = new ResImages;
     images->folder = catalogFolder(catalog) + "/images";
+    readPictureNames(catalog, images);
     return images;
 }

@@ -58,6 +58,7 @@ struct Window {
     uint32_t lastMotion = 0;
     int pointerX = 0, pointerY = 0;
     bool helpShown = false;
+    bool dragShown = false;  // the status line tells how a held drag ends
     uint32_t noticeUntil = 0;
     uint32_t lastSaveCheck = 0;
     int64_t newestSave = -1;
@@ -126,8 +127,8 @@ void showStatusLine(const std::string& text) {
     hsSetStatusLine(text);
 }
 
-// The status line's texts: "saved" for a while after a save, else the help
-// text of the gadget the pointer rests on.
+// The status line's texts: "saved" for a while after a save, else how a
+// held drag ends, else the help text of the gadget the pointer rests on.
 void updateStatusLine() {
     uint32_t now = SDL_GetTicks();
     if (now - w.lastSaveCheck >= 500) {
@@ -145,7 +146,16 @@ void updateStatusLine() {
         w.noticeUntil = 0;
         showStatusLine("");
     }
-    if (!w.helpShown && w.lastMotion && now - w.lastMotion >= HELP_REST_MS && !hsVirtualPointerOn()) {
+    // A drag holds the virtual pointer until it is dropped or cancelled: the
+    // status line says how, for as long as it is held.
+    const bool dragging = hsVirtualPointerOn();
+    if (dragging != w.dragShown) {
+        w.dragShown = dragging;
+        w.helpShown = false;
+        showStatusLine(dragging ? "click to drop, Escape to cancel" : "");
+    }
+    if (dragging) return;
+    if (!w.helpShown && w.lastMotion && now - w.lastMotion >= HELP_REST_MS) {
         w.lastMotion = 0;
         std::string help = hsHelpTextAt(w.pointerX, w.pointerY);
         if (!help.empty()) {

@@ -90,6 +90,24 @@ HsWindowEvent closeWindow() {
     return e;
 }
 
+// What the receiver gets for the event: its messages posted and taken from
+// the queue (a key is resolved only when it is taken), up to a marker posted
+// after them.
+std::vector<GuiMessage> delivered(const HsWindowEvent& event) {
+    for (const GuiMessage& m : hsTranslateWindowEvent(event)) hsPostGuiMessage(m);
+    GuiMessage marker = {};
+    marker.type = GUI_MSG_IGNORED;
+    marker.hostWords[0] = 0xBEEF;
+    hsPostGuiMessage(marker);
+    std::vector<GuiMessage> out;
+    for (int i = 0; i < 100; ++i) {
+        GuiMessage m = {};
+        if (vgMsgQReceive(&m, 0) != 44 || (m.type == GUI_MSG_IGNORED && m.hostWords[0] == 0xBEEF)) break;
+        out.push_back(m);
+    }
+    return out;
+}
+
 TEST_F(WindowEvents, EachEventGivesItsMessages) {
     // Element ids are known only now: the table names gadgets by a letter.
     auto id = [&](char g) -> int32_t {
@@ -139,7 +157,7 @@ TEST_F(WindowEvents, EachEventGivesItsMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<GuiMessage> got = hsTranslateWindowEvent(c.event);
+        std::vector<GuiMessage> got = delivered(c.event);
         ASSERT_EQ(got.size(), c.messages.size());
         for (size_t i = 0; i < got.size(); ++i) {
             const Msg& m = c.messages[i];
@@ -167,6 +185,75 @@ TEST_F(WindowEvents, EachEventGivesItsMessages) {
     EXPECT_EQ(g.value, 2);
     ASSERT_TRUE(hsGadgetById(slider, &g));
     EXPECT_EQ(g.value, 100) << "the cancel put the slider back";
+}
+
+// Two presses of a shortcut wait in the queue together; each presses the
+// gadget that has the shortcut when it is taken, as after a rebuild that the
+// first press caused.
+TEST_F(WindowEvents, AKeyPressesTheGadgetThatHasItsShortcutWhenTaken) {
+    for (int i = 0; i < 2; ++i)
+        for (const GuiMessage& m : hsTranslateWindowEvent(key('u'))) hsPostGuiMessage(m);
+    GuiMessage first = {}, second = {};
+    ASSERT_EQ(vgMsgQReceive(&first, 0), 44);
+    EXPECT_EQ(first.type, GUI_MSG_GADGET);
+    EXPECT_EQ(first.gadget.element, int32_t(button));
+    vgChangeElement(panel, button, GUI_ATTR_KEY, 0, 0);
+    const uint32_t rebuilt = vgAddImageButton(panel, 300, 0, 40, 30, nullptr, 0, nullptr);
+    vgChangeElement(panel, rebuilt, GUI_ATTR_KEY, 'u', 0);
+    ASSERT_EQ(vgMsgQReceive(&second, 0), 44);
+    EXPECT_EQ(second.type, GUI_MSG_GADGET);
+    EXPECT_EQ(second.gadget.element, int32_t(rebuilt));
+}
+
+// A dialog's one-of-N check boxes (the first ticked, the third disabled):
+// Down and Up tick the next enabled box that way, past its end the key goes
+// to the receiver as it is, and Return is OK.
+TEST_F(WindowEvents, UpAndDownMoveADialogsChoiceAndReturnIsOk) {
+    RequestRecord dialog = {};
+    dialog.width = 300;
+    dialog.height = 200;
+    dialog.flags = REQUEST_OK_CANCEL;
+    dialog.queue = msgQCreate(100, 44, 0);
+    ASSERT_EQ(vreqCreateRequest(&dialog), 0);
+    GadgetExtension* oneOf = vgAllocGadExt();
+    ASSERT_NE(oneOf, nullptr);
+    oneOf->choice = 1;
+    uint32_t boxes[4];
+    for (int i = 0; i < 4; ++i)
+        boxes[i] = vgAddCheckBox(dialog.panel, 10, 10 + 30 * i, 30, 24, i == 0, i == 2 ? 2 : 0, oneOf);
+    vgFreeGadExt(oneOf);
+    const struct {
+        const char* what;
+        uint32_t key;
+        uint16_t type;
+        uint32_t element;  // gadget messages; the key code for key messages
+    } cases[] = {
+        {"down ticks the next box", GUI_KEY_DOWN, GUI_MSG_GADGET, boxes[1]},
+        {"past the disabled one", GUI_KEY_DOWN, GUI_MSG_GADGET, boxes[3]},
+        {"down at the last box is a key", GUI_KEY_DOWN, GUI_MSG_KEY, GUI_KEY_DOWN},
+        {"up back past the disabled box", GUI_KEY_UP, GUI_MSG_GADGET, boxes[1]},
+        {"up to the first", GUI_KEY_UP, GUI_MSG_GADGET, boxes[0]},
+        {"up at the first is a key", GUI_KEY_UP, GUI_MSG_KEY, GUI_KEY_UP},
+        {"return is OK", GUI_KEY_CONFIRM, GUI_MSG_GADGET, dialog.okElement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<GuiMessage> got = delivered(key(c.key));
+        ASSERT_EQ(got.size(), 1u);
+        ASSERT_EQ(got[0].type, c.type);
+        if (c.type == GUI_MSG_GADGET) {
+            EXPECT_EQ(uint32_t(got[0].gadget.element), c.element);
+        } else {
+            EXPECT_EQ(got[0].key.code, c.element);
+        }
+    }
+    HsGadget g;
+    ASSERT_TRUE(hsGadgetById(boxes[0], &g));
+    EXPECT_TRUE(g.checked);
+    ASSERT_TRUE(hsGadgetById(boxes[1], &g));
+    EXPECT_FALSE(g.checked) << "one box of the group is ticked";
+    vreqDeleteRequest(&dialog);
+    msgQDelete(dialog.queue);
 }
 
 // A popup with no room below it on the screen opens its entries upward,
@@ -202,7 +289,7 @@ TEST_F(WindowEvents, VirtualPointerAndVirtualSlider) {
     };
     for (const Case& c : pointerCases) {
         SCOPED_TRACE(c.what);
-        std::vector<GuiMessage> got = hsTranslateWindowEvent(c.event);
+        std::vector<GuiMessage> got = delivered(c.event);
         ASSERT_EQ(got.size(), c.messages.size());
         ASSERT_EQ(got[0].type, c.messages[0].type);
         if (got[0].type == GUI_MSG_POINTER_MOVE) {

@@ -125,6 +125,21 @@ TEST_F(WindowAids, HelpAfterARestTheShortcutListAndTheSavedNotice) {
     EXPECT_TRUE(contains(run.output, "received the button")) << run.output;
 }
 
+// While a drag holds the virtual pointer (the module's d) the status line
+// says how it ends; the click that drops it clears the line.
+TEST_F(WindowAids, AHeldDragSaysHowItEnds) {
+    const std::string told = "click to drop, Escape to cancel";
+    ProgramRun run = inWindow(key("d") + ", " + waitForStatusLine(told) + ", " + shot("held") + ", " +
+                              R"({"event": "click", "x": 600, "y": 400}, )" + waitForStatusLine("") + ", " +
+                              shot("dropped") + ", " + key("b"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "dragging")) << run.output;
+    EXPECT_TRUE(contains(run.output, "received a click")) << run.output;
+    EXPECT_TRUE(statusLineShown("held"));
+    EXPECT_FALSE(statusLineShown("dropped"));
+    EXPECT_TRUE(contains(run.output, "received the button")) << "the keys reach the gadgets again";
+}
+
 // A wait for an event that does not come fails the run once its limit has
 // passed, saying which event waited for what, and stops a preview playing;
 // the n-th wait for a preview's end waits for the n-th preview.

@@ -5,7 +5,8 @@
 // s a shadow colour (black, 43 % opaque),
 // t text entry (8 characters), g a long one (200), e the extended text entry, l clip, p picture, a archives, f and w
 // the file requester (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
-// plays this module: each field a green picture, 128 x 48 as shown), k saves a project file.
+// plays this module: each field a green picture, 128 x 48 as shown), k saves a project file, d holds
+// a drag (the virtual pointer on) until a click.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -226,6 +227,7 @@ int32_t action(OperatorCall* call) {
     vgChangeElement(panel, button, GUI_ATTR_HELP_CATALOG, uintptr_t(strings), 0);
     vgChangeElement(panel, button, GUI_ATTR_HELP_NUMBER, 23, 0);
     vgChangeElement(panel, button, GUI_ATTR_KEY, 'b', 0);
+    bool dragging = false;
     for (;;) {
         GuiMessage m = {};
         if (vgMsgQReceive(&m, -1) != 44) continue;
@@ -234,6 +236,12 @@ int32_t action(OperatorCall* call) {
             vgChangeElement(panel, button, GUI_ATTR_TEXT, uintptr_t(u"Pressed"), 1);
         } else if (m.type == GUI_MSG_BUTTON) {
             std::printf("received a click at %d, %d\n", m.button.x, m.button.y);
+            if (dragging) vgVirtualPointerOff(0), dragging = false;
+        } else if (m.type == GUI_MSG_KEY && m.key.code == 'd' && !(m.key.qualifier & GUI_KEY_RELEASED)) {
+            // A drag as the editor holds one: the virtual pointer on until a click drops it.
+            vgVirtualPointerOn(0);
+            dragging = true;
+            std::printf("dragging\n");
         } else if (m.type == GUI_MSG_KEY && !(m.key.qualifier & GUI_KEY_RELEASED) && askRequester(m.key.code)) {
         } else if (m.type == GUI_MSG_CLOSE || m.type == GUI_MSG_CLOSE_OTHER) {
             std::printf("received a close\n");
