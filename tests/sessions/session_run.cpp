@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -91,11 +92,16 @@ json savedProject(const StartProject& start, const std::string& folder) {
 }
 
 // The parts of a project an undo gives back: the layers and the background.
+// Restacking is no edit that undo takes back (it changes the picture only),
+// so the layers are compared in an order of their own.
 json undoneParts(const json& project) {
     json parts = json::object();
     if (!project.is_object()) return parts;
     for (auto it = project.begin(); it != project.end(); ++it)
-        if (it.key() == "layers" || it.key().rfind("background", 0) == 0) parts[it.key()] = it.value();
+        if (it.key().rfind("background", 0) == 0) parts[it.key()] = it.value();
+    std::vector<json> layers(project["layers"].begin(), project["layers"].end());
+    std::sort(layers.begin(), layers.end(), [](const json& a, const json& b) { return a.dump() < b.dump(); });
+    parts["layers"] = layers;
     return parts;
 }
 
