@@ -52,10 +52,12 @@ class RandomSessions : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(RandomSessions, LeaveAProjectThatKeepsEveryRule) { sessionOfSeedIsClean(GetParam()); }
 
-// A seed of every start project but two of the length answers (a seed
-// visits start seed % 13, in the order of startProjects()): about three
-// minutes on 2 cores under the sanitizers. The script runs the rest.
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomSessions, ::testing::Values(0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 11u));
+// A seed of every start project but three (a seed visits start seed % 13, in
+// the order of startProjects()): the example stands for the layer of every
+// source kind, and one shorter and one longer length answer for the other
+// four. About two and a half minutes on 2 cores under the sanitizers; the
+// script runs the rest.
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomSessions, ::testing::Values(0u, 1u, 2u, 3u, 4u, 6u, 7u, 11u));
 
 // As many sessions as VOR_RANDOM_SESSIONS asks, from seed VOR_RANDOM_SEED on;
 // skipped without them. Prints one line per fault and the count at the end.
