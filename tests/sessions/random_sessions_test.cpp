@@ -55,7 +55,7 @@ TEST_P(RandomSessions, LeaveAProjectThatKeepsEveryRule) { sessionOfSeedIsClean(G
 // A seed of every start project but three (a seed visits start seed % 13, in
 // the order of startProjects()): the example stands for the layer of every
 // source kind, and one shorter and one longer length answer for the other
-// four. About two and a half minutes on 2 cores under the sanitizers; the
+// four. About two minutes on 2 cores under the sanitizers; the
 // script runs the rest.
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomSessions, ::testing::Values(0u, 1u, 2u, 3u, 4u, 6u, 7u, 11u));
 
