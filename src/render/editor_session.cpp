@@ -179,10 +179,13 @@ int startEditorSession(const OperatorCall* call) {
 
     loadProjectFile();
     validateProjectReferences();
-    adaptToEffectLength();
     // Files saved before every edit kept the keyframe rules may hold a
-    // straight stretch into path keyframes, whose path would not build.
-    if (normaliseProjectKeyframes()) editorState.projectModified = 1;
+    // straight stretch into path keyframes, whose path would not build:
+    // repaired before a cut to a shorter effect builds the path, and again
+    // after the adaptation moved keyframes.
+    bool repaired = normaliseProjectKeyframes();
+    adaptToEffectLength();
+    if (normaliseProjectKeyframes() || repaired) editorState.projectModified = 1;
     if (editorState.currentKeyframe && outsideFrame(editorState.currentKeyframe)) editorState.zoomOutView = 1;
     return buildBrushMask();
 }

@@ -203,6 +203,28 @@ TEST_F(KeyframeRuleSessions, StartUpsRepairAStraightStretchSavedIntoPathKeyframe
     EXPECT_EQ(describe(saved["layers"][0]), "T5 P T40 T69");
 }
 
+// The same file opened in a shorter effect and cut at its start or its end:
+// the cut builds the layer's path to place a keyframe on the cut, so the
+// repair comes before it, and the session logs nothing.
+TEST_F(KeyframeRuleSessions, StartUpsRepairAStraightStretchIntoPathKeyframesBeforeCuttingTheEffect) {
+    hostJson["effect"]["fields"] = 100;
+    writeFile(home + "/host.json", hostJson.dump());
+    struct Case {
+        const char* answer;
+        const char* after;
+    } cases[] = {{"1", "T0 T15 T44"}, {"2", "T5 P T40 T49"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        writeProject(colourLayer(5, 69, "T5s P T40 T69"));
+        const ProgramRun run = edit(std::string(R"([{"key":")") + c.answer + R"("},{"key":"confirm"}])");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(errorLines(home + "/edit.log"), "");
+        const nlohmann::json saved = savedProject();
+        ASSERT_TRUE(saved.is_object());
+        EXPECT_EQ(describe(saved["layers"][0]), c.after);
+    }
+}
+
 // A text made empty is a layer with nothing to show: it draws nothing and
 // logs nothing, in the editor or in a render.
 TEST_F(KeyframeRuleSessions, AnEmptyTextLayerDrawsNothingAndLogsNothing) {
