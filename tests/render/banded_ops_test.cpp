@@ -200,9 +200,9 @@ TEST_F(BandedOps, RotationEqualsTheReferenceLoop) {
         double angle, cx, cy;
     };
     const Case cases[] = {
-        {1, 1, 1000, 30, 0.5, 0.5},       {2, 3, 1000, 45, 1, 1.5},        {7, 5, 1000, 90, 3.5, 2.5},
-        {33, 17, 1000, 30, 16.5, 8.5},    {64, 48, 1094, -47.3, 32, 24},   {101, 67, 0, 12.5, 50.5, 33.5},
-        {300, 41, 900, 180, 150, 20.5},   {29, 300, 1000, 359.99, 3, 290}, {257, 19, 1000, 200, 1.3, 2.7},
+        {1, 1, 1000, 30, 0.5, 0.5},     {2, 3, 1000, 45, 1, 1.5},        {7, 5, 1000, 90, 3.5, 2.5},
+        {33, 17, 1000, 30, 16.5, 8.5},  {64, 48, 1094, -47.3, 32, 24},   {101, 67, 0, 12.5, 50.5, 33.5},
+        {300, 41, 900, 180, 150, 20.5}, {29, 300, 1000, 359.99, 3, 290}, {257, 19, 1000, 200, 1.3, 2.7},
         {520, 9, 1000, 3, 260, 4.5},
     };
     for (const Setting& s : SETTINGS) {
@@ -266,7 +266,7 @@ TEST_F(BandedOps, CompositeEqualsTheNaiveLoop) {
     struct Case {
         int lw, lh, cw, ch, x, y;
     };
-    const Case cases[] = {{1, 1, 3, 3, 1, 1},      {37, 23, 41, 29, 2, 3},   {37, 23, 41, 29, -5, -7},
+    const Case cases[] = {{1, 1, 3, 3, 1, 1},       {37, 23, 41, 29, 2, 3},    {37, 23, 41, 29, -5, -7},
                           {64, 40, 50, 30, 10, 12}, {129, 77, 100, 60, -3, 9}, {17, 9, 300, 200, 283, 191}};
     for (const Setting& s : SETTINGS) {
         use(s);
@@ -301,8 +301,8 @@ TEST_F(BandedOps, BoxBlurEqualsTheNaiveBlur) {
     for (const Setting& s : SETTINGS) {
         use(s);
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " r " << c.r << " padding " << s.padding
-                                            << " workers " << s.workers);
+            SCOPED_TRACE(testing::Message()
+                         << c.w << "x" << c.h << " r " << c.r << " padding " << s.padding << " workers " << s.workers);
             Picture p = randomColour(c.w, c.h);
             std::vector<std::vector<int>> expected;
             for (int shift : {24, 16, 8}) expected.push_back(naiveBoxBlur(channelPlane(p.get(), shift), c.w, c.h, c.r));
@@ -526,7 +526,8 @@ TEST(WindowDividerTest, WideWindowsGiveTheQuotientNextToEveryMultiple) {
 Picture randomOpaque(int w, int h, std::mt19937& random) {
     Picture p = colourPicture(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) word(p.get(), x, y) = (uint32_t(random()) & 0xFFFFFF00u) | (uint32_t(random()) % 4 ? 255u : 90u);
+        for (int x = 0; x < w; ++x)
+            word(p.get(), x, y) = (uint32_t(random()) & 0xFFFFFF00u) | (uint32_t(random()) % 4 ? 255u : 90u);
     return p;
 }
 
@@ -664,31 +665,41 @@ TEST_F(BandedOps, OutlineEqualsAStampForEveryEdgePixel) {
 
 // A mask's blur on every build: the naive blur of the mask grown by r, for
 // windows that fit the 32-bit quotients and wider ones, on masks narrower
-// than a window.
+// than a window. Each case's mask and its naive blur are made once: the
+// naive blur of the widest window is most of the test's time.
 TEST_F(BandedOps, FeatheredMasksOfEveryBuildEqualTheNaiveBlur) {
     struct Case {
         int w, h, r;
+        std::vector<uint8_t> values;
+        std::vector<int> expected;
     };
-    const Case cases[] = {{29, 17, 1}, {64, 9, 4}, {5, 40, 13}, {41, 30, 127}, {30, 41, 128}, {3, 2, 300}};
+    Case cases[] = {{29, 17, 1, {}, {}},   {64, 9, 4, {}, {}},    {5, 40, 13, {}, {}},
+                    {41, 30, 127, {}, {}}, {30, 41, 128, {}, {}}, {3, 2, 300, {}, {}}};
+    for (Case& c : cases) {
+        const int grownW = c.w + 2 * c.r, grownH = c.h + 2 * c.r;
+        std::vector<int> grown(size_t(grownW) * size_t(grownH), 0);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                c.values.push_back(uint8_t(next()));
+                grown[size_t(y + c.r) * size_t(grownW) + size_t(x + c.r)] = c.values.back();
+            }
+        c.expected = naiveBoxBlur(grown, grownW, grownH, c.r);
+    }
     onEveryBuildAndSetting([&](const Build& b, const Setting& s) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << b.name << " " << c.w << "x" << c.h << " r " << c.r << " padding "
                                             << s.padding << " workers " << s.workers);
             Picture mask = maskPicture(c.w, c.h);
-            const int grownW = c.w + 2 * c.r, grownH = c.h + 2 * c.r;
-            std::vector<int> grown(size_t(grownW) * size_t(grownH), 0);
             for (int y = 0; y < c.h; ++y)
-                for (int x = 0; x < c.w; ++x) {
-                    byte(mask.get(), x, y) = uint8_t(next());
-                    grown[size_t(y + c.r) * size_t(grownW) + size_t(x + c.r)] = byte(mask.get(), x, y);
-                }
+                for (int x = 0; x < c.w; ++x) byte(mask.get(), x, y) = c.values[size_t(y) * size_t(c.w) + size_t(x)];
+            const int grownW = c.w + 2 * c.r, grownH = c.h + 2 * c.r;
             ASSERT_TRUE(featherMask(mask, c.r));
             ASSERT_EQ(mask->width, grownW);
             ASSERT_EQ(mask->height, grownH);
-            std::vector<int> got(grown.size());
+            std::vector<int> got(c.expected.size());
             for (int y = 0; y < grownH; ++y)
                 for (int x = 0; x < grownW; ++x) got[size_t(y) * size_t(grownW) + size_t(x)] = byte(mask.get(), x, y);
-            EXPECT_EQ(got, naiveBoxBlur(grown, grownW, grownH, c.r));
+            EXPECT_EQ(got, c.expected);
         }
     });
 }

@@ -76,19 +76,23 @@ inline uint32_t lumaOfWord(uint32_t w) { return w >> 24; }
 // Naive box blur of one 8-bit channel plane (w x h): for every pixel the sum
 // over 2r + 1 clamped neighbours across, truncated, then the same down.
 inline std::vector<int> naiveBoxBlur(const std::vector<int>& plane, int w, int h, int r) {
-    auto clampTo = [](int v, int n) { return std::min(std::max(v, 0), n - 1); };
+    // Plain pointers and ternaries: the test builds are unoptimised, and the
+    // widest windows the tests blur take most of their time here.
     std::vector<int> across(plane.size()), down(plane.size());
+    const int* in = plane.data();
+    int* mid = across.data();
+    int* out = down.data();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int k = -r; k <= r; ++k) sum += plane[y * w + clampTo(x + k, w)];
-            across[y * w + x] = sum / (2 * r + 1);
+            for (int k = x - r; k <= x + r; ++k) sum += in[y * w + (k < 0 ? 0 : k >= w ? w - 1 : k)];
+            mid[y * w + x] = sum / (2 * r + 1);
         }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int sum = 0;
-            for (int k = -r; k <= r; ++k) sum += across[clampTo(y + k, h) * w + x];
-            down[y * w + x] = sum / (2 * r + 1);
+            for (int k = y - r; k <= y + r; ++k) sum += mid[(k < 0 ? 0 : k >= h ? h - 1 : k) * w + x];
+            out[y * w + x] = sum / (2 * r + 1);
         }
     return down;
 }
