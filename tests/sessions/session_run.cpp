@@ -31,15 +31,23 @@ std::string toolsFolder() {
     return vorhost.substr(0, vorhost.rfind('/'));
 }
 
-// The example's media, drawn once for every session of this process.
-const std::string& mediaTemplate() {
-    static const std::string folder = [] {
+// The example's media, drawn once for every session of this process and
+// removed when it ends.
+struct MediaFolder {
+    std::string path;
+    MediaFolder() {
         char name[] = "/tmp/vor-session-media-XXXXXX";
-        const std::string made = mkdtemp(name) ? name : "/tmp";
-        runProgram(toolsFolder() + "/make_example_media " + made + " > /dev/null");
-        return made;
-    }();
-    return folder;
+        path = mkdtemp(name) ? name : "";
+        if (!path.empty()) runProgram(toolsFolder() + "/make_example_media " + path + " > /dev/null");
+    }
+    ~MediaFolder() {
+        if (!path.empty()) runProgram("rm -rf " + path);
+    }
+};
+
+const std::string& mediaTemplate() {
+    static const MediaFolder folder;
+    return folder.path;
 }
 
 std::string errorLines(const std::string& log) {
