@@ -153,7 +153,7 @@ void dragStep(benchmark::State& state) {
 void outputField(benchmark::State& state) {
     uint32_t field = 0;
     for (auto _ : state) {
-        OperatorCall call = hsMakeCall(3, field);
+        OperatorCall call = hsMakeCall(OP_ACTION_RENDER, field);
         const Picture picture = composeOutputFrame(&call);
         benchmark::DoNotOptimize(picture.get());
         field = (field + 1) % 200;

@@ -125,12 +125,12 @@ bool startUp(const FrameSize& size, int layers = EXAMPLE_LAYERS) {
     editorState = EditorState{};
     canvasOverlay = CanvasOverlayState{};
     if (!hsLoadHostProjectFile(folderFor(size, layers) + "/host.json", nullptr)) return false;
-    OperatorCall init = hsMakeCall(1);
+    OperatorCall init = hsMakeCall(OP_ACTION_INIT);
     return OperatorAction(&init) == 0;
 }
 
 void endUp() {
-    OperatorCall exitCall = hsMakeCall(2);
+    OperatorCall exitCall = hsMakeCall(OP_ACTION_EXIT);
     OperatorAction(&exitCall);
 }
 
@@ -156,7 +156,7 @@ double renderFields(benchmark::State* state, const FrameSize& size, int layers, 
     uint32_t field = 0;
     long rendered = 0;
     auto one = [&] {
-        OperatorCall call = hsMakeCall(3, field);
+        OperatorCall call = hsMakeCall(OP_ACTION_RENDER, field);
         const Picture picture = preview ? composePreviewField(&call) : composeOutputFrame(&call);
         benchmark::DoNotOptimize(picture.get());
         field = (field + stride) % effectFields;

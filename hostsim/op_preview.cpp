@@ -95,13 +95,13 @@ int opPreview(int) {
 
     // The operator runs without any lock held: it calls the host back.
     HsPreviewRun run;
-    OperatorCall init = hsMakeCall(1);
+    OperatorCall init = hsMakeCall(OP_ACTION_INIT);
     run.initAnswer = action(&init);
     if (run.initAnswer == 0) {
         run.fields = hsEffect().fields;
         for (uint32_t field = 0; field < run.fields; ++field) {
             const size_t before = putFieldCount();
-            OperatorCall render = hsMakeCall(3, field);
+            OperatorCall render = hsMakeCall(OP_ACTION_RENDER, field);
             if (action(&render) != 0) ++run.failedFields;
             std::vector<OpImage*> put = takePutFieldsFrom(before);
             const OpImage* picture = put.empty() ? nullptr : put.back();
@@ -128,7 +128,7 @@ int opPreview(int) {
         if (player) showPreviewPicture(nullptr, run.fields, run.fields);
     }
     // The host ends every playback it started, also one whose start failed.
-    OperatorCall exit = hsMakeCall(2);
+    OperatorCall exit = hsMakeCall(OP_ACTION_EXIT);
     run.exitAnswer = action(&exit);
     {
         std::lock_guard<std::mutex> lock(previewMutex);

@@ -294,77 +294,129 @@ std::string makeTemporaryFolder() {
     return mkdtemp(pattern.data()) ? pattern : "";
 }
 
-int render(const Module& module, int argc, char** argv) {
-    if (argc < 1) return usage();
-    std::string hostProject = argv[0];
-    long first = -1, last = -1;
+// What the render and edit commands are told after their host project.
+struct CommandOptions {
+    // render
+    long first = -1, last = -1;  // the fields to render; -1, -1 the whole effect
     bool preview = false;
-    int threads = 0;
+    int threads = 0;  // 0: as VOR_THREADS says, else as many as there are cores
     int pngLevel = -1;
     std::string outDir, video;
+    // edit
+    std::string script, shots, windowEvents, windowShot, previewOut;
+};
+
+enum class Command { Render, Edit };
+
+// One option of a command: a text kept as it is, a flag that takes no
+// value, or a value read by `take`, which is false for a value the option
+// does not take (`badValue` then says what it takes).
+struct OptionRule {
+    Command command;
+    const char* name;
+    std::string CommandOptions::*text = nullptr;
+    bool CommandOptions::*flag = nullptr;
+    bool (*take)(CommandOptions* options, const char* value) = nullptr;
+    const char* badValue = nullptr;
+};
+
+bool takeFieldRange(CommandOptions* options, const char* value) {
+    return parseFieldRange(value, &options->first, &options->last);
+}
+
+bool takeRowPadding(CommandOptions*, const char* value) {
+    int padding = 0;
+    return parseRowPadding(value, &padding) && hsSetRowPadding(padding);
+}
+
+bool takePngLevel(CommandOptions* options, const char* value) { return parsePngLevel(value, &options->pngLevel); }
+
+bool takeThreadCount(CommandOptions* options, const char* value) { return parseThreadCount(value, &options->threads); }
+
+const OptionRule OPTION_RULES[] = {
+    {Command::Render, "--fields", nullptr, nullptr, takeFieldRange,
+     "--fields takes A:B with 0 <= A <= B (fields A to B, both included)"},
+    {Command::Render, "--out", &CommandOptions::outDir},
+    {Command::Render, "--video", &CommandOptions::video},
+    {Command::Render, "--preview", nullptr, &CommandOptions::preview},
+    {Command::Render, "--row-padding", nullptr, nullptr, takeRowPadding,
+     "--row-padding takes a multiple of 4 from 0 to 1024"},
+    {Command::Render, "--png-level", nullptr, nullptr, takePngLevel, "--png-level takes a whole number from 0 to 9"},
+    {Command::Render, "--threads", nullptr, nullptr, takeThreadCount, "--threads takes a whole number from 1 to 256"},
+    {Command::Edit, "--script", &CommandOptions::script},
+    {Command::Edit, "--shots", &CommandOptions::shots},
+    {Command::Edit, "--preview-out", &CommandOptions::previewOut},
+    // The window's event list and picture, for tests.
+    {Command::Edit, "--window-events", &CommandOptions::windowEvents},
+    {Command::Edit, "--window-shot", &CommandOptions::windowShot},
+};
+
+// Reads the options that follow a command's host project (argv[0]): 0 when
+// each is one of the command's, else the exit code after one message. An
+// option that lacks its value counts as unknown.
+int readOptions(Command command, int argc, char** argv, CommandOptions* options) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fields") == 0 && i + 1 < argc) {
-            if (!parseFieldRange(argv[++i], &first, &last)) {
-                std::fprintf(stderr, "vorhost: --fields takes A:B with 0 <= A <= B (fields A to B, both included)\n");
-                return 2;
-            }
-        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
-            outDir = argv[++i];
-        } else if (std::strcmp(argv[i], "--video") == 0 && i + 1 < argc) {
-            video = argv[++i];
-        } else if (std::strcmp(argv[i], "--preview") == 0) {
-            preview = true;
-        } else if (std::strcmp(argv[i], "--row-padding") == 0 && i + 1 < argc) {
-            int padding = 0;
-            if (!parseRowPadding(argv[++i], &padding) || !hsSetRowPadding(padding)) {
-                std::fprintf(stderr, "vorhost: --row-padding takes a multiple of 4 from 0 to 1024\n");
-                return 2;
-            }
-        } else if (std::strcmp(argv[i], "--png-level") == 0 && i + 1 < argc) {
-            if (!parsePngLevel(argv[++i], &pngLevel)) {
-                std::fprintf(stderr, "vorhost: --png-level takes a whole number from 0 to 9\n");
-                return 2;
-            }
-        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
-            if (!parseThreadCount(argv[++i], &threads)) {
-                std::fprintf(stderr, "vorhost: --threads takes a whole number from 1 to 256\n");
-                return 2;
-            }
-        } else {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : OPTION_RULES)
+            if (candidate.command == command && std::strcmp(candidate.name, argv[i]) == 0) rule = &candidate;
+        if (!rule || (!rule->flag && i + 1 >= argc)) {
             std::fprintf(stderr, "vorhost: unknown option %s\n", argv[i]);
             return usage();
         }
+        if (rule->flag) {
+            options->*rule->flag = true;
+        } else if (rule->text) {
+            options->*rule->text = argv[++i];
+        } else if (!rule->take(options, argv[++i])) {
+            std::fprintf(stderr, "vorhost: %s\n", rule->badValue);
+            return 2;
+        }
     }
-    if (threads == 0) {
+    return 0;
+}
+
+// The thread limit (from VOR_THREADS when no --threads was given) and the
+// ffmpeg a video needs: 0, or the exit code after one message.
+int settleEnvironment(CommandOptions* options, std::string* ffmpeg) {
+    if (options->threads == 0) {
         const char* fromEnvironment = std::getenv("VOR_THREADS");
-        if (fromEnvironment && *fromEnvironment && !parseThreadCount(fromEnvironment, &threads)) {
+        if (fromEnvironment && *fromEnvironment && !parseThreadCount(fromEnvironment, &options->threads)) {
             std::fprintf(stderr, "vorhost: VOR_THREADS takes a whole number from 1 to 256\n");
             return 2;
         }
     }
-    if (threads > 0) limitThreads(threads);
-    std::string ffmpeg;
-    if (!video.empty() && (ffmpeg = findFfmpeg()).empty()) {
+    if (options->threads > 0) limitThreads(options->threads);
+    if (!options->video.empty() && (*ffmpeg = findFfmpeg()).empty()) {
         std::fprintf(stderr,
                      "vorhost: --video needs ffmpeg, which is not installed: install the Debian package ffmpeg "
                      "(apt-get install ffmpeg) or name the program in FFMPEG\n");
         return 1;
     }
-    if (!outDir.empty() && mkdir(outDir.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "vorhost: cannot make the folder %s\n", outDir.c_str());
-        return 1;
+    return 0;
+}
+
+// Makes the --out folder, loads the host project and, for a video whose
+// frames are not kept, makes the folder they go to (removed with
+// `videoFrames`): false after one message.
+bool prepareFolders(const std::string& hostProject, CommandOptions* options, TemporaryFolder* videoFrames) {
+    if (!options->outDir.empty() && mkdir(options->outDir.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "vorhost: cannot make the folder %s\n", options->outDir.c_str());
+        return false;
     }
-    if (!loadHostProject(hostProject, true)) return 1;
-    // Frames that only the video keeps are written to a folder of their own.
-    const bool framesKept = !outDir.empty();
-    TemporaryFolder videoFrames;
-    if (!video.empty() && !framesKept) {
-        videoFrames.path = outDir = makeTemporaryFolder();
-        if (outDir.empty()) {
+    if (!loadHostProject(hostProject, true)) return false;
+    if (!options->video.empty() && options->outDir.empty()) {
+        videoFrames->path = options->outDir = makeTemporaryFolder();
+        if (options->outDir.empty()) {
             std::fprintf(stderr, "vorhost: cannot make a folder for the video's frames\n");
-            return 1;
+            return false;
         }
     }
+    return true;
+}
+
+// Settles the fields to render: the whole effect unless --fields names
+// some. False after one message when they go past the effect.
+bool settleFieldRange(CommandOptions* options) {
     HsEffect effect = hsEffect();
     // The plug-in refuses such an effect without a word: say what it means.
     if (effect.fields < 4)
@@ -372,134 +424,187 @@ int render(const Module& module, int argc, char** argv) {
                      "vorhost: the effect is %u field%s long; the plug-in renders effects of 4 fields (two "
                      "frames) or more\n",
                      effect.fields, effect.fields == 1 ? "" : "s");
-    if (first < 0) {
-        first = 0;
-        last = long(effect.fields) - 1;
-    } else if (last >= long(effect.fields)) {
+    if (options->first < 0) {
+        options->first = 0;
+        options->last = long(effect.fields) - 1;
+    } else if (options->last >= long(effect.fields)) {
         // Cut short or empty, the render would look like a whole one.
         std::fprintf(stderr,
                      "vorhost: --fields %ld:%ld goes past the effect's last field: it has %u fields (0 to %ld)\n",
-                     first, last, effect.fields, long(effect.fields) - 1);
-        return 2;
+                     options->first, options->last, effect.fields, long(effect.fields) - 1);
+        return false;
     }
+    return true;
+}
 
-    OperatorCall init = hsMakeCall(1);
-    if (preview) init.flags |= 1;
+// The progress after `done` fields of `total` since `started`, in frames of
+// video a second: two fields a frame, a preview picture a frame.
+void reportProgress(long done, long total, bool preview, std::chrono::steady_clock::time_point started) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double frames = preview ? double(done) : double(done) / 2.0;
+    showProgress(done, total, seconds > 0 ? frames / seconds : 0.0);
+}
+
+// The host's call for one field: the preview composer's when asked for, and
+// the rows of the field's parity.
+OperatorCall fieldCall(long field, bool preview) {
+    OperatorCall call = hsMakeCall(OP_ACTION_RENDER, uint32_t(field));
+    if (preview) call.flags |= OP_CALL_PREVIEW;
+    call.flags = (call.flags & ~uint32_t(OP_CALL_SECOND_FIELD)) | (field & 1 ? uint32_t(OP_CALL_SECOND_FIELD) : 0u);
+    return call;
+}
+
+// What the field loop leaves behind.
+struct FieldLoopOutcome {
+    int failedFields = 0;  // fields that yielded no picture
+    bool writeFailed = false;
+};
+
+// Renders every field of the range into `writer`, showing the progress, on
+// a writer thread that has written everything when this returns.
+FieldLoopOutcome renderFields(const Module& module, const CommandOptions& options, FrameWriter* writer) {
+    FieldLoopOutcome outcome;
+    const long total = options.last - options.first + 1;
+    const auto started = std::chrono::steady_clock::now();
+    WriterThread writing(writer);
+    for (long field = options.first; field <= options.last; ++field) {
+        OperatorCall call = fieldCall(field, options.preview);
+        if (module.action(&call) != 0) {
+            std::fprintf(stderr, "vorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
+            ++outcome.failedFields;
+        }
+        for (OpImage* picture : hsTakePutFields()) writing.push(picture, field);
+        reportProgress(field - options.first + 1, total, options.preview, started);
+    }
+    if (!writing.finish()) outcome.writeFailed = true;
+    return outcome;
+}
+
+// The frame writer for the fields the options name.
+FrameWriter makeFrameWriter(const CommandOptions& options) {
+    FrameWriter writer;
+    writer.folder = options.outDir;
+    writer.preview = options.preview;
+    writer.pngLevel = options.pngLevel;
+    // Frames are encoded side by side unless the run is held to one thread.
+    writer.encoders = options.threads == 1 ? 1 : 3;
+    // One preview picture a field; output fields woven into one frame a
+    // frame number (a field without its partner line-doubled).
+    writer.expectedPictures =
+        options.preview ? options.last - options.first + 1 : options.last / 2 - options.first / 2 + 1;
+    return writer;
+}
+
+// What the pictures written are called in the messages.
+const char* picturesWord(const FrameWriter& writer) {
+    if (writer.preview) return writer.written.size() == 1 ? "preview picture" : "preview pictures";
+    return writer.written.size() == 1 ? "frame" : "frames";
+}
+
+// The contact sheet of the frames kept in --out: false when it cannot be
+// written.
+bool writeKeptContactSheet(const FrameWriter& writer, const std::string& outDir) {
+    if (writer.paths.empty()) return true;
+    const bool written = writeContactSheet(writer, outDir + "/contact.png");
+    std::fprintf(stderr, "vorhost: wrote %zu %s and contact.png to %s\n", writer.paths.size(), picturesWord(writer),
+                 outDir.c_str());
+    return written;
+}
+
+// The video of the frames written: false when ffmpeg could not make it.
+bool writeVideo(const FrameWriter& writer, const std::string& ffmpeg, const std::string& video) {
+    // Preview pictures are one per field.
+    const bool made = makeVideo(ffmpeg, writer, writer.preview ? 2 * FRAMES_PER_SECOND : FRAMES_PER_SECOND, video);
+    if (!made) {
+        std::fprintf(stderr, "vorhost: ffmpeg could not make the video %s\n", video.c_str());
+    } else {
+        std::fprintf(stderr, "vorhost: wrote the video %s (%zu %s)\n", video.c_str(), writer.written.size(),
+                     picturesWord(writer));
+    }
+    return made;
+}
+
+// The closing lines of a render and its exit code.
+int summarizeRender(const CommandOptions& options, const FrameWriter& writer, const FieldLoopOutcome& outcome,
+                    bool framesKept, bool videoFailed) {
+    const long total = options.last - options.first + 1;
+    if (outcome.writeFailed) {
+        std::fprintf(stderr, "vorhost: cannot write pictures into %s\n", options.outDir.c_str());
+        return 1;
+    }
+    if (videoFailed) return 1;
+    if (!framesKept && options.video.empty())
+        std::fprintf(stderr,
+                     "vorhost: rendered %ld fields; nothing was kept (--out DIR writes the %s as PNG files, "
+                     "--video FILE.mp4 as a video)\n",
+                     total, picturesWord(writer));
+    if (outcome.failedFields) {
+        std::fprintf(stderr, "vorhost: %d of %ld fields yielded no picture\n", outcome.failedFields, total);
+        return 1;
+    }
+    return 0;
+}
+
+int render(const Module& module, int argc, char** argv) {
+    if (argc < 1) return usage();
+    CommandOptions options;
+    if (const int refused = readOptions(Command::Render, argc, argv, &options)) return refused;
+    std::string ffmpeg;
+    if (const int refused = settleEnvironment(&options, &ffmpeg)) return refused;
+    // Frames that only the video keeps are written to a folder of their own.
+    const bool framesKept = !options.outDir.empty();
+    TemporaryFolder videoFrames;
+    if (!prepareFolders(argv[0], &options, &videoFrames)) return 1;
+    if (!settleFieldRange(&options)) return 2;
+
+    OperatorCall init = hsMakeCall(OP_ACTION_INIT);
+    if (options.preview) init.flags |= OP_CALL_PREVIEW;
     if (module.action(&init) != 0) {
         std::fprintf(stderr, "vorhost: the plug-in refused to start rendering (action 1 answered -1)\n");
         return 1;
     }
-    FrameWriter writer;
-    writer.folder = outDir;
-    writer.preview = preview;
-    writer.pngLevel = pngLevel;
-    // Frames are encoded side by side unless the run is held to one thread.
-    writer.encoders = threads == 1 ? 1 : 3;
-    // One preview picture a field; output fields woven into one frame a
-    // frame number (a field without its partner line-doubled).
-    writer.expectedPictures = preview ? last - first + 1 : last / 2 - first / 2 + 1;
-    int failed = 0;
-    bool writeFailed = false;
-    const auto started = std::chrono::steady_clock::now();
-    {
-        WriterThread writing(&writer);
-        for (long field = first; field <= last; ++field) {
-            OperatorCall call = hsMakeCall(3, uint32_t(field));
-            if (preview) call.flags |= 1;
-            // The host asks for the rows of a field by its parity.
-            call.flags = (call.flags & ~2u) | (field & 1 ? 2u : 0u);
-            if (module.action(&call) != 0) {
-                std::fprintf(stderr, "vorhost: field %ld yielded no picture (action 3 answered -1)\n", field);
-                ++failed;
-            }
-            for (OpImage* picture : hsTakePutFields()) writing.push(picture, field);
-            const long done = field - first + 1;
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            // Frames of video: two fields each, a preview picture each.
-            const double frames = preview ? double(done) : double(done) / 2.0;
-            showProgress(done, last - first + 1, seconds > 0 ? frames / seconds : 0.0);
-        }
-        if (!writing.finish()) writeFailed = true;
-    }
-    OperatorCall exitCall = hsMakeCall(2);
+    FrameWriter writer = makeFrameWriter(options);
+    FieldLoopOutcome outcome = renderFields(module, options, &writer);
+    OperatorCall exitCall = hsMakeCall(OP_ACTION_EXIT);
     module.action(&exitCall);
-    const char* pictures = preview ? (writer.written.size() == 1 ? "preview picture" : "preview pictures")
-                                   : (writer.written.size() == 1 ? "frame" : "frames");
-    if (framesKept && !writer.paths.empty()) {
-        if (!writeContactSheet(writer, outDir + "/contact.png")) writeFailed = true;
-        std::fprintf(stderr, "vorhost: wrote %zu %s and contact.png to %s\n", writer.paths.size(), pictures,
-                     outDir.c_str());
-    }
+
+    if (framesKept && !writeKeptContactSheet(writer, options.outDir)) outcome.writeFailed = true;
     bool videoFailed = false;
-    if (!video.empty() && !writeFailed && !writer.written.empty()) {
-        // Preview pictures are one per field.
-        videoFailed = !makeVideo(ffmpeg, writer, preview ? 2 * FRAMES_PER_SECOND : FRAMES_PER_SECOND, video);
-        if (videoFailed)
-            std::fprintf(stderr, "vorhost: ffmpeg could not make the video %s\n", video.c_str());
-        else
-            std::fprintf(stderr, "vorhost: wrote the video %s (%zu %s)\n", video.c_str(), writer.written.size(),
-                         pictures);
-    }
-    if (writeFailed) {
-        std::fprintf(stderr, "vorhost: cannot write pictures into %s\n", outDir.c_str());
-        return 1;
-    }
-    if (videoFailed) return 1;
-    if (!framesKept && video.empty())
-        std::fprintf(stderr,
-                     "vorhost: rendered %ld fields; nothing was kept (--out DIR writes the %s as PNG files, "
-                     "--video FILE.mp4 as a video)\n",
-                     last - first + 1, pictures);
-    if (failed) {
-        std::fprintf(stderr, "vorhost: %d of %ld fields yielded no picture\n", failed, last - first + 1);
-        return 1;
-    }
-    return 0;
+    if (!options.video.empty() && !outcome.writeFailed && !writer.written.empty())
+        videoFailed = !writeVideo(writer, ffmpeg, options.video);
+    return summarizeRender(options, writer, outcome, framesKept, videoFailed);
 }
 
 // Action 4: the editor, in a desktop window, or headless from a script with
 // screenshots where the script asks for them.
 int edit(const Module& module, int argc, char** argv) {
     if (argc < 1) return usage();
-    std::string hostProject = argv[0], script, shots, windowEvents, windowShot, previewOut;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (option == "--script" && hasValue) script = argv[++i];
-        else if (option == "--shots" && hasValue) shots = argv[++i];
-        else if (option == "--preview-out" && hasValue) previewOut = argv[++i];
-        else if (option == "--window-events" && hasValue) windowEvents = argv[++i];  // for tests
-        else if (option == "--window-shot" && hasValue) windowShot = argv[++i];      // for tests
-        else {
-            std::fprintf(stderr, "vorhost: unknown option %s\n", argv[i]);
-            return usage();
-        }
-    }
-    if (!shots.empty() && script.empty()) {
+    CommandOptions options;
+    if (const int refused = readOptions(Command::Edit, argc, argv, &options)) return refused;
+    if (!options.shots.empty() && options.script.empty()) {
         std::fprintf(stderr, "vorhost: --shots needs --script\n");
         return 2;
     }
-    if (!script.empty() && (!windowEvents.empty() || !windowShot.empty())) {
+    if (!options.script.empty() && (!options.windowEvents.empty() || !options.windowShot.empty())) {
         std::fprintf(stderr, "vorhost: a scripted session has no window\n");
         return 2;
     }
-    if (!loadHostProject(hostProject, true)) return 1;
+    if (!loadHostProject(argv[0], true)) return 1;
     std::string error;
-    if (!script.empty()) {
-        if (!hsQueueScriptFile(script, &error)) {
+    if (!options.script.empty()) {
+        if (!hsQueueScriptFile(options.script, &error)) {
             std::fprintf(stderr, "vorhost: %s\n", error.c_str());
             return 1;
         }
-        if (!shots.empty()) {
-            if (mkdir(shots.c_str(), 0755) != 0 && errno != EEXIST) {
-                std::fprintf(stderr, "vorhost: cannot make the folder %s\n", shots.c_str());
+        if (!options.shots.empty()) {
+            if (mkdir(options.shots.c_str(), 0755) != 0 && errno != EEXIST) {
+                std::fprintf(stderr, "vorhost: cannot make the folder %s\n", options.shots.c_str());
                 return 1;
             }
-            hsSetScreenshotFolder(shots);
+            hsSetScreenshotFolder(options.shots);
         }
     } else {
-        if (!openGuiWindow(windowEvents, windowShot, &error)) {
+        if (!openGuiWindow(options.windowEvents, options.windowShot, &error)) {
             std::fprintf(stderr, "vorhost: %s (use --script FILE to edit without a window)\n", error.c_str());
             return 1;
         }
@@ -509,16 +614,16 @@ int edit(const Module& module, int argc, char** argv) {
     // The editor's preview buttons make the host play the effect, calling
     // the operator from inside its own editor call.
     hsSetPreviewOperator(module.action);
-    if (!previewOut.empty()) {
-        if (mkdir(previewOut.c_str(), 0755) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "vorhost: cannot make the folder %s\n", previewOut.c_str());
+    if (!options.previewOut.empty()) {
+        if (mkdir(options.previewOut.c_str(), 0755) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "vorhost: cannot make the folder %s\n", options.previewOut.c_str());
             return 1;
         }
-        hsSetPreviewFolder(previewOut);
+        hsSetPreviewFolder(options.previewOut);
     }
-    OperatorCall call = hsMakeCall(4);
+    OperatorCall call = hsMakeCall(OP_ACTION_EDIT);
     int answer = module.action(&call);
-    if (script.empty()) {
+    if (options.script.empty()) {
         closeGuiWindow();
         switch (guiWindowEnding()) {
         case WindowEnding::WindowClosed: std::fprintf(stderr, "vorhost: the editor ended: its window was closed\n"); break;
@@ -529,7 +634,7 @@ int edit(const Module& module, int argc, char** argv) {
     }
     std::fprintf(stderr, "vorhost: the editor answered %d\n", answer);
     bool failed = answer != 0;
-    if (script.empty() && !guiWindowFailure().empty()) {
+    if (options.script.empty() && !guiWindowFailure().empty()) {
         std::fprintf(stderr, "vorhost: %s\n", guiWindowFailure().c_str());
         failed = true;
     }
@@ -538,7 +643,7 @@ int edit(const Module& module, int argc, char** argv) {
         failed = true;
     }
     HsInputStep left;
-    if (!script.empty() && hsNextInput(&left)) {
+    if (!options.script.empty() && hsNextInput(&left)) {
         const int count = hsPendingInput();
         std::fprintf(stderr, "vorhost: script: %d step%s left when the editor closed, from step %d: %s\n", count,
                      count == 1 ? " was" : "s were", left.number, left.written.c_str());
@@ -578,7 +683,7 @@ int deleteProject(const Module& module, int argc, char** argv) {
     const char* home = std::getenv("ZOHOME");
     const std::string programs = std::string(home ? home : ".") + "/programs";
     const std::vector<std::string> before = filesBelow(programs);
-    OperatorCall call = hsMakeCall(6);
+    OperatorCall call = hsMakeCall(OP_ACTION_DELETE_PROJECT);
     if (module.action(&call) != 0) {
         std::fprintf(stderr, "vorhost: the plug-in refused to delete the project file (action 6 answered -1)\n");
         return 1;

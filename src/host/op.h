@@ -39,14 +39,32 @@ typedef struct OpImage {
     uint16_t hostFlags;    /* the host's own bookkeeping */
 } OpImage;
 
+/* OperatorCall action codes: what the host asks of the operator. */
+enum {
+    OP_ACTION_INIT = 1,           /* start a render (or a preview playback) */
+    OP_ACTION_EXIT = 2,           /* end it */
+    OP_ACTION_RENDER = 3,         /* render one field */
+    OP_ACTION_EDIT = 4,           /* open the editor */
+    OP_ACTION_NOTHING = 5,        /* a call the operator answers without doing anything */
+    OP_ACTION_DELETE_PROJECT = 6, /* the effect instance is gone: drop its project file */
+    OP_ACTION_EDITOR_CLOSED = 7   /* the host closed the editor */
+};
+
+/* OperatorCall flag bits. */
+enum {
+    OP_CALL_PREVIEW = 0x1,         /* the preview composer renders, not the output one */
+    OP_CALL_SECOND_FIELD = 0x2,    /* the field of parity 1 */
+    OP_CALL_NO_DEINTERLACE = 0x100 /* clip frames are used without de-interlacing */
+};
+
 /* The call record the host hands to OperatorAction. Only the named fields
  * are the plug-in's to read; the reserved ones are the host's. */
 typedef struct OperatorCall {
-    uint16_t action;        /* action code */
+    uint16_t action; /* OP_ACTION_... */
     uint16_t hostReserved0;
-    uint32_t flags;         /* bit 0 preview composer, bit 1 field parity, bit 8 no de-interlace */
+    uint32_t flags;         /* OP_CALL_... bits */
     uint32_t effectFields;  /* effect length in fields */
-    uint32_t fieldNumber;   /* field to render (action 3) */
+    uint32_t fieldNumber;   /* field to render (OP_ACTION_RENDER) */
     uint32_t operatorId;    /* the host's id of this effect instance */
     uint32_t hostReserved1[7];
     uint32_t longEffectWord; /* 0: the effect is a storyboard long effect */

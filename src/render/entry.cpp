@@ -48,7 +48,7 @@ int renderField(OperatorCall* call) {
         LOG_ERROR();
         return -1;
     }
-    if (editorOpen || (call->flags & 1)) {
+    if (editorOpen || (call->flags & OP_CALL_PREVIEW)) {
         Picture picture = composePreviewField(call);
         if (!picture) return -1;
         opPutField(picture.release());
@@ -56,7 +56,7 @@ int renderField(OperatorCall* call) {
     }
     Picture frame = composeOutputFrame(call);
     if (!frame) return -1;
-    Picture field(opMakeField(frame.get(), 0, (call->flags & 2) ? 1 : 0));
+    Picture field(opMakeField(frame.get(), 0, (call->flags & OP_CALL_SECOND_FIELD) ? 1 : 0));
     frame.reset();
     if (!field) {
         LOG_ERROR();
@@ -98,23 +98,17 @@ const OperatorTag* GetOperatorInfo(void) {
 int32_t OperatorAction(OperatorCall* call) {
     if (!call) return -1;
     switch (call->action) {
-    case ACTION_INIT:
-        return editorOpen ? initWithEditorOpen() : startRender(call);
-    case ACTION_EXIT:
+    case OP_ACTION_INIT: return editorOpen ? initWithEditorOpen() : startRender(call);
+    case OP_ACTION_EXIT:
         if (editorOpen) {
             closeBackgroundAnimation();
             return 0;
         }
         return endRender();
-    case ACTION_RENDER:
-        return renderField(call);
-    case ACTION_EDIT:
-        return editProject(call);
-    case ACTION_DELETE_PROJECT:
-        return deleteHostKeptProjectFile(call);
-    case ACTION_EDITOR_CLOSED:
-        editorOpen = 0;
-        return 0;
+    case OP_ACTION_RENDER: return renderField(call);
+    case OP_ACTION_EDIT: return editProject(call);
+    case OP_ACTION_DELETE_PROJECT: return deleteHostKeptProjectFile(call);
+    case OP_ACTION_EDITOR_CLOSED: editorOpen = 0; return 0;
     default:
         return 0;
     }

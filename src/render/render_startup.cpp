@@ -53,7 +53,7 @@ void releaseRenderTables() {
 }
 
 int makeTextPercents(const OperatorCall* call) {
-    if (call->flags & 1) return 0;
+    if (call->flags & OP_CALL_PREVIEW) return 0;
     int count = lstCount(&project.layers);
     renderTables.layerTextPercents = static_cast<uint32_t*>(allocRecord(sizeof(uint32_t) * size_t(count)));
     if (!renderTables.layerTextPercents) {
@@ -114,7 +114,7 @@ FrameSizeResult takeFrameSize(const OperatorCall* call) {
         opFreeImage(picture);
         return FrameSizeResult::TooShort;
     }
-    noDeinterlace = (call->flags >> 8) & 1;
+    noDeinterlace = (call->flags & OP_CALL_NO_DEINTERLACE) ? 1 : 0;
     opFreeImage(picture);
     return FrameSizeResult::Taken;
 }

@@ -302,7 +302,7 @@ TEST_F(ChoiceRequesters, StartUpResetsTheStoredTicks) {
     requesterMemory.pasteStyle[1] = 0;
     requesterMemory.pasteKeyframe[0] = 1;
     endEditorSession();
-    OperatorCall c = call(4);
+    OperatorCall c = call(OP_ACTION_EDIT);
     ASSERT_EQ(startEditorSession(&c), 0);
     EXPECT_EQ(requesterMemory.pasteStyle[1], 1);
     EXPECT_EQ(requesterMemory.pasteKeyframe[0], 0);

@@ -20,7 +20,7 @@
 // callbacks installed first: the session's answer, 0 when it started.
 inline int openEditorSession() {
     installEditorCallbacks();
-    OperatorCall c = hsMakeCall(4, 0);
+    OperatorCall c = hsMakeCall(OP_ACTION_EDIT, 0);
     return startEditorSession(&c);
 }
 

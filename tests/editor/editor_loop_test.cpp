@@ -299,7 +299,7 @@ TEST_F(EditorLoopTest, FailedReceivesAreReadAgainAndACloseSavesTheProject) {
     hsFailCall("vgMsgQReceive", 1);
     hsFailCall("vgMsgQReceive", 2);
     hsQueueInput(inputStep(HsInputStep::Close));
-    OperatorCall c = call(4);
+    OperatorCall c = call(OP_ACTION_EDIT);
     EXPECT_EQ(runEditorSession(&c), 0);
     EXPECT_EQ(hsCallCount("vgMsgQReceive"), 3);
     EXPECT_EQ(hsOpenWindows(), 0);

@@ -55,7 +55,7 @@ protected:
         loadHost();
     }
     int start() {
-        OperatorCall c = call(4);
+        OperatorCall c = call(OP_ACTION_EDIT);
         return startEditorSession(&c);
     }
     static bool isFolder(const std::string& path) {
@@ -278,7 +278,7 @@ TEST_F(EditorSession, TwoSessionsInARow) {
         }
         return 0;
     };
-    OperatorCall c = call(4);
+    OperatorCall c = call(OP_ACTION_EDIT);
     modify = true;
     EXPECT_EQ(runEditorSession(&c), 0);
     EXPECT_EQ(hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton"), 0);
@@ -332,7 +332,7 @@ TEST_F(EditorSession, StartUpRemovesTheTemporariesOfKilledArchiveSaves) {
 // A save that fails at the end of a session is shown and logged.
 TEST_F(EditorSession, FailedSaveAtTheEndIsShownAndLogged) {
     editorCallbacks.runEditorLoop = [] { return 0; };
-    OperatorCall c = call(4);
+    OperatorCall c = call(OP_ACTION_EDIT);
     ASSERT_EQ(start(), 0);
     std::string path = homePath(projectFileName);
     endEditorSession();
@@ -361,7 +361,7 @@ TEST_F(EditorSession, RefusedSaveAtTheEndKeepsTheLastGoodFileAndIsShown) {
         editorState.projectModified = 1;
         return 0;
     };
-    OperatorCall c = call(4);
+    OperatorCall c = call(OP_ACTION_EDIT);
     hsClearLog();
     EXPECT_EQ(runEditorSession(&c), 0);
     EXPECT_EQ(readFile(path), good);

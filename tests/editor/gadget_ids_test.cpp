@@ -187,7 +187,7 @@ TEST_F(GadgetIds, ANewSessionStartsWithoutTheIdsOfTheLastOne) {
     ASSERT_NE(editorPanels.borderCheckBox, 0u);
     vreqDeleteRequest(&loop.window);
     endEditorSession();
-    OperatorCall c = call(4);
+    OperatorCall c = call(OP_ACTION_EDIT);
     ASSERT_EQ(startEditorSession(&c), 0);
     EXPECT_EQ(editorPanels.borderCheckBox, 0u);
     EXPECT_EQ(editorPanels.mainPanel, nullptr);

@@ -924,7 +924,7 @@ TEST_F(KeyframeCommands, SessionEndingWhileASliderIsHeldSavesTheReleasedProject)
         std::string error;
         ASSERT_TRUE(hsQueueScriptText(std::string(R"([{"hold": ")") + c.slider + R"(", "to": 30}])", &error))
             << error;
-        OperatorCall call = hsMakeCall(4, 0);
+        OperatorCall call = hsMakeCall(OP_ACTION_EDIT, 0);
         EXPECT_EQ(runEditorSession(&call), 0);
         EXPECT_EQ(hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton"), skips);
 

@@ -37,7 +37,7 @@ protected:
         loadHost();
         installEditorCallbacks();
         hsSetPreviewOperator(&OperatorAction);
-        OperatorCall c = call(4);
+        OperatorCall c = call(OP_ACTION_EDIT);
         ASSERT_EQ(startEditorSession(&c), 0);
         ASSERT_EQ(effectLength, uint32_t(EFFECT_FRAMES));
         editorOpen = 1;

@@ -151,7 +151,7 @@ TEST_F(ModuleState, EditorStartUpPutsEveryFieldBack) {
     editorStartup.editorMessageQueue = msgQCreate(4, 44, 0);
     ASSERT_NE(editorStartup.editorMessageQueue, nullptr);
     hsFailCall("resLoadStrings", 1);
-    OperatorCall c = call(4);
+    OperatorCall c = call(OP_ACTION_EDIT);
     EXPECT_EQ(startEditorSession(&c), -1);
     expectFresh(editorStartup);
     expectFresh(smallPanels);

@@ -41,7 +41,7 @@ protected:
         startSession();
     }
     void startSession() {
-        OperatorCall c = call(4);
+        OperatorCall c = call(OP_ACTION_EDIT);
         ASSERT_EQ(startEditorSession(&c), 0);
         ASSERT_EQ(startEditorLoop(loop), 0);
     }

@@ -408,8 +408,8 @@ TEST_F(HostServices, HostProjectSetsHomeAndEffect) {
     hostJson["effect"] = {{"operatorId", 11}, {"fields", 9}, {"long", true}, {"flags", 2}};
     loadHost();
     EXPECT_EQ(std::string(getenv("ZOHOME")), home + "/sub");
-    OperatorCall c = hsMakeCall(3, 4);
-    EXPECT_EQ(c.action, 3);
+    OperatorCall c = hsMakeCall(OP_ACTION_RENDER, 4);
+    EXPECT_EQ(c.action, OP_ACTION_RENDER);
     EXPECT_EQ(c.fieldNumber, 4u);
     EXPECT_EQ(c.operatorId, 11u);
     EXPECT_EQ(c.effectFields, 9u);

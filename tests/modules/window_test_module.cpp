@@ -195,7 +195,7 @@ bool askRequester(uint16_t key) {
 // The preview's calls: start, a green 64 x 48 picture of pixels twice as
 // wide as high for every field, end.
 int32_t playAction(OperatorCall* call) {
-    if (call->action == 1 || call->action == 2) {
+    if (call->action == OP_ACTION_INIT || call->action == OP_ACTION_EXIT) {
         std::printf("action %u\n", call->action);
         return 0;
     }
@@ -211,7 +211,7 @@ int32_t playAction(OperatorCall* call) {
 }
 
 int32_t action(OperatorCall* call) {
-    if (call && call->action != 4) return playAction(call);
+    if (call && call->action != OP_ACTION_EDIT) return playAction(call);
     if (!call) return -1;
     MsgQ* queue = msgQCreate(100, 44, 0);
     RequestRecord window = {};

@@ -34,7 +34,7 @@ TEST_F(HomePath, RefusesUnsetHomeAndPathsThatDoNotFit) {
     std::string error;
     ASSERT_TRUE(hsLoadHostProjectText(hostJson.dump(), home, &error));
     unsetenv("ZOHOME");
-    OperatorCall c = call(6);
+    OperatorCall c = call(OP_ACTION_DELETE_PROJECT);
     EXPECT_EQ(OperatorAction(&c), 0);
     EXPECT_EQ(hsLogCount(4), 3);
 }

@@ -322,7 +322,7 @@ TEST_F(LengthAdapt, CurrentKeyframeFreedByTheAdaptationIsReplaced) {
 int startRenderOf(nlohmann::json& hostJson, uint32_t fields, const std::function<void()>& loadHost) {
     hostJson["effect"]["fields"] = fields;
     loadHost();
-    OperatorCall start = hsMakeCall(1);
+    OperatorCall start = hsMakeCall(OP_ACTION_INIT);
     return startRender(&start);
 }
 

@@ -71,9 +71,13 @@ TEST_F(OperatorEntry, DispatchTable) {
         int32_t want;
         bool fileRemains;
     } cases[] = {
-        {0, true, 0, true},      {5, true, 0, true},  {8, true, 0, true},
-        {0xFFFF, true, 0, true}, {6, false, 0, true},  // no host-kept name: nothing removed
-        {6, true, 0, false},     {7, true, 0, true},
+        {0, true, 0, true},
+        {OP_ACTION_NOTHING, true, 0, true},
+        {8, true, 0, true},
+        {0xFFFF, true, 0, true},
+        {OP_ACTION_DELETE_PROJECT, false, 0, true},  // no host-kept name: nothing removed
+        {OP_ACTION_DELETE_PROJECT, true, 0, false},
+        {OP_ACTION_EDITOR_CLOSED, true, 0, true},
     };
     for (const Case& c : cases) {
         hostJson.erase("effectNames");
@@ -84,13 +88,13 @@ TEST_F(OperatorEntry, DispatchTable) {
         OperatorCall call = this->call(c.action);
         EXPECT_EQ(OperatorAction(&call), c.want) << "action " << c.action;
         EXPECT_EQ(fileExists(kept), c.fileRemains) << "action " << c.action;
-        EXPECT_EQ(editorOpen, c.action == 7 ? 0u : 1u) << "action " << c.action;
+        EXPECT_EQ(editorOpen, c.action == OP_ACTION_EDITOR_CLOSED ? 0u : 1u) << "action " << c.action;
         EXPECT_EQ(hsLogCount(4), 0) << "action " << c.action;
         editorOpen = 0;
     }
     // Deleting a file that does not exist answers 0 as well.
     std::remove(kept.c_str());
-    OperatorCall call = this->call(6);
+    OperatorCall call = this->call(OP_ACTION_DELETE_PROJECT);
     EXPECT_EQ(OperatorAction(&call), 0);
 }
 
@@ -98,7 +102,7 @@ TEST_F(OperatorEntry, EditSavesAndRestoresTheParserScreen) {
     hsClearLog();
     uint32_t first = 0, second = 0;
     hsCurrentScreen(&first, &second);
-    OperatorCall call = this->call(4);
+    OperatorCall call = this->call(OP_ACTION_EDIT);
     int32_t result = OperatorAction(&call);
     // No editor loop is installed here: the session fails after start-up.
     EXPECT_EQ(result, -1);
@@ -110,15 +114,15 @@ TEST_F(OperatorEntry, EditSavesAndRestoresTheParserScreen) {
 }
 
 TEST_F(OperatorEntry, RenderRequestWithoutStartUpAnswersMinusOne) {
-    OperatorCall render = call(3, 0);
+    OperatorCall render = call(OP_ACTION_RENDER, 0);
     EXPECT_EQ(OperatorAction(&render), -1);
-    render.flags = 1;
+    render.flags = OP_CALL_PREVIEW;
     EXPECT_EQ(OperatorAction(&render), -1);
     EXPECT_TRUE(hsTakePutFields().empty());
 }
 
 TEST_F(OperatorEntry, RenderStartsRendersAndEnds) {
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     ASSERT_EQ(OperatorAction(&init), 0);
     EXPECT_EQ(frameWidth, 720);
     EXPECT_EQ(frameHeight, 576);
@@ -134,7 +138,7 @@ TEST_F(OperatorEntry, RenderStartsRendersAndEnds) {
     ASSERT_NE(renderTables.layerTextPercents, nullptr);
 
     // An output field: a project frame made into a field.
-    OperatorCall render = call(3, 5);
+    OperatorCall render = call(OP_ACTION_RENDER, 5);
     ASSERT_EQ(OperatorAction(&render), 0);
     auto put = hsTakePutFields();
     ASSERT_EQ(put.size(), 1u);
@@ -142,8 +146,8 @@ TEST_F(OperatorEntry, RenderStartsRendersAndEnds) {
     EXPECT_EQ(put[0]->height, 288);
     opFreeImage(put[0]);
 
-    // With flag bit 0 the preview composer's picture is put as it is.
-    render.flags = 1;
+    // With the preview flag the preview composer's picture is put as it is.
+    render.flags = OP_CALL_PREVIEW;
     ASSERT_EQ(OperatorAction(&render), 0);
     put = hsTakePutFields();
     ASSERT_EQ(put.size(), 1u);
@@ -162,7 +166,7 @@ TEST_F(OperatorEntry, RenderStartsRendersAndEnds) {
     int live = hsLivePictures();
     EXPECT_EQ(live, 1);  // only the brush
 
-    OperatorCall exitCall = call(2);
+    OperatorCall exitCall = call(OP_ACTION_EXIT);
     EXPECT_EQ(OperatorAction(&exitCall), 0);
     EXPECT_EQ(renderTables.brushMask, nullptr);
     EXPECT_EQ(renderTables.layerAnimationHandles, nullptr);
@@ -179,13 +183,13 @@ TEST_F(OperatorEntry, RenderedFieldsTakeTheRowsOfTheirParity) {
     hostJson["clips"] =
         nlohmann::json::array({{{"id", 0x1234}, {"trimmedLength", 10}, {"media", {{"kind", "pattern"}}}}});
     loadHost();
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     ASSERT_EQ(OperatorAction(&init), 0);
     for (uint32_t field : {4u, 5u}) {
         for (uint32_t parity : {0u, 1u}) {
             SCOPED_TRACE(testing::Message() << "field " << field << " parity " << parity);
-            OperatorCall render = call(3, field);
-            render.flags = parity ? 2 : 0;
+            OperatorCall render = call(OP_ACTION_RENDER, field);
+            render.flags = parity ? OP_CALL_SECOND_FIELD : 0;
             ASSERT_EQ(OperatorAction(&render), 0);
             auto put = hsTakePutFields();
             ASSERT_EQ(put.size(), 1u);
@@ -200,18 +204,18 @@ TEST_F(OperatorEntry, RenderedFieldsTakeTheRowsOfTheirParity) {
 }
 
 TEST_F(OperatorEntry, PreviewFlagAtStartUpComputesNoTextSizes) {
-    OperatorCall init = call(1);
-    init.flags = 1;
+    OperatorCall init = call(OP_ACTION_INIT);
+    init.flags = OP_CALL_PREVIEW;
     ASSERT_EQ(OperatorAction(&init), 0);
     EXPECT_EQ(renderTables.layerTextPercents, nullptr);
 }
 
 TEST_F(OperatorEntry, RepeatedStartUpLeaksNothing) {
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     ASSERT_EQ(OperatorAction(&init), 0);
     ASSERT_EQ(OperatorAction(&init), 0);
     EXPECT_EQ(hsLivePictures(), 1);  // one brush, not two
-    OperatorCall exitCall = call(2);
+    OperatorCall exitCall = call(OP_ACTION_EXIT);
     OperatorAction(&exitCall);
     EXPECT_EQ(hsLivePictures(), 0);
 }
@@ -219,13 +223,13 @@ TEST_F(OperatorEntry, RepeatedStartUpLeaksNothing) {
 TEST_F(OperatorEntry, EffectOfFourFieldsStartsThreeDoNot) {
     hostJson["effect"]["fields"] = 3;
     loadHost();
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     EXPECT_EQ(OperatorAction(&init), -1);
     EXPECT_EQ(hsLogRecords().size(), 0u);
     endRender();
     hostJson["effect"]["fields"] = 4;
     loadHost();
-    init = call(1);
+    init = call(OP_ACTION_INIT);
     EXPECT_EQ(OperatorAction(&init), 0);
     EXPECT_EQ(effectLength, 2u);
 }
@@ -235,7 +239,7 @@ TEST_F(OperatorEntry, LongEffectThenOrdinaryEffectNames) {
     hostJson["effectNames"] = {{"7", "long7"}};
     hostJson["effect"]["long"] = true;
     loadHost();
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     ASSERT_EQ(OperatorAction(&init), 0);
     EXPECT_EQ(isLongEffect, 1u);
     EXPECT_EQ(longEffectPosition, 300u);
@@ -248,7 +252,7 @@ TEST_F(OperatorEntry, LongEffectThenOrdinaryEffectNames) {
     hostJson["clips"] = nlohmann::json::array({{{"id", 0x1234}, {"trimmedLength", 10}}});
     hostJson["effect"]["long"] = false;
     loadHost();
-    init = call(1);
+    init = call(OP_ACTION_INIT);
     ASSERT_EQ(OperatorAction(&init), 0);
     EXPECT_EQ(isLongEffect, 0u);
     EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/00001234_gl.vo4");
@@ -271,12 +275,12 @@ TEST_F(OperatorEntry, EffectNamesLeadingOutOfTheProjectFolderAreRefused) {
         loadHost();
         writeFile(victim, "not a project file");
         hsClearLog();
-        OperatorCall init = call(1);
+        OperatorCall init = call(OP_ACTION_INIT);
         EXPECT_EQ(OperatorAction(&init), -1);
         EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
         EXPECT_STREQ(projectFileName, "");
         endRender();
-        OperatorCall remove = call(6);
+        OperatorCall remove = call(OP_ACTION_DELETE_PROJECT);
         EXPECT_EQ(OperatorAction(&remove), -1);
         EXPECT_EQ(readFile(victim), "not a project file");
         EXPECT_FALSE(fileExists(victim + ".damaged"));
@@ -284,7 +288,7 @@ TEST_F(OperatorEntry, EffectNamesLeadingOutOfTheProjectFolderAreRefused) {
     // A plain name is used.
     hostJson["effectNames"] = {{"7", "plain.name"}};
     loadHost();
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     EXPECT_EQ(OperatorAction(&init), 0);
     EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/plain.name.vo4");
 }
@@ -332,7 +336,7 @@ TEST_F(OperatorEntry, RenderStartUpFailuresInOrder) {
         if (c.failFunction) hsFailCall(c.failFunction, c.nth);
         if (what == "a table not allocated") failNthRecordAllocation(1);
 
-        OperatorCall init = call(1);
+        OperatorCall init = call(OP_ACTION_INIT);
         EXPECT_EQ(OperatorAction(&init), -1);
         EXPECT_EQ(hsLogCount(4), c.errorRecords);
         endRender();

@@ -194,7 +194,7 @@ TEST_F(RangeHolds, AProjectOfAbsurdValuesRendersAFieldWithTheValuesHeld) {
     b.u32(KEYFRAME_1 + stored::KEYFRAME_EXTRA_TURNS, 0xFFFFFFFFu);
     writeFile(projectPath(), b.data);
 
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     ASSERT_EQ(OperatorAction(&init), 0);
     ASSERT_EQ(lstCount(&project.layers), 1);
     const Layer& held = *layer();
@@ -205,13 +205,13 @@ TEST_F(RangeHolds, AProjectOfAbsurdValuesRendersAFieldWithTheValuesHeld) {
     EXPECT_EQ(nthOf<Keyframe>(&held.keyframes, 0)->opacity, 255u);
     EXPECT_EQ(nthOf<Keyframe>(&held.keyframes, 0)->extraTurns, 10u);
 
-    OperatorCall render = call(3, 10);
+    OperatorCall render = call(OP_ACTION_RENDER, 10);
     ASSERT_EQ(OperatorAction(&render), 0);
     auto put = hsTakePutFields();
     ASSERT_EQ(put.size(), 1u);
     EXPECT_EQ(put[0]->width, 720);
     opFreeImage(put[0]);
-    OperatorCall exitCall = call(2);
+    OperatorCall exitCall = call(OP_ACTION_EXIT);
     EXPECT_EQ(OperatorAction(&exitCall), 0);
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
 }

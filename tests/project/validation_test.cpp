@@ -304,7 +304,7 @@ TEST_F(ValidationTest, AnimationFileNeedsOnlyToBeReadable) {
 
 TEST_F(ValidationTest, RenderStartUpValidatesTheLoadedProject) {
     // The default project shows the host's current clip (0x1234), which is gone.
-    OperatorCall start = call(1);
+    OperatorCall start = call(OP_ACTION_INIT);
     ASSERT_EQ(startRender(&start), 0);
     EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
     EXPECT_EQ(project.backgroundClipId, 0x71u);

@@ -25,7 +25,7 @@ protected:
     }
     static OperatorCall callFor(uint32_t field) {
         OperatorCall call{};
-        call.action = 3;
+        call.action = OP_ACTION_RENDER;
         call.fieldNumber = field;
         return call;
     }

@@ -181,7 +181,7 @@ TEST_F(MotionPathTest, RenderStartUpLoadsTheSavedProjectAndBuildsEveryPath) {
     ASSERT_EQ(saveProjectFile(), 0);
     freeProjectLayers(&project);
 
-    OperatorCall init = call(1);
+    OperatorCall init = call(OP_ACTION_INIT);
     ASSERT_EQ(startRender(&init), 0);
     ASSERT_EQ(lstCount(&project.layers), 2);
     const Layer* first = static_cast<const Layer*>(lstGetFirst(&project.layers));

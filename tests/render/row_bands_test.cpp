@@ -221,7 +221,7 @@ TEST_F(RowBands, CompositionsAreTheSameOnOneWorkerAndOnEight) {
             setMinBandPixels(1);
             for (int i = 0; i < 2; ++i) {
                 setRowBandWorkers(workers[i]);
-                OperatorCall call = hsMakeCall(3, field);
+                OperatorCall call = hsMakeCall(OP_ACTION_RENDER, field);
                 Picture frame(composeOutputFrame(&call));
                 ASSERT_NE(frame, nullptr);
                 for (int y = 0; y < frame->height; ++y) {
