@@ -31,7 +31,8 @@ uint32_t askClip(uint32_t preselected);
 void restoreKindPopup() {
     const EditorPanels& p = editorPanels;
     if (!p.tabUserPanel || !p.backgroundKindPopup) return;
-    const int32_t index = clampIndex(int64_t(project.backgroundKind) - 1, isLongEffect == 1 ? 5 : 4);
+    const int32_t index = clampIndex(int64_t(project.backgroundKind) - 1,
+                                     isLongEffect == 1 ? BACKGROUND_KIND_COUNT : BACKGROUND_KIND_COUNT - 1);
     vgChangeElement(p.tabUserPanel, p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, uintptr_t(uint32_t(index)), 1);
 }
 

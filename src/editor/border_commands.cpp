@@ -195,7 +195,9 @@ int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message) {
     } else if (isGadget(element, p.shadowOpacityCheckBox)) {
         changeLayer(true, [&](Layer& l) { l.shadowUsesOpacity = value == 0 ? 0 : 1; });
     } else if (isGadget(element, p.shadowDirectionPopup)) {
-        changeLayer(false, [&](Layer& l) { l.shadowDirection = ShadowDirection(clampIndex(value, 8) + 1); });
+        changeLayer(false, [&](Layer& l) {
+            l.shadowDirection = ShadowDirection(clampIndex(value, SHADOW_DIRECTION_COUNT) + 1);
+        });
     } else if (isGadget(element, p.borderFillPopup)) {
         chooseBorderFill(value);
     } else if (isGadget(element, p.borderColourButton)) {

@@ -234,7 +234,8 @@ void applyAccumulators() {
         project.backgroundPan[1] = acc[1];
         refreshCanvas();
         return;
-    default:
+    case DragKind::None:
+    case DragKind::Rotation:  // turns the keyframe itself, without the accumulators
         return;
     }
 }
@@ -298,8 +299,12 @@ int handleBoxOf(DragKind kind) {
     case DragKind::Resize: return BOX_SIZE;
     case DragKind::Rotation: return BOX_ROTATE;
     case DragKind::RegionMove: return BOX_TRACKING_MOVE;
-    default: return BOX_TRACKING_SIZE;
+    case DragKind::RegionResize:
+    case DragKind::None:
+    case DragKind::BackgroundPan:
+    case DragKind::PathMove: break;
     }
+    return BOX_TRACKING_SIZE;
 }
 
 // The pointer to the centre of a handle box on the screen, or back to where
@@ -393,9 +398,10 @@ bool saveAndBound(DragKind kind, Layer* layer, Keyframe* keyframe) {
         getPathMoveRange(layer, keyframe->x, keyframe->y, &drag.xmin, &drag.ymin, &drag.xmax, &drag.ymax);
         return true;
     }
-    default:
-        return false;
+    case DragKind::None:
+    case DragKind::BackgroundPan: return false;
     }
+    return false;
 }
 
 void startAccumulators(DragKind kind, const Layer* layer, const Keyframe* keyframe) {
@@ -418,8 +424,9 @@ void startAccumulators(DragKind kind, const Layer* layer, const Keyframe* keyfra
         acc[0] = layer->trackingRegion[2];
         acc[1] = layer->trackingRegion[3];
         return;
-    default:
-        return;
+    case DragKind::None:
+    case DragKind::BackgroundPan:
+    case DragKind::Rotation: return;
     }
 }
 
@@ -502,7 +509,12 @@ void moveDrag(EditorLoop&, int16_t x, int16_t y) {
         acc[0] = clampInt16(acc[0] + dx);
         acc[1] = clampInt16(acc[1] + dy);
         break;
-    default:
+    case DragKind::None:
+    case DragKind::KeyframeMove:
+    case DragKind::RegionMove:
+    case DragKind::PathMove:
+    case DragKind::Resize:
+    case DragKind::RegionResize:
         acc[0] = clampInt16(acc[0] - dx);
         acc[1] = clampInt16(acc[1] - dy);
         break;
@@ -549,8 +561,10 @@ void nudgeDrag(EditorLoop&, uint16_t key) {
     case DragKind::RegionResize:
         if (project.snapSize == 1) grid = project.sizeGrid[axis];
         break;
-    default:
-        break;
+    case DragKind::None:
+    case DragKind::BackgroundPan:
+    case DragKind::PathMove:
+    case DragKind::Rotation: break;
     }
     auto nudged = [&](int value) {
         if (grid > 0) return clampInt16(withoutRemainder(value + sign * grid, grid));
@@ -572,8 +586,10 @@ void redrawDrag(EditorLoop&) {
     case DragKind::Rotation:
         drawLayerStep(1);
         return;
-    default:
-        return;
+    case DragKind::None:
+    case DragKind::BackgroundPan:
+    case DragKind::RegionMove:
+    case DragKind::RegionResize: return;
     }
 }
 
@@ -644,8 +660,7 @@ void cancelDrag(EditorLoop& loop) {
         project.backgroundPan[0] = drag.savedX;
         project.backgroundPan[1] = drag.savedY;
         break;
-    default:
-        break;
+    case DragKind::None: break;
     }
     drag.dragKind = DragKind::None;
     pathHidden = 0;

@@ -34,9 +34,12 @@ bool dragShowsPath() {
     case DragKind::Resize:
     case DragKind::Rotation:
         return true;
-    default:
-        return false;
+    case DragKind::None:
+    case DragKind::BackgroundPan:
+    case DragKind::RegionMove:
+    case DragKind::RegionResize: return false;
     }
+    return false;
 }
 
 void freeCachedCanvas() {

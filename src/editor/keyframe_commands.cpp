@@ -16,6 +16,7 @@
 #include "host/vreq.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/motion_path.h"
@@ -366,7 +367,7 @@ void setEase(int32_t index, bool leaving) {
     if (!layer || !k) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    const EaseKind ease = EaseKind(clampIndex(index, 4) + 1);
+    const EaseKind ease = EaseKind(clampIndex(index, EASE_KIND_COUNT) + 1);
     if (leaving) k->easeOut = ease;
     else k->easeIn = ease;
     rebuildLayerPath(layer);
@@ -440,7 +441,7 @@ void fillFrame() {
     k->y = int16_t(frameHeight / 2);
     k->width = frameWidth;
     k->height = frameHeight;
-    if (layer->sourceKind != SOURCE_COLOUR && layer->sourceKind != SOURCE_FILTER) refitWhenKeepingAspect(layer, k);
+    if (layerKindFacts(layer->sourceKind).hasOwnAspect) refitWhenKeepingAspect(layer, k);
     editorState.projectModified = 1;
     rebuildLayerPath(layer);
     redrawEditorScreen();
@@ -457,7 +458,7 @@ void writeRotation(int32_t degrees) { editorState.currentKeyframe->rotation = do
 void setRotationDirection(int32_t index) {
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    editorState.currentKeyframe->rotationDirection = RotationDirection(clampIndex(index, 2) + 1);
+    editorState.currentKeyframe->rotationDirection = RotationDirection(clampIndex(index, ROTATION_DIRECTION_COUNT) + 1);
     redrawEditorScreen();
 }
 

@@ -27,6 +27,7 @@
 #include "host/vreq.h"
 #include "host/vt.h"
 #include "model/editor_state.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/motion_path.h"
@@ -124,7 +125,7 @@ void sizeNewLayer(Layer* layer, Keyframe* keyframe) {
 
 void newLayer() {
     const int kind = askNewLayerKind();
-    if (kind < SOURCE_CLIP || kind > SOURCE_FILTER) return;
+    if (!isLayerSourceKind(kind)) return;
     uint32_t clipId = 0;
     AVRecord* clip = nullptr;
     TexturePrefs picture = {};
@@ -287,7 +288,7 @@ void fitKeyframesToSource(Layer* layer, bool keepCrops) {
         if (k->kind != KEYFRAME_TIMED) continue;
         if (!keepCrops)
             for (int16_t& edge : k->crop) edge = -1;
-        if (layer->sourceKind == SOURCE_COLOUR || layer->sourceKind == SOURCE_FILTER) k->keepAspect = 0;
+        if (!layerKindFacts(layer->sourceKind).hasOwnAspect) k->keepAspect = 0;
         if (k->keepAspect == 1) fitKeyframeToSourceAspect(layer, k);
     }
 }

@@ -5,6 +5,7 @@
 #include "host/kdtl.h"
 #include "host/vg.h"
 #include "model/editor_state.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/motion_path.h"
@@ -155,7 +156,7 @@ Layer* newDefaultLayer(LayerSourceKind sourceKind, int frameWidth, int frameHeig
     layer->trackingAnchor.x = layer->trackingAnchor.y = -1;
 
     initNewKeyframe(keyframe, frameWidth, frameHeight, layer->startFrame);
-    if (sourceKind == SOURCE_COLOUR || sourceKind == SOURCE_FILTER) keyframe->keepAspect = 0;
+    if (!layerKindFacts(sourceKind).hasOwnAspect) keyframe->keepAspect = 0;
     lstAddTail(&layer->keyframes, keyframe);
     return layer;
 }

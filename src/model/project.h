@@ -25,9 +25,14 @@ enum LayerSourceKind : int32_t {
     SOURCE_TEXT = 5,
     SOURCE_FILTER = 6
 };
+// The kinds numbered from 1 have their count beside them for range checks
+// and popup indexes; a new kind raises it.
+constexpr int LAYER_SOURCE_KIND_COUNT = SOURCE_FILTER;
+constexpr bool isLayerSourceKind(int64_t kind) { return kind >= 1 && kind <= LAYER_SOURCE_KIND_COUNT; }
 
 enum FilterKind : int32_t { FILTER_MOSAIC = 1, FILTER_BLUR = 2, FILTER_TINT = 3 };  // any other value tints
 enum BorderFill : int32_t { BORDER_TEXTURE = 1, BORDER_COLOUR = 2 };
+constexpr int BORDER_FILL_COUNT = BORDER_COLOUR;
 // Any other value is centred; the editor may keep a value raised by
 // CAPTION_POSITION_RAISED, which counts without it when drawn.
 enum CaptionPosition : int32_t {
@@ -37,6 +42,7 @@ enum CaptionPosition : int32_t {
     CAPTION_BELOW = 4,
     CAPTION_LEFT = 5
 };
+constexpr int CAPTION_POSITION_COUNT = CAPTION_LEFT;
 constexpr int32_t CAPTION_POSITION_RAISED = 1000;
 // Clockwise from up; any other value is up-left.
 enum ShadowDirection : int32_t {
@@ -49,6 +55,7 @@ enum ShadowDirection : int32_t {
     SHADOW_LEFT = 7,
     SHADOW_UP_LEFT = 8
 };
+constexpr int SHADOW_DIRECTION_COUNT = SHADOW_UP_LEFT;
 enum BackgroundKind : uint32_t {
     BACKGROUND_CLIP = 1,
     BACKGROUND_STILL = 2,
@@ -56,11 +63,15 @@ enum BackgroundKind : uint32_t {
     BACKGROUND_COLOUR = 4,
     BACKGROUND_STORYBOARD = 5  // and any other value
 };
+constexpr int BACKGROUND_KIND_COUNT = BACKGROUND_STORYBOARD;
 enum BackgroundFit : uint32_t { FIT_COVER = 1, FIT_STRETCH = 2, FIT_ZOOM = 3 };  // any other value zooms with tiling
+constexpr int BACKGROUND_FIT_COUNT = FIT_ZOOM;
 enum KeyframeKind : int32_t { KEYFRAME_TIMED = 1, KEYFRAME_PATH = 2 };
 enum SegmentShape : int32_t { SEGMENT_CURVE = 1, SEGMENT_STRAIGHT = 2 };
 enum EaseKind : int32_t { EASE_NONE = 1, EASE_GENTLE = 2, EASE_MEDIUM = 3, EASE_STRONG = 4 };
+constexpr int EASE_KIND_COUNT = EASE_STRONG;
 enum RotationDirection : int32_t { ROTATE_INCREASING = 1, ROTATE_DECREASING = 2 };
+constexpr int ROTATION_DIRECTION_COUNT = ROTATE_DECREASING;
 enum TrackerKind : int32_t { TRACKER_MIL = 0, TRACKER_KCF = 1, TRACKER_MEDIAN_FLOW = 2 };  // any other value: MedianFlow
 
 // A keyframe: one element of a layer's keyframe list, in time order.

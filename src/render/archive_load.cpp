@@ -21,6 +21,7 @@
 #include "model/catalog_text.h"
 #include "model/editor_state.h"
 #include "model/home_path.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/project_records.h"
@@ -178,7 +179,7 @@ bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh
     k->extraTurns = stored.extraTurns;
     if (k->crop[0] != -1) validateKeyframeCrop(layer, k);
     if (movementRules) {
-        if (layer->sourceKind == SOURCE_COLOUR || layer->sourceKind == SOURCE_FILTER) k->keepAspect = 0;
+        if (!layerKindFacts(layer->sourceKind).hasOwnAspect) k->keepAspect = 0;
         if (k->keepAspect == 1) fitKeyframeToSourceAspect(layer, k);
     }
     lstAddTail(&layer->keyframes, k);
@@ -251,7 +252,7 @@ Keyframe* appliedCopy(const Keyframe& source, const Layer* target) {
     copy->rotation = source.rotation;
     copy->rotationDirection = source.rotationDirection;
     copy->extraTurns = source.extraTurns;
-    if (target->sourceKind == SOURCE_COLOUR || target->sourceKind == SOURCE_FILTER) copy->keepAspect = 0;
+    if (!layerKindFacts(target->sourceKind).hasOwnAspect) copy->keepAspect = 0;
     if (copy->keepAspect == 1) fitKeyframeToSourceAspect(target, copy);
     return copy;
 }

@@ -7,6 +7,7 @@
 #include "host/tx.h"
 #include "host/vg.h"
 #include "host/xcs.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/motion_path.h"
@@ -177,7 +178,7 @@ void renderLayerAtKeyframe(OpImage* canvas, Layer* layer, int factor, int16_t x0
     const LayerDrawing drawing{LayerRenderer::Editor, canvas, layer, sx, sy, uint32_t(factor < 1 ? 1 : factor), x0,
                                y0};
     const LayerLook size = lookAtKeyframe(layer, k, 0, 0);
-    const bool madeAtDrawnSize = layer->sourceKind == SOURCE_COLOUR || layer->sourceKind == SOURCE_FILTER;
+    const bool madeAtDrawnSize = !layerKindFacts(layer->sourceKind).hasOwnAspect;
     if (madeAtDrawnSize && !view.dragSourcePicture &&
         (evenSize(size.width / sx) == 0 || evenSize(size.height / sy) == 0)) {
         // Under a canvas pixel a colour picture has no size at all: only the

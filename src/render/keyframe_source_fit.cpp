@@ -3,6 +3,7 @@
 #include "host/tx.h"
 #include "host/vg.h"
 #include "host/vreq.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
@@ -125,9 +126,7 @@ void makeSizeEven(Keyframe* keyframe) {
 
 int editKeyframeCrop(const Layer* layer, Keyframe* keyframe) {
     if (!layer || !keyframe) return 0;
-    if (layer->sourceKind != SOURCE_CLIP && layer->sourceKind != SOURCE_STILL &&
-        layer->sourceKind != SOURCE_ANIMATION)
-        return 0;
+    if (!layerKindFacts(layer->sourceKind).hasSourcePicture) return 0;
     OpImage* picture = loadSourcePicture(layer, true);
     if (!picture) return 0;
     int16_t kept[4];

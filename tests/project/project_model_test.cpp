@@ -1,10 +1,11 @@
 // The project records: the brush picture, the default text style, new-layer
-// defaults and freeing layers.
+// defaults and freeing layers; the layer kinds' facts looked up by value.
 #include <cstring>
 
 #include "common/fixture.h"
 #include "host/res.h"
 #include "host/vg.h"
+#include "model/layer_kinds.h"
 #include "model/memory.h"
 #include "model/project.h"
 #include "model/state.h"
@@ -166,3 +167,23 @@ TEST_F(ProjectModel, FreeProjectLayersEmptiesOnlyThatState) {
 }
 
 }  // namespace
+
+// Every kind finds its own row; a value no kind has, as a file may give,
+// finds the row of an unknown kind (a picture kind without help), never a
+// neighbour or memory beyond the table.
+TEST(LayerKinds, EachValueFindsItsRowAndOthersTheUnknownRow) {
+    for (int32_t kind = SOURCE_CLIP; kind <= SOURCE_FILTER; ++kind) {
+        EXPECT_TRUE(isLayerSourceKind(kind)) << kind;
+        EXPECT_EQ(layerKindFacts(kind).kind, kind);
+    }
+    for (int32_t kind : {0, -1, SOURCE_FILTER + 1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(kind);
+        EXPECT_FALSE(isLayerSourceKind(kind));
+        const LayerKindFacts& facts = layerKindFacts(kind);
+        EXPECT_EQ(&facts, &OTHER_LAYER_KIND_FACTS);
+        EXPECT_EQ(facts.sourceHelp, 0);
+        EXPECT_TRUE(facts.hasSourcePicture);
+        EXPECT_TRUE(facts.hasOwnAspect);
+        EXPECT_FALSE(facts.isFilter);
+    }
+}

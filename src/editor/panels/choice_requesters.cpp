@@ -10,6 +10,7 @@
 #include "model/catalog_numbers.h"
 #include "model/catalog_text.h"
 #include "model/editor_state.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/state.h"
 
@@ -233,9 +234,9 @@ int askPasteStyleParts() {
 }
 
 int askPasteKeyframeParts(const Layer* layer) {
-    int32_t kind = layer ? layer->sourceKind : 0;
-    bool noCrop = kind == SOURCE_COLOUR || kind == SOURCE_TEXT || kind == SOURCE_FILTER;
-    bool noAspect = kind == SOURCE_COLOUR || kind == SOURCE_FILTER;
+    const LayerKindFacts& facts = layerKindFacts(layer ? layer->sourceKind : 0);
+    bool noCrop = !facts.hasSourcePicture;
+    bool noAspect = !facts.hasOwnAspect;
     bool disabled[6] = {false, noCrop, false, noAspect, false, false};
     return askTicks(STRING_PASTE_KEYFRAME_TITLE,
                     {STRING_LOOK_POSITION, STRING_LOOK_CROP, STRING_LOOK_SIZE, STRING_LOOK_KEEP_ASPECT,

@@ -8,6 +8,7 @@
 #include "editor/session/clipboards.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
+#include "model/layer_kinds.h"
 #include "model/motion_path.h"
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
@@ -141,8 +142,9 @@ void refreshBackgroundTab() {
     const Changer c = tabChanger();
     const BackgroundKind kind = project.backgroundKind;
     const BackgroundFit fit = project.backgroundFit;
-    c.value(p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, isLongEffect == 1 ? 5 : 4));
-    c.value(p.backgroundFitPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(fit) - 1, 3));
+    c.value(p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX,
+            clampIndex(int64_t(kind) - 1, isLongEffect == 1 ? BACKGROUND_KIND_COUNT : BACKGROUND_KIND_COUNT - 1));
+    c.value(p.backgroundFitPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(fit) - 1, BACKGROUND_FIT_COUNT));
     c.value(p.backgroundZoomSlider, GUI_ATTR_SLIDER_VALUE, int32_t(project.backgroundZoom));
     refreshBackgroundSource(c, kind, fit);
     if (kind != BACKGROUND_STILL && kind != BACKGROUND_ANIMATION) {
@@ -173,17 +175,11 @@ void refreshLayerTab() {
     c.enable(p.deleteLayerButton, true);
     c.enable(p.duplicateLayerButton, true);
     c.enable(p.layerKindPopup, true);
-    c.value(p.layerKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, 6));
+    c.value(p.layerKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, LAYER_SOURCE_KIND_COUNT));
     c.enable(p.sourceButton, !text);
-    switch (kind) {
-    case SOURCE_CLIP: c.help(p.sourceButton, HELP_LAYER_CLIP); break;
-    case SOURCE_STILL: c.help(p.sourceButton, HELP_LAYER_STILL); break;
-    case SOURCE_ANIMATION: c.help(p.sourceButton, HELP_LAYER_ANIMATION); break;
-    case SOURCE_COLOUR: c.help(p.sourceButton, HELP_LAYER_COLOUR); break;
-    case SOURCE_FILTER: c.help(p.sourceButton, HELP_LAYER_FILTER); break;
-    case SOURCE_TEXT: break;  // as any other value: the help stays
-    }
-    if (kind == SOURCE_FILTER) {
+    const LayerKindFacts& facts = layerKindFacts(kind);
+    if (facts.sourceHelp != 0) c.help(p.sourceButton, facts.sourceHelp);  // without a source the help stays
+    if (facts.isFilter) {
         c.enable(p.screenBlendCheckBox, false);
         c.check(p.screenBlendCheckBox, false);
     } else {
@@ -249,7 +245,7 @@ void refreshBorderTab() {
 
     const bool border = layer->borderOn == 1;
     if (border) {
-        c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(layer->borderFill) - 1, 2));
+        c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(layer->borderFill) - 1, BORDER_FILL_COUNT));
         c.help(p.borderColourButton, layer->borderFill == BORDER_TEXTURE ? HELP_BORDER_TEXTURE : HELP_BORDER_COLOUR);
         c.value(p.borderWidthSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->borderWidth));
     }
@@ -258,7 +254,8 @@ void refreshBorderTab() {
     const bool shadow = layer->shadowOn == 1;
     if (shadow) {
         c.check(p.shadowOpacityCheckBox, layer->shadowUsesOpacity != 0);
-        c.value(p.shadowDirectionPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(layer->shadowDirection) - 1, 8));
+        c.value(p.shadowDirectionPopup, GUI_ATTR_POPUP_INDEX,
+                clampIndex(int64_t(layer->shadowDirection) - 1, SHADOW_DIRECTION_COUNT));
         c.value(p.shadowDistanceSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->shadowDistance));
         c.value(p.shadowSoftnessSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->shadowSoftness));
     }
@@ -346,13 +343,13 @@ void refreshMotionTab() {
     }
     if (!pathKey && !last) {
         c.enable(p.easeOutPopup, true);
-        c.value(p.easeOutPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeOut) - 1, 4));
+        c.value(p.easeOutPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeOut) - 1, EASE_KIND_COUNT));
     } else {
         c.enable(p.easeOutPopup, false);
     }
     if (!pathKey && !first) {
         c.enable(p.easeInPopup, true);
-        c.value(p.easeInPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeIn) - 1, 4));
+        c.value(p.easeInPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeIn) - 1, EASE_KIND_COUNT));
     } else {
         c.enable(p.easeInPopup, false);
     }
@@ -376,19 +373,19 @@ void refreshKeyframeTab() {
         for (uint32_t id : all) c.enable(id, id == p.positionButton);
         return;
     }
-    const int32_t kind = layer->sourceKind;
+    const LayerKindFacts& facts = layerKindFacts(layer->sourceKind);
     c.enable(p.positionButton, true);
-    const bool crop = kind != SOURCE_COLOUR && kind != SOURCE_TEXT && kind != SOURCE_FILTER;
+    const bool crop = facts.hasSourcePicture;
     c.enable(p.cropButton, crop);
     c.enable(p.sourceSizeButton, crop);
     c.enable(p.resizeButton, true);
-    c.enable(p.keepAspectCheckBox, kind != SOURCE_COLOUR && kind != SOURCE_FILTER);
+    c.enable(p.keepAspectCheckBox, facts.hasOwnAspect);
     c.check(p.keepAspectCheckBox, k->keepAspect != 0);
     c.enable(p.rotateButton, true);
     c.enable(p.fullFrameButton, true);
     c.enable(p.copyKeyframeButton, true);
     c.enable(p.pasteKeyframeButton, keyframeClipboard.valid != 0);
-    if (kind == SOURCE_FILTER) {
+    if (facts.isFilter) {
         c.enable(p.opacitySlider, false);
         c.value(p.opacitySlider, GUI_ATTR_SLIDER_VALUE, 100);
     } else {
@@ -402,7 +399,8 @@ void refreshKeyframeTab() {
         c.enable(p.turnsSlider, false);
     } else {
         c.enable(p.rotationDirectionPopup, true);
-        c.value(p.rotationDirectionPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->rotationDirection) - 1, 2));
+        c.value(p.rotationDirectionPopup, GUI_ATTR_POPUP_INDEX,
+                clampIndex(int64_t(k->rotationDirection) - 1, ROTATION_DIRECTION_COUNT));
         c.enable(p.turnsSlider, true);
         c.value(p.turnsSlider, GUI_ATTR_SLIDER_VALUE, int32_t(k->extraTurns > 10 ? 10 : k->extraTurns));
     }

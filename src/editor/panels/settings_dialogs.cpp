@@ -11,6 +11,7 @@
 #include "host/xcs.h"
 #include "model/catalog_numbers.h"
 #include "model/catalog_text.h"
+#include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/state.h"
 
@@ -265,13 +266,11 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
     if (dialog.open(STRING_BETWEEN_MARKS, 11 * u.gw32 + 9 * u.cw2 + 2 * u.cw6 + tw, u.height(9)) != Dialog::OPENED)
         return 0;
 
-    const int32_t kind = layer->sourceKind;
-    const bool colour = kind == SOURCE_COLOUR, text = kind == SOURCE_TEXT, filter = kind == SOURCE_FILTER;
+    const LayerKindFacts& facts = layerKindFacts(layer->sourceKind);
     const BetweenMarksMemory& m = betweenMarksMemory;
     uint32_t bits = (m.size ? BETWEEN_SIZE : 0u) | (m.opacity ? BETWEEN_OPACITY : 0u) |
-                    (m.crop && !colour && !text && !filter ? BETWEEN_CROP : 0u) |
-                    (m.rotation ? BETWEEN_ROTATION : 0u) | (m.position ? BETWEEN_POSITION : 0u) |
-                    (m.keepAspect ? BETWEEN_KEEP_ASPECT : 0u);
+                    (m.crop && facts.hasSourcePicture ? BETWEEN_CROP : 0u) | (m.rotation ? BETWEEN_ROTATION : 0u) |
+                    (m.position ? BETWEEN_POSITION : 0u) | (m.keepAspect ? BETWEEN_KEEP_ASPECT : 0u);
     uint32_t direction = m.directionIndex > 1 ? 0 : m.directionIndex;
     uint32_t turns = m.extraTurns > 10 ? 10 : m.extraTurns;
     directionIndex = direction;
@@ -289,9 +288,9 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
     Box boxes[] = {
         {STRING_LOOK_POSITION, BETWEEN_POSITION, '1', false, 0},
         {STRING_LOOK_SIZE, BETWEEN_SIZE, '2', false, 0},
-        {STRING_BETWEEN_KEEP_ASPECT, BETWEEN_KEEP_ASPECT, '3', colour || filter, 0},
-        {STRING_LOOK_OPACITY, BETWEEN_OPACITY, '4', filter, 0},
-        {STRING_LOOK_CROP, BETWEEN_CROP, '5', colour || text || filter, 0},
+        {STRING_BETWEEN_KEEP_ASPECT, BETWEEN_KEEP_ASPECT, '3', !facts.hasOwnAspect, 0},
+        {STRING_LOOK_OPACITY, BETWEEN_OPACITY, '4', facts.isFilter, 0},
+        {STRING_LOOK_CROP, BETWEEN_CROP, '5', !facts.hasSourcePicture, 0},
         {STRING_LOOK_ROTATION, BETWEEN_ROTATION, '6', false, 0},
     };
     int row = 0;
@@ -346,9 +345,8 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
         const Dialog::Event event = dialog.next(&message);
         if (event == Dialog::OK) {
             // Only what applies to the layer's source is answered.
-            if (colour) bits &= ~(BETWEEN_CROP | BETWEEN_KEEP_ASPECT);
-            if (text) bits &= ~BETWEEN_CROP;
-            if (filter) bits &= ~(BETWEEN_OPACITY | BETWEEN_KEEP_ASPECT);
+            for (const Box& box : boxes)
+                if (box.locked) bits &= ~box.bit;
             remember(bits);
             answer = bits;
             break;

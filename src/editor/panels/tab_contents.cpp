@@ -66,7 +66,7 @@ bool isLastKeyframe(const Keyframe* keyframe) { return keyframe && lstGetNext(ke
 int32_t captionPositionIndex(int32_t captionPosition) {
     int32_t index = captionPosition - 1;
     if (index >= 1000) index -= 1000;
-    return clampIndex(index, 5);
+    return clampIndex(index, CAPTION_POSITION_COUNT);
 }
 
 int32_t opacityPercent(uint32_t opacity) {

@@ -5,6 +5,7 @@
 #include "editor/panels/tab_building.h"
 #include "editor/session/clipboards.h"
 #include "model/catalog_numbers.h"
+#include "model/layer_kinds.h"
 
 int32_t wholeDegrees(double rotation) {
     if (!std::isfinite(rotation)) return 0;
@@ -22,9 +23,9 @@ void buildKeyframeTab(TabBuild& t) {
     const bool pathKey = k && k->kind == KEYFRAME_PATH;
     const bool notTimed = !k || k->kind != KEYFRAME_TIMED;
     const bool last = isLastKeyframe(k);
-    const int32_t kind = layer ? layer->sourceKind : 0;
-    const bool noCrop = kind == SOURCE_COLOUR || kind == SOURCE_TEXT || kind == SOURCE_FILTER;
-    const bool noAspect = kind == SOURCE_COLOUR || kind == SOURCE_FILTER;
+    const LayerKindFacts& facts = layerKindFacts(layer ? layer->sourceKind : 0);
+    const bool noCrop = !facts.hasSourcePicture;
+    const bool noAspect = !facts.hasOwnAspect;
     const bool lookLocked = locked || pathKey;
 
     const int x = evenUp(evenUp(vgTextLength(catalogString(STRING_OPACITY)) + 2 * u.W4) + u.W2) + u.W2;
@@ -45,7 +46,7 @@ void buildKeyframeTab(TabBuild& t) {
     p.fullFrameButton = t.imageButton(at(6), t.row(1), u.G, catalogImage(PICTURE_FULL_FRAME), disabledIf(lookLocked),
                                       'f', HELP_FULL_FRAME);
 
-    const bool opacityLocked = lookLocked || kind == SOURCE_FILTER;
+    const bool opacityLocked = lookLocked || facts.isFilter;
     p.opacitySlider =
         t.slider(x, t.row(2), 8 * u.G + 7 * u.W2, 0, 100, opacityLocked ? 100 : opacityPercent(k->opacity),
                  catalogString(STRING_OPACITY), u"%ld%%", opacityLocked, 'a');

@@ -1,20 +1,13 @@
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
 #include "model/catalog_numbers.h"
+#include "model/layer_kinds.h"
 
 namespace {
 int sourceHelp(const Layer* layer) {
     if (!layer) return HELP_LAYER_COLOUR;
-    switch (layer->sourceKind) {
-    case SOURCE_CLIP: return HELP_LAYER_CLIP;
-    case SOURCE_STILL: return HELP_LAYER_STILL;
-    case SOURCE_ANIMATION: return HELP_LAYER_ANIMATION;
-    case SOURCE_COLOUR: return HELP_LAYER_COLOUR;
-    case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        break;
-    }
-    return HELP_LAYER_FILTER;  // for these kinds and any other
+    const int help = layerKindFacts(layer->sourceKind).sourceHelp;
+    return help != 0 ? help : HELP_LAYER_FILTER;  // text and any other value: the filter's
 }
 }  // namespace
 
@@ -24,7 +17,7 @@ void buildLayerTab(TabBuild& t) {
     const Layer* layer = t.layer;
     const bool locked = t.noLayer || t.outside;
     const bool text = layer && layer->sourceKind == SOURCE_TEXT;
-    const bool filter = layer && layer->sourceKind == SOURCE_FILTER;
+    const bool filter = layer && layerKindFacts(layer->sourceKind).isFilter;
     const bool captionOn = layer && layer->captionOn != 0;
     // A text layer always has its text; other kinds only with the caption on.
     const bool textOff = !text && !captionOn;
