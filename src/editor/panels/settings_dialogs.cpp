@@ -344,9 +344,12 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
     for (GuiMessage message; ;) {
         const Dialog::Event event = dialog.next(&message);
         if (event == Dialog::OK) {
-            // Only what applies to the layer's source is answered.
-            for (const Box& box : boxes)
-                if (box.locked) bits &= ~box.bit;
+            // Only what applies to the layer's source is answered: keep
+            // aspect is cleared where the kind has no aspect of its own,
+            // opacity for a filter, crop for a colour or a text.
+            if (!facts.hasOwnAspect) bits &= ~BETWEEN_KEEP_ASPECT;
+            if (facts.isFilter) bits &= ~BETWEEN_OPACITY;
+            if (layer->sourceKind == SOURCE_COLOUR || layer->sourceKind == SOURCE_TEXT) bits &= ~BETWEEN_CROP;
             remember(bits);
             answer = bits;
             break;
