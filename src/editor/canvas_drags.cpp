@@ -94,11 +94,6 @@ int withoutRemainder(int value, int grid) { return grid > 0 ? value - value % gr
 
 int16_t lowerToEven(int16_t value) { return value % 2 != 0 ? int16_t(value - 1) : value; }
 
-void freeCachedCanvas() {
-    if (cachedCanvasPicture) opFreeImage(cachedCanvasPicture);
-    cachedCanvasPicture = nullptr;
-}
-
 void freeDragSource() {
     if (drag.dragSourcePicture) opFreeImage(drag.dragSourcePicture);
     drag.dragSourcePicture = nullptr;

@@ -39,11 +39,6 @@ bool dragShowsPath() {
     }
 }
 
-void freeCachedCanvas() {
-    if (cachedCanvasPicture) opFreeImage(cachedCanvasPicture);
-    cachedCanvasPicture = nullptr;
-}
-
 void drawOverCachedCanvas(int rotating) {
     if (!cachedCanvasPicture) return;
     OpImage* copy = opCloneImage(cachedCanvasPicture, 0);

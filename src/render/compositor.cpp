@@ -213,7 +213,7 @@ void drawOutlinedLayers(const Canvas& c, uint32_t field, bool currentInFull) {
         if (!isActive(layer, field)) continue;
         const bool current = layer == editorState.currentLayer;
         if (currentInFull && current)
-            renderLayerForPreview(c.picture, layer, field, position, c.sx, c.sy);
+            renderLayerAtField(LayerRenderer::Preview, c.picture, layer, field, position, c.sx, c.sy);
         else
             drawLayerOutline(c.picture, layer, field, currentInFull || current ? 1 : 0, c.sx, c.sy);
     }
@@ -231,7 +231,7 @@ void drawPreviewLayers(const Canvas& c, uint32_t field) {
     case PREVIEW_TRACKING_KEYFRAMES:
     case PREVIEW_EVERY_TRACKING_RESULT:
         if (editorState.currentLayer && isActive(editorState.currentLayer, field))
-            renderLayerForPreview(c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
+            renderLayerAtField(LayerRenderer::Preview, c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
         return;
     }
 }
@@ -239,7 +239,8 @@ void drawPreviewLayers(const Canvas& c, uint32_t field) {
 void drawOutputLayers(const Canvas& c, uint32_t field) {
     int position = lstCount(&project.layers) - 1;
     for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer), --position)
-        if (isActive(layer, field)) renderLayerForOutput(c.picture, layer, field, position, c.sx, c.sy);
+        if (isActive(layer, field))
+            renderLayerAtField(LayerRenderer::Output, c.picture, layer, field, position, c.sx, c.sy);
 }
 
 // A canvas of width x height with its background; null when there is no

@@ -512,14 +512,9 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     }
 }
 
-void renderLayerForPreview(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy) {
-    const LayerDrawing d{LayerRenderer::Preview, target, layer, sx, sy, 1, 0, 0};
-    const int64_t index = layer ? int64_t(field) - 2 * int64_t(layer->startFrame) : 0;
-    renderLayer(d, int32_t(field / 2), field, index, position);
-}
-
-void renderLayerForOutput(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy) {
-    const LayerDrawing d{LayerRenderer::Output, target, layer, sx, sy, 1, 0, 0};
+void renderLayerAtField(LayerRenderer renderer, OpImage* target, const Layer* layer, uint32_t field, int position,
+                        double sx, double sy) {
+    const LayerDrawing d{renderer, target, layer, sx, sy, 1, 0, 0};
     const int64_t index = layer ? int64_t(field) - 2 * int64_t(layer->startFrame) : 0;
     renderLayer(d, int32_t(field / 2), field, index, position);
 }

@@ -9,6 +9,7 @@
 #include "editor/panels/background_zoom_slider.h"
 #include "editor/panels/tab_building.h"
 #include "editor/session/background_placement.h"
+#include "model/catalog_numbers.h"
 #include "render/editor_session.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(Tabs, BackgroundTabLocksFollowKindAndFit) {
         EXPECT_EQ(gadget(p.backgroundFitPopup).value, int32_t(c.fit) - 1);
         EXPECT_EQ(on(p.backgroundZoomSlider), c.zoom);
         EXPECT_EQ(on(p.backgroundPositionButton), c.position);
-        EXPECT_EQ(gadget(p.backgroundPositionButton).help, 415);
+        EXPECT_EQ(gadget(p.backgroundPositionButton).help, HELP_BACKGROUND_POSITION);
     }
 }
 
@@ -192,7 +193,7 @@ TEST_F(Tabs, LayerTabValues) {
     EXPECT_EQ(gadget(p.textSizeSlider).minimum, 10);
     EXPECT_EQ(gadget(p.textSizeSlider).maximum, 500);
     EXPECT_EQ(gadget(p.textSizeSlider).value, 100);
-    EXPECT_EQ(gadget(p.sourceButton).help, 112);
+    EXPECT_EQ(gadget(p.sourceButton).help, HELP_LAYER_COLOUR);
     EXPECT_EQ(gadget(p.textField).text, "");
 
     // A text layer: caption ticked, its text shown.
@@ -213,7 +214,7 @@ TEST_F(Tabs, LayerTabValues) {
     s.screenBlend = true;
     buildTab(s);
     EXPECT_FALSE(gadget(p.screenBlendCheckBox).checked);
-    EXPECT_EQ(gadget(p.sourceButton).help, 1601);
+    EXPECT_EQ(gadget(p.sourceButton).help, HELP_LAYER_FILTER);
 
     // Relative and absolute text sizes; the outline switch.
     s = sceneOf(TAB_LAYER);
@@ -227,7 +228,7 @@ TEST_F(Tabs, LayerTabValues) {
     EXPECT_EQ(gadget(p.textSizeSlider).value, 150);
     EXPECT_TRUE(gadget(p.relativeTextSizeCheckBox).checked);
     EXPECT_TRUE(gadget(p.outlineCheckBox).checked);
-    EXPECT_EQ(gadget(p.sourceButton).help, 110);
+    EXPECT_EQ(gadget(p.sourceButton).help, HELP_LAYER_STILL);
     EXPECT_EQ(gadget(p.screenBlendCheckBox).label, "Screen blend");
 }
 
@@ -315,7 +316,7 @@ TEST_F(Tabs, BorderTab) {
     layerAt(1)->borderFill = BORDER_TEXTURE;
     layerAt(1)->borderWidth = 7;
     ASSERT_EQ(build(), 0);
-    EXPECT_EQ(gadget(editorPanels.borderColourButton).help, 154);
+    EXPECT_EQ(gadget(editorPanels.borderColourButton).help, HELP_BORDER_TEXTURE);
     EXPECT_EQ(gadget(editorPanels.borderFillPopup).value, 0);
     EXPECT_EQ(gadget(editorPanels.borderWidthSlider).value, 7);
     // The sliders run to the user panel's right edge; distance and softness share the room.
@@ -515,7 +516,7 @@ TEST_F(Tabs, KeyframeTabLocks) {
     EXPECT_EQ(gadget(editorPanels.rotationDirectionPopup).entries.size(), 2u);
     EXPECT_EQ(gadget(editorPanels.turnsSlider).value, 3);
     EXPECT_TRUE(gadget(editorPanels.keepAspectCheckBox).checked);
-    EXPECT_EQ(gadget(editorPanels.sourceSizeButton).help, 1658);
+    EXPECT_EQ(gadget(editorPanels.sourceSizeButton).help, HELP_SOURCE_SIZE);
 }
 
 TEST_F(Tabs, ExtrasTabMarks) {

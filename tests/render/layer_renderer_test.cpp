@@ -14,7 +14,7 @@ protected:
     // Renders the layer at frame 0 for the output into a grey 180 x 144 target.
     Picture render(const Layer* layer, double sx = 1.0, double sy = 1.0, uint32_t field = 0, int position = 0) {
         Picture target = colourPicture(frameWidth, frameHeight, GREY);
-        renderLayerForOutput(target.get(), layer, field, position, sx, sy);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, field, position, sx, sy);
         return target;
     }
     // The columns of row y that differ from the background.
@@ -35,7 +35,7 @@ protected:
     int allocationsPerRender(const Layer* layer) {
         Picture target = colourPicture(frameWidth, frameHeight, GREY);
         const int before = hsCallCount("opAllocImage");
-        renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
         return hsCallCount("opAllocImage") - before;
     }
     static bool untouched(const Picture& p) {
@@ -205,7 +205,7 @@ TEST_F(LayerRenderer, MosaicCellsAverageWhatLiesBeneath) {
     Picture target = colourPicture(frameWidth, frameHeight, GREY);
     for (int y = 0; y < target->height; ++y)
         for (int x = 0; x < target->width; ++x) word(target.get(), x, y) = yuva(16 + x, 128, 128, 255);
-    renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
     uint32_t sum = 0;
     for (int x = 80; x < 100; ++x) sum += 16 + x;
     const uint32_t cell = yuva(sum / 20, 128, 128, 255);
@@ -241,7 +241,7 @@ TEST_F(LayerRenderer, FilterStrengthFollowsTheTargetWidth) {
     Picture target = colourPicture(frameWidth, frameHeight, GREY);
     for (int y = 0; y < target->height; ++y)
         for (int x = 0; x < target->width; ++x) word(target.get(), x, y) = yuva(16 + x, 128, 128, 255);
-    renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
     EXPECT_EQ(word(target, 85, 72), word(target, 94, 72));
     EXPECT_NE(word(target, 84, 72), word(target, 85, 72));
     EXPECT_NE(word(target, 94, 72), word(target, 95, 72));
@@ -487,7 +487,7 @@ TEST_F(LayerRenderer, AbortCheckIsAskedButChangesNothing) {
     EXPECT_EQ(word(p, 90, 72), RED);
     EXPECT_GT(hsCallCount("opChkAbort"), 5);
     Picture preview = colourPicture(frameWidth, frameHeight, GREY);
-    renderLayerForPreview(preview.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Preview, preview.get(), layer, 0, 0, 1.0, 1.0);
     EXPECT_EQ(word(preview, 90, 72), RED);
     const int asked = hsCallCount("opChkAbort");
     renderLayerForEditor(preview.get(), layer, 1, 0, 0, 0, 1.0, 1.0);
@@ -590,7 +590,7 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
         const int live = hsLivePictures();
         hsClearLog();
         if (c.failFunction) hsFailCall(c.failFunction, c.nth);
-        renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
         EXPECT_TRUE(untouched(target));
         EXPECT_EQ(hsLivePictures(), live);
         if (c.logged)
@@ -602,9 +602,9 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
     }
     // A null target or layer is an error and draws nothing.
     hsClearLog();
-    renderLayerForOutput(nullptr, static_cast<Layer*>(lstGetFirst(&project.layers)), 0, 0, 1, 1);
+    renderLayerAtField(::LayerRenderer::Output, nullptr, static_cast<Layer*>(lstGetFirst(&project.layers)), 0, 0, 1, 1);
     Picture target = colourPicture(frameWidth, frameHeight, GREY);
-    renderLayerForPreview(target.get(), nullptr, 0, 0, 1, 1);
+    renderLayerAtField(::LayerRenderer::Preview, target.get(), nullptr, 0, 0, 1, 1);
     EXPECT_EQ(hsLogCount(4), 2);
     EXPECT_TRUE(untouched(target));
 }
@@ -622,7 +622,7 @@ TEST_F(LayerRenderer, FailedRotationKeepsTheShadow) {
     Picture p = colourPicture(frameWidth, frameHeight, GREY);
     hsFailCall("opAllocImage", allocations);
     hsClearLog();
-    renderLayerForOutput(p.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Output, p.get(), layer, 0, 0, 1.0, 1.0);
     EXPECT_EQ(word(p, 90, 72), GREY);
     EXPECT_EQ(word(p, 90 + 30, 72), BLACK);
     EXPECT_EQ(hsLogCount(4), 0);
@@ -650,7 +650,7 @@ TEST_F(LayerRenderer, EveryAllocationFailureIsSurvived) {
         Picture target = colourPicture(frameWidth, frameHeight, GREY);
         const int live = hsLivePictures();
         hsFailCall("opAllocImage", n);
-        renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
         EXPECT_EQ(hsLivePictures(), live);
         const uint32_t centre = word(target, 90, 72);
         EXPECT_TRUE(centre == drawn || centre == GREY) << std::hex << centre;
