@@ -225,8 +225,8 @@ void applyAccumulators() {
         drawRegionStep();
         return;
     case DragKind::BackgroundPan:
-        project.backgroundPan[0] = acc[0];
-        project.backgroundPan[1] = acc[1];
+        project.background.pan[0] = acc[0];
+        project.background.pan[1] = acc[1];
         refreshCanvas();
         return;
     default:
@@ -636,8 +636,8 @@ void cancelDrag(EditorLoop& loop) {
         }
         break;
     case DragKind::BackgroundPan:
-        project.backgroundPan[0] = drag.savedX;
-        project.backgroundPan[1] = drag.savedY;
+        project.background.pan[0] = drag.savedX;
+        project.background.pan[1] = drag.savedY;
         break;
     default:
         break;

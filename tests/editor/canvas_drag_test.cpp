@@ -281,7 +281,7 @@ Pair draggedPair(DragKind kind) {
     case DragKind::Resize: return {k->width, k->height};
     case DragKind::RegionMove: return {l->trackingRegion[0], l->trackingRegion[1]};
     case DragKind::RegionResize: return {l->trackingRegion[2], l->trackingRegion[3]};
-    default: return {project.backgroundPan[0], project.backgroundPan[1]};
+    default: return {project.background.pan[0], project.background.pan[1]};
     }
 }
 
@@ -294,7 +294,7 @@ void setDraggedPair(DragKind kind, Pair p) {
     case DragKind::Resize: k->width = p.a, k->height = p.b; return;
     case DragKind::RegionMove: l->trackingRegion[0] = p.a, l->trackingRegion[1] = p.b; return;
     case DragKind::RegionResize: l->trackingRegion[2] = p.a, l->trackingRegion[3] = p.b; return;
-    default: project.backgroundPan[0] = p.a, project.backgroundPan[1] = p.b; return;
+    default: project.background.pan[0] = p.a, project.background.pan[1] = p.b; return;
     }
 }
 
@@ -330,16 +330,16 @@ protected:
             return;
         }
         pushUndoSnapshot();
-        dragState.savedX = project.backgroundPan[0];
-        dragState.savedY = project.backgroundPan[1];
+        dragState.savedX = project.background.pan[0];
+        dragState.savedY = project.background.pan[1];
         dragState.xmin = -300, dragState.xmax = 300, dragState.ymin = -200, dragState.ymax = 200;
         removeMainPanel(loop);
         dragState.dragKind = DragKind::BackgroundPan;
         vgVirtualPointerOn(0);
         vgGetPointerPos(&dragState.savedPointer[0], &dragState.savedPointer[1]);
         vgMoveVirtualPointer(vgGetScreenWidth() / 2, vgGetScreenHeight() / 2);
-        dragState.accumulator[0] = project.backgroundPan[0];
-        dragState.accumulator[1] = project.backgroundPan[1];
+        dragState.accumulator[0] = project.background.pan[0];
+        dragState.accumulator[1] = project.background.pan[1];
         vgGetPointerPos(&dragState.pointer[0], &dragState.pointer[1]);
     }
 };
@@ -454,7 +454,7 @@ TEST_F(DragTest, BackgroundPanFollowsThePointerTheOtherWay) {
     for (bool confirm : {true, false}) {
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
         oneLayer();
-        project.backgroundPan[0] = 10, project.backgroundPan[1] = 20;
+        project.background.pan[0] = 10, project.background.pan[1] = 20;
         start(DragKind::BackgroundPan);
         movePointer(4, -6);
         EXPECT_EQ(draggedPair(DragKind::BackgroundPan), (Pair{6, 26}));

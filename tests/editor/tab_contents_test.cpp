@@ -121,10 +121,10 @@ TEST_F(Tabs, PopupIndicesFromDamagedValuesStayInsideThePopup) {
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(gadget(editorPanels.layerKindPopup).value, 5);
     editorState.activeTab = TAB_BORDER;
-    layerAt(1)->shadowOn = 1;
-    layerAt(1)->shadowDirection = ShadowDirection(-3);
-    layerAt(1)->borderOn = 1;
-    layerAt(1)->borderFill = BorderFill(9);
+    layerAt(1)->style.shadow.on = 1;
+    layerAt(1)->style.shadow.direction = ShadowDirection(-3);
+    layerAt(1)->style.border.on = 1;
+    layerAt(1)->style.border.fill = BorderFill(9);
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(gadget(editorPanels.shadowDirectionPopup).value, 0);
     EXPECT_EQ(gadget(editorPanels.borderFillPopup).value, 1);
@@ -313,8 +313,8 @@ TEST_F(Tabs, BorderTab) {
     s = sceneOf(TAB_BORDER);
     s.border = true;
     apply(s);
-    layerAt(1)->borderFill = BORDER_TEXTURE;
-    layerAt(1)->borderWidth = 7;
+    layerAt(1)->style.border.fill = BORDER_TEXTURE;
+    layerAt(1)->style.border.width = 7;
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(gadget(editorPanels.borderColourButton).help, HELP_BORDER_TEXTURE);
     EXPECT_EQ(gadget(editorPanels.borderFillPopup).value, 0);
@@ -674,14 +674,14 @@ TEST_F(ZoomSlider, TakesThePlacementsLimitsOnlyWhileTheBackgroundTabIsBuilt) {
     s.background = BACKGROUND_STILL;
     s.fit = 3;
     apply(s);
-    project.backgroundStill = homePicture("background.png", cv::Mat(96, 120, CV_8UC3, cv::Scalar(20, 40, 60)));
-    project.backgroundStillChosen = 1;
+    project.background.still = homePicture("background.png", cv::Mat(96, 120, CV_8UC3, cv::Scalar(20, 40, 60)));
+    project.background.stillChosen = 1;
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(backgroundZoomMax, 300u);  // twice the frame of 180 x 144 from 120 x 96 pixels
     HsGadget zoom = gadget(editorPanels.backgroundZoomSlider);
     EXPECT_EQ(zoom.minimum, int32_t(backgroundZoomMin));
     EXPECT_EQ(zoom.maximum, int32_t(backgroundZoomMax));
-    EXPECT_EQ(zoom.value, int32_t(project.backgroundZoom));
+    EXPECT_EQ(zoom.value, int32_t(project.background.zoom));
     setBackgroundZoomSlider(20, 300, 150);
     zoom = gadget(editorPanels.backgroundZoomSlider);
     EXPECT_EQ(zoom.minimum, 20);
