@@ -83,10 +83,10 @@ bool prepare(int width, int height) {
     frameHeight = int16_t(height);
     frameAspect = 1000;
     effectLength = FRAMES;
-    project.backgroundKind = BACKGROUND_CLIP;
-    project.backgroundClipId = CLIP;
-    project.backgroundFit = FIT_STRETCH;
-    project.backgroundZoom = 100;
+    project.background.kind = BACKGROUND_CLIP;
+    project.background.clipId = CLIP;
+    project.background.fit = FIT_STRETCH;
+    project.background.zoom = 100;
     layer = newDefaultLayer(SOURCE_COLOUR, width, height, FRAMES);
     lstAddTail(&project.layers, layer);
     const cv::Point at = trackedSquareAt(0, width, height);

@@ -31,7 +31,7 @@ uint32_t askClip(uint32_t preselected);
 void restoreKindPopup() {
     const EditorPanels& p = editorPanels;
     if (!p.tabUserPanel || !p.backgroundKindPopup) return;
-    const int32_t index = clampIndex(int64_t(project.backgroundKind) - 1,
+    const int32_t index = clampIndex(int64_t(project.background.kind) - 1,
                                      isLongEffect == 1 ? BACKGROUND_KIND_COUNT : BACKGROUND_KIND_COUNT - 1);
     vgChangeElement(p.tabUserPanel, p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, uintptr_t(uint32_t(index)), 1);
 }
@@ -51,12 +51,12 @@ void placeBackground() {
 // The still or animation entry of the kind popup.
 void choosePictureKind(BackgroundKind kind) {
     const bool still = kind == BACKGROUND_STILL;
-    TexturePrefs& reference = still ? project.backgroundStill : project.backgroundAnimation;
-    uint32_t& chosen = still ? project.backgroundStillChosen : project.backgroundAnimationChosen;
+    TexturePrefs& reference = still ? project.background.still : project.background.animation;
+    uint32_t& chosen = still ? project.background.stillChosen : project.background.animationChosen;
     if (chosen) {
         pushUndoSnapshot();
         editorState.projectModified = 1;
-        project.backgroundKind = kind;
+        project.background.kind = kind;
         refreshToolBar();
         refreshBackgroundTab();
         placeBackground();
@@ -73,7 +73,7 @@ void choosePictureKind(BackgroundKind kind) {
     editorState.projectModified = 1;
     reference = choice;
     chosen = 1;
-    project.backgroundKind = kind;
+    project.background.kind = kind;
     placeBackground();
     refreshToolBar();
     refreshBackgroundTab();
@@ -84,7 +84,7 @@ void chooseKind(int32_t entry) {
     switch (entry) {
     case ENTRY_CLIP: {
         uint32_t clip = 0;
-        if (project.backgroundClipId == 0) {
+        if (project.background.clipId == 0) {
             clip = askClip(0);
             if (clip == 0) {
                 restoreKindPopup();
@@ -92,8 +92,8 @@ void chooseKind(int32_t entry) {
             }
         }
         pushUndoSnapshot();
-        project.backgroundKind = BACKGROUND_CLIP;
-        if (clip) project.backgroundClipId = clip;
+        project.background.kind = BACKGROUND_CLIP;
+        if (clip) project.background.clipId = clip;
         kindChangeEnding();
         return;
     }
@@ -105,37 +105,37 @@ void chooseKind(int32_t entry) {
         return;
     case ENTRY_COLOUR:
         pushUndoSnapshot();
-        project.backgroundKind = BACKGROUND_COLOUR;
+        project.background.kind = BACKGROUND_COLOUR;
         kindChangeEnding();
         return;
     default:
         pushUndoSnapshot();
-        project.backgroundKind = BACKGROUND_STORYBOARD;
+        project.background.kind = BACKGROUND_STORYBOARD;
         kindChangeEnding();
         return;
     }
 }
 
 void chooseSource() {
-    switch (project.backgroundKind) {
+    switch (project.background.kind) {
     case BACKGROUND_CLIP: {
-        const uint32_t clip = askClip(project.backgroundClipId);
+        const uint32_t clip = askClip(project.background.clipId);
         if (clip == 0) {
             restoreKindPopup();
             return;
         }
         pushUndoSnapshot();
         editorState.projectModified = 1;
-        project.backgroundKind = BACKGROUND_CLIP;
-        project.backgroundClipId = clip;
+        project.background.kind = BACKGROUND_CLIP;
+        project.background.clipId = clip;
         refreshBackgroundTab();
         redrawEditorScreen();
         return;
     }
     case BACKGROUND_STILL:
     case BACKGROUND_ANIMATION: {
-        const bool still = project.backgroundKind == BACKGROUND_STILL;
-        TexturePrefs& reference = still ? project.backgroundStill : project.backgroundAnimation;
+        const bool still = project.background.kind == BACKGROUND_STILL;
+        TexturePrefs& reference = still ? project.background.still : project.background.animation;
         TexturePrefs choice = {};
         if (!askPicture(still ? PICTURE_REQUEST_STILL : PICTURE_REQUEST_ANIMATION, reference, &choice))
             return;
@@ -147,11 +147,11 @@ void chooseSource() {
         return;
     }
     case BACKGROUND_COLOUR: {
-        uint32_t colour = project.backgroundColour;
+        uint32_t colour = project.background.colour;
         if (!askColour(COLOUR_FOR_AREA, &colour)) return;
         pushUndoSnapshot();
         editorState.projectModified = 1;
-        project.backgroundColour = colour;
+        project.background.colour = colour;
         redrawEditorScreen();
         return;
     }
@@ -163,7 +163,7 @@ void chooseSource() {
 void chooseFit(int32_t entry) {
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    project.backgroundFit = BackgroundFit(entry + 1);
+    project.background.fit = BackgroundFit(entry + 1);
     refreshBackgroundTab();
     placeBackground();
     redrawEditorScreen();
@@ -171,10 +171,10 @@ void chooseFit(int32_t entry) {
 
 // A zoom step that is an edit of its own (no press came before it).
 void stepZoom(uint32_t zoom) {
-    if (zoom == project.backgroundZoom) return;
+    if (zoom == project.background.zoom) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    project.backgroundZoom = zoom;
+    project.background.zoom = zoom;
     redrawEditorScreen();
 }
 
@@ -187,7 +187,7 @@ void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
     case GUI_SLIDER_PRESS:
         drag.sliderHeld = 1;
         pushUndoSnapshot();
-        project.backgroundZoom = zoom;
+        project.background.zoom = zoom;
         refreshCanvas();
         return;
     case GUI_SLIDER_MOVE:
@@ -195,7 +195,7 @@ void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
             stepZoom(zoom);
             return;
         }
-        project.backgroundZoom = zoom;
+        project.background.zoom = zoom;
         refreshCanvas();
         return;
     case GUI_SLIDER_RELEASE:
@@ -205,14 +205,14 @@ void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
         }
         drag.sliderHeld = 0;
         editorState.projectModified = 1;
-        project.backgroundZoom = zoom;
+        project.background.zoom = zoom;
         redrawEditorScreen();
         return;
     case GUI_SLIDER_CANCEL:
         if (!drag.sliderHeld) return;
         drag.sliderHeld = 0;
         dropUndoSnapshot();
-        project.backgroundZoom = zoom;
+        project.background.zoom = zoom;
         redrawEditorScreen();
         return;
     default:
@@ -230,15 +230,15 @@ void startBackgroundPan(DragState& drag) {
     editorPanels.mainPanel = nullptr;
     refreshCanvas();
     vgEnableRefresh(monitor);
-    drag.savedX = project.backgroundPan[0];
-    drag.savedY = project.backgroundPan[1];
+    drag.savedX = project.background.pan[0];
+    drag.savedY = project.background.pan[1];
     backgroundPanRanges(&drag.xmin, &drag.ymin, &drag.xmax, &drag.ymax);
     drag.dragKind = DragKind::BackgroundPan;
     vgVirtualPointerOn(0);
     vgGetPointerPos(&drag.savedPointer[0], &drag.savedPointer[1]);
     vgMoveVirtualPointer(vgGetScreenWidth() / 2, vgGetScreenHeight() / 2);
-    drag.accumulator[0] = project.backgroundPan[0];
-    drag.accumulator[1] = project.backgroundPan[1];
+    drag.accumulator[0] = project.background.pan[0];
+    drag.accumulator[1] = project.background.pan[1];
     vgGetPointerPos(&drag.pointer[0], &drag.pointer[1]);
 }
 

@@ -45,54 +45,56 @@ bool chooseTexture(const TexturePrefs& preset, bool mask, TexturePrefs* chosen) 
 
 void chooseBorderFill(int32_t index) {
     Layer& l = *layer();
-    if (index == 0 && l.borderTextureChosen == 0) {
+    if (index == 0 && l.style.border.textureChosen == 0) {
         TexturePrefs chosen{};
         if (chooseTexture(TexturePrefs{}, false, &chosen)) {
             changeLayer(true, [&](Layer& changed) {
-                changed.borderFill = BORDER_TEXTURE;
-                changed.borderTexture = chosen;
-                changed.borderTextureChosen = 1;
+                changed.style.border.fill = BORDER_TEXTURE;
+                changed.style.border.texture = chosen;
+                changed.style.border.textureChosen = 1;
             });
         } else {
             refreshBorderTab();  // the popup shows the layer's fill again
         }
         return;
     }
-    changeLayer(true, [&](Layer& changed) { changed.borderFill = index == 0 ? BORDER_TEXTURE : BORDER_COLOUR; });
+    changeLayer(true, [&](Layer& changed) { changed.style.border.fill = index == 0 ? BORDER_TEXTURE : BORDER_COLOUR; });
 }
 
 void chooseBorderColour() {
     Layer& l = *layer();
-    if (l.borderFill == BORDER_COLOUR) {
-        uint32_t colour = l.borderColour;
-        if (askColour(COLOUR_FOR_STYLE, &colour)) changeLayer(false, [&](Layer& changed) { changed.borderColour = colour; });
-    } else if (l.borderFill == BORDER_TEXTURE) {
+    if (l.style.border.fill == BORDER_COLOUR) {
+        uint32_t colour = l.style.border.colour;
+        if (askColour(COLOUR_FOR_STYLE, &colour))
+            changeLayer(false, [&](Layer& changed) { changed.style.border.colour = colour; });
+    } else if (l.style.border.fill == BORDER_TEXTURE) {
         TexturePrefs chosen{};
-        if (chooseTexture(l.borderTexture, false, &chosen))
+        if (chooseTexture(l.style.border.texture, false, &chosen))
             changeLayer(false, [&](Layer& changed) {
-                changed.borderTexture = chosen;
-                changed.borderTextureChosen = 1;
+                changed.style.border.texture = chosen;
+                changed.style.border.textureChosen = 1;
             });
     }
 }
 
 void chooseShadowColour() {
-    uint32_t colour = layer()->shadowColour;
-    if (askColour(COLOUR_FOR_STYLE, &colour)) changeLayer(false, [&](Layer& changed) { changed.shadowColour = colour; });
+    uint32_t colour = layer()->style.shadow.colour;
+    if (askColour(COLOUR_FOR_STYLE, &colour))
+        changeLayer(false, [&](Layer& changed) { changed.style.shadow.colour = colour; });
 }
 
 void tickShapeMask(int32_t value) {
     Layer& l = *layer();
-    if (value == 0 || l.shapeMaskChosen == 1) {
-        changeLayer(true, [&](Layer& changed) { changed.shapeMaskOn = value == 0 ? 0 : 1; });
+    if (value == 0 || l.style.shapeMask.chosen == 1) {
+        changeLayer(true, [&](Layer& changed) { changed.style.shapeMask.on = value == 0 ? 0 : 1; });
         return;
     }
     TexturePrefs chosen{};
     if (chooseTexture(TexturePrefs{}, true, &chosen)) {
         changeLayer(true, [&](Layer& changed) {
-            changed.shapeMask = chosen;
-            changed.shapeMaskChosen = 1;
-            changed.shapeMaskOn = 1;
+            changed.style.shapeMask.texture = chosen;
+            changed.style.shapeMask.chosen = 1;
+            changed.style.shapeMask.on = 1;
         });
     } else {
         refreshBorderTab();  // the box shows off again
@@ -101,43 +103,26 @@ void tickShapeMask(int32_t value) {
 
 void chooseMaskTexture() {
     TexturePrefs chosen{};
-    if (chooseTexture(layer()->shapeMask, true, &chosen))
+    if (chooseTexture(layer()->style.shapeMask.texture, true, &chosen))
         changeLayer(false, [&](Layer& changed) {
-            changed.shapeMask = chosen;
-            changed.shapeMaskChosen = 1;
+            changed.style.shapeMask.texture = chosen;
+            changed.style.shapeMask.chosen = 1;
         });
 }
 
-// The live sliders of the tab, each writing one field of the current layer.
-template <uint32_t Layer::*Field, uint32_t Maximum>
+// The live sliders of the tab, each writing one field of a part of the
+// current layer's style.
+template <typename Part, Part LayerStyle::*Group, uint32_t Part::*Field, uint32_t Maximum>
 struct SliderField {
-    static int32_t stored() { return int32_t(layer()->*Field); }
+    static int32_t stored() { return int32_t(layer()->style.*Group.*Field); }
     static void write(int32_t value) {
-        layer()->*Field = value < 0 ? 0 : uint32_t(value) > Maximum ? Maximum : uint32_t(value);
+        layer()->style.*Group.*Field = value < 0 ? 0 : uint32_t(value) > Maximum ? Maximum : uint32_t(value);
     }
 };
 
 void copyStyle() {
-    const Layer& l = *layer();
-    StyleClipboard& c = styleClipboard;
-    c.valid = 1;
-    c.borderOn = l.borderOn;
-    c.borderFill = l.borderFill;
-    c.borderColour = l.borderColour;
-    c.borderTexture = l.borderTexture;
-    c.borderTextureChosen = l.borderTextureChosen;
-    c.borderWidth = l.borderWidth;
-    c.softEdge = l.softEdge;
-    c.shadowSoftness = l.shadowSoftness;
-    c.shadowOn = l.shadowOn;
-    c.shadowColour = l.shadowColour;
-    c.shadowDirection = l.shadowDirection;
-    c.shadowDistance = l.shadowDistance;
-    c.shadowUsesOpacity = l.shadowUsesOpacity;
-    c.shapeMaskOn = l.shapeMaskOn;
-    c.shapeMask = l.shapeMask;
-    c.shapeMaskChosen = l.shapeMaskChosen;
-    c.screenBlend = l.screenBlend;
+    styleClipboard.valid = 1;
+    styleClipboard.style = layer()->style;
     if (editorPanels.tabUserPanel && editorPanels.pasteBorderButton)
         vgEnableElement(editorPanels.tabUserPanel, editorPanels.pasteBorderButton);
 }
@@ -149,32 +134,12 @@ void pasteStyle() {
     if (parts == 0) return;
     editorState.projectModified = 1;
     pushUndoSnapshot();
-    Layer& l = *layer();
+    LayerStyle& style = layer()->style;
     // A screen-blended layer draws no border: it keeps its own settings.
-    if ((parts & PASTE_BORDER) && l.screenBlend == 0) {
-        l.borderOn = c.borderOn;
-        l.borderFill = c.borderFill;
-        l.borderColour = c.borderColour;
-        l.borderTexture = c.borderTexture;
-        l.borderTextureChosen = c.borderTextureChosen;
-        l.borderWidth = c.borderWidth;
-    }
-    if (parts & PASTE_SHADOW) {
-        l.shadowOn = c.shadowOn;
-        l.shadowColour = c.shadowColour;
-        l.shadowDirection = c.shadowDirection;
-        l.shadowDistance = c.shadowDistance;
-        l.shadowUsesOpacity = c.shadowUsesOpacity;
-    }
-    if (parts & PASTE_SHAPE_MASK) {
-        l.shapeMaskOn = c.shapeMaskOn;
-        l.shapeMask = c.shapeMask;
-        l.shapeMaskChosen = c.shapeMaskChosen;
-    }
-    if (parts & PASTE_SOFTNESS) {
-        l.softEdge = c.softEdge;
-        l.shadowSoftness = c.shadowSoftness;
-    }
+    if ((parts & PASTE_BORDER) && style.screenBlend == 0) style.border = c.style.border;
+    if (parts & PASTE_SHADOW) style.shadow = c.style.shadow;
+    if (parts & PASTE_SHAPE_MASK) style.shapeMask = c.style.shapeMask;
+    if (parts & PASTE_SOFTNESS) style.softness = c.style.softness;
     refreshBorderTab();
     redrawEditorScreen();
 }
@@ -189,14 +154,14 @@ int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message) {
     if (!layer()) return 0;
     const int32_t value = message.gadget.value;
     if (isGadget(element, p.borderCheckBox)) {
-        changeLayer(true, [&](Layer& l) { l.borderOn = value != 0 ? 1 : 0; });
+        changeLayer(true, [&](Layer& l) { l.style.border.on = value != 0 ? 1 : 0; });
     } else if (isGadget(element, p.shadowCheckBox)) {
-        changeLayer(true, [&](Layer& l) { l.shadowOn = value != 0 ? 1 : 0; });
+        changeLayer(true, [&](Layer& l) { l.style.shadow.on = value != 0 ? 1 : 0; });
     } else if (isGadget(element, p.shadowOpacityCheckBox)) {
-        changeLayer(true, [&](Layer& l) { l.shadowUsesOpacity = value == 0 ? 0 : 1; });
+        changeLayer(true, [&](Layer& l) { l.style.shadow.usesOpacity = value == 0 ? 0 : 1; });
     } else if (isGadget(element, p.shadowDirectionPopup)) {
         changeLayer(false, [&](Layer& l) {
-            l.shadowDirection = ShadowDirection(clampIndex(value, SHADOW_DIRECTION_COUNT) + 1);
+            l.style.shadow.direction = ShadowDirection(clampIndex(value, SHADOW_DIRECTION_COUNT) + 1);
         });
     } else if (isGadget(element, p.borderFillPopup)) {
         chooseBorderFill(value);
@@ -209,16 +174,16 @@ int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message) {
     } else if (isGadget(element, p.maskTextureButton)) {
         chooseMaskTexture();
     } else if (isGadget(element, p.borderWidthSlider)) {
-        using S = SliderField<&Layer::borderWidth, 20>;
+        using S = SliderField<BorderStyle, &LayerStyle::border, &BorderStyle::width, 20>;
         runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
     } else if (isGadget(element, p.shadowDistanceSlider)) {
-        using S = SliderField<&Layer::shadowDistance, 100>;
+        using S = SliderField<ShadowStyle, &LayerStyle::shadow, &ShadowStyle::distance, 100>;
         runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
     } else if (isGadget(element, p.softEdgeSlider)) {
-        using S = SliderField<&Layer::softEdge, 50>;
+        using S = SliderField<EdgeSoftness, &LayerStyle::softness, &EdgeSoftness::edge, 50>;
         runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
     } else if (isGadget(element, p.shadowSoftnessSlider)) {
-        using S = SliderField<&Layer::shadowSoftness, 20>;
+        using S = SliderField<EdgeSoftness, &LayerStyle::softness, &EdgeSoftness::shadow, 20>;
         // An unheld step of the softness redraws even when the value stays
         // (without a snapshot: nothing changed).
         if (message.gadget.subType == GUI_SLIDER_MOVE && !dragState.sliderHeld && value == S::stored())

@@ -94,11 +94,6 @@ int withoutRemainder(int value, int grid) { return grid > 0 ? value - value % gr
 
 int16_t lowerToEven(int16_t value) { return value % 2 != 0 ? int16_t(value - 1) : value; }
 
-void freeCachedCanvas() {
-    if (cachedCanvasPicture) opFreeImage(cachedCanvasPicture);
-    cachedCanvasPicture = nullptr;
-}
-
 void freeDragSource() {
     if (drag.dragSourcePicture) opFreeImage(drag.dragSourcePicture);
     drag.dragSourcePicture = nullptr;
@@ -230,8 +225,8 @@ void applyAccumulators() {
         drawRegionStep();
         return;
     case DragKind::BackgroundPan:
-        project.backgroundPan[0] = acc[0];
-        project.backgroundPan[1] = acc[1];
+        project.background.pan[0] = acc[0];
+        project.background.pan[1] = acc[1];
         refreshCanvas();
         return;
     case DragKind::None:
@@ -657,8 +652,8 @@ void cancelDrag(EditorLoop& loop) {
         }
         break;
     case DragKind::BackgroundPan:
-        project.backgroundPan[0] = drag.savedX;
-        project.backgroundPan[1] = drag.savedY;
+        project.background.pan[0] = drag.savedX;
+        project.background.pan[1] = drag.savedY;
         break;
     case DragKind::None: break;
     }

@@ -42,11 +42,6 @@ bool dragShowsPath() {
     return false;
 }
 
-void freeCachedCanvas() {
-    if (cachedCanvasPicture) opFreeImage(cachedCanvasPicture);
-    cachedCanvasPicture = nullptr;
-}
-
 void drawOverCachedCanvas(int rotating) {
     if (!cachedCanvasPicture) return;
     OpImage* copy = opCloneImage(cachedCanvasPicture, 0);

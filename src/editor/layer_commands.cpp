@@ -351,7 +351,7 @@ void changeLayerKind(Layer* layer, int32_t index) {
     default:
         beginEdit();
         layer->sourceKind = SOURCE_FILTER;
-        layer->screenBlend = 0;
+        layer->style.screenBlend = 0;
         break;
     }
     fitKeyframesToSource(layer, false);
@@ -509,8 +509,8 @@ void setLayerSwitch(Layer* layer, uint32_t element, int32_t value) {
     beginEdit();
     bool refreshTab = true;
     if (element == p.screenBlendCheckBox) {
-        layer->screenBlend = uint32_t(value);
-        if (value == 1) layer->borderOn = 0;
+        layer->style.screenBlend = uint32_t(value);
+        if (value == 1) layer->style.border.on = 0;
         refreshTab = false;
     } else if (element == p.outlineCheckBox) {
         layer->showPictureOnCanvas = value == 1 ? 0 : 1;

@@ -195,11 +195,11 @@ void resetActiveTab() {
     case TAB_BORDER:
         pushUndoSnapshot();
         editorState.projectModified = 1;
-        layer->borderOn = 0;
-        layer->shadowOn = 0;
-        layer->shapeMaskOn = 0;
-        layer->softEdge = 0;
-        layer->shadowSoftness = 0;
+        layer->style.border.on = 0;
+        layer->style.shadow.on = 0;
+        layer->style.shapeMask.on = 0;
+        layer->style.softness.edge = 0;
+        layer->style.softness.shadow = 0;
         refreshBorderTab();
         redrawEditorScreen();
         return;

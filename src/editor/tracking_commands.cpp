@@ -65,7 +65,7 @@ void giveTrackingDefaults(Layer* layer) {
 }
 
 void enterTrackingMode(EditorLoop& loop, Layer* layer) {
-    if (project.backgroundKind != BACKGROUND_CLIP && project.backgroundKind != BACKGROUND_STORYBOARD) {
+    if (project.background.kind != BACKGROUND_CLIP && project.background.kind != BACKGROUND_STORYBOARD) {
         showCatalogMessage(STRING_TRACKING_NEEDS_VIDEO);
         vgInactivateElement(editorPanels.tabUserPanel, editorPanels.trackingModeButton);
         return;

@@ -5,6 +5,7 @@
 
 #include "host/vg.h"
 #include "model/memory.h"
+#include "model/project_records.h"
 
 namespace {
 
@@ -78,24 +79,27 @@ const FieldDescription LAYER_SETTINGS_FIELDS[] = {
     FIELD(Layer, textAbsoluteSize, U32).held(clampTo(10, 500)),
     FIELD(Layer, textRelativeSize, U32).held(clampTo(10, 200)),
     FIELD(Layer, titleStyle, TITLE_STYLE),
-    FIELD(Layer, borderOn, U32),
-    FIELD(Layer, borderFill, I32).held(otherIs(BORDER_TEXTURE, BORDER_COLOUR, BORDER_TEXTURE)),
-    FIELD(Layer, borderColour, U32).colour(),
-    FIELD(Layer, borderTexture, TEXTURE_PREFS),
-    FIELD(Layer, borderTextureChosen, U32),
-    FIELD(Layer, borderWidth, U32).held(clampTo(0, 20)),
-    FIELD(Layer, softEdge, U32).held(clampTo(0, 50)),
-    FIELD(Layer, shadowSoftness, U32).held(clampTo(0, 20)).since(SHADOW_SOFTNESS_FORMAT),
+    NESTED_FIELD(Layer, "borderOn", style.border.on, U32),
+    NESTED_FIELD(Layer, "borderFill", style.border.fill, I32)
+        .held(otherIs(BORDER_TEXTURE, BORDER_COLOUR, BORDER_TEXTURE)),
+    NESTED_FIELD(Layer, "borderColour", style.border.colour, U32).colour(),
+    NESTED_FIELD(Layer, "borderTexture", style.border.texture, TEXTURE_PREFS),
+    NESTED_FIELD(Layer, "borderTextureChosen", style.border.textureChosen, U32),
+    NESTED_FIELD(Layer, "borderWidth", style.border.width, U32).held(clampTo(0, 20)),
+    NESTED_FIELD(Layer, "softEdge", style.softness.edge, U32).held(clampTo(0, 50)),
+    NESTED_FIELD(Layer, "shadowSoftness", style.softness.shadow, U32)
+        .held(clampTo(0, 20))
+        .since(SHADOW_SOFTNESS_FORMAT),
     FIELD(Layer, reservedSetting, U32).hex().since(SHADOW_SOFTNESS_FORMAT),
-    FIELD(Layer, shadowOn, U32),
-    FIELD(Layer, shadowColour, U32).colour(),
-    FIELD(Layer, shadowDirection, I32),
-    FIELD(Layer, shadowDistance, U32).held(clampTo(0, 100)),
-    FIELD(Layer, shadowUsesOpacity, U32).since(SHADOW_OPACITY_FORMAT),
-    FIELD(Layer, shapeMaskOn, U32),
-    FIELD(Layer, shapeMask, TEXTURE_PREFS),
-    FIELD(Layer, shapeMaskChosen, U32),
-    FIELD(Layer, screenBlend, U32).since(SCREEN_BLEND_FORMAT),
+    NESTED_FIELD(Layer, "shadowOn", style.shadow.on, U32),
+    NESTED_FIELD(Layer, "shadowColour", style.shadow.colour, U32).colour(),
+    NESTED_FIELD(Layer, "shadowDirection", style.shadow.direction, I32),
+    NESTED_FIELD(Layer, "shadowDistance", style.shadow.distance, U32).held(clampTo(0, 100)),
+    NESTED_FIELD(Layer, "shadowUsesOpacity", style.shadow.usesOpacity, U32).since(SHADOW_OPACITY_FORMAT),
+    NESTED_FIELD(Layer, "shapeMaskOn", style.shapeMask.on, U32),
+    NESTED_FIELD(Layer, "shapeMask", style.shapeMask.texture, TEXTURE_PREFS),
+    NESTED_FIELD(Layer, "shapeMaskChosen", style.shapeMask.chosen, U32),
+    NESTED_FIELD(Layer, "screenBlend", style.screenBlend, U32).since(SCREEN_BLEND_FORMAT),
 };
 
 // ---- composition layer entry ---------------------------------------------------
@@ -133,16 +137,7 @@ const FieldDescription ARCHIVE_LAYER_FIELDS[] = {
 
 const FieldDescription COMPOSITION_FIELDS[] = {
     FIELD(CompositionArchive, version, U32).shownOnly(),
-    FIELD(CompositionArchive, backgroundKind, U32),
-    FIELD(CompositionArchive, backgroundFit, U32),
-    FIELD(CompositionArchive, backgroundZoom, U32),
-    ARRAY(CompositionArchive, backgroundPan, I16, 2),
-    FIELD(CompositionArchive, backgroundClipId, U32).hex(),
-    FIELD(CompositionArchive, backgroundStill, TEXTURE_PREFS),
-    FIELD(CompositionArchive, backgroundStillChosen, U32),
-    FIELD(CompositionArchive, backgroundAnimation, TEXTURE_PREFS),
-    FIELD(CompositionArchive, backgroundAnimationChosen, U32),
-    FIELD(CompositionArchive, backgroundColour, U32).colour(),
+    BACKGROUND_FIELDS(offsetof(CompositionArchive, background)),
     FIELD(CompositionArchive, layers, LIST).of(ARCHIVE_LAYER_RECORD),
 };
 
@@ -200,8 +195,8 @@ void prepareArchiveSettings(Layer* settings) {
     settings->tintColour = vgRGB2YUV(OPAQUE_WHITE_RGBA);
     settings->filterOutside = 0;
     settings->reservedSetting = 0;
-    settings->shadowUsesOpacity = 1;
-    settings->screenBlend = 0;
+    settings->style.shadow.usesOpacity = 1;
+    settings->style.screenBlend = 0;
     settings->motionPath = nullptr;
     settings->markA = settings->markB = nullptr;
 }
@@ -209,11 +204,12 @@ void prepareArchiveSettings(Layer* settings) {
 // In this order: the border width is fixed while borderOn is as read,
 // before a screen blend clears borderOn.
 void finishArchiveSettings(Layer* settings, uint32_t version) {
-    if (version < SHADOW_SOFTNESS_FORMAT) settings->shadowSoftness = settings->softEdge > 20 ? 20 : settings->softEdge;
-    if (settings->borderOn == 1 && settings->borderWidth == 0) settings->borderWidth = 1;
-    if (settings->shadowOn == 1 && settings->shadowDistance == 0) settings->shadowDistance = 1;
+    if (version < SHADOW_SOFTNESS_FORMAT)
+        settings->style.softness.shadow = settings->style.softness.edge > 20 ? 20 : settings->style.softness.edge;
+    if (settings->style.border.on == 1 && settings->style.border.width == 0) settings->style.border.width = 1;
+    if (settings->style.shadow.on == 1 && settings->style.shadow.distance == 0) settings->style.shadow.distance = 1;
     settings->showPictureOnCanvas = 1;
-    if (settings->screenBlend == 1) settings->borderOn = 0;
+    if (settings->style.screenBlend == 1) settings->style.border.on = 0;
 }
 
 RecordReadResult readCompositionArchive(ByteReader& in, CompositionArchive* archive, const char** refusal) {

@@ -52,16 +52,7 @@ struct ArchiveLayer {
 
 struct CompositionArchive {
     uint32_t version;
-    BackgroundKind backgroundKind;
-    BackgroundFit backgroundFit;
-    uint32_t backgroundZoom;
-    int16_t backgroundPan[2];
-    uint32_t backgroundClipId;
-    TexturePrefs backgroundStill;
-    uint32_t backgroundStillChosen;
-    TexturePrefs backgroundAnimation;
-    uint32_t backgroundAnimationChosen;
-    uint32_t backgroundColour;
+    BackgroundSettings background;
     ListHead layers;    // ArchiveLayer, the topmost first
 };
 

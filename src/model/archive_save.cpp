@@ -85,17 +85,7 @@ bool buildComposition(CompositionArchive* archive) {
     std::memset(archive, 0, sizeof *archive);
     lstInit(&archive->layers);
     archive->version = ARCHIVE_FORMAT_VERSION;
-    archive->backgroundKind = project.backgroundKind;
-    archive->backgroundFit = project.backgroundFit;
-    archive->backgroundZoom = project.backgroundZoom;
-    archive->backgroundPan[0] = project.backgroundPan[0];
-    archive->backgroundPan[1] = project.backgroundPan[1];
-    archive->backgroundClipId = project.backgroundClipId;
-    archive->backgroundStill = project.backgroundStill;
-    archive->backgroundStillChosen = project.backgroundStillChosen;
-    archive->backgroundAnimation = project.backgroundAnimation;
-    archive->backgroundAnimationChosen = project.backgroundAnimationChosen;
-    archive->backgroundColour = project.backgroundColour;
+    archive->background = project.background;
     const double length = effectLength;
     for (const Layer* layer = static_cast<const Layer*>(lstGetFirst(&project.layers)); layer;
          layer = static_cast<const Layer*>(lstGetNext(layer))) {

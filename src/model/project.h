@@ -100,6 +100,48 @@ struct TrackingResult {
 
 enum { LAYER_TEXT_LENGTH = 201, LAYER_FONT_LENGTH = 51 };
 
+// A layer's border around its picture.
+struct BorderStyle {
+    uint32_t on;
+    BorderFill fill;
+    uint32_t colour;
+    TexturePrefs texture;
+    uint32_t textureChosen;
+    uint32_t width;  // percent 1..20
+};
+
+// How soft the layer's edge and its shadow's edge are.
+struct EdgeSoftness {
+    uint32_t edge;    // 0..50
+    uint32_t shadow;  // 0..20
+};
+
+struct ShadowStyle {
+    uint32_t on;
+    uint32_t colour;
+    ShadowDirection direction;
+    uint32_t distance;  // 1..100
+    uint32_t usesOpacity;
+};
+
+// The picture whose shape cuts the layer out.
+struct ShapeMaskStyle {
+    uint32_t on;
+    TexturePrefs texture;
+    uint32_t chosen;
+};
+
+// A layer's style: what the style clipboard copies whole and pastes part by
+// part. The screen blend is copied with it but never pasted. The files store
+// the fields one by one.
+struct LayerStyle {
+    BorderStyle border;
+    EdgeSoftness softness;
+    ShadowStyle shadow;
+    ShapeMaskStyle shapeMask;
+    uint32_t screenBlend;
+};
+
 // One layer of the project; the head of the list is the topmost layer.
 struct Layer {
     ListNode node;
@@ -123,25 +165,9 @@ struct Layer {
     uint32_t textAbsoluteSize;   // 10..500
     uint32_t textRelativeSize;   // percent 10..200
     TitleStyle titleStyle;
-    uint32_t borderOn;
-    BorderFill borderFill;
-    uint32_t borderColour;
-    TexturePrefs borderTexture;
-    uint32_t borderTextureChosen;
-    uint32_t borderWidth;        // percent 1..20
-    uint32_t softEdge;           // 0..50
-    uint32_t shadowSoftness;     // 0..20
+    LayerStyle style;
     uint32_t reservedSetting;
     uint32_t showPictureOnCanvas;
-    uint32_t shadowOn;
-    uint32_t shadowColour;
-    ShadowDirection shadowDirection;
-    uint32_t shadowDistance;     // 1..100
-    uint32_t shadowUsesOpacity;
-    uint32_t shapeMaskOn;
-    TexturePrefs shapeMask;
-    uint32_t shapeMaskChosen;
-    uint32_t screenBlend;
     int32_t startFrame;
     int32_t endFrame;            // inclusive
     ListHead keyframes;
@@ -160,6 +186,22 @@ struct Layer {
     Keyframe *markB;
 };
 
+// What is drawn behind the layers and how it is placed. The project, its
+// undo snapshots and the composition archives hold it as one record and
+// copy it whole; the files store its fields one by one.
+struct BackgroundSettings {
+    BackgroundKind kind;
+    BackgroundFit fit;
+    uint32_t zoom;
+    int16_t pan[2];
+    uint32_t clipId;
+    TexturePrefs still;
+    uint32_t stillChosen;
+    TexturePrefs animation;
+    uint32_t animationChosen;
+    uint32_t colour;
+};
+
 // The effect's project.
 struct ProjectState {
     uint32_t version;
@@ -172,16 +214,7 @@ struct ProjectState {
     uint32_t rotationStep;
     uint32_t outlineWhileScrubbing;
     uint32_t showLayerNumbers;
-    BackgroundKind backgroundKind;
-    BackgroundFit backgroundFit;
-    uint32_t backgroundZoom;
-    int16_t backgroundPan[2];
-    uint32_t backgroundClipId;
-    TexturePrefs backgroundStill;
-    uint32_t backgroundStillChosen;
-    TexturePrefs backgroundAnimation;
-    uint32_t backgroundAnimationChosen;
-    uint32_t backgroundColour;
+    BackgroundSettings background;
     ListHead layers;
 };
 

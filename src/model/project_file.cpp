@@ -53,18 +53,18 @@ void makeDefaultProject() {
     project.sizeGrid[0] = project.sizeGrid[1] = 10;
     project.rotationStep = 10;
     if (isLongEffect) {
-        project.backgroundKind = BACKGROUND_STORYBOARD;
-        project.backgroundClipId = 0;
+        project.background.kind = BACKGROUND_STORYBOARD;
+        project.background.clipId = 0;
     } else {
-        project.backgroundKind = BACKGROUND_CLIP;
-        project.backgroundClipId = mainGetActSceneID();
+        project.background.kind = BACKGROUND_CLIP;
+        project.background.clipId = mainGetActSceneID();
     }
-    project.backgroundFit = FIT_COVER;
-    project.backgroundZoom = 0;
-    project.backgroundPan[0] = project.backgroundPan[1] = -1;
-    project.backgroundStillChosen = 0;
-    project.backgroundAnimationChosen = 0;
-    project.backgroundColour = vgRGB2YUV(255);
+    project.background.fit = FIT_COVER;
+    project.background.zoom = 0;
+    project.background.pan[0] = project.background.pan[1] = -1;
+    project.background.stillChosen = 0;
+    project.background.animationChosen = 0;
+    project.background.colour = vgRGB2YUV(255);
     editorState.currentLayer = nullptr;
     editorState.currentKeyframe = nullptr;
     editorState.currentFrame = 0;

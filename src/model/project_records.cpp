@@ -61,9 +61,9 @@ void prepareLayer(void* record) {
 // before a screen blend clears borderOn.
 void fixUpLayer(void* record) {
     Layer* layer = static_cast<Layer*>(record);
-    if (layer->borderOn == 1 && layer->borderWidth == 0) layer->borderWidth = 1;
-    if (layer->shadowOn == 1 && layer->shadowDistance == 0) layer->shadowDistance = 1;
-    if (layer->screenBlend == 1) layer->borderOn = 0;
+    if (layer->style.border.on == 1 && layer->style.border.width == 0) layer->style.border.width = 1;
+    if (layer->style.shadow.on == 1 && layer->style.shadow.distance == 0) layer->style.shadow.distance = 1;
+    if (layer->style.screenBlend == 1) layer->style.border.on = 0;
     if (layer->trackingInterval == 0) layer->trackingInterval = 1;
 }
 
@@ -96,26 +96,27 @@ const FieldDescription LAYER_FIELDS[] = {
     FIELD(Layer, textAbsoluteSize, U32).held(clampTo(10, 500)),
     FIELD(Layer, textRelativeSize, U32).held(clampTo(10, 200)),
     FIELD(Layer, titleStyle, TITLE_STYLE),
-    FIELD(Layer, borderOn, U32),
+    NESTED_FIELD(Layer, "borderOn", style.border.on, U32),
     // Only 2 draws a colour border; every other value draws the texture.
-    FIELD(Layer, borderFill, I32).held(otherIs(BORDER_TEXTURE, BORDER_COLOUR, BORDER_TEXTURE)),
-    FIELD(Layer, borderColour, U32).colour(),
-    FIELD(Layer, borderTexture, TEXTURE_PREFS),
-    FIELD(Layer, borderTextureChosen, U32),
-    FIELD(Layer, borderWidth, U32).held(clampTo(0, 20)),
-    FIELD(Layer, softEdge, U32).held(clampTo(0, 50)),
-    FIELD(Layer, shadowSoftness, U32).held(clampTo(0, 20)),
+    NESTED_FIELD(Layer, "borderFill", style.border.fill, I32)
+        .held(otherIs(BORDER_TEXTURE, BORDER_COLOUR, BORDER_TEXTURE)),
+    NESTED_FIELD(Layer, "borderColour", style.border.colour, U32).colour(),
+    NESTED_FIELD(Layer, "borderTexture", style.border.texture, TEXTURE_PREFS),
+    NESTED_FIELD(Layer, "borderTextureChosen", style.border.textureChosen, U32),
+    NESTED_FIELD(Layer, "borderWidth", style.border.width, U32).held(clampTo(0, 20)),
+    NESTED_FIELD(Layer, "softEdge", style.softness.edge, U32).held(clampTo(0, 50)),
+    NESTED_FIELD(Layer, "shadowSoftness", style.softness.shadow, U32).held(clampTo(0, 20)),
     FIELD(Layer, reservedSetting, U32).hex(),
     FIELD(Layer, showPictureOnCanvas, U32),
-    FIELD(Layer, shadowOn, U32),
-    FIELD(Layer, shadowColour, U32).colour(),
-    FIELD(Layer, shadowDirection, I32),
-    FIELD(Layer, shadowDistance, U32).held(clampTo(0, 100)),
-    FIELD(Layer, shadowUsesOpacity, U32),
-    FIELD(Layer, shapeMaskOn, U32),
-    FIELD(Layer, shapeMask, TEXTURE_PREFS),
-    FIELD(Layer, shapeMaskChosen, U32),
-    FIELD(Layer, screenBlend, U32),
+    NESTED_FIELD(Layer, "shadowOn", style.shadow.on, U32),
+    NESTED_FIELD(Layer, "shadowColour", style.shadow.colour, U32).colour(),
+    NESTED_FIELD(Layer, "shadowDirection", style.shadow.direction, I32),
+    NESTED_FIELD(Layer, "shadowDistance", style.shadow.distance, U32).held(clampTo(0, 100)),
+    NESTED_FIELD(Layer, "shadowUsesOpacity", style.shadow.usesOpacity, U32),
+    NESTED_FIELD(Layer, "shapeMaskOn", style.shapeMask.on, U32),
+    NESTED_FIELD(Layer, "shapeMask", style.shapeMask.texture, TEXTURE_PREFS),
+    NESTED_FIELD(Layer, "shapeMaskChosen", style.shapeMask.chosen, U32),
+    NESTED_FIELD(Layer, "screenBlend", style.screenBlend, U32),
     FIELD(Layer, startFrame, I32),
     FIELD(Layer, endFrame, I32),
     FIELD(Layer, keyframes, LIST).of(KEYFRAME_RECORD),
@@ -154,16 +155,7 @@ const FieldDescription HEADER_FIELDS[] = {
     FIELD(ProjectFileHeader, currentLayer, U32).shownOnly(),
     FIELD(ProjectFileHeader, currentKeyframe, U32).shownOnly(),
     PROJECT_FIELD(uniqueId, U32).hex(),
-    PROJECT_FIELD(backgroundKind, U32),
-    PROJECT_FIELD(backgroundFit, U32),
-    PROJECT_FIELD(backgroundZoom, U32),
-    PROJECT_ARRAY(backgroundPan, I16, 2),
-    PROJECT_FIELD(backgroundClipId, U32).hex(),
-    PROJECT_FIELD(backgroundStill, TEXTURE_PREFS),
-    PROJECT_FIELD(backgroundStillChosen, U32),
-    PROJECT_FIELD(backgroundAnimation, TEXTURE_PREFS),
-    PROJECT_FIELD(backgroundAnimationChosen, U32),
-    PROJECT_FIELD(backgroundColour, U32).colour(),
+    BACKGROUND_FIELDS(offsetof(ProjectFileHeader, project) + offsetof(ProjectState, background)),
 };
 
 const char* damagedHeader(const void* record, const ReadContext&) {

@@ -24,6 +24,25 @@ struct ProjectFileHeader {
     uint32_t currentKeyframe; // 0-based position of the current keyframe in its layer
 };
 
+// The background's fields as the project header and the composition archive
+// both store them: one by one, in this order, under their flat names.
+// `base` is the offset of the BackgroundSettings record in the stored record.
+// clang-format off
+#define BACKGROUND_FIELD(base, name, member, type, count) \
+    FieldDescription{name, FieldType::type, (base) + offsetof(BackgroundSettings, member), count}
+#define BACKGROUND_FIELDS(base) \
+    BACKGROUND_FIELD(base, "backgroundKind", kind, U32, 1), \
+    BACKGROUND_FIELD(base, "backgroundFit", fit, U32, 1), \
+    BACKGROUND_FIELD(base, "backgroundZoom", zoom, U32, 1), \
+    BACKGROUND_FIELD(base, "backgroundPan", pan, I16, 2), \
+    BACKGROUND_FIELD(base, "backgroundClipId", clipId, U32, 1).hex(), \
+    BACKGROUND_FIELD(base, "backgroundStill", still, TEXTURE_PREFS, 1), \
+    BACKGROUND_FIELD(base, "backgroundStillChosen", stillChosen, U32, 1), \
+    BACKGROUND_FIELD(base, "backgroundAnimation", animation, TEXTURE_PREFS, 1), \
+    BACKGROUND_FIELD(base, "backgroundAnimationChosen", animationChosen, U32, 1), \
+    BACKGROUND_FIELD(base, "backgroundColour", colour, U32, 1).colour()
+// clang-format on
+
 extern const RecordDescription KEYFRAME_RECORD;
 extern const RecordDescription TRACKING_RESULT_RECORD;
 extern const RecordDescription LAYER_RECORD;

@@ -77,6 +77,10 @@ struct FieldDescription {
 
 #define FIELD(Record, member, type) FieldDescription{#member, FieldType::type, offsetof(Record, member), 1}
 #define ARRAY(Record, member, type, count) FieldDescription{#member, FieldType::type, offsetof(Record, member), count}
+// A field of an embedded record, stored flat under its own name:
+//   NESTED_FIELD(Layer, "borderOn", style.border.on, U32),
+#define NESTED_FIELD(Record, name, path, type) \
+    FieldDescription { name, FieldType::type, offsetof(Record, path), 1 }
 
 struct ReadContext {
     uint32_t version;       // format version of the file being read

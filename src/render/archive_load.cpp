@@ -322,23 +322,23 @@ bool repeatedLayer(const Layer* source, const Layer* target, ListHead* out) {
 // that is gone (what can be kept is kept). The storyboard, as any other
 // value, exists under a long effect only and elsewhere becomes `green`.
 bool loadedBackgroundLost(uint32_t green) {
-    switch (project.backgroundKind) {
+    switch (project.background.kind) {
     case BACKGROUND_CLIP: {
-        if (findClipById(project.backgroundClipId)) return false;
+        if (findClipById(project.background.clipId)) return false;
         AVRecord* first = nslGetFirstScene();
-        project.backgroundClipId = first ? nslAVRecordGetUniqueID(first) : 0;
+        project.background.clipId = first ? nslAVRecordGetUniqueID(first) : 0;
         return !first;
     }
     case BACKGROUND_STILL:
-        if (OpImage* picture = txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0)) {
+        if (OpImage* picture = txGetOpImage(&project.background.still, OP_KIND_COLOUR, 0)) {
             opFreeImage(picture);
             return false;
         }
-        project.backgroundStillChosen = 0;
+        project.background.stillChosen = 0;
         return true;
     case BACKGROUND_ANIMATION:
-        if (animationFileExists(&project.backgroundAnimation)) return false;
-        project.backgroundAnimationChosen = 0;
+        if (animationFileExists(&project.background.animation)) return false;
+        project.background.animationChosen = 0;
         return true;
     case BACKGROUND_COLOUR:
         return false;
@@ -346,8 +346,8 @@ bool loadedBackgroundLost(uint32_t green) {
         break;
     }
     if (!isLongEffect) {
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = green;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = green;
     }
     return false;
 }
@@ -356,25 +356,15 @@ bool loadedBackgroundLost(uint32_t green) {
 void checkLoadedBackground() {
     const uint32_t green = vgRGB2YUV(OPAQUE_GREEN_RGBA);
     if (!loadedBackgroundLost(green)) return;
-    project.backgroundFit = FIT_COVER;
-    project.backgroundZoom = 0;
-    project.backgroundPan[0] = project.backgroundPan[1] = -1;
-    project.backgroundColour = green;
-    project.backgroundKind = BACKGROUND_COLOUR;
+    project.background.fit = FIT_COVER;
+    project.background.zoom = 0;
+    project.background.pan[0] = project.background.pan[1] = -1;
+    project.background.colour = green;
+    project.background.kind = BACKGROUND_COLOUR;
 }
 
 void applyBackground(const CompositionArchive& archive) {
-    project.backgroundKind = archive.backgroundKind;
-    project.backgroundFit = archive.backgroundFit;
-    project.backgroundZoom = archive.backgroundZoom;
-    project.backgroundPan[0] = archive.backgroundPan[0];
-    project.backgroundPan[1] = archive.backgroundPan[1];
-    project.backgroundClipId = archive.backgroundClipId;
-    project.backgroundStill = archive.backgroundStill;
-    project.backgroundStillChosen = archive.backgroundStillChosen;
-    project.backgroundAnimation = archive.backgroundAnimation;
-    project.backgroundAnimationChosen = archive.backgroundAnimationChosen;
-    project.backgroundColour = archive.backgroundColour;
+    project.background = archive.background;
     checkLoadedBackground();
 }
 

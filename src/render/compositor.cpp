@@ -57,7 +57,7 @@ Background drawVideoFrame(OpImage* canvas, int64_t firstField) {
 }
 
 Background drawClipBackground(OpImage* canvas, uint32_t field) {
-    AVRecord* clip = mainGetAVRecordFromId(project.backgroundClipId, mainGetActiveProjectNumber(1));
+    AVRecord* clip = mainGetAVRecordFromId(project.background.clipId, mainGetActiveProjectNumber(1));
     if (!clip) {
         // Not a failure: the layers are drawn over a cleared canvas.
         clearCanvas(canvas);
@@ -118,8 +118,8 @@ bool coverFit(const Canvas& c, Picture& picture) {
         g = double(canvas->height) / h;
     const int16_t coverW = truncToEvenInt16(w * g), coverH = truncToEvenInt16(h * g);
     if (!resamplePicture(picture, coverW, coverH, frameAspect)) return false;
-    const int16_t px = heldPan(&project.backgroundPan[0], c.sx, int16_t(coverW - canvas->width));
-    const int16_t py = heldPan(&project.backgroundPan[1], c.sy, int16_t(coverH - canvas->height));
+    const int16_t px = heldPan(&project.background.pan[0], c.sx, int16_t(coverW - canvas->width));
+    const int16_t py = heldPan(&project.background.pan[1], c.sy, int16_t(coverH - canvas->height));
     compose(picture, canvas, -px, -py);
     return true;
 }
@@ -134,8 +134,8 @@ bool stretchFit(const Canvas& c, Picture& picture) {
 // already holds the background colour), centred and shifted by the pan.
 bool zoomFit(const Canvas& c, Picture& picture) {
     OpImage* canvas = c.picture;
-    const double zoom = double(project.backgroundZoom);
-    if (project.backgroundZoom != UNZOOMED) {
+    const double zoom = double(project.background.zoom);
+    if (project.background.zoom != UNZOOMED) {
         const int16_t zw = truncToEvenInt16(picture->width * zoom / 100);
         const int16_t zh = int16_t(truncToEvenInt16(picture->height * zoom / 100 * 2.0) / 2);
         if (zw <= 0 || zh <= 0) return true;  // smaller than a pixel: the colour alone
@@ -145,8 +145,8 @@ bool zoomFit(const Canvas& c, Picture& picture) {
     if (tw <= 0 || th <= 0) return true;  // a tile of no size is not tiled
     if (!resamplePicture(picture, tw, th, picture->aspect)) return false;
     const OpImage* tile = picture.get();
-    int16_t x0 = int16_t((canvas->width - tw) / 2 - truncToInt16(project.backgroundPan[0] / c.sx));
-    int16_t y0 = int16_t((canvas->height - th) / 2 - truncToInt16(project.backgroundPan[1] / c.sy));
+    int16_t x0 = int16_t((canvas->width - tw) / 2 - truncToInt16(project.background.pan[0] / c.sx));
+    int16_t y0 = int16_t((canvas->height - th) / 2 - truncToInt16(project.background.pan[1] / c.sy));
     if (x0 & 1) ++x0;
     if (y0 & 1) ++y0;
     int x = x0, y = y0;
@@ -160,7 +160,7 @@ bool zoomFit(const Canvas& c, Picture& picture) {
 
 // The picture fitted by the background fit; false when it cannot be drawn.
 bool fitPicture(const Canvas& c, Picture& picture) {
-    switch (project.backgroundFit) {
+    switch (project.background.fit) {
     case FIT_COVER: return coverFit(c, picture);
     case FIT_STRETCH: return stretchFit(c, picture);
     case FIT_ZOOM: break;
@@ -178,17 +178,15 @@ Background drawPictureBackground(const Canvas& c, Picture picture) {
 }
 
 Background drawBackground(const Canvas& c, uint32_t field) {
-    switch (project.backgroundKind) {
+    switch (project.background.kind) {
     case BACKGROUND_CLIP:
         return drawClipBackground(c.picture, field);
-    case BACKGROUND_COLOUR:
-        fillCanvas(c.picture, project.backgroundColour);
-        return Background::Drawn;
+    case BACKGROUND_COLOUR: fillCanvas(c.picture, project.background.colour); return Background::Drawn;
     case BACKGROUND_STILL:
-        fillCanvas(c.picture, project.backgroundColour);
-        return drawPictureBackground(c, Picture(txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0)));
+        fillCanvas(c.picture, project.background.colour);
+        return drawPictureBackground(c, Picture(txGetOpImage(&project.background.still, OP_KIND_COLOUR, 0)));
     case BACKGROUND_ANIMATION:
-        fillCanvas(c.picture, project.backgroundColour);
+        fillCanvas(c.picture, project.background.colour);
         return drawPictureBackground(c, Picture(txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4)));
     case BACKGROUND_STORYBOARD:
         break;
@@ -213,7 +211,7 @@ void drawOutlinedLayers(const Canvas& c, uint32_t field, bool currentInFull) {
         if (!isActive(layer, field)) continue;
         const bool current = layer == editorState.currentLayer;
         if (currentInFull && current)
-            renderLayerForPreview(c.picture, layer, field, position, c.sx, c.sy);
+            renderLayerAtField(LayerRenderer::Preview, c.picture, layer, field, position, c.sx, c.sy);
         else
             drawLayerOutline(c.picture, layer, field, currentInFull || current ? 1 : 0, c.sx, c.sy);
     }
@@ -231,7 +229,7 @@ void drawPreviewLayers(const Canvas& c, uint32_t field) {
     case PREVIEW_TRACKING_KEYFRAMES:
     case PREVIEW_EVERY_TRACKING_RESULT:
         if (editorState.currentLayer && isActive(editorState.currentLayer, field))
-            renderLayerForPreview(c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
+            renderLayerAtField(LayerRenderer::Preview, c.picture, editorState.currentLayer, field, 0, c.sx, c.sy);
         return;
     }
 }
@@ -239,7 +237,8 @@ void drawPreviewLayers(const Canvas& c, uint32_t field) {
 void drawOutputLayers(const Canvas& c, uint32_t field) {
     int position = lstCount(&project.layers) - 1;
     for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer), --position)
-        if (isActive(layer, field)) renderLayerForOutput(c.picture, layer, field, position, c.sx, c.sy);
+        if (isActive(layer, field))
+            renderLayerAtField(LayerRenderer::Output, c.picture, layer, field, position, c.sx, c.sy);
 }
 
 // A canvas of width x height with its background; null when there is no

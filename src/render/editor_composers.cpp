@@ -66,7 +66,7 @@ Background drawVideoAt(const Region& r, int64_t firstField, int deinterlace) {
 }
 
 Background drawClip(const Region& r, const VideoFrame& v) {
-    AVRecord* clip = mainGetAVRecordFromId(project.backgroundClipId, mainGetActiveProjectNumber(1));
+    AVRecord* clip = mainGetAVRecordFromId(project.background.clipId, mainGetActiveProjectNumber(1));
     if (!clip) return videoMissing(r, Background::Drawn);  // not a failure: the layers are drawn
     int32_t position;
     if (v.reference) {
@@ -152,8 +152,8 @@ Background coverFit(const Region& r, OpImage* picture) {
     const int16_t coverW = truncToEvenInt16(w * g), coverH = truncToEvenInt16(h * g);
     OpImage* cover = resampled(picture, coverW, coverH, frameAspect);
     if (!cover) return fitFailed(r);
-    const int16_t px = heldPan(&project.backgroundPan[0], r.sx, int16_t(coverW - r.width));
-    const int16_t py = heldPan(&project.backgroundPan[1], r.sy, int16_t(coverH - r.height));
+    const int16_t px = heldPan(&project.background.pan[0], r.sx, int16_t(coverW - r.width));
+    const int16_t py = heldPan(&project.background.pan[1], r.sy, int16_t(coverH - r.height));
     fxComposeSP(cover, r.canvas, r.x0 - px, r.y0 - py, FULL_OPACITY, COMPOSE_BY_ALPHA);
     opFreeImage(cover);
     if (!regionIsWholeCanvas(r)) refillMargins(r);
@@ -171,8 +171,8 @@ Background stretchFit(const Region& r, OpImage* picture) {
 // Zoom with tiles over a backdrop of the background colour the size of the
 // region, so that no tile reaches beyond it.
 Background zoomFit(const Region& r, OpImage* picture) {
-    if (project.backgroundZoom != UNZOOMED) {
-        const double zoom = double(project.backgroundZoom);
+    if (project.background.zoom != UNZOOMED) {
+        const double zoom = double(project.background.zoom);
         const int16_t zw = truncToEvenInt16(picture->width * zoom / 100);
         // The frame compositors round the height; the editor makes it even.
         const int16_t zh = r.projectSize ? int16_t(truncToEvenInt16(picture->height * zoom / 100 * 2.0) / 2)
@@ -197,9 +197,9 @@ Background zoomFit(const Region& r, OpImage* picture) {
         opFreeImage(tile);
         return fitFailed(r);
     }
-    fillRect(backdrop, 0, 0, r.width, r.height, project.backgroundColour);
-    int16_t x0 = int16_t((r.width - tw) / 2 - truncToInt16(project.backgroundPan[0] / r.sx));
-    int16_t y0 = int16_t((r.height - th) / 2 - truncToInt16(project.backgroundPan[1] / r.sy));
+    fillRect(backdrop, 0, 0, r.width, r.height, project.background.colour);
+    int16_t x0 = int16_t((r.width - tw) / 2 - truncToInt16(project.background.pan[0] / r.sx));
+    int16_t y0 = int16_t((r.height - th) / 2 - truncToInt16(project.background.pan[1] / r.sy));
     if (x0 & 1) ++x0;
     if (y0 & 1) ++y0;
     int x = x0, y = y0;
@@ -219,7 +219,7 @@ Background drawPicture(const Region& r, OpImage* picture) {
         LOG_ERROR();
         return fitFailed(r);
     }
-    switch (project.backgroundFit) {
+    switch (project.background.fit) {
     case FIT_COVER: return coverFit(r, picture);
     case FIT_STRETCH: return stretchFit(r, picture);
     case FIT_ZOOM: break;
@@ -232,7 +232,7 @@ Background drawPicture(const Region& r, OpImage* picture) {
 // animation's next one.
 Background drawAnimation(const Region& r) {
     if (r.projectSize) return drawPicture(r, txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4));
-    TxAnim* animation = txOpenAnim(&project.backgroundAnimation, 0);
+    TxAnim* animation = txOpenAnim(&project.background.animation, 0);
     if (!animation) {
         LOG_ERROR();
         return Background::Alone;
@@ -243,17 +243,17 @@ Background drawAnimation(const Region& r) {
 }
 
 Background drawBackground(const Region& r, const VideoFrame& v) {
-    switch (project.backgroundKind) {
+    switch (project.background.kind) {
     case BACKGROUND_CLIP:
         return drawClip(r, v);
     case BACKGROUND_COLOUR:
-        fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.backgroundColour);
+        fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.background.colour);
         return Background::Drawn;
     case BACKGROUND_STILL:
-        fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.backgroundColour);
-        return drawPicture(r, txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0));
+        fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.background.colour);
+        return drawPicture(r, txGetOpImage(&project.background.still, OP_KIND_COLOUR, 0));
     case BACKGROUND_ANIMATION:
-        fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.backgroundColour);
+        fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.background.colour);
         return drawAnimation(r);
     case BACKGROUND_STORYBOARD:
         break;
@@ -264,8 +264,8 @@ Background drawBackground(const Region& r, const VideoFrame& v) {
 // Whether the background's first step fills the whole frame region with
 // the background colour.
 bool backgroundFillsRegion() {
-    return project.backgroundKind == BACKGROUND_COLOUR || project.backgroundKind == BACKGROUND_STILL ||
-           project.backgroundKind == BACKGROUND_ANIMATION;
+    return project.background.kind == BACKGROUND_COLOUR || project.background.kind == BACKGROUND_STILL ||
+           project.background.kind == BACKGROUND_ANIMATION;
 }
 
 // A new screen-fitted canvas in the GUI colour, and its region; null
@@ -435,10 +435,8 @@ OpImage* composeScreenBackground(int32_t frame, const EditorView& view) {
     Region r;
     OpImage* canvas = newEditorCanvas(g, &r, false);
     if (!canvas) return nullptr;
-    if (project.backgroundKind == BACKGROUND_CLIP)
-        drawClip(r, VideoFrame{false, frame, 1, false});
-    else if (project.backgroundKind == BACKGROUND_STORYBOARD)
-        drawStoryboard(r, VideoFrame{false, frame, 0, false});
+    if (project.background.kind == BACKGROUND_CLIP) drawClip(r, VideoFrame{false, frame, 1, false});
+    else if (project.background.kind == BACKGROUND_STORYBOARD) drawStoryboard(r, VideoFrame{false, frame, 0, false});
     return canvas;
 }
 

@@ -219,9 +219,9 @@ void drawLayerOutlineAtKeyframe(OpImage* canvas, Layer* layer, int16_t x0, int16
     }
     const LayerLook look = lookAtKeyframe(layer, k, 0, 0);
     int w = evenSize(look.width / sx), h = evenSize(look.height / sy);
-    if (layer->borderOn == 1 && layer->borderWidth != 0) {
-        uint64_t bw = uint64_t(uint32_t(std::max(w, 0))) * layer->borderWidth / 100;
-        uint64_t bh = uint64_t(uint32_t(std::max(h, 0))) * layer->borderWidth / 100;
+    if (layer->style.border.on == 1 && layer->style.border.width != 0) {
+        uint64_t bw = uint64_t(uint32_t(std::max(w, 0))) * layer->style.border.width / 100;
+        uint64_t bh = uint64_t(uint32_t(std::max(h, 0))) * layer->style.border.width / 100;
         if (bw & 1) --bw;
         if (bh & 1) --bh;
         const int b = int(std::min<uint64_t>({bw, bh, 16384}));

@@ -21,9 +21,9 @@ int16_t evenSize(double size) {
 // The border's width on each side, as the layer renderer adds it: the
 // smaller of the two percentages of the sides, each lowered when odd.
 int borderGrowth(const Layer* layer, int16_t width, int16_t height) {
-    if (layer->borderOn != 1 || layer->borderWidth == 0) return 0;
+    if (layer->style.border.on != 1 || layer->style.border.width == 0) return 0;
     const uint32_t w = uint32_t(std::max<int16_t>(width, 0)), h = uint32_t(std::max<int16_t>(height, 0));
-    uint32_t bx = w * layer->borderWidth / 100, by = h * layer->borderWidth / 100;
+    uint32_t bx = w * layer->style.border.width / 100, by = h * layer->style.border.width / 100;
     if (bx & 1) --bx;
     if (by & 1) --by;
     return int(std::min(bx, by));

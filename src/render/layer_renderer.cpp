@@ -167,7 +167,7 @@ void takeAlphaWhereInside(OpImage* mask, const OpImage* picture) {
 bool addBorder(const LayerDrawing& d, LayerPictures& w, int* borderOut) {
     const Layer* layer = d.layer;
     const int dw = w.picture->width, dh = w.picture->height;
-    uint64_t bx = uint64_t(dw) * layer->borderWidth / 100, by = uint64_t(dh) * layer->borderWidth / 100;
+    uint64_t bx = uint64_t(dw) * layer->style.border.width / 100, by = uint64_t(dh) * layer->style.border.width / 100;
     if (bx & 1) --bx;
     if (by & 1) --by;
     // A damaged width gives a border too wide for any picture, which then
@@ -188,10 +188,10 @@ bool addBorder(const LayerDrawing& d, LayerPictures& w, int* borderOut) {
     uniteMask(united.get(), w.mask.get());
     abortCheck(d);
     Picture border;
-    if (layer->borderFill == BORDER_COLOUR) {
-        border = colourSource(bw, bh, layer->borderColour);
+    if (layer->style.border.fill == BORDER_COLOUR) {
+        border = colourSource(bw, bh, layer->style.border.colour);
     } else {
-        border.reset(txGetOpImage(&layer->borderTexture, OP_KIND_COLOUR, 4));
+        border.reset(txGetOpImage(&layer->style.border.texture, OP_KIND_COLOUR, 4));
         if (!border || !scalePicture(border, bw, bh)) {
             LOG_ERROR();
             return false;
@@ -212,12 +212,12 @@ bool addBorder(const LayerDrawing& d, LayerPictures& w, int* borderOut) {
     return true;
 }
 
-bool hasShadow(const Layer* layer) { return layer->shadowOn == 1 && layer->shadowDistance != 0; }
+bool hasShadow(const Layer* layer) { return layer->style.shadow.on == 1 && layer->style.shadow.distance != 0; }
 
 // R11: the soft edge. Returns the soft edge drawn (0 for none); false
 // (logged) when a picture of it cannot be made.
 bool softenEdge(const LayerDrawing& d, LayerPictures& w, int* softOut) {
-    int s = int(std::min<uint32_t>(d.layer->softEdge, 32767));
+    int s = int(std::min<uint32_t>(d.layer->style.softness.edge, 32767));
     *softOut = 0;
     if (s > 0) {
         // A signed limit: a picture too small for any soft edge gets none.
@@ -264,25 +264,26 @@ void shadowOffset(int32_t direction, int dx, int dy, int* ox, int* oy) {
 bool drawShadow(const LayerDrawing& d, LayerPictures& w, const LayerLook& look) {
     const Layer* layer = d.layer;
     if (!hasShadow(layer)) return true;
-    const uint32_t level = layer->shadowUsesOpacity == 1 ? look.opacity : FULL_OPACITY;
-    Picture shadow(layer->screenBlend == 1
+    const uint32_t level = layer->style.shadow.usesOpacity == 1 ? look.opacity : FULL_OPACITY;
+    Picture shadow(layer->style.screenBlend == 1
                        ? lumaShadowMask(w.picture.get(), w.ring.get(), w.shadowShape.get(), level)
                        : scaleMask(w.shadowShape.get(), level));
     w.shadowShape.reset();
     if (!shadow) return false;  // logged by the mask operation
     abortCheck(d);
-    const int dx = truncToEvenInt16(4.0 * layer->shadowDistance / d.sx);
-    const int dy = truncToEvenInt16(4.0 * layer->shadowDistance / d.sy);
+    const int dx = truncToEvenInt16(4.0 * layer->style.shadow.distance / d.sx);
+    const int dy = truncToEvenInt16(4.0 * layer->style.shadow.distance / d.sy);
     int ox, oy;
-    shadowOffset(layer->shadowDirection, dx, dy, &ox, &oy);
+    shadowOffset(layer->style.shadow.direction, dx, dy, &ox, &oy);
 
     if (!rotateImage(shadow, look.rotation, shadow->width * 0.5, shadow->height * 0.5)) return false;
     abortCheck(d);
-    Picture coloured(colouriseMask(shadow.get(), layer->shadowColour));
+    Picture coloured(colouriseMask(shadow.get(), layer->style.shadow.colour));
     shadow.reset();
     if (!coloured) return false;  // logged by the mask operation
     abortCheck(d);
-    if (!boxBlurColourAlpha(coloured, int(std::min<uint32_t>(layer->shadowSoftness, 32767)), layer->shadowColour))
+    if (!boxBlurColourAlpha(coloured, int(std::min<uint32_t>(layer->style.softness.shadow, 32767)),
+                            layer->style.shadow.colour))
         return false;  // logged by the blur
     abortCheck(d);
     const int cx = truncToInt16(look.x / d.sx), cy = truncToInt16(look.y / d.sy);
@@ -462,8 +463,8 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     abortCheck(d);
 
     // R8: the alpha mask, from the shape mask or the picture's own alpha.
-    if (layer->shapeMaskOn == 1) {
-        w.mask.reset(loadMaskTexture(&layer->shapeMask, dw, dh));
+    if (layer->style.shapeMask.on == 1) {
+        w.mask.reset(loadMaskTexture(&layer->style.shapeMask.texture, dw, dh));
         if (!w.mask) return;  // logged
         takeAlphaWhereInside(w.mask.get(), w.picture.get());
     } else {
@@ -475,9 +476,9 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
 
     // R9, R10: a filter layer keeps its shape before the border is added.
     const bool filter = layer->sourceKind == SOURCE_FILTER;
-    if (filter && layer->borderOn == 1) w.shape.reset(opCloneImage(w.mask.get(), 0));
+    if (filter && layer->style.border.on == 1) w.shape.reset(opCloneImage(w.mask.get(), 0));
     int border = 0;
-    if (layer->borderOn == 1) {
+    if (layer->style.border.on == 1) {
         if (!addBorder(d, w, &border)) return;
         if (border == 0) w.shape.reset();
         if (border != 0) w.maskIsOwnAlpha = false;
@@ -496,8 +497,7 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     const int cx = truncToInt16(look.x / d.sx), cy = truncToInt16(look.y / d.sy);
     const int16_t px = cornerFor(cx, w.picture->width, d.x0), py = cornerFor(cy, w.picture->height, d.y0);
     if (drawn) *drawn = DrawnLayerSize{w.picture->width, w.picture->height};
-    if (layer->screenBlend == 1)
-        composeScreen(w.picture.get(), d.target, px, py);
+    if (layer->style.screenBlend == 1) composeScreen(w.picture.get(), d.target, px, py);
     else if (filter)
         drawFilterLayer(d, w, cx, cy, soft);
     else
@@ -512,14 +512,9 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     }
 }
 
-void renderLayerForPreview(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy) {
-    const LayerDrawing d{LayerRenderer::Preview, target, layer, sx, sy, 1, 0, 0};
-    const int64_t index = layer ? int64_t(field) - 2 * int64_t(layer->startFrame) : 0;
-    renderLayer(d, int32_t(field / 2), field, index, position);
-}
-
-void renderLayerForOutput(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy) {
-    const LayerDrawing d{LayerRenderer::Output, target, layer, sx, sy, 1, 0, 0};
+void renderLayerAtField(LayerRenderer renderer, OpImage* target, const Layer* layer, uint32_t field, int position,
+                        double sx, double sy) {
+    const LayerDrawing d{renderer, target, layer, sx, sy, 1, 0, 0};
     const int64_t index = layer ? int64_t(field) - 2 * int64_t(layer->startFrame) : 0;
     renderLayer(d, int32_t(field / 2), field, index, position);
 }

@@ -12,19 +12,20 @@
 #include "render/interpolation.h"
 #include "render/picture.h"
 
-// Draws the layer at a field into the preview composer's picture; position
-// is the layer's place in the list from the head (its animation slot).
-void renderLayerForPreview(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy);
-// Draws the layer at a field into the output frame.
-void renderLayerForOutput(OpImage* target, const Layer* layer, uint32_t field, int position, double sx, double sy);
+// Who draws a layer, and where.
+enum class LayerRenderer { Preview, Output, Editor };
+
+// Draws the layer at a field into the preview composer's picture (Preview)
+// or the output frame (Output); position is the layer's place in the list
+// from the head (its animation slot).
+void renderLayerAtField(LayerRenderer renderer, OpImage* target, const Layer* layer, uint32_t field, int position,
+                        double sx, double sy);
 // Draws the layer at a frame into an editor picture whose frame starts at
 // (x0, y0); zoom is 1, or 3 in the zoom-out view. While the editor drags
 // the layer, `dragSource` is the picture drawn in place of its source.
 void renderLayerForEditor(OpImage* target, const Layer* layer, int zoom, int16_t x0, int16_t y0, int32_t frame,
                           double sx, double sy, const OpImage* dragSource = nullptr);
 
-// Who draws a layer, and where.
-enum class LayerRenderer { Preview, Output, Editor };
 struct LayerDrawing {
     LayerRenderer renderer;
     OpImage* target;

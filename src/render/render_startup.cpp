@@ -133,8 +133,8 @@ int takeRenderSize() {
 
 int openBackgroundAnimation() {
     closeBackgroundAnimation();
-    if (project.backgroundKind != BACKGROUND_ANIMATION) return 0;
-    renderTables.backgroundAnimationHandle = txOpenAnim(&project.backgroundAnimation, 0);
+    if (project.background.kind != BACKGROUND_ANIMATION) return 0;
+    renderTables.backgroundAnimationHandle = txOpenAnim(&project.background.animation, 0);
     if (!renderTables.backgroundAnimationHandle) {
         LOG_ERROR();
         return -1;

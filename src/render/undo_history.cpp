@@ -27,17 +27,7 @@ T* copyElement(const T& from) {
 void copyProjectIdentity(ProjectState* to, const ProjectState& from) {
     to->version = from.version;
     to->uniqueId = from.uniqueId;
-    to->backgroundKind = from.backgroundKind;
-    to->backgroundFit = from.backgroundFit;
-    to->backgroundZoom = from.backgroundZoom;
-    to->backgroundPan[0] = from.backgroundPan[0];
-    to->backgroundPan[1] = from.backgroundPan[1];
-    to->backgroundClipId = from.backgroundClipId;
-    to->backgroundStill = from.backgroundStill;
-    to->backgroundStillChosen = from.backgroundStillChosen;
-    to->backgroundAnimation = from.backgroundAnimation;
-    to->backgroundAnimationChosen = from.backgroundAnimationChosen;
-    to->backgroundColour = from.backgroundColour;
+    to->background = from.background;
 }
 
 // Copies every layer of `from` onto the empty layer list of `to`, in order.

@@ -79,14 +79,15 @@ bool checkLayer(Layer* layer, bool fromArchive) {
         makeColourLayer(layer, fromArchive);
         changed = true;
     }
-    if (layer->borderOn == 1 && layer->borderFill == BORDER_TEXTURE && !pictureExists(&layer->borderTexture)) {
-        layer->borderFill = BORDER_COLOUR;
-        layer->borderTextureChosen = 0;
+    if (layer->style.border.on == 1 && layer->style.border.fill == BORDER_TEXTURE &&
+        !pictureExists(&layer->style.border.texture)) {
+        layer->style.border.fill = BORDER_COLOUR;
+        layer->style.border.textureChosen = 0;
         changed = true;
     }
-    if (layer->shapeMaskOn == 1 && !pictureExists(&layer->shapeMask)) {
-        layer->shapeMaskOn = 0;
-        layer->shapeMaskChosen = 0;
+    if (layer->style.shapeMask.on == 1 && !pictureExists(&layer->style.shapeMask.texture)) {
+        layer->style.shapeMask.on = 0;
+        layer->style.shapeMask.chosen = 0;
         changed = true;
     }
     return changed;
@@ -95,20 +96,20 @@ bool checkLayer(Layer* layer, bool fromArchive) {
 // True when the background changed.
 bool checkBackground() {
     bool lost = false;
-    switch (project.backgroundKind) {
+    switch (project.background.kind) {
     case BACKGROUND_CLIP:
-        if (mainGetAVRecordFromId(project.backgroundClipId, mainGetActiveProjectNumber(1))) return false;
-        if (firstClipId(&project.backgroundClipId)) return true;
+        if (mainGetAVRecordFromId(project.background.clipId, mainGetActiveProjectNumber(1))) return false;
+        if (firstClipId(&project.background.clipId)) return true;
         lost = true;
         break;
     case BACKGROUND_STILL:
-        if (pictureExists(&project.backgroundStill)) return false;
-        project.backgroundStillChosen = 0;
+        if (pictureExists(&project.background.still)) return false;
+        project.background.stillChosen = 0;
         lost = true;
         break;
     case BACKGROUND_ANIMATION:
-        if (animationFileExists(&project.backgroundAnimation)) return false;
-        project.backgroundAnimationChosen = 0;
+        if (animationFileExists(&project.background.animation)) return false;
+        project.background.animationChosen = 0;
         lost = true;
         break;
     case BACKGROUND_COLOUR:
@@ -117,10 +118,10 @@ bool checkBackground() {
     }
     if (!lost) return false;  // a colour, the storyboard and any other value keep theirs
     // The colour fallback; the colour keeps its value.
-    project.backgroundKind = BACKGROUND_COLOUR;
-    project.backgroundFit = FIT_COVER;
-    project.backgroundZoom = 0;
-    project.backgroundPan[0] = project.backgroundPan[1] = -1;
+    project.background.kind = BACKGROUND_COLOUR;
+    project.background.fit = FIT_COVER;
+    project.background.zoom = 0;
+    project.background.pan[0] = project.background.pan[1] = -1;
     return true;
 }
 

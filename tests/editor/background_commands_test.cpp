@@ -23,9 +23,9 @@ class BackgroundCommands : public CommandTest {
 protected:
     // A colour background under a white layer that covers the whole frame.
     Layer* coveredColourBackground() {
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = 0x108080FFu;
-        project.backgroundZoom = 100;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = 0x108080FFu;
+        project.background.zoom = 100;
         Layer* layer = addProjectLayer(0, 49, {0});
         layer->colour = 0xEB8080FFu;
         Keyframe* k = keyframeAt(layer, 0);
@@ -53,22 +53,22 @@ TEST_F(BackgroundCommands, ZoomSliderHeldShowsTheBackgroundAloneAndReleaseKeepsO
     send(slider, 120, PRESS);
     EXPECT_EQ(dragState.sliderHeld, 1u);
     EXPECT_EQ(snapshots(), 1);
-    EXPECT_EQ(project.backgroundZoom, 120u);
+    EXPECT_EQ(project.background.zoom, 120u);
     EXPECT_NE(canvasPixel(), withLayer) << "the layer is not drawn while the slider is held";
     send(slider, 130, MOVE);
     send(slider, 140, MOVE);
-    EXPECT_EQ(project.backgroundZoom, 140u);
+    EXPECT_EQ(project.background.zoom, 140u);
     EXPECT_EQ(snapshots(), 1);
     EXPECT_EQ(editorState.projectModified, 0u);
     EXPECT_NE(canvasPixel(), withLayer);
     send(slider, 150, RELEASE);
     EXPECT_EQ(dragState.sliderHeld, 0u);
-    EXPECT_EQ(project.backgroundZoom, 150u);
+    EXPECT_EQ(project.background.zoom, 150u);
     EXPECT_EQ(snapshots(), 1);
     EXPECT_EQ(editorState.projectModified, 1u);
     EXPECT_EQ(canvasPixel(), withLayer) << "the layers come back at the release";
     restoreUndoSnapshot();
-    EXPECT_EQ(project.backgroundZoom, 100u);
+    EXPECT_EQ(project.background.zoom, 100u);
 }
 
 TEST_F(BackgroundCommands, ZoomSliderCancelDropsOnlyTheSnapshotItsPressPushed) {
@@ -81,13 +81,13 @@ TEST_F(BackgroundCommands, ZoomSliderCancelDropsOnlyTheSnapshotItsPressPushed) {
     send(slider, 100, CANCEL);
     EXPECT_EQ(snapshots(), 1) << "the earlier edit's snapshot stays";
     EXPECT_EQ(dragState.sliderHeld, 0u);
-    EXPECT_EQ(project.backgroundZoom, 100u);
+    EXPECT_EQ(project.background.zoom, 100u);
     EXPECT_EQ(editorState.projectModified, 0u);
 
     // A cancel without a press has nothing to drop and changes nothing.
     send(slider, 170, CANCEL);
     EXPECT_EQ(snapshots(), 1);
-    EXPECT_EQ(project.backgroundZoom, 100u);
+    EXPECT_EQ(project.background.zoom, 100u);
 }
 
 TEST_F(BackgroundCommands, ZoomStepsWithoutAPressAreEditsOfTheirOwn) {
@@ -97,23 +97,23 @@ TEST_F(BackgroundCommands, ZoomStepsWithoutAPressAreEditsOfTheirOwn) {
     for (uint16_t subType : {MOVE, RELEASE}) {
         SCOPED_TRACE(subType);
         const int before = snapshots();
-        send(slider, int32_t(project.backgroundZoom), subType);
+        send(slider, int32_t(project.background.zoom), subType);
         EXPECT_EQ(snapshots(), before) << "the same value is no edit";
         editorState.projectModified = 0;
-        send(slider, int32_t(project.backgroundZoom) + 10, subType);
+        send(slider, int32_t(project.background.zoom) + 10, subType);
         EXPECT_EQ(snapshots(), before + 1);
         EXPECT_EQ(editorState.projectModified, 1u);
         EXPECT_EQ(dragState.sliderHeld, 0u);
     }
-    EXPECT_EQ(project.backgroundZoom, 120u);
+    EXPECT_EQ(project.background.zoom, 120u);
     send(slider, 50, 9);
-    EXPECT_EQ(project.backgroundZoom, 120u) << "other sub-types do nothing";
+    EXPECT_EQ(project.background.zoom, 120u) << "other sub-types do nothing";
 }
 
 TEST_F(BackgroundCommands, KindAndFitPopups) {
     coveredColourBackground();
-    project.backgroundClipId = 0x1234;
-    project.backgroundStillChosen = 1;
+    project.background.clipId = 0x1234;
+    project.background.stillChosen = 1;
     openOn(TAB_BACKGROUND);
     struct Step {
         uint32_t element;
@@ -121,7 +121,7 @@ TEST_F(BackgroundCommands, KindAndFitPopups) {
         uint32_t kind, fit;
     };
     const EditorPanels& p = editorPanels;
-    project.backgroundFit = FIT_COVER;
+    project.background.fit = FIT_COVER;
     const std::vector<Step> steps = {
         {p.backgroundKindPopup, 0, BACKGROUND_CLIP, FIT_COVER},
         {p.backgroundKindPopup, 1, BACKGROUND_STILL, FIT_COVER},  // chosen before: no requester
@@ -135,22 +135,22 @@ TEST_F(BackgroundCommands, KindAndFitPopups) {
         SCOPED_TRACE(s.entry);
         editorState.projectModified = 0;
         send(s.element, s.entry);
-        EXPECT_EQ(project.backgroundKind, s.kind);
-        EXPECT_EQ(project.backgroundFit, s.fit);
+        EXPECT_EQ(project.background.kind, s.kind);
+        EXPECT_EQ(project.background.fit, s.fit);
         EXPECT_EQ(snapshots(), ++expectedSnapshots);
         EXPECT_EQ(editorState.projectModified, 1u);
     }
-    EXPECT_EQ(project.backgroundClipId, 0x1234u) << "a chosen clip is kept";
+    EXPECT_EQ(project.background.clipId, 0x1234u) << "a chosen clip is kept";
     for (int i = 0; i < 6; ++i) restoreUndoSnapshot();
-    EXPECT_EQ(project.backgroundKind, BACKGROUND_COLOUR);
-    EXPECT_EQ(project.backgroundFit, FIT_COVER);
+    EXPECT_EQ(project.background.kind, BACKGROUND_COLOUR);
+    EXPECT_EQ(project.background.fit, FIT_COVER);
 }
 
 TEST_F(BackgroundCommands, ACancelledRequesterChangesNothing) {
     coveredColourBackground();
-    project.backgroundStillChosen = 0;
-    project.backgroundAnimationChosen = 0;
-    project.backgroundClipId = 0;
+    project.background.stillChosen = 0;
+    project.background.animationChosen = 0;
+    project.background.clipId = 0;
     openOn(TAB_BACKGROUND);
     ASSERT_EQ(kindPopupIndex(), 3u);
     const ProjectState before = project;
@@ -160,15 +160,15 @@ TEST_F(BackgroundCommands, ACancelledRequesterChangesNothing) {
         vgChangeElement(editorPanels.tabUserPanel, editorPanels.backgroundKindPopup, GUI_ATTR_POPUP_INDEX,
                         uintptr_t(entry), 0);
         send(editorPanels.backgroundKindPopup, entry);
-        EXPECT_EQ(project.backgroundKind, BACKGROUND_COLOUR);
-        EXPECT_EQ(project.backgroundStillChosen, 0u);
-        EXPECT_EQ(project.backgroundAnimationChosen, 0u);
-        EXPECT_EQ(project.backgroundClipId, 0u);
+        EXPECT_EQ(project.background.kind, BACKGROUND_COLOUR);
+        EXPECT_EQ(project.background.stillChosen, 0u);
+        EXPECT_EQ(project.background.animationChosen, 0u);
+        EXPECT_EQ(project.background.clipId, 0u);
         EXPECT_EQ(kindPopupIndex(), 3u) << "the popup shows the kind again";
         EXPECT_EQ(snapshots(), 0);
         EXPECT_EQ(editorState.projectModified, 0u);
     }
-    EXPECT_EQ(std::memcmp(&before.backgroundStill, &project.backgroundStill, sizeof(TexturePrefs)), 0);
+    EXPECT_EQ(std::memcmp(&before.background.still, &project.background.still, sizeof(TexturePrefs)), 0);
     // The clip requester was asked with nothing preselected, the picture
     // requesters with a zeroed record, and every request was given back.
     ASSERT_EQ(hsClipQuestions().size(), 1u);
@@ -191,7 +191,7 @@ TEST_F(BackgroundCommands, ACancelledRequesterChangesNothing) {
     vgChangeElement(editorPanels.tabUserPanel, editorPanels.backgroundKindPopup, GUI_ATTR_POPUP_INDEX, 1, 0);
     send(editorPanels.backgroundKindPopup, 1);
     EXPECT_EQ(kindPopupIndex(), 3u);
-    EXPECT_EQ(project.backgroundKind, BACKGROUND_COLOUR);
+    EXPECT_EQ(project.background.kind, BACKGROUND_COLOUR);
     EXPECT_EQ(hsLivePictureRequests(), 0);
 }
 
@@ -206,9 +206,9 @@ TEST_F(BackgroundCommands, AStillChosenThenUndoneRestoresTheOldReference) {
     first.path = "/media/old.png";
     hsQueuePictureAnswer(first);
     send(editorPanels.backgroundKindPopup, 1);
-    ASSERT_EQ(project.backgroundKind, BACKGROUND_STILL);
-    ASSERT_EQ(project.backgroundStillChosen, 1u);
-    EXPECT_EQ(pathOf(project.backgroundStill), "/media/old.png");
+    ASSERT_EQ(project.background.kind, BACKGROUND_STILL);
+    ASSERT_EQ(project.background.stillChosen, 1u);
+    EXPECT_EQ(pathOf(project.background.still), "/media/old.png");
     EXPECT_EQ(snapshots(), 1);
 
     // Another still through the source button, preset with the first.
@@ -217,32 +217,32 @@ TEST_F(BackgroundCommands, AStillChosenThenUndoneRestoresTheOldReference) {
     hsQueuePictureAnswer(second);
     editorState.projectModified = 0;
     send(editorPanels.backgroundSourceButton);
-    EXPECT_EQ(pathOf(project.backgroundStill), "/media/new.png");
+    EXPECT_EQ(pathOf(project.background.still), "/media/new.png");
     EXPECT_EQ(snapshots(), 2);
     EXPECT_EQ(editorState.projectModified, 1u);
     ASSERT_EQ(hsPictureQuestions().size(), 2u);
     EXPECT_EQ(hsPictureQuestions()[1].presetPath, "/media/old.png");
 
     restoreUndoSnapshot();
-    EXPECT_EQ(pathOf(project.backgroundStill), "/media/old.png");
-    EXPECT_EQ(project.backgroundKind, BACKGROUND_STILL);
+    EXPECT_EQ(pathOf(project.background.still), "/media/old.png");
+    EXPECT_EQ(project.background.kind, BACKGROUND_STILL);
     restoreUndoSnapshot();
-    EXPECT_EQ(project.backgroundKind, BACKGROUND_COLOUR);
-    EXPECT_EQ(project.backgroundStillChosen, 0u);
+    EXPECT_EQ(project.background.kind, BACKGROUND_COLOUR);
+    EXPECT_EQ(project.background.stillChosen, 0u);
 
     // A cancelled or failed source requester changes nothing and needs no popup change.
-    const uint32_t kind = project.backgroundKind;
-    project.backgroundKind = BACKGROUND_STILL;
-    project.backgroundStill = TexturePrefs{};
+    const uint32_t kind = project.background.kind;
+    project.background.kind = BACKGROUND_STILL;
+    project.background.still = TexturePrefs{};
     HsPictureAnswer cancel;
     cancel.accept = false;
     hsQueuePictureAnswer(cancel);
     send(editorPanels.backgroundSourceButton);
     hsFailCall("txAllocRequest", 1);
     send(editorPanels.backgroundSourceButton);
-    EXPECT_EQ(pathOf(project.backgroundStill), "");
+    EXPECT_EQ(pathOf(project.background.still), "");
     EXPECT_EQ(snapshots(), 0);
-    project.backgroundKind = BackgroundKind(kind);
+    project.background.kind = BackgroundKind(kind);
 }
 
 TEST_F(BackgroundCommands, SourceButtonChoosesTheClipAndTheColour) {
@@ -252,7 +252,7 @@ TEST_F(BackgroundCommands, SourceButtonChoosesTheClipAndTheColour) {
     red.rgba = 0xFF0000FFu;
     hsQueueColourAnswer(red);
     send(editorPanels.backgroundSourceButton);
-    EXPECT_EQ(project.backgroundColour, vgRGB2YUV(0xFF0000FFu));
+    EXPECT_EQ(project.background.colour, vgRGB2YUV(0xFF0000FFu));
     ASSERT_EQ(hsColourQuestions().size(), 1u);
     EXPECT_EQ(hsColourQuestions()[0].mode, 2u);
     EXPECT_EQ(hsColourQuestions()[0].colour, 0x108080FFu);
@@ -261,27 +261,27 @@ TEST_F(BackgroundCommands, SourceButtonChoosesTheClipAndTheColour) {
     cancel.accept = false;
     hsQueueColourAnswer(cancel);
     send(editorPanels.backgroundSourceButton);
-    EXPECT_EQ(project.backgroundColour, vgRGB2YUV(0xFF0000FFu));
+    EXPECT_EQ(project.background.colour, vgRGB2YUV(0xFF0000FFu));
     EXPECT_EQ(snapshots(), 1);
 
-    project.backgroundKind = BACKGROUND_CLIP;
-    project.backgroundClipId = 0x1234;
+    project.background.kind = BACKGROUND_CLIP;
+    project.background.clipId = 0x1234;
     hsQueueClipAnswer({0x4321, ""});
     send(editorPanels.backgroundSourceButton);
-    EXPECT_EQ(project.backgroundClipId, 0x4321u);
+    EXPECT_EQ(project.background.clipId, 0x4321u);
     EXPECT_EQ(hsClipQuestions().back().preselected, 0x1234u);
     EXPECT_EQ(snapshots(), 2);
     hsQueueClipAnswer({0, ""});
     send(editorPanels.backgroundSourceButton);
-    EXPECT_EQ(project.backgroundClipId, 0x4321u);
+    EXPECT_EQ(project.background.clipId, 0x4321u);
     EXPECT_EQ(snapshots(), 2);
 }
 
 TEST_F(BackgroundCommands, PositionButtonStartsTheBackgroundPan) {
     coveredColourBackground();
-    project.backgroundKind = BACKGROUND_COLOUR;
-    project.backgroundPan[0] = 14;
-    project.backgroundPan[1] = -6;
+    project.background.kind = BACKGROUND_COLOUR;
+    project.background.pan[0] = 14;
+    project.background.pan[1] = -6;
     openOn(TAB_BACKGROUND);
     vgMoveVirtualPointer(100, 200);  // where the pointer stands when the button is pressed
     send(editorPanels.backgroundPositionButton);

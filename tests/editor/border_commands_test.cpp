@@ -37,11 +37,11 @@ protected:
         for (const char* name : {"/media/wood.png", "/media/star.png", "/media/disc.png"})
             ASSERT_TRUE(cv::imwrite(home + name, cv::Mat(16, 16, CV_8UC3, cv::Scalar(40, 80, 120))));
         layer = addProjectLayer(0, 20, {0, 20});
-        layer->borderOn = 1;
-        layer->borderFill = BORDER_COLOUR;
-        layer->borderTextureChosen = 0;
-        layer->shapeMaskOn = 0;
-        layer->shapeMaskChosen = 0;
+        layer->style.border.on = 1;
+        layer->style.border.fill = BORDER_COLOUR;
+        layer->style.border.textureChosen = 0;
+        layer->style.shapeMask.on = 0;
+        layer->style.shapeMask.chosen = 0;
         editorState.currentLayer = layer;
         editorState.currentKeyframe = keyframeAt(layer, 0);
         editorState.activeTab = TAB_BORDER;
@@ -82,16 +82,16 @@ protected:
 TEST_F(BorderCommands, CheckBoxesAndDirectionChangeOneSettingEach) {
     const EditorPanels& p = editorPanels;
     send(p.borderCheckBox, 0);
-    EXPECT_EQ(layer->borderOn, 0u);
+    EXPECT_EQ(layer->style.border.on, 0u);
     EXPECT_FALSE(gadget(p.borderFillPopup).enabled) << "the tab follows";
     send(p.borderCheckBox, 1);
-    EXPECT_EQ(layer->borderOn, 1u);
+    EXPECT_EQ(layer->style.border.on, 1u);
     send(p.shadowCheckBox, 1);
-    EXPECT_EQ(layer->shadowOn, 1u);
+    EXPECT_EQ(layer->style.shadow.on, 1u);
     send(p.shadowOpacityCheckBox, 0);
-    EXPECT_EQ(layer->shadowUsesOpacity, 0u);
+    EXPECT_EQ(layer->style.shadow.usesOpacity, 0u);
     send(p.shadowDirectionPopup, 4);
-    EXPECT_EQ(layer->shadowDirection, 5);
+    EXPECT_EQ(layer->style.shadow.direction, 5);
     EXPECT_EQ(undoCount(), 5);
     EXPECT_EQ(editorState.projectModified, 1u);
 }
@@ -100,7 +100,7 @@ TEST_F(BorderCommands, FillPopupAsksForATextureOnlyTheFirstTime) {
     const EditorPanels& p = editorPanels;
     cancelPicture();
     send(p.borderFillPopup, 0);
-    EXPECT_EQ(layer->borderFill, BORDER_COLOUR);
+    EXPECT_EQ(layer->style.border.fill, BORDER_COLOUR);
     EXPECT_EQ(gadget(p.borderFillPopup).value, 1) << "the popup shows colour again";
     EXPECT_EQ(undoCount(), 0);
     ASSERT_EQ(hsPictureQuestions().size(), 1u);
@@ -116,16 +116,16 @@ TEST_F(BorderCommands, FillPopupAsksForATextureOnlyTheFirstTime) {
 
     choosePicture("/media/wood.png");
     send(p.borderFillPopup, 0);
-    EXPECT_EQ(layer->borderFill, BORDER_TEXTURE);
-    EXPECT_EQ(layer->borderTextureChosen, 1u);
-    EXPECT_EQ(pathOf(layer->borderTexture), "/media/wood.png");
+    EXPECT_EQ(layer->style.border.fill, BORDER_TEXTURE);
+    EXPECT_EQ(layer->style.border.textureChosen, 1u);
+    EXPECT_EQ(pathOf(layer->style.border.texture), "/media/wood.png");
     EXPECT_EQ(undoCount(), 1);
 
     send(p.borderFillPopup, 1);
-    EXPECT_EQ(layer->borderFill, BORDER_COLOUR);
+    EXPECT_EQ(layer->style.border.fill, BORDER_COLOUR);
     send(p.borderFillPopup, 0);
-    EXPECT_EQ(layer->borderFill, BORDER_TEXTURE) << "the earlier texture again, without asking";
-    EXPECT_EQ(pathOf(layer->borderTexture), "/media/wood.png");
+    EXPECT_EQ(layer->style.border.fill, BORDER_TEXTURE) << "the earlier texture again, without asking";
+    EXPECT_EQ(pathOf(layer->style.border.texture), "/media/wood.png");
     EXPECT_EQ(hsPictureQuestions().size(), 2u);
     EXPECT_EQ(undoCount(), 3);
 
@@ -133,7 +133,7 @@ TEST_F(BorderCommands, FillPopupAsksForATextureOnlyTheFirstTime) {
     // with the layer's.
     choosePicture("/media/star.png");
     send(p.borderColourButton);
-    EXPECT_EQ(pathOf(layer->borderTexture), "/media/star.png");
+    EXPECT_EQ(pathOf(layer->style.border.texture), "/media/star.png");
     ASSERT_EQ(hsPictureQuestions().size(), 3u);
     EXPECT_EQ(hsPictureQuestions()[2].presetPath, "/media/wood.png");
     EXPECT_EQ(undoCount(), 4);
@@ -141,12 +141,12 @@ TEST_F(BorderCommands, FillPopupAsksForATextureOnlyTheFirstTime) {
 
 TEST_F(BorderCommands, MaskBoxAsksForAMaskTheFirstTimeAndCancelLeavesItOff) {
     const EditorPanels& p = editorPanels;
-    layer->borderTexture = prefsNaming("/media/wood.png");
-    layer->borderTextureChosen = 1;
+    layer->style.border.texture = prefsNaming("/media/wood.png");
+    layer->style.border.textureChosen = 1;
     vgChangeElement(editorPanels.tabUserPanel, p.shapeMaskCheckBox, GUI_ATTR_CHECKED, 1, 0);  // as the click left it
     cancelPicture();
     send(p.shapeMaskCheckBox, 1);
-    EXPECT_EQ(layer->shapeMaskOn, 0u);
+    EXPECT_EQ(layer->style.shapeMask.on, 0u);
     EXPECT_FALSE(gadget(p.shapeMaskCheckBox).checked) << "the box shows off again";
     EXPECT_EQ(undoCount(), 0);
     ASSERT_EQ(hsPictureQuestions().size(), 1u);
@@ -155,44 +155,44 @@ TEST_F(BorderCommands, MaskBoxAsksForAMaskTheFirstTimeAndCancelLeavesItOff) {
 
     choosePicture("/media/star.png");
     send(p.shapeMaskCheckBox, 1);
-    EXPECT_EQ(layer->shapeMaskOn, 1u);
-    EXPECT_EQ(layer->shapeMaskChosen, 1u);
-    EXPECT_EQ(pathOf(layer->shapeMask), "/media/star.png");
+    EXPECT_EQ(layer->style.shapeMask.on, 1u);
+    EXPECT_EQ(layer->style.shapeMask.chosen, 1u);
+    EXPECT_EQ(pathOf(layer->style.shapeMask.texture), "/media/star.png");
     send(p.shapeMaskCheckBox, 0);
     send(p.shapeMaskCheckBox, 1);
-    EXPECT_EQ(layer->shapeMaskOn, 1u) << "the chosen mask again, without asking";
+    EXPECT_EQ(layer->style.shapeMask.on, 1u) << "the chosen mask again, without asking";
     EXPECT_EQ(hsPictureQuestions().size(), 2u);
 
     choosePicture("/media/disc.png");
     send(p.maskTextureButton);
-    EXPECT_EQ(pathOf(layer->shapeMask), "/media/disc.png");
+    EXPECT_EQ(pathOf(layer->style.shapeMask.texture), "/media/disc.png");
     EXPECT_EQ(hsPictureQuestions()[2].presetPath, "/media/star.png");
-    EXPECT_EQ(pathOf(layer->borderTexture), "/media/wood.png") << "the border texture stays";
-    EXPECT_EQ(layer->borderTextureChosen, 1u);
+    EXPECT_EQ(pathOf(layer->style.border.texture), "/media/wood.png") << "the border texture stays";
+    EXPECT_EQ(layer->style.border.textureChosen, 1u);
     cancelPicture();
     send(p.maskTextureButton);
-    EXPECT_EQ(pathOf(layer->shapeMask), "/media/disc.png");
+    EXPECT_EQ(pathOf(layer->style.shapeMask.texture), "/media/disc.png");
     EXPECT_EQ(undoCount(), 4);
 
     // A request the host cannot allocate changes nothing.
-    layer->shapeMaskChosen = 0;
-    layer->shapeMaskOn = 0;
+    layer->style.shapeMask.chosen = 0;
+    layer->style.shapeMask.on = 0;
     hsFailCall("txAllocRequest", 1);
     send(p.shapeMaskCheckBox, 1);
-    EXPECT_EQ(layer->shapeMaskOn, 0u);
+    EXPECT_EQ(layer->style.shapeMask.on, 0u);
     EXPECT_EQ(undoCount(), 4);
 }
 
 TEST_F(BorderCommands, ColourButtonsTakeAnAcceptedColourOnly) {
     const EditorPanels& p = editorPanels;
-    layer->borderColour = 0x51F05AFFu;
-    layer->shadowOn = 1;
-    layer->shadowColour = 0x10808080u;
+    layer->style.border.colour = 0x51F05AFFu;
+    layer->style.shadow.on = 1;
+    layer->style.shadow.colour = 0x10808080u;
     HsColourAnswer refused;
     refused.accept = false;
     hsQueueColourAnswer(refused);
     send(p.borderColourButton);
-    EXPECT_EQ(layer->borderColour, 0x51F05AFFu);
+    EXPECT_EQ(layer->style.border.colour, 0x51F05AFFu);
     EXPECT_EQ(undoCount(), 0);
     ASSERT_EQ(hsColourQuestions().size(), 1u);
     const HsColourQuestion asked = hsColourQuestions()[0];
@@ -205,12 +205,12 @@ TEST_F(BorderCommands, ColourButtonsTakeAnAcceptedColourOnly) {
     white.rgba = 0xFFFFFFFFu;
     hsQueueColourAnswer(white);
     send(p.borderColourButton);
-    EXPECT_EQ(layer->borderColour, vgRGB2YUV(0xFFFFFFFFu));
+    EXPECT_EQ(layer->style.border.colour, vgRGB2YUV(0xFFFFFFFFu));
     HsColourAnswer red;
     red.rgba = 0xFF0000FFu;
     hsQueueColourAnswer(red);
     send(p.shadowColourButton);
-    EXPECT_EQ(layer->shadowColour, vgRGB2YUV(0xFF0000FFu));
+    EXPECT_EQ(layer->style.shadow.colour, vgRGB2YUV(0xFF0000FFu));
     EXPECT_EQ(hsColourQuestions()[2].colour, 0x10808080u);
     EXPECT_EQ(undoCount(), 2);
 
@@ -221,43 +221,43 @@ TEST_F(BorderCommands, ColourButtonsTakeAnAcceptedColourOnly) {
 
 TEST_F(BorderCommands, SoftnessStepRedrawsEvenWithoutAChange) {
     const EditorPanels& p = editorPanels;
-    layer->shadowOn = 1;
-    layer->shadowSoftness = 5;
+    layer->style.shadow.on = 1;
+    layer->style.softness.shadow = 5;
     const size_t refreshes = hsRefreshes().size();
     send(p.shadowSoftnessSlider, 5, MOVE);
     EXPECT_GT(hsRefreshes().size(), refreshes);
     EXPECT_EQ(undoCount(), 0) << "nothing changed";
     send(p.shadowSoftnessSlider, 7, MOVE);
-    EXPECT_EQ(layer->shadowSoftness, 7u);
+    EXPECT_EQ(layer->style.softness.shadow, 7u);
     EXPECT_EQ(undoCount(), 1);
 
     // The other sliders do nothing for an unchanged step.
-    layer->borderWidth = 4;
+    layer->style.border.width = 4;
     const size_t before = hsRefreshes().size();
     send(p.borderWidthSlider, 4, MOVE);
     EXPECT_EQ(hsRefreshes().size(), before);
     send(p.borderWidthSlider, 6, MOVE);
-    EXPECT_EQ(layer->borderWidth, 6u);
+    EXPECT_EQ(layer->style.border.width, 6u);
 }
 
 void giveStyle(Layer* l) {
-    l->borderOn = 1;
-    l->borderFill = BORDER_TEXTURE;
-    l->borderColour = 0x11111111u;
-    l->borderTexture = prefsNaming("/media/wood.png");
-    l->borderTextureChosen = 1;
-    l->borderWidth = 9;
-    l->shadowOn = 1;
-    l->shadowColour = 0x22222222u;
-    l->shadowDirection = ShadowDirection(7);
-    l->shadowDistance = 33;
-    l->shadowUsesOpacity = 0;
-    l->shapeMaskOn = 1;
-    l->shapeMask = prefsNaming("/media/star.png");
-    l->shapeMaskChosen = 1;
-    l->softEdge = 12;
-    l->shadowSoftness = 13;
-    l->screenBlend = 1;
+    l->style.border.on = 1;
+    l->style.border.fill = BORDER_TEXTURE;
+    l->style.border.colour = 0x11111111u;
+    l->style.border.texture = prefsNaming("/media/wood.png");
+    l->style.border.textureChosen = 1;
+    l->style.border.width = 9;
+    l->style.shadow.on = 1;
+    l->style.shadow.colour = 0x22222222u;
+    l->style.shadow.direction = ShadowDirection(7);
+    l->style.shadow.distance = 33;
+    l->style.shadow.usesOpacity = 0;
+    l->style.shapeMask.on = 1;
+    l->style.shapeMask.texture = prefsNaming("/media/star.png");
+    l->style.shapeMask.chosen = 1;
+    l->style.softness.edge = 12;
+    l->style.softness.shadow = 13;
+    l->style.screenBlend = 1;
 }
 
 TEST_F(BorderCommands, PasteTakesTheTickedPartsAndNeverTheBlend) {
@@ -281,11 +281,11 @@ TEST_F(BorderCommands, PasteTakesTheTickedPartsAndNeverTheBlend) {
     send(p.copyBorderButton);
     EXPECT_TRUE(gadget(p.pasteBorderButton).enabled);
     EXPECT_EQ(undoCount(), 0);
-    EXPECT_EQ(styleClipboard.screenBlend, 1u);
+    EXPECT_EQ(styleClipboard.style.screenBlend, 1u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layer* target = addProjectLayer(0, 20, {0, 20});
-        target->screenBlend = c.screenBlend;
+        target->style.screenBlend = c.screenBlend;
         const Layer was = *target;
         editorState.currentLayer = target;
         for (int i = 0; i < 4; ++i) requesterMemory.pasteStyle[i] = c.ticks[i];
@@ -296,16 +296,18 @@ TEST_F(BorderCommands, PasteTakesTheTickedPartsAndNeverTheBlend) {
         const int undoBefore = undoCount();
         send(p.pasteBorderButton);
         EXPECT_EQ(undoCount(), undoBefore + 1);
-        EXPECT_EQ(target->borderWidth, c.border ? 9u : was.borderWidth);
-        EXPECT_EQ(target->borderFill, c.border ? BORDER_TEXTURE : was.borderFill);
-        EXPECT_EQ(pathOf(target->borderTexture), c.border ? "/media/wood.png" : pathOf(was.borderTexture));
-        EXPECT_EQ(target->shadowDistance, c.shadow ? 33u : was.shadowDistance);
-        EXPECT_EQ(target->shadowColour, c.shadow ? 0x22222222u : was.shadowColour);
-        EXPECT_EQ(target->shapeMaskOn, c.mask ? 1u : was.shapeMaskOn);
-        EXPECT_EQ(pathOf(target->shapeMask), c.mask ? "/media/star.png" : pathOf(was.shapeMask));
-        EXPECT_EQ(target->softEdge, c.softness ? 12u : was.softEdge);
-        EXPECT_EQ(target->shadowSoftness, c.softness ? 13u : was.shadowSoftness);
-        EXPECT_EQ(target->screenBlend, c.screenBlend) << "the blend is never pasted";
+        EXPECT_EQ(target->style.border.width, c.border ? 9u : was.style.border.width);
+        EXPECT_EQ(target->style.border.fill, c.border ? BORDER_TEXTURE : was.style.border.fill);
+        EXPECT_EQ(pathOf(target->style.border.texture),
+                  c.border ? "/media/wood.png" : pathOf(was.style.border.texture));
+        EXPECT_EQ(target->style.shadow.distance, c.shadow ? 33u : was.style.shadow.distance);
+        EXPECT_EQ(target->style.shadow.colour, c.shadow ? 0x22222222u : was.style.shadow.colour);
+        EXPECT_EQ(target->style.shapeMask.on, c.mask ? 1u : was.style.shapeMask.on);
+        EXPECT_EQ(pathOf(target->style.shapeMask.texture),
+                  c.mask ? "/media/star.png" : pathOf(was.style.shapeMask.texture));
+        EXPECT_EQ(target->style.softness.edge, c.softness ? 12u : was.style.softness.edge);
+        EXPECT_EQ(target->style.softness.shadow, c.softness ? 13u : was.style.softness.shadow);
+        EXPECT_EQ(target->style.screenBlend, c.screenBlend) << "the blend is never pasted";
     }
 
     // A cancelled paste changes nothing and pushes nothing.

@@ -281,7 +281,7 @@ Pair draggedPair(DragKind kind) {
     case DragKind::Resize: return {k->width, k->height};
     case DragKind::RegionMove: return {l->trackingRegion[0], l->trackingRegion[1]};
     case DragKind::RegionResize: return {l->trackingRegion[2], l->trackingRegion[3]};
-    default: return {project.backgroundPan[0], project.backgroundPan[1]};
+    default: return {project.background.pan[0], project.background.pan[1]};
     }
 }
 
@@ -294,7 +294,7 @@ void setDraggedPair(DragKind kind, Pair p) {
     case DragKind::Resize: k->width = p.a, k->height = p.b; return;
     case DragKind::RegionMove: l->trackingRegion[0] = p.a, l->trackingRegion[1] = p.b; return;
     case DragKind::RegionResize: l->trackingRegion[2] = p.a, l->trackingRegion[3] = p.b; return;
-    default: project.backgroundPan[0] = p.a, project.backgroundPan[1] = p.b; return;
+    default: project.background.pan[0] = p.a, project.background.pan[1] = p.b; return;
     }
 }
 
@@ -330,16 +330,16 @@ protected:
             return;
         }
         pushUndoSnapshot();
-        dragState.savedX = project.backgroundPan[0];
-        dragState.savedY = project.backgroundPan[1];
+        dragState.savedX = project.background.pan[0];
+        dragState.savedY = project.background.pan[1];
         dragState.xmin = -300, dragState.xmax = 300, dragState.ymin = -200, dragState.ymax = 200;
         removeMainPanel(loop);
         dragState.dragKind = DragKind::BackgroundPan;
         vgVirtualPointerOn(0);
         vgGetPointerPos(&dragState.savedPointer[0], &dragState.savedPointer[1]);
         vgMoveVirtualPointer(vgGetScreenWidth() / 2, vgGetScreenHeight() / 2);
-        dragState.accumulator[0] = project.backgroundPan[0];
-        dragState.accumulator[1] = project.backgroundPan[1];
+        dragState.accumulator[0] = project.background.pan[0];
+        dragState.accumulator[1] = project.background.pan[1];
         vgGetPointerPos(&dragState.pointer[0], &dragState.pointer[1]);
     }
 };
@@ -454,7 +454,7 @@ TEST_F(DragTest, BackgroundPanFollowsThePointerTheOtherWay) {
     for (bool confirm : {true, false}) {
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
         oneLayer();
-        project.backgroundPan[0] = 10, project.backgroundPan[1] = 20;
+        project.background.pan[0] = 10, project.background.pan[1] = 20;
         start(DragKind::BackgroundPan);
         movePointer(4, -6);
         EXPECT_EQ(draggedPair(DragKind::BackgroundPan), (Pair{6, 26}));
@@ -490,35 +490,44 @@ TEST_F(DragTest, ConfirmedPathKeyframeMoveInTimeModeSetsTheNearestFrame) {
     EXPECT_GT(editorState.currentFrame, 12) << "the path keyframe now lies in the second half";
 }
 
-// Snapping with a grid or step of 0 snaps nothing and never divides by it.
+// Snapping with a grid or step of 0 snaps nothing and never divides by it:
+// each drag follows the pointer, then one key step, as without snapping.
 TEST_F(DragTest, ZeroGridsAndStepsSnapNothing) {
-    oneLayer();
-    Keyframe* k = editorState.currentKeyframe;
-    project.positionGrid[0] = project.positionGrid[1] = 0;
-    project.sizeGrid[0] = project.sizeGrid[1] = 0;
-    project.rotationStep = 0;
-    project.snapPosition = project.snapSize = project.snapRotation = 1;
-    k->x = 13, k->y = 13;
-    start(DragKind::KeyframeMove);
-    movePointer(3, 3);
-    nudgeDrag(loop, RIGHT);
-    EXPECT_EQ(k->x, 17);
-    EXPECT_EQ(k->y, 16);
-    confirmDrag(loop);
-    k->width = 100, k->height = 100;
-    start(DragKind::Resize);
-    movePointer(3, 0);
-    nudgeDrag(loop, UP);
-    EXPECT_EQ(k->width, 102);
-    EXPECT_EQ(k->height, 98);
-    confirmDrag(loop);
-    k->rotation = 10.0;
-    start(DragKind::Rotation);
-    movePointer(10, 0);
-    EXPECT_DOUBLE_EQ(k->rotation, 11.0);
-    nudgeDrag(loop, RIGHT);
-    EXPECT_DOUBLE_EQ(k->rotation, 12.0);
-    confirmDrag(loop);
+    struct Case {
+        DragKind kind;
+        int dx, dy;  // the pointer move
+        uint16_t key;
+        double from[2], moved[2], nudged[2];  // the dragged values; a rotation has one
+    };
+    const Case cases[] = {
+        {DragKind::KeyframeMove, 3, 3, RIGHT, {13, 13}, {16, 16}, {17, 16}},
+        {DragKind::Resize, 3, 0, UP, {100, 100}, {102, 100}, {102, 98}},
+        {DragKind::Rotation, 10, 0, RIGHT, {10.0, 0}, {11.0, 0}, {12.0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        oneLayer();
+        Keyframe* k = editorState.currentKeyframe;
+        project.positionGrid[0] = project.positionGrid[1] = 0;
+        project.sizeGrid[0] = project.sizeGrid[1] = 0;
+        project.rotationStep = 0;
+        project.snapPosition = project.snapSize = project.snapRotation = 1;
+        auto expectDragged = [&](const double(&values)[2]) {
+            if (c.kind == DragKind::Rotation) {
+                EXPECT_DOUBLE_EQ(k->rotation, values[0]);
+                return;
+            }
+            EXPECT_EQ(draggedPair(c.kind), (Pair{int16_t(values[0]), int16_t(values[1])}));
+        };
+        if (c.kind == DragKind::Rotation) k->rotation = c.from[0];
+        else setDraggedPair(c.kind, {int16_t(c.from[0]), int16_t(c.from[1])});
+        start(c.kind);
+        movePointer(c.dx, c.dy);
+        expectDragged(c.moved);
+        nudgeDrag(loop, c.key);
+        expectDragged(c.nudged);
+        confirmDrag(loop);
+    }
 }
 
 // Sizes stay within 10 and the limit of the layer's kind, written even.

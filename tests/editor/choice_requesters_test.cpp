@@ -262,14 +262,14 @@ TEST_F(ChoiceRequesters, PasteStyleRemembersItsTicks) {
     // A screen-blended layer has no border to paste: the box is disabled and
     // unticked, and an OK stores it unticked.
     requesterMemory = RequesterMemory{};
-    layer->screenBlend = 1;
+    layer->style.screenBlend = 1;
     gadgetsWhenAsked();
     EXPECT_EQ(askPasteStyleParts(), PASTE_SHADOW | PASTE_SHAPE_MASK | PASTE_SOFTNESS);
     ASSERT_EQ(boxes(seen).size(), 4u);
     EXPECT_FALSE(boxes(seen)[0].enabled);
     EXPECT_FALSE(boxes(seen)[0].checked);
     hsSetInputSource(nullptr);
-    layer->screenBlend = 0;
+    layer->style.screenBlend = 0;
     press("ok");
     EXPECT_EQ(askPasteStyleParts(), PASTE_SHADOW | PASTE_SHAPE_MASK | PASTE_SOFTNESS);
     EXPECT_EQ(requesterMemory.pasteStyle[0], 0);

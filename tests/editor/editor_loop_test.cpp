@@ -251,13 +251,13 @@ TEST_F(EditorLoopTest, FailedQueueInformationOnlySkipsTheDraining) {
 // and writes back the value from before the press.
 TEST_F(EditorLoopTest, LiveSliderProtocol) {
     Layer* layer = selectNewLayer();
-    layer->borderWidth = 2;
+    layer->style.border.width = 2;
     openLoop();
     editorState.projectModified = 0;
     static Layer* slidLayer = nullptr;
     slidLayer = layer;
-    const LiveSlider slider = {[] { return int32_t(slidLayer->borderWidth); },
-                               [](int32_t v) { slidLayer->borderWidth = uint32_t(v); }, 0};
+    const LiveSlider slider = {[] { return int32_t(slidLayer->style.border.width); },
+                               [](int32_t v) { slidLayer->style.border.width = uint32_t(v); }, 0};
     auto snapshots = [] { return lstCount(&editorState.undoList); };
     struct Step {
         const char* name;
@@ -283,7 +283,7 @@ TEST_F(EditorLoopTest, LiveSliderProtocol) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         runLiveSlider(loop, gadgetMessage(1, s.subType, s.value), slider);
-        EXPECT_EQ(layer->borderWidth, s.field);
+        EXPECT_EQ(layer->style.border.width, s.field);
         EXPECT_EQ(snapshots(), s.snapshots);
         EXPECT_EQ(dragState.sliderHeld, s.held);
         EXPECT_EQ(cachedCanvasPicture != nullptr, s.cached);

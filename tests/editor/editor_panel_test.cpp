@@ -3,6 +3,7 @@
 // are created enabled in which editor state.
 #include "editor/panel_fixture.h"
 #include "host/logger.h"
+#include "model/catalog_numbers.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(EditorPanel, ToolBarsHoldTheirGadgetsInOrderWithKeysAndHelp) {
             EXPECT_TRUE(timeButton.twoState);
             EXPECT_EQ(timeButton.pressed, c.mode == MODE_TIME);
             EXPECT_EQ(timeButton.key, 0x39u);
-            EXPECT_EQ(timeButton.help, 67);
+            EXPECT_EQ(timeButton.help, HELP_TIME_MODE);
         }
     }
 }
@@ -382,7 +383,7 @@ TEST_F(EditorPanel, TabsAndTheirResetButton) {
             HsGadget reset = gadget(editorPanels.tabResetButton);
             EXPECT_EQ(reset.enabled, current >= 0 && active >= 3 && active <= 5);
             EXPECT_EQ(reset.key, 0x20030u);
-            EXPECT_EQ(reset.help, 27);
+            EXPECT_EQ(reset.help, HELP_TAB_RESET);
             EXPECT_EQ(reset.rect.width, G);
             EXPECT_EQ(reset.rect.height, R - W6);
             // The active tab's gadgets were built into the user panel.

@@ -305,8 +305,8 @@ TEST_F(LayerCommands, DuplicateLiesBelowWithTheKeyframesAndFreshTracking) {
     Layer* source = current(1, SOURCE_STILL);
     source->still = prefsNaming("/media/still.png");
     source->stillChosen = 1;
-    source->borderOn = 1;
-    source->shadowDistance = 33;
+    source->style.border.on = 1;
+    source->style.shadow.distance = 33;
     source->reservedSetting = 7;
     setText(source->text, u"Copied");
     keyframeAt(source, 1)->rotation = 45.0;
@@ -329,8 +329,8 @@ TEST_F(LayerCommands, DuplicateLiesBelowWithTheKeyframesAndFreshTracking) {
     EXPECT_EQ(editorState.currentFrame, 2);
     EXPECT_NE(copy->uniqueId, source->uniqueId);
     EXPECT_EQ(copy->sourceKind, SOURCE_STILL);
-    EXPECT_EQ(copy->borderOn, 1u);
-    EXPECT_EQ(copy->shadowDistance, 33u);
+    EXPECT_EQ(copy->style.border.on, 1u);
+    EXPECT_EQ(copy->style.shadow.distance, 33u);
     EXPECT_EQ(copy->reservedSetting, 7u);
     EXPECT_EQ(textOf(copy->text), u"Copied");
     EXPECT_EQ(copy->startFrame, 2);
@@ -462,7 +462,7 @@ TEST_F(LayerCommands, KindSwitchesClearWhatTheNewKindCannotUse) {
             k->keepAspect = 1;
         }
         layer->captionOn = 1;
-        layer->screenBlend = 1;
+        layer->style.screenBlend = 1;
     };
 
     dress();
@@ -479,14 +479,14 @@ TEST_F(LayerCommands, KindSwitchesClearWhatTheNewKindCannotUse) {
     ASSERT_EQ(send(editorPanels.layerKindPopup, 4), 0);  // text
     EXPECT_EQ(layer->sourceKind, SOURCE_TEXT);
     EXPECT_EQ(layer->captionOn, 0u);
-    EXPECT_EQ(layer->screenBlend, 1u);
+    EXPECT_EQ(layer->style.screenBlend, 1u);
     EXPECT_EQ(keyframeAt(layer, 0)->keepAspect, 1u);
     EXPECT_EQ(keyframeAt(layer, 0)->crop[0], -1);
 
     dress();
     ASSERT_EQ(send(editorPanels.layerKindPopup, 5), 0);  // filter
     EXPECT_EQ(layer->sourceKind, SOURCE_FILTER);
-    EXPECT_EQ(layer->screenBlend, 0u);
+    EXPECT_EQ(layer->style.screenBlend, 0u);
     EXPECT_EQ(layer->captionOn, 1u);
     EXPECT_EQ(keyframeAt(layer, 0)->keepAspect, 0u);
 
@@ -648,10 +648,10 @@ TEST_F(LayerCommands, SwitchesAndCaptionPosition) {
     openLoop();
     addProjectLayer(0, 24, {0});
     Layer* layer = current(0, SOURCE_STILL);
-    layer->borderOn = 1;
+    layer->style.border.on = 1;
     ASSERT_EQ(send(editorPanels.screenBlendCheckBox, 1), 0);
-    EXPECT_EQ(layer->screenBlend, 1u);
-    EXPECT_EQ(layer->borderOn, 0u);
+    EXPECT_EQ(layer->style.screenBlend, 1u);
+    EXPECT_EQ(layer->style.border.on, 0u);
     ASSERT_EQ(send(editorPanels.outlineCheckBox, 1), 0);
     EXPECT_EQ(layer->showPictureOnCanvas, 0u);
     ASSERT_EQ(send(editorPanels.outlineCheckBox, 0), 0);

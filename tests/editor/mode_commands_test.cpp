@@ -239,13 +239,13 @@ struct ProjectCopy {
             lstAddTail(&layers, copyLayerDeep(l, nullptr, nullptr));
         for (Layer* l = static_cast<Layer*>(lstGetFirst(&layers)); l; l = static_cast<Layer*>(lstGetNext(l)))
             l->selectionValid = 0;
-        backgroundColour = project.backgroundColour;
-        backgroundKind = project.backgroundKind;
+        backgroundColour = project.background.colour;
+        backgroundKind = project.background.kind;
     }
     void expectLive() const {
         expectSameLayers(project.layers, layers);
-        EXPECT_EQ(project.backgroundColour, backgroundColour);
-        EXPECT_EQ(project.backgroundKind, backgroundKind);
+        EXPECT_EQ(project.background.colour, backgroundColour);
+        EXPECT_EQ(project.background.kind, backgroundKind);
     }
 };
 
@@ -256,8 +256,8 @@ TEST_F(ModeCommands, UndoThenRedoGivesTheProjectBackDeepEqual) {
     pushUndoSnapshot();
     keyframeAt(layer, 1)->x = 321;
     keyframeAt(layer, 1)->rotation = 45.0;
-    layer->borderOn = 1;
-    project.backgroundColour = 0x12345678;
+    layer->style.border.on = 1;
+    project.background.colour = 0x12345678;
     Layer* second = projectLayerAt(1);
     lstRemove(&project.layers, second);
     freeLayer(second);
@@ -291,13 +291,15 @@ TEST_F(ModeCommands, UndoThenRedoGivesTheProjectBackDeepEqual) {
 
 TEST_F(ModeCommands, EachTabResetPushesOneSnapshotAndResetsItsValues) {
     Layer* layer = start(MODE_LAYERS, TAB_BORDER);
-    layer->borderOn = layer->shadowOn = layer->shapeMaskOn = 1;
-    layer->softEdge = 12;
-    layer->shadowSoftness = 7;
-    layer->borderWidth = 9;
+    layer->style.border.on = layer->style.shadow.on = layer->style.shapeMask.on = 1;
+    layer->style.softness.edge = 12;
+    layer->style.softness.shadow = 7;
+    layer->style.border.width = 9;
     send(editorPanels.tabResetButton);
-    EXPECT_EQ(layer->borderOn + layer->shadowOn + layer->shapeMaskOn + layer->softEdge + layer->shadowSoftness, 0u);
-    EXPECT_EQ(layer->borderWidth, 9u) << "only the five switches and softnesses";
+    EXPECT_EQ(layer->style.border.on + layer->style.shadow.on + layer->style.shapeMask.on + layer->style.softness.edge +
+                  layer->style.softness.shadow,
+              0u);
+    EXPECT_EQ(layer->style.border.width, 9u) << "only the five switches and softnesses";
     EXPECT_EQ(lstCount(&editorState.undoList), 1);
     EXPECT_EQ(editorState.projectModified, 1u);
 

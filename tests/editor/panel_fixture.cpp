@@ -75,18 +75,18 @@ void PanelTest::apply(const Scene& s) {
     editorState.zoomOutView = s.zoomOut;
     for (int i = 0; i < s.undo; ++i) lstAddTail(&editorState.undoList, &historyNodes[size_t(i)]);
     for (int i = 0; i < s.redo; ++i) lstAddTail(&editorState.redoList, &historyNodes[size_t(10 + i)]);
-    project.backgroundKind = BackgroundKind(s.background);
-    project.backgroundFit = BackgroundFit(s.fit);
-    project.backgroundZoom = 100;
+    project.background.kind = BackgroundKind(s.background);
+    project.background.fit = BackgroundFit(s.fit);
+    project.background.zoom = 100;
     project.showLayerNumbers = s.showLayerNumbers ? 1 : 0;
     isLongEffect = s.longEffect ? 1 : 0;
     keyframeClipboard.valid = s.clipboards ? 1 : 0;
     styleClipboard.valid = s.clipboards ? 1 : 0;
     if (layer) {
-        layer->borderOn = s.border;
-        layer->shadowOn = s.shadow;
-        layer->shapeMaskOn = s.mask;
-        layer->screenBlend = s.screenBlend;
+        layer->style.border.on = s.border;
+        layer->style.shadow.on = s.shadow;
+        layer->style.shapeMask.on = s.mask;
+        layer->style.screenBlend = s.screenBlend;
         layer->captionOn = s.caption;
         layer->textSizeRelative = s.relative;
         layer->showPictureOnCanvas = s.outline ? 0 : 1;

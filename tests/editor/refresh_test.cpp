@@ -211,7 +211,7 @@ TEST_F(Refresh, BackgroundWithoutVideoUnticksTheKeyframeBackgroundOnly) {
     apply(s);
     canvasBackgroundAtKeyframe = 1;
     ASSERT_EQ(build(), 0);
-    project.backgroundKind = BACKGROUND_COLOUR;
+    project.background.kind = BACKGROUND_COLOUR;
     refreshToolBar();
     EXPECT_FALSE(gadget(editorPanels.backgroundAtKeyframeCheckBox).checked);
     EXPECT_FALSE(gadget(editorPanels.backgroundAtKeyframeCheckBox).enabled);
@@ -247,7 +247,7 @@ TEST_F(Refresh, BorderCheckBoxUntickedByScreenBlendWhileTheBorderGadgetsFollowTh
     s.border = true;
     apply(s);
     ASSERT_EQ(build(), 0);
-    layerAt(1)->screenBlend = 1;
+    layerAt(1)->style.screenBlend = 1;
     refreshBorderTab();
     const EditorPanels& p = editorPanels;
     EXPECT_FALSE(gadget(p.borderCheckBox).enabled);

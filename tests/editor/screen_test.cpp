@@ -21,9 +21,9 @@ class Screen : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = GREY;
-        project.backgroundZoom = 100;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = GREY;
+        project.background.zoom = 100;
     }
     void useScreen(int width, int height) {
         hostJson["screen"] = {{"width", width}, {"height", height}, {"aspect", 1000}};
@@ -261,12 +261,12 @@ TEST_F(Redraw, DraggedOutlineTurnsWhileRotatingAndTheHiddenPathStaysHidden) {
 TEST_F(Redraw, ScreenshotsOfTheCanvasInBothViews) {
     useScreen(640, 400);
     useFrame(720, 576, 1067);
-    project.backgroundKind = BACKGROUND_STILL;
-    project.backgroundFit = FIT_COVER;
+    project.background.kind = BACKGROUND_STILL;
+    project.background.fit = FIT_COVER;
     cv::Mat still(288, 360, CV_8UC3);
     for (int y = 0; y < still.rows; ++y)
         for (int x = 0; x < still.cols; ++x) still.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x / 2), uchar(y / 2), 90);
-    project.backgroundStill = homePicture("sky.png", still);
+    project.background.still = homePicture("sky.png", still);
     freeProjectLayers(&project);
     Layer* a = addColourLayer(RED, 200, 200, 240, 160);
     Layer* b = addColourLayer(BLUE, 480, 330, 200, 200);
@@ -306,10 +306,10 @@ protected:
     void SetUp() override {
         Screen::SetUp();
         useFrame(1920, 1080);
-        project.backgroundKind = BACKGROUND_STILL;
+        project.background.kind = BACKGROUND_STILL;
     }
     void useStill(int width, int height) {
-        project.backgroundStill = homePicture("placed.png", cv::Mat(height, width, CV_8UC3, cv::Scalar(40, 80, 120)));
+        project.background.still = homePicture("placed.png", cv::Mat(height, width, CV_8UC3, cv::Scalar(40, 80, 120)));
     }
 };
 
@@ -324,28 +324,28 @@ TEST_F(Placement, ZoomLimitsFollowThePicture) {
         SCOPED_TRACE(c.width);
         useFrame(c.frameWidth, c.frameHeight);
         useStill(c.width, c.height);
-        project.backgroundZoom = c.zoomIn;
+        project.background.zoom = c.zoomIn;
         updateBackgroundZoomLimits();
         EXPECT_EQ(backgroundZoomMin, c.minimum);
         EXPECT_EQ(backgroundZoomMax, c.maximum);
-        EXPECT_EQ(project.backgroundZoom, c.zoomOut);
+        EXPECT_EQ(project.background.zoom, c.zoomOut);
     }
     // Another kind, or a still that is missing (logged): 25 and 400, the zoom untouched.
-    project.backgroundZoom = 999;
-    project.backgroundKind = BACKGROUND_COLOUR;
+    project.background.zoom = 999;
+    project.background.kind = BACKGROUND_COLOUR;
     updateBackgroundZoomLimits();
     EXPECT_EQ(backgroundZoomMin, 25u);
     EXPECT_EQ(backgroundZoomMax, 400u);
-    EXPECT_EQ(project.backgroundZoom, 999u);
-    project.backgroundKind = BACKGROUND_STILL;
-    project.backgroundStill = prefsNaming("/media/none.png");
+    EXPECT_EQ(project.background.zoom, 999u);
+    project.background.kind = BACKGROUND_STILL;
+    project.background.still = prefsNaming("/media/none.png");
     hsClearLog();
     updateBackgroundZoomLimits();
     EXPECT_EQ(hsLogCount(4), 1);
     EXPECT_EQ(backgroundZoomMax, 400u);
     // An animation that does not open: logged, the defaults.
-    project.backgroundKind = BACKGROUND_ANIMATION;
-    project.backgroundAnimation = prefsNaming("/media/none_%04d.png");
+    project.background.kind = BACKGROUND_ANIMATION;
+    project.background.animation = prefsNaming("/media/none_%04d.png");
     hsClearLog();
     updateBackgroundZoomLimits();
     EXPECT_GE(hsLogCount(4), 1);
@@ -362,11 +362,11 @@ TEST_F(Placement, CoverSizesCentredPansAndPanRanges) {
                           Case{640, 480, 3, 0, 0, -640, -480, 640, 480}, Case{640, 480, FIT_STRETCH, 0, 0, 0, 0, 0, 0}}) {
         SCOPED_TRACE(c.width);
         useStill(c.width, c.height);
-        project.backgroundFit = BackgroundFit(c.fit);
-        project.backgroundPan[0] = project.backgroundPan[1] = 77;
+        project.background.fit = BackgroundFit(c.fit);
+        project.background.pan[0] = project.background.pan[1] = 77;
         centreBackgroundOffset();
-        EXPECT_EQ(project.backgroundPan[0], c.panX);
-        EXPECT_EQ(project.backgroundPan[1], c.panY);
+        EXPECT_EQ(project.background.pan[0], c.panX);
+        EXPECT_EQ(project.background.pan[1], c.panY);
         int16_t range[4];
         backgroundPanRanges(&range[0], &range[1], &range[2], &range[3]);
         EXPECT_EQ(range[0], c.minX);
@@ -379,10 +379,10 @@ TEST_F(Placement, CoverSizesCentredPansAndPanRanges) {
     EXPECT_EQ(cw, 1920);
     EXPECT_EQ(ch, 2160);
     // A colour background: pan (0, 0), no ranges.
-    project.backgroundKind = BACKGROUND_COLOUR;
-    project.backgroundPan[0] = 5;
+    project.background.kind = BACKGROUND_COLOUR;
+    project.background.pan[0] = 5;
     centreBackgroundOffset();
-    EXPECT_EQ(project.backgroundPan[0], 0);
+    EXPECT_EQ(project.background.pan[0], 0);
     int16_t range[4] = {1, 1, 1, 1};
     backgroundPanRanges(&range[0], &range[1], &range[2], &range[3]);
     EXPECT_EQ(range[2], 0);

@@ -12,6 +12,7 @@
 #include "editor/editor_loop.h"
 #include "editor/panels/settings_dialogs.h"
 #include "host/vg.h"
+#include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/state.h"
 #include "render/editor_session.h"
@@ -88,7 +89,7 @@ TEST_F(SettingsDialogs, TintOpensWithTheSliderDisabledAndMosaicSwapsSliderAndPal
     EXPECT_FALSE(byKey(opened, 's').enabled);
     EXPECT_TRUE(byKey(opened, 99).enabled) << "the palette button";
     EXPECT_EQ(byKey(opened, 's').value, 40);
-    EXPECT_EQ(byKey(opened, 99).help, 1606);
+    EXPECT_EQ(byKey(opened, 99).help, HELP_TINT_COLOUR);
 
     check("key:1", 1);
     std::vector<HsGadget>& swapped = gadgetsWhenWaiting("ok");

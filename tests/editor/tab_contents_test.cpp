@@ -9,6 +9,7 @@
 #include "editor/panels/background_zoom_slider.h"
 #include "editor/panels/tab_building.h"
 #include "editor/session/background_placement.h"
+#include "model/catalog_numbers.h"
 #include "render/editor_session.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST_F(Tabs, BackgroundTabLocksFollowKindAndFit) {
         EXPECT_EQ(gadget(p.backgroundFitPopup).value, int32_t(c.fit) - 1);
         EXPECT_EQ(on(p.backgroundZoomSlider), c.zoom);
         EXPECT_EQ(on(p.backgroundPositionButton), c.position);
-        EXPECT_EQ(gadget(p.backgroundPositionButton).help, 415);
+        EXPECT_EQ(gadget(p.backgroundPositionButton).help, HELP_BACKGROUND_POSITION);
     }
 }
 
@@ -120,10 +121,10 @@ TEST_F(Tabs, PopupIndicesFromDamagedValuesStayInsideThePopup) {
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(gadget(editorPanels.layerKindPopup).value, 5);
     editorState.activeTab = TAB_BORDER;
-    layerAt(1)->shadowOn = 1;
-    layerAt(1)->shadowDirection = ShadowDirection(-3);
-    layerAt(1)->borderOn = 1;
-    layerAt(1)->borderFill = BorderFill(9);
+    layerAt(1)->style.shadow.on = 1;
+    layerAt(1)->style.shadow.direction = ShadowDirection(-3);
+    layerAt(1)->style.border.on = 1;
+    layerAt(1)->style.border.fill = BorderFill(9);
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(gadget(editorPanels.shadowDirectionPopup).value, 0);
     EXPECT_EQ(gadget(editorPanels.borderFillPopup).value, 1);
@@ -192,7 +193,7 @@ TEST_F(Tabs, LayerTabValues) {
     EXPECT_EQ(gadget(p.textSizeSlider).minimum, 10);
     EXPECT_EQ(gadget(p.textSizeSlider).maximum, 500);
     EXPECT_EQ(gadget(p.textSizeSlider).value, 100);
-    EXPECT_EQ(gadget(p.sourceButton).help, 112);
+    EXPECT_EQ(gadget(p.sourceButton).help, HELP_LAYER_COLOUR);
     EXPECT_EQ(gadget(p.textField).text, "");
 
     // A text layer: caption ticked, its text shown.
@@ -213,7 +214,7 @@ TEST_F(Tabs, LayerTabValues) {
     s.screenBlend = true;
     buildTab(s);
     EXPECT_FALSE(gadget(p.screenBlendCheckBox).checked);
-    EXPECT_EQ(gadget(p.sourceButton).help, 1601);
+    EXPECT_EQ(gadget(p.sourceButton).help, HELP_LAYER_FILTER);
 
     // Relative and absolute text sizes; the outline switch.
     s = sceneOf(TAB_LAYER);
@@ -227,7 +228,7 @@ TEST_F(Tabs, LayerTabValues) {
     EXPECT_EQ(gadget(p.textSizeSlider).value, 150);
     EXPECT_TRUE(gadget(p.relativeTextSizeCheckBox).checked);
     EXPECT_TRUE(gadget(p.outlineCheckBox).checked);
-    EXPECT_EQ(gadget(p.sourceButton).help, 110);
+    EXPECT_EQ(gadget(p.sourceButton).help, HELP_LAYER_STILL);
     EXPECT_EQ(gadget(p.screenBlendCheckBox).label, "Screen blend");
 }
 
@@ -312,10 +313,10 @@ TEST_F(Tabs, BorderTab) {
     s = sceneOf(TAB_BORDER);
     s.border = true;
     apply(s);
-    layerAt(1)->borderFill = BORDER_TEXTURE;
-    layerAt(1)->borderWidth = 7;
+    layerAt(1)->style.border.fill = BORDER_TEXTURE;
+    layerAt(1)->style.border.width = 7;
     ASSERT_EQ(build(), 0);
-    EXPECT_EQ(gadget(editorPanels.borderColourButton).help, 154);
+    EXPECT_EQ(gadget(editorPanels.borderColourButton).help, HELP_BORDER_TEXTURE);
     EXPECT_EQ(gadget(editorPanels.borderFillPopup).value, 0);
     EXPECT_EQ(gadget(editorPanels.borderWidthSlider).value, 7);
     // The sliders run to the user panel's right edge; distance and softness share the room.
@@ -515,7 +516,7 @@ TEST_F(Tabs, KeyframeTabLocks) {
     EXPECT_EQ(gadget(editorPanels.rotationDirectionPopup).entries.size(), 2u);
     EXPECT_EQ(gadget(editorPanels.turnsSlider).value, 3);
     EXPECT_TRUE(gadget(editorPanels.keepAspectCheckBox).checked);
-    EXPECT_EQ(gadget(editorPanels.sourceSizeButton).help, 1658);
+    EXPECT_EQ(gadget(editorPanels.sourceSizeButton).help, HELP_SOURCE_SIZE);
 }
 
 TEST_F(Tabs, ExtrasTabMarks) {
@@ -673,14 +674,14 @@ TEST_F(ZoomSlider, TakesThePlacementsLimitsOnlyWhileTheBackgroundTabIsBuilt) {
     s.background = BACKGROUND_STILL;
     s.fit = 3;
     apply(s);
-    project.backgroundStill = homePicture("background.png", cv::Mat(96, 120, CV_8UC3, cv::Scalar(20, 40, 60)));
-    project.backgroundStillChosen = 1;
+    project.background.still = homePicture("background.png", cv::Mat(96, 120, CV_8UC3, cv::Scalar(20, 40, 60)));
+    project.background.stillChosen = 1;
     ASSERT_EQ(build(), 0);
     EXPECT_EQ(backgroundZoomMax, 300u);  // twice the frame of 180 x 144 from 120 x 96 pixels
     HsGadget zoom = gadget(editorPanels.backgroundZoomSlider);
     EXPECT_EQ(zoom.minimum, int32_t(backgroundZoomMin));
     EXPECT_EQ(zoom.maximum, int32_t(backgroundZoomMax));
-    EXPECT_EQ(zoom.value, int32_t(project.backgroundZoom));
+    EXPECT_EQ(zoom.value, int32_t(project.background.zoom));
     setBackgroundZoomSlider(20, 300, 150);
     zoom = gadget(editorPanels.backgroundZoomSlider);
     EXPECT_EQ(zoom.minimum, 20);

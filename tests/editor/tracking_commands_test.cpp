@@ -39,7 +39,7 @@ protected:
 TEST_F(TrackingCommands, EntryNeedsAVideoBackground) {
     for (uint32_t kind : {uint32_t(BACKGROUND_COLOUR), uint32_t(BACKGROUND_STILL), uint32_t(BACKGROUND_ANIMATION)}) {
         SCOPED_TRACE(kind);
-        project.backgroundKind = BackgroundKind(kind);
+        project.background.kind = BackgroundKind(kind);
         vgActivateElement(editorPanels.tabUserPanel, editorPanels.trackingModeButton);
         const size_t asked = hsTextQuestions().size();
         enterTrackingMode();
@@ -51,7 +51,7 @@ TEST_F(TrackingCommands, EntryNeedsAVideoBackground) {
         ASSERT_TRUE(hsGadgetById(editorPanels.trackingModeButton, &button));
         EXPECT_FALSE(button.pressed);
     }
-    project.backgroundKind = BACKGROUND_STORYBOARD;
+    project.background.kind = BACKGROUND_STORYBOARD;
     enterTrackingMode();
     EXPECT_EQ(editorState.editorMode, uint32_t(MODE_TRACKING));
 }

@@ -31,9 +31,9 @@ protected:
             {clipEntry(CLIP, FRAMES, 0, 0, {{"kind", "sequence"}, {"pattern", "track/f_%03d.png"}, {"first", 0}})});
         loadHost();
         ASSERT_EQ(openEditorSession(), 0);
-        project.backgroundKind = BACKGROUND_CLIP;
-        project.backgroundClipId = CLIP;
-        project.backgroundFit = FIT_STRETCH;
+        project.background.kind = BACKGROUND_CLIP;
+        project.background.clipId = CLIP;
+        project.background.fit = FIT_STRETCH;
         layer = addProjectLayer(0, 24, {0});
         editorState.currentLayer = layer;
         editorState.currentKeyframe = keyframeAt(layer, 0);

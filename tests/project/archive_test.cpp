@@ -225,10 +225,10 @@ protected:
 // ---- writers -------------------------------------------------------------------
 
 TEST_F(ArchiveTest, CompositionIsWrittenAtItsOffsetsWithItsRatios) {
-    project.backgroundKind = BACKGROUND_COLOUR;
-    project.backgroundColour = 0xCAFEBABE;
-    project.backgroundPan[0] = -1;
-    project.backgroundPan[1] = 33;
+    project.background.kind = BACKGROUND_COLOUR;
+    project.background.colour = 0xCAFEBABE;
+    project.background.pan[0] = -1;
+    project.background.pan[1] = 33;
     Layer* layer = layerWithKeyframe(25, 99, 169, 7, 0, 100);
     layer->colour = 0x01020304;
     Keyframe* k = keyframeAt(layer, 0);
@@ -723,9 +723,9 @@ TEST_F(ArchiveTest, ReplaceAppendAndApplyModes) {
     EXPECT_EQ(projectLayerAt(0), own);  // the archive's layers go below, in order
     EXPECT_EQ(projectLayerAt(1)->colour, 0x11111111u);
     EXPECT_EQ(projectLayerAt(2)->colour, 0x22222222u);
-    EXPECT_EQ(project.backgroundColour, 0x12345678u);
-    EXPECT_EQ(project.backgroundFit, uint32_t(FIT_STRETCH));
-    EXPECT_EQ(project.backgroundPan[1], 20);
+    EXPECT_EQ(project.background.colour, 0x12345678u);
+    EXPECT_EQ(project.background.fit, uint32_t(FIT_STRETCH));
+    EXPECT_EQ(project.background.pan[1], 20);
 
     ASSERT_EQ(loadComposition(two, LOAD_REPLACE_LAYERS), 0);
     ASSERT_EQ(lstCount(&project.layers), 2);
@@ -896,10 +896,10 @@ TEST_F(ArchiveTest, OlderFormatsGetTheirDefaults) {
         EXPECT_EQ(l->filterStrength, c.filterStrength) << c.version;
         EXPECT_EQ(l->tintColour == vgRGB2YUV(0xFFFFFFFF), c.whiteTint) << c.version;
         EXPECT_EQ(l->filterOutside, c.whiteTint ? 0u : 1u) << c.version;
-        EXPECT_EQ(l->shadowSoftness, c.shadowSoftness) << c.version;
-        EXPECT_EQ(l->shadowUsesOpacity, c.shadowUsesOpacity) << c.version;
-        EXPECT_EQ(l->screenBlend, c.screenBlend) << c.version;
-        EXPECT_EQ(l->borderOn, c.screenBlend ? 0u : 1u) << c.version;
+        EXPECT_EQ(l->style.softness.shadow, c.shadowSoftness) << c.version;
+        EXPECT_EQ(l->style.shadow.usesOpacity, c.shadowUsesOpacity) << c.version;
+        EXPECT_EQ(l->style.screenBlend, c.screenBlend) << c.version;
+        EXPECT_EQ(l->style.border.on, c.screenBlend ? 0u : 1u) << c.version;
         EXPECT_EQ(l->textSizeRelative, 0u);
         EXPECT_EQ(l->text[0], u'H') << c.version;
     }
@@ -917,8 +917,8 @@ TEST_F(ArchiveTest, FixUpsOfLoadedSettings) {
     block.fill(S_STILL, 112, 'p');  // nor in the picture's path
     ASSERT_EQ(loadMovement(movementBytes({{1, 2, 2, 0}}, 41, block.data), nullptr, 0), 0);
     Layer* l = projectLayerAt(0);
-    EXPECT_EQ(l->borderWidth, 1u);
-    EXPECT_EQ(l->shadowDistance, 1u);
+    EXPECT_EQ(l->style.border.width, 1u);
+    EXPECT_EQ(l->style.shadow.distance, 1u);
     EXPECT_EQ(l->filterStrength, 100);
     EXPECT_EQ(l->text[LAYER_TEXT_LENGTH - 1], 0);
     EXPECT_EQ(l->text[LAYER_TEXT_LENGTH - 2], u'\x4141');
@@ -937,8 +937,9 @@ struct ProjectPicture {
 };
 
 ProjectPicture pictureOfProject() {
-    return {lstCount(&project.layers),     undoCount(),          editorState.currentLayer,
-            editorState.currentKeyframe,   project.backgroundColour,   editorState.projectModified,
+    return {lstCount(&project.layers),        undoCount(),
+            editorState.currentLayer,         editorState.currentKeyframe,
+            project.background.colour,        editorState.projectModified,
             keyframeFrames(projectLayerAt(0))};
 }
 
@@ -1036,7 +1037,7 @@ TEST_F(ArchiveTest, RunningOutOfMemoryWhileLoadingChangesNothing) {
         clearUndoHistory();
         freeProjectLayers(&project);
         editorState = EditorState{};
-        project.backgroundColour = 0;
+        project.background.colour = 0;
         Layer* own = layerWithKeyframe(10, 49, 5, 5, 100, 100);
         editorState.currentLayer = own;
         const ProjectPicture before = pictureOfProject();
@@ -1054,14 +1055,14 @@ TEST_F(ArchiveTest, RunningOutOfMemoryWhileLoadingChangesNothing) {
 
 TEST_F(ArchiveTest, StorageVideoBackgroundOutsideALongEffectBecomesGreen) {
     ASSERT_EQ(loadComposition(compositionBytes({{0, 0, {{1, 2, 2, 0}}}}, BACKGROUND_STORYBOARD), 1), 0);
-    EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_COLOUR));
-    EXPECT_EQ(project.backgroundColour, vgRGB2YUV(0x00FF00FF));
-    EXPECT_EQ(project.backgroundFit, uint32_t(FIT_STRETCH));  // fit, zoom and pan stay
+    EXPECT_EQ(project.background.kind, uint32_t(BACKGROUND_COLOUR));
+    EXPECT_EQ(project.background.colour, vgRGB2YUV(0x00FF00FF));
+    EXPECT_EQ(project.background.fit, uint32_t(FIT_STRETCH));  // fit, zoom and pan stay
     // A still background whose picture is missing falls back.
     ASSERT_EQ(loadComposition(compositionBytes({{0, 0, {{1, 2, 2, 0}}}}, BACKGROUND_STILL), 1), 0);
-    EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_COLOUR));
-    EXPECT_EQ(project.backgroundFit, uint32_t(FIT_COVER));
-    EXPECT_EQ(project.backgroundPan[0], -1);
+    EXPECT_EQ(project.background.kind, uint32_t(BACKGROUND_COLOUR));
+    EXPECT_EQ(project.background.fit, uint32_t(FIT_COVER));
+    EXPECT_EQ(project.background.pan[0], -1);
 }
 
 // ---- vorproject ------------------------------------------------------------------

@@ -26,9 +26,9 @@ protected:
         effectLength = 25;
         isLongEffect = 0;
         makeDefaultProject();
-        project.backgroundKind = BackgroundKind(3);
-        project.backgroundAnimation = prefsNaming("/anim/f000.png");
-        project.backgroundAnimationChosen = 1;
+        project.background.kind = BackgroundKind(3);
+        project.background.animation = prefsNaming("/anim/f000.png");
+        project.background.animationChosen = 1;
         ASSERT_EQ(writeProjectFile(homePath("/programs/vornimate4/prefs/00001234_gl.vo4").c_str()), 0);
         resetModuleState();
     }
@@ -244,8 +244,8 @@ TEST_F(OperatorEntry, LongEffectThenOrdinaryEffectNames) {
     EXPECT_EQ(isLongEffect, 1u);
     EXPECT_EQ(longEffectPosition, 300u);
     EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/long7.vo4");
-    EXPECT_EQ(project.backgroundKind, 5u);
-    EXPECT_EQ(project.backgroundClipId, 0u);
+    EXPECT_EQ(project.background.kind, 5u);
+    EXPECT_EQ(project.background.clipId, 0u);
     endRender();
 
     // Start-up checks the project's references: the current clip must exist.
@@ -256,8 +256,8 @@ TEST_F(OperatorEntry, LongEffectThenOrdinaryEffectNames) {
     ASSERT_EQ(OperatorAction(&init), 0);
     EXPECT_EQ(isLongEffect, 0u);
     EXPECT_STREQ(projectFileName, "/programs/vornimate4/prefs/00001234_gl.vo4");
-    EXPECT_EQ(project.backgroundKind, 1u);
-    EXPECT_EQ(project.backgroundClipId, 0x1234u);
+    EXPECT_EQ(project.background.kind, 1u);
+    EXPECT_EQ(project.background.clipId, 0x1234u);
 }
 
 // A host-kept name that leads out of the project folder is never used: render

@@ -38,7 +38,7 @@ protected:
         Layer* c = appendLayer(SOURCE_FILTER, 1, 2);
         appendResult(c, 1, 2, 3, 4);
         appendResult(c, 5, 6, 7, 8);
-        project.backgroundKind = BACKGROUND_COLOUR;
+        project.background.kind = BACKGROUND_COLOUR;
         project.positionGrid[0] = 20;
         ASSERT_EQ(saveProjectFile(), 0);
         good = readFile(projectPath());
@@ -54,7 +54,7 @@ protected:
         writeFile(projectPath(), bytes);
         EXPECT_EQ(loadProjectFile(), 0);
         EXPECT_EQ(lstCount(&project.layers), 0);
-        EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
+        EXPECT_EQ(project.background.kind, uint32_t(BACKGROUND_CLIP));
         EXPECT_EQ(project.positionGrid[0], 10);
         EXPECT_EQ(storedEffectLength, 30u);
         EXPECT_EQ(editorState.currentLayer, nullptr);
@@ -149,13 +149,13 @@ TEST_F(DamagedFile, ActiveTabAndBackgroundPicturesKeepWhatWasReadBeforeTheDamage
     bytes[76 + 48] = 'Q';
     expectDamaged(cut(bytes, LAYER2 + 10));
     EXPECT_EQ(editorState.activeTab, uint32_t(TAB_EXTRAS));
-    EXPECT_EQ(project.backgroundStill.bytes[48], 'Q');
+    EXPECT_EQ(project.background.still.bytes[48], 'Q');
 }
 
 TEST_F(DamagedFile, ABackgroundPictureCutShortKeepsWhatItHeld) {
-    project.backgroundStill.bytes[48] = 'Z';
+    project.background.still.bytes[48] = 'Z';
     expectDamaged(cut(good, 150));
-    EXPECT_EQ(project.backgroundStill.bytes[48], 'Z');
+    EXPECT_EQ(project.background.still.bytes[48], 'Z');
 }
 
 TEST_F(DamagedFile, AnOlderDamagedCopyIsReplacedByTheNewOne) {
@@ -173,7 +173,7 @@ TEST_F(DamagedFile, FailedAllocationsWhileReadingGiveDefaultsAndLeaveTheFile) {
         loadProjectFile();
         failNthRecordAllocation(0);
         EXPECT_EQ(lstCount(&project.layers), 0);
-        EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
+        EXPECT_EQ(project.background.kind, uint32_t(BACKGROUND_CLIP));
         EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 1);
         EXPECT_EQ(readFile(projectPath()), good) << "memory running out does not damage the file";
         EXPECT_FALSE(fileExists(damagedPath()));

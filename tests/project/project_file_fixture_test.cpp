@@ -187,18 +187,18 @@ TEST_F(ProjectFixture, CurrentFormatLoadsEveryFieldFromItsOffset) {
     EXPECT_EQ(project.rotationStep, 15u);
     EXPECT_EQ(editorState.activeTab, 3u);
     EXPECT_EQ(project.uniqueId, 0xABCDu);
-    EXPECT_EQ(project.backgroundKind, 4u);
-    EXPECT_EQ(project.backgroundFit, 2u);
-    EXPECT_EQ(project.backgroundZoom, 150u);
-    EXPECT_EQ(project.backgroundPan[0], -5);
-    EXPECT_EQ(project.backgroundPan[1], 7);
-    EXPECT_EQ(project.backgroundClipId, 0x77u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(project.backgroundStill.bytes), "XTp");
-    EXPECT_STREQ(pathOf(project.backgroundStill), "/stills/back.png");
-    EXPECT_EQ(project.backgroundStillChosen, 1u);
-    EXPECT_STREQ(pathOf(project.backgroundAnimation), "/anims/sky.png");
-    EXPECT_EQ(project.backgroundAnimationChosen, 1u);
-    EXPECT_EQ(project.backgroundColour, 0x12345678u);
+    EXPECT_EQ(project.background.kind, 4u);
+    EXPECT_EQ(project.background.fit, 2u);
+    EXPECT_EQ(project.background.zoom, 150u);
+    EXPECT_EQ(project.background.pan[0], -5);
+    EXPECT_EQ(project.background.pan[1], 7);
+    EXPECT_EQ(project.background.clipId, 0x77u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(project.background.still.bytes), "XTp");
+    EXPECT_STREQ(pathOf(project.background.still), "/stills/back.png");
+    EXPECT_EQ(project.background.stillChosen, 1u);
+    EXPECT_STREQ(pathOf(project.background.animation), "/anims/sky.png");
+    EXPECT_EQ(project.background.animationChosen, 1u);
+    EXPECT_EQ(project.background.colour, 0x12345678u);
 
     ASSERT_EQ(lstCount(&project.layers), 1);
     const Layer& l = *layer();
@@ -222,24 +222,24 @@ TEST_F(ProjectFixture, CurrentFormatLoadsEveryFieldFromItsOffset) {
     EXPECT_EQ(l.textAbsoluteSize, 350u);
     EXPECT_EQ(l.textRelativeSize, 90u);
     EXPECT_STREQ(reinterpret_cast<const char*>(l.titleStyle.bytes), "SAH1");
-    EXPECT_EQ(l.borderOn, 1u);
-    EXPECT_EQ(l.borderFill, 2);
-    EXPECT_EQ(l.borderColour, 0x01020304u);
-    EXPECT_EQ(l.borderTextureChosen, 1u);
-    EXPECT_EQ(l.borderWidth, 6u);
-    EXPECT_EQ(l.softEdge, 7u);
-    EXPECT_EQ(l.shadowSoftness, 3u);
+    EXPECT_EQ(l.style.border.on, 1u);
+    EXPECT_EQ(l.style.border.fill, 2);
+    EXPECT_EQ(l.style.border.colour, 0x01020304u);
+    EXPECT_EQ(l.style.border.textureChosen, 1u);
+    EXPECT_EQ(l.style.border.width, 6u);
+    EXPECT_EQ(l.style.softness.edge, 7u);
+    EXPECT_EQ(l.style.softness.shadow, 3u);
     EXPECT_EQ(l.reservedSetting, 99u);
     EXPECT_EQ(l.showPictureOnCanvas, 0u);
-    EXPECT_EQ(l.shadowOn, 1u);
-    EXPECT_EQ(l.shadowColour, 0x05060708u);
-    EXPECT_EQ(l.shadowDirection, 6);
-    EXPECT_EQ(l.shadowDistance, 12u);
-    EXPECT_EQ(l.shadowUsesOpacity, 1u);
-    EXPECT_EQ(l.shapeMaskOn, 1u);
-    EXPECT_STREQ(pathOf(l.shapeMask), "/masks/star.png");
-    EXPECT_EQ(l.shapeMaskChosen, 1u);
-    EXPECT_EQ(l.screenBlend, 0u);
+    EXPECT_EQ(l.style.shadow.on, 1u);
+    EXPECT_EQ(l.style.shadow.colour, 0x05060708u);
+    EXPECT_EQ(l.style.shadow.direction, 6);
+    EXPECT_EQ(l.style.shadow.distance, 12u);
+    EXPECT_EQ(l.style.shadow.usesOpacity, 1u);
+    EXPECT_EQ(l.style.shapeMask.on, 1u);
+    EXPECT_STREQ(pathOf(l.style.shapeMask.texture), "/masks/star.png");
+    EXPECT_EQ(l.style.shapeMask.chosen, 1u);
+    EXPECT_EQ(l.style.screenBlend, 0u);
     EXPECT_EQ(l.startFrame, 10);
     EXPECT_EQ(l.endFrame, 60);
     ASSERT_EQ(lstCount(&l.keyframes), 2);
@@ -287,7 +287,7 @@ TEST_F(ProjectFixture, OlderFormatHasShorterBlocksAndDefaultTintAndFilterSide) {
     EXPECT_EQ(l.captionOn, 1u);
     EXPECT_TRUE(textIs(l.text, "Hello"));
     EXPECT_TRUE(textIs(l.fontName, "Sans"));
-    EXPECT_EQ(l.shadowDistance, 12u);
+    EXPECT_EQ(l.style.shadow.distance, 12u);
     EXPECT_EQ(l.startFrame, 10);
     EXPECT_EQ(l.endFrame, 60);
     ASSERT_EQ(lstCount(&l.keyframes), 1);
@@ -331,9 +331,9 @@ TEST_P(ReadFixUps, AreAppliedAsEachFieldIsRead) {
     };
     load(f);
     ASSERT_EQ(lstCount(&project.layers), 1);
-    EXPECT_EQ(layer()->borderOn, c.expectBorderOn);
-    EXPECT_EQ(layer()->borderWidth, c.expectBorderWidth);
-    EXPECT_EQ(layer()->shadowDistance, c.expectShadowDistance);
+    EXPECT_EQ(layer()->style.border.on, c.expectBorderOn);
+    EXPECT_EQ(layer()->style.border.width, c.expectBorderWidth);
+    EXPECT_EQ(layer()->style.shadow.distance, c.expectShadowDistance);
     EXPECT_EQ(layer()->trackingInterval, c.expectInterval);
 }
 
@@ -363,8 +363,9 @@ TEST_F(ProjectFixture, TextsAndPathsAlwaysEndInsideTheirBuffers) {
     EXPECT_EQ(l.text[200], 0);
     EXPECT_EQ(l.fontName[49], u'B');
     EXPECT_EQ(l.fontName[50], 0);
-    for (const TexturePrefs* prefs : std::initializer_list<const TexturePrefs*>{&project.backgroundStill, &project.backgroundAnimation, &l.still, &l.animation,
-                                      &l.borderTexture, &l.shapeMask}) {
+    for (const TexturePrefs* prefs : std::initializer_list<const TexturePrefs*>{
+             &project.background.still, &project.background.animation, &l.still, &l.animation, &l.style.border.texture,
+             &l.style.shapeMask.texture}) {
         EXPECT_EQ(prefs->bytes[110], 'C');
         EXPECT_EQ(prefs->bytes[111], 0);
         EXPECT_EQ(std::strlen(pathOf(*prefs)), 112u - 48 - 1);

@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         ProjectFileTest::SetUp();
         Layer* layer = appendLayer(SOURCE_COLOUR, 0, 20);
-        layer->borderOn = 1;
-        layer->shadowOn = 1;
+        layer->style.border.on = 1;
+        layer->style.shadow.on = 1;
         ASSERT_EQ(saveProjectFile(), 0);
         good = readFile(projectPath());
         ASSERT_EQ(good.size(), stored::HEADER_SIZE + 2544 + 2 * stored::KEYFRAME_SIZE);
@@ -67,53 +67,53 @@ TEST_P(RangeHoldTable, ReadsBackInRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectFile, RangeHoldTable,
-    ::testing::Values(
-        HoldCase{"FilterStrengthZero", LAYER + stored::FILTER_STRENGTH, 0, 2,
-                 [](const Layer& l) { return l.filterStrength; }},
-        HoldCase{"FilterStrengthNegative", LAYER + stored::FILTER_STRENGTH, uint32_t(-50), 2,
-                 [](const Layer& l) { return l.filterStrength; }},
-        HoldCase{"FilterStrengthHuge", LAYER + stored::FILTER_STRENGTH, 100000, 100,
-                 [](const Layer& l) { return l.filterStrength; }},
-        HoldCase{"TextAbsoluteSizeZero", LAYER + stored::TEXT_ABSOLUTE_SIZE, 0, 10,
-                 [](const Layer& l) { return l.textAbsoluteSize; }},
-        HoldCase{"TextAbsoluteSizeHuge", LAYER + stored::TEXT_ABSOLUTE_SIZE, 0xFFFFFFFFu, 500,
-                 [](const Layer& l) { return l.textAbsoluteSize; }},
-        HoldCase{"TextRelativeSizeSmall", LAYER + stored::TEXT_RELATIVE_SIZE, 9, 10,
-                 [](const Layer& l) { return l.textRelativeSize; }},
-        HoldCase{"TextRelativeSizeHuge", LAYER + stored::TEXT_RELATIVE_SIZE, 5000, 200,
-                 [](const Layer& l) { return l.textRelativeSize; }},
-        HoldCase{"BorderFillZeroDrawsTheTexture", LAYER + stored::BORDER_FILL, 0, BORDER_TEXTURE,
-                 [](const Layer& l) { return l.borderFill; }},
-        HoldCase{"BorderFillUnknownDrawsTheTexture", LAYER + stored::BORDER_FILL, 77, BORDER_TEXTURE,
-                 [](const Layer& l) { return l.borderFill; }},
-        HoldCase{"BorderWidthHuge", LAYER + stored::BORDER_WIDTH, 2000, 20,
-                 [](const Layer& l) { return l.borderWidth; }},
-        HoldCase{"SoftEdgeHuge", LAYER + stored::SOFT_EDGE, 0xFFFFFFFFu, 50,
-                 [](const Layer& l) { return l.softEdge; }},
-        HoldCase{"ShadowSoftnessHuge", LAYER + stored::SHADOW_SOFTNESS, 2000, 20,
-                 [](const Layer& l) { return l.shadowSoftness; }},
-        HoldCase{"ShadowDistanceHuge", LAYER + stored::SHADOW_DISTANCE, 0x80000000u, 100,
-                 [](const Layer& l) { return l.shadowDistance; }},
-        HoldCase{"TrackingSmoothingNegative", LAYER + stored::trackingSmoothing(2), uint32_t(-1), 0,
-                 [](const Layer& l) { return l.trackingSmoothing; }},
-        HoldCase{"TrackingSmoothingHuge", LAYER + stored::trackingSmoothing(2), 9, 4,
-                 [](const Layer& l) { return l.trackingSmoothing; }},
-        HoldCase{"TrackingIntervalNegative", LAYER + stored::trackingInterval(2), uint32_t(-7), 1,
-                 [](const Layer& l) { return l.trackingInterval; }},
-        HoldCase{"TrackingIntervalHuge", LAYER + stored::trackingInterval(2), 51, 50,
-                 [](const Layer& l) { return l.trackingInterval; }},
-        HoldCase{"KeyframeOpacityHuge", KEYFRAME_1 + stored::KEYFRAME_OPACITY, 1000, 255,
-                 [](const Layer& l) { return keyframeOpacity(l, 0); }},
-        HoldCase{"SecondKeyframeOpacityHuge", KEYFRAME_1 + stored::KEYFRAME_SIZE + stored::KEYFRAME_OPACITY,
-                 0xFFFFFFFFu, 255, [](const Layer& l) { return keyframeOpacity(l, 1); }},
-        HoldCase{"KeyframeExtraTurnsHuge", KEYFRAME_1 + stored::KEYFRAME_EXTRA_TURNS, 0xFFFFFFFFu, 10,
-                 [](const Layer& l) { return nthOf<Keyframe>(&l.keyframes, 0)->extraTurns; }},
-        HoldCase{"AnchorOpacityHuge", ANCHOR + stored::KEYFRAME_OPACITY, 256, 255,
-                 [](const Layer& l) { return l.trackingAnchor.opacity; }},
-        HoldCase{"AnchorExtraTurnsHuge", ANCHOR + stored::KEYFRAME_EXTRA_TURNS, 11, 10,
-                 [](const Layer& l) { return l.trackingAnchor.extraTurns; }},
-        HoldCase{"ValuesInRangeStay", LAYER + stored::SHADOW_SOFTNESS, 20, 20,
-                 [](const Layer& l) { return l.shadowSoftness; }}),
+    ::testing::Values(HoldCase{"FilterStrengthZero", LAYER + stored::FILTER_STRENGTH, 0, 2,
+                               [](const Layer& l) { return l.filterStrength; }},
+                      HoldCase{"FilterStrengthNegative", LAYER + stored::FILTER_STRENGTH, uint32_t(-50), 2,
+                               [](const Layer& l) { return l.filterStrength; }},
+                      HoldCase{"FilterStrengthHuge", LAYER + stored::FILTER_STRENGTH, 100000, 100,
+                               [](const Layer& l) { return l.filterStrength; }},
+                      HoldCase{"TextAbsoluteSizeZero", LAYER + stored::TEXT_ABSOLUTE_SIZE, 0, 10,
+                               [](const Layer& l) { return l.textAbsoluteSize; }},
+                      HoldCase{"TextAbsoluteSizeHuge", LAYER + stored::TEXT_ABSOLUTE_SIZE, 0xFFFFFFFFu, 500,
+                               [](const Layer& l) { return l.textAbsoluteSize; }},
+                      HoldCase{"TextRelativeSizeSmall", LAYER + stored::TEXT_RELATIVE_SIZE, 9, 10,
+                               [](const Layer& l) { return l.textRelativeSize; }},
+                      HoldCase{"TextRelativeSizeHuge", LAYER + stored::TEXT_RELATIVE_SIZE, 5000, 200,
+                               [](const Layer& l) { return l.textRelativeSize; }},
+                      HoldCase{"BorderFillZeroDrawsTheTexture", LAYER + stored::BORDER_FILL, 0, BORDER_TEXTURE,
+                               [](const Layer& l) { return l.style.border.fill; }},
+                      HoldCase{"BorderFillUnknownDrawsTheTexture", LAYER + stored::BORDER_FILL, 77, BORDER_TEXTURE,
+                               [](const Layer& l) { return l.style.border.fill; }},
+                      HoldCase{"BorderWidthHuge", LAYER + stored::BORDER_WIDTH, 2000, 20,
+                               [](const Layer& l) { return l.style.border.width; }},
+                      HoldCase{"SoftEdgeHuge", LAYER + stored::SOFT_EDGE, 0xFFFFFFFFu, 50,
+                               [](const Layer& l) { return l.style.softness.edge; }},
+                      HoldCase{"ShadowSoftnessHuge", LAYER + stored::SHADOW_SOFTNESS, 2000, 20,
+                               [](const Layer& l) { return l.style.softness.shadow; }},
+                      HoldCase{"ShadowDistanceHuge", LAYER + stored::SHADOW_DISTANCE, 0x80000000u, 100,
+                               [](const Layer& l) { return l.style.shadow.distance; }},
+                      HoldCase{"TrackingSmoothingNegative", LAYER + stored::trackingSmoothing(2), uint32_t(-1), 0,
+                               [](const Layer& l) { return l.trackingSmoothing; }},
+                      HoldCase{"TrackingSmoothingHuge", LAYER + stored::trackingSmoothing(2), 9, 4,
+                               [](const Layer& l) { return l.trackingSmoothing; }},
+                      HoldCase{"TrackingIntervalNegative", LAYER + stored::trackingInterval(2), uint32_t(-7), 1,
+                               [](const Layer& l) { return l.trackingInterval; }},
+                      HoldCase{"TrackingIntervalHuge", LAYER + stored::trackingInterval(2), 51, 50,
+                               [](const Layer& l) { return l.trackingInterval; }},
+                      HoldCase{"KeyframeOpacityHuge", KEYFRAME_1 + stored::KEYFRAME_OPACITY, 1000, 255,
+                               [](const Layer& l) { return keyframeOpacity(l, 0); }},
+                      HoldCase{"SecondKeyframeOpacityHuge",
+                               KEYFRAME_1 + stored::KEYFRAME_SIZE + stored::KEYFRAME_OPACITY, 0xFFFFFFFFu, 255,
+                               [](const Layer& l) { return keyframeOpacity(l, 1); }},
+                      HoldCase{"KeyframeExtraTurnsHuge", KEYFRAME_1 + stored::KEYFRAME_EXTRA_TURNS, 0xFFFFFFFFu, 10,
+                               [](const Layer& l) { return nthOf<Keyframe>(&l.keyframes, 0)->extraTurns; }},
+                      HoldCase{"AnchorOpacityHuge", ANCHOR + stored::KEYFRAME_OPACITY, 256, 255,
+                               [](const Layer& l) { return l.trackingAnchor.opacity; }},
+                      HoldCase{"AnchorExtraTurnsHuge", ANCHOR + stored::KEYFRAME_EXTRA_TURNS, 11, 10,
+                               [](const Layer& l) { return l.trackingAnchor.extraTurns; }},
+                      HoldCase{"ValuesInRangeStay", LAYER + stored::SHADOW_SOFTNESS, 20, 20,
+                               [](const Layer& l) { return l.style.softness.shadow; }}),
     [](const ::testing::TestParamInfo<HoldCase>& testInfo) { return std::string(testInfo.param.name); });
 
 // A rotation is a double: a damaged file's infinities and huge angles are
@@ -154,8 +154,8 @@ TEST_F(RangeHolds, ZeroBorderWidthAndShadowDistanceStayWhileTheyAreOff) {
     writeFile(projectPath(), b.data);
     loadProjectFile();
     ASSERT_EQ(lstCount(&project.layers), 1);
-    EXPECT_EQ(layer()->borderWidth, 0u);
-    EXPECT_EQ(layer()->shadowDistance, 0u);
+    EXPECT_EQ(layer()->style.border.width, 0u);
+    EXPECT_EQ(layer()->style.shadow.distance, 0u);
 }
 
 TEST_F(RangeHolds, AValueReadBeforeTheFileEndsIsHeldToo) {
@@ -173,10 +173,10 @@ TEST_F(RangeHolds, AProjectOfAbsurdValuesRendersAFieldWithTheValuesHeld) {
     // hundreds of megabytes and seconds per field if it were taken as read.
     freeProjectLayers(&project);
     makeDefaultProject();
-    project.backgroundKind = BACKGROUND_COLOUR;
+    project.background.kind = BACKGROUND_COLOUR;
     Layer* l = appendLayer(SOURCE_COLOUR, 0, 20);
-    l->borderOn = 1;
-    l->shadowOn = 1;
+    l->style.border.on = 1;
+    l->style.shadow.on = 1;
     for (Keyframe* k = nthOf<Keyframe>(&l->keyframes, 0); k; k = static_cast<Keyframe*>(lstGetNext(k))) {
         k->width = k->height = 100;
         k->x = 360;
@@ -198,10 +198,10 @@ TEST_F(RangeHolds, AProjectOfAbsurdValuesRendersAFieldWithTheValuesHeld) {
     ASSERT_EQ(OperatorAction(&init), 0);
     ASSERT_EQ(lstCount(&project.layers), 1);
     const Layer& held = *layer();
-    EXPECT_EQ(held.shadowSoftness, 20u);
-    EXPECT_EQ(held.softEdge, 50u);
-    EXPECT_EQ(held.borderWidth, 20u);
-    EXPECT_EQ(held.shadowDistance, 100u);
+    EXPECT_EQ(held.style.softness.shadow, 20u);
+    EXPECT_EQ(held.style.softness.edge, 50u);
+    EXPECT_EQ(held.style.border.width, 20u);
+    EXPECT_EQ(held.style.shadow.distance, 100u);
     EXPECT_EQ(nthOf<Keyframe>(&held.keyframes, 0)->opacity, 255u);
     EXPECT_EQ(nthOf<Keyframe>(&held.keyframes, 0)->extraTurns, 10u);
 

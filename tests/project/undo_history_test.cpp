@@ -28,9 +28,9 @@ protected:
     void buildProject() {
         project.version = 41;
         project.uniqueId = 0xABCD;
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = 0x11223344;
-        project.backgroundPan[0] = 7;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = 0x11223344;
+        project.background.pan[0] = 7;
         addProjectLayer(0, 20, {0, 20});
         Layer* second = addProjectLayer(2, 24, {2, 10, 24});
         for (int i = 0; i < 3; ++i) {
@@ -79,15 +79,15 @@ TEST_F(UndoHistory, SnapshotKeepsTheProjectAsItWasBeforeLaterEdits) {
     TrackingResult* result = static_cast<TrackingResult*>(lstGetFirst(&second->trackingResults));
     lstRemove(&second->trackingResults, result);
     freeRecord(result);
-    project.backgroundColour = 0;
+    project.background.colour = 0;
     project.uniqueId = 1;
     project.snapPosition = 1;  // not carried by a snapshot
 
     restoreUndoSnapshot();
     EXPECT_EQ(lstCount(&editorState.undoList), 0);
     EXPECT_EQ(project.uniqueId, 0xABCDu);
-    EXPECT_EQ(project.backgroundColour, 0x11223344u);
-    EXPECT_EQ(project.backgroundPan[0], 7);
+    EXPECT_EQ(project.background.colour, 0x11223344u);
+    EXPECT_EQ(project.background.pan[0], 7);
     EXPECT_EQ(project.snapPosition, 1u);
     ASSERT_EQ(lstCount(&project.layers), 2);
     first = projectLayerAt(0);
@@ -336,7 +336,7 @@ TEST_F(UndoHistory, FailedRestoreLeavesTheProjectAndTheSnapshot) {
     Layer* second = projectLayerAt(1);
     Keyframe* keyframe = editorState.currentKeyframe;
     second->startFrame = 4;
-    project.backgroundColour = 5;
+    project.background.colour = 5;
     editorState.editorMode = MODE_TIME;
     // Ten allocations: two layers, five keyframes, three results.
     for (int nth = 1; nth <= 10; ++nth) {
@@ -352,13 +352,13 @@ TEST_F(UndoHistory, FailedRestoreLeavesTheProjectAndTheSnapshot) {
         EXPECT_EQ(projectLayerAt(1), second);
         EXPECT_EQ(editorState.currentLayer, second);
         EXPECT_EQ(editorState.currentKeyframe, keyframe);
-        EXPECT_EQ(project.backgroundColour, 5u);
+        EXPECT_EQ(project.background.colour, 5u);
         EXPECT_EQ(editorState.editorMode, uint32_t(MODE_TIME));
     }
     restoreUndoSnapshot();
     EXPECT_EQ(lstCount(&editorState.undoList), 0);
     EXPECT_EQ(projectLayerAt(1)->startFrame, 2);
-    EXPECT_EQ(project.backgroundColour, 0x11223344u);
+    EXPECT_EQ(project.background.colour, 0x11223344u);
     EXPECT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS));
 }
 

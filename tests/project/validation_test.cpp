@@ -30,8 +30,8 @@ protected:
         writePngSequence(home + "/pics/still", 1, 1, {{10, 20, 200}}, 8, 6);
         writePngSequence(home + "/pics/anim", 2, 1, {{10, 20, 200}, {20, 20, 20}}, 8, 6);
         setClips(true);
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = 0x12345678;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = 0x12345678;
     }
     void setClips(bool any) {
         hostJson["clips"] = nlohmann::json::array();
@@ -59,8 +59,8 @@ protected:
         layer->clipId = 0x72;
         layer->still = prefsNaming(STILL);
         layer->animation = prefsNaming(ANIMATION);
-        layer->borderTexture = prefsNaming(STILL);
-        layer->shapeMask = prefsNaming(STILL);
+        layer->style.border.texture = prefsNaming(STILL);
+        layer->style.shapeMask.texture = prefsNaming(STILL);
         lstAddTail(&project.layers, layer);
         return layer;
     }
@@ -81,23 +81,23 @@ TEST_F(ValidationTest, MissingClipBackgroundTakesTheFirstClipOrBecomesColour) {
     for (const Case& c : cases) {
         setClips(c.clipsExist);
         editorState.projectModified = 0;
-        project.backgroundKind = BACKGROUND_CLIP;
-        project.backgroundClipId = c.clipId;
-        project.backgroundFit = BackgroundFit(3);
-        project.backgroundZoom = 150;
-        project.backgroundPan[0] = project.backgroundPan[1] = 20;
+        project.background.kind = BACKGROUND_CLIP;
+        project.background.clipId = c.clipId;
+        project.background.fit = BackgroundFit(3);
+        project.background.zoom = 150;
+        project.background.pan[0] = project.background.pan[1] = 20;
         validateProjectReferences();
-        EXPECT_EQ(project.backgroundKind, c.kind) << c.clipId;
-        EXPECT_EQ(project.backgroundClipId, c.id) << c.clipId;
+        EXPECT_EQ(project.background.kind, c.kind) << c.clipId;
+        EXPECT_EQ(project.background.clipId, c.id) << c.clipId;
         EXPECT_EQ(editorState.projectModified, c.modified) << c.clipId;
         if (c.kind == BACKGROUND_COLOUR) {
-            EXPECT_EQ(project.backgroundFit, uint32_t(FIT_COVER));
-            EXPECT_EQ(project.backgroundZoom, 0u);
-            EXPECT_EQ(project.backgroundPan[0], -1);
-            EXPECT_EQ(project.backgroundPan[1], -1);
-            EXPECT_EQ(project.backgroundColour, 0x12345678u) << "the colour keeps its value";
+            EXPECT_EQ(project.background.fit, uint32_t(FIT_COVER));
+            EXPECT_EQ(project.background.zoom, 0u);
+            EXPECT_EQ(project.background.pan[0], -1);
+            EXPECT_EQ(project.background.pan[1], -1);
+            EXPECT_EQ(project.background.colour, 0x12345678u) << "the colour keeps its value";
         } else {
-            EXPECT_EQ(project.backgroundZoom, 150u);
+            EXPECT_EQ(project.background.zoom, 150u);
         }
     }
 }
@@ -112,14 +112,15 @@ TEST_F(ValidationTest, MissingStillOrAnimationBackgroundBecomesColour) {
                  {BACKGROUND_STORYBOARD, GONE, false}};
     for (const Case& c : cases) {
         editorState.projectModified = 0;
-        project.backgroundKind = BackgroundKind(c.kind);
-        project.backgroundStill = prefsNaming(c.path);
-        project.backgroundAnimation = prefsNaming(c.path);
-        project.backgroundStillChosen = project.backgroundAnimationChosen = 1;
+        project.background.kind = BackgroundKind(c.kind);
+        project.background.still = prefsNaming(c.path);
+        project.background.animation = prefsNaming(c.path);
+        project.background.stillChosen = project.background.animationChosen = 1;
         validateProjectReferences();
-        EXPECT_EQ(project.backgroundKind, c.missing ? uint32_t(BACKGROUND_COLOUR) : c.kind) << c.kind << c.path;
+        EXPECT_EQ(project.background.kind, c.missing ? uint32_t(BACKGROUND_COLOUR) : c.kind) << c.kind << c.path;
         EXPECT_EQ(editorState.projectModified, c.missing ? 1u : 0u) << c.kind << c.path;
-        uint32_t chosen = c.kind == BACKGROUND_STILL ? project.backgroundStillChosen : project.backgroundAnimationChosen;
+        uint32_t chosen =
+            c.kind == BACKGROUND_STILL ? project.background.stillChosen : project.background.animationChosen;
         EXPECT_EQ(chosen, c.missing ? 0u : 1u) << c.kind << c.path;
     }
     EXPECT_EQ(hsLogCount(4), 0) << "a missing reference is not an error";
@@ -177,19 +178,19 @@ TEST_F(ValidationTest, MissingClipLayerTakesTheFirstClipOrBecomesColour) {
 }
 
 TEST_F(ValidationTest, NothingMissingChangesNothing) {
-    project.backgroundKind = BACKGROUND_CLIP;
-    project.backgroundClipId = 0x71;
+    project.background.kind = BACKGROUND_CLIP;
+    project.background.clipId = 0x71;
     Layer* clip = addLayer(SOURCE_CLIP);
-    clip->borderOn = 1;
-    clip->borderFill = BORDER_TEXTURE;
-    clip->shapeMaskOn = 1;
+    clip->style.border.on = 1;
+    clip->style.border.fill = BORDER_TEXTURE;
+    clip->style.shapeMask.on = 1;
     addLayer(SOURCE_STILL);
     addLayer(SOURCE_ANIMATION);
     addLayer(SOURCE_TEXT);
     validateProjectReferences();
     EXPECT_EQ(editorState.projectModified, 0u);
-    EXPECT_EQ(clip->borderFill, BORDER_TEXTURE);
-    EXPECT_EQ(clip->shapeMaskOn, 1u);
+    EXPECT_EQ(clip->style.border.fill, BORDER_TEXTURE);
+    EXPECT_EQ(clip->style.shapeMask.on, 1u);
 }
 
 TEST_F(ValidationTest, MissingBorderTextureFallsBackToColourOnlyWhenUsed) {
@@ -208,14 +209,14 @@ TEST_F(ValidationTest, MissingBorderTextureFallsBackToColourOnlyWhenUsed) {
     for (const Case& c : cases) {
         Layer* layer = addLayer(c.sourceKind);
         if (c.sourceKind == SOURCE_STILL) layer->still = prefsNaming(GONE);
-        layer->borderOn = c.on;
-        layer->borderFill = BorderFill(c.fill);
-        layer->borderTexture = prefsNaming(c.texture);
-        layer->borderTextureChosen = 1;
+        layer->style.border.on = c.on;
+        layer->style.border.fill = BorderFill(c.fill);
+        layer->style.border.texture = prefsNaming(c.texture);
+        layer->style.border.textureChosen = 1;
         editorState.projectModified = 0;
         validateProjectReferences();
-        EXPECT_EQ(layer->borderFill, c.expectedFill) << c.on << c.fill << c.texture;
-        EXPECT_EQ(layer->borderTextureChosen, c.chosen) << c.on << c.fill << c.texture;
+        EXPECT_EQ(layer->style.border.fill, c.expectedFill) << c.on << c.fill << c.texture;
+        EXPECT_EQ(layer->style.border.textureChosen, c.chosen) << c.on << c.fill << c.texture;
         EXPECT_EQ(editorState.projectModified, c.chosen == 0 ? 1u : 0u);
         lstRemove(&project.layers, layer);
         freeLayer(layer);
@@ -224,16 +225,16 @@ TEST_F(ValidationTest, MissingBorderTextureFallsBackToColourOnlyWhenUsed) {
 
 TEST_F(ValidationTest, MissingMaskTextureSwitchesTheMaskOff) {
     Layer* missing = addLayer(SOURCE_COLOUR);
-    missing->shapeMaskOn = 1;
-    missing->shapeMaskChosen = 1;
-    missing->shapeMask = prefsNaming(GONE);
+    missing->style.shapeMask.on = 1;
+    missing->style.shapeMask.chosen = 1;
+    missing->style.shapeMask.texture = prefsNaming(GONE);
     Layer* off = addLayer(SOURCE_COLOUR);
-    off->shapeMaskChosen = 1;
-    off->shapeMask = prefsNaming(GONE);
+    off->style.shapeMask.chosen = 1;
+    off->style.shapeMask.texture = prefsNaming(GONE);
     validateProjectReferences();
-    EXPECT_EQ(missing->shapeMaskOn, 0u);
-    EXPECT_EQ(missing->shapeMaskChosen, 0u);
-    EXPECT_EQ(off->shapeMaskChosen, 1u);
+    EXPECT_EQ(missing->style.shapeMask.on, 0u);
+    EXPECT_EQ(missing->style.shapeMask.chosen, 0u);
+    EXPECT_EQ(off->style.shapeMask.chosen, 1u);
     EXPECT_EQ(editorState.projectModified, 1u);
 }
 
@@ -306,8 +307,8 @@ TEST_F(ValidationTest, RenderStartUpValidatesTheLoadedProject) {
     // The default project shows the host's current clip (0x1234), which is gone.
     OperatorCall start = call(OP_ACTION_INIT);
     ASSERT_EQ(startRender(&start), 0);
-    EXPECT_EQ(project.backgroundKind, uint32_t(BACKGROUND_CLIP));
-    EXPECT_EQ(project.backgroundClipId, 0x71u);
+    EXPECT_EQ(project.background.kind, uint32_t(BACKGROUND_CLIP));
+    EXPECT_EQ(project.background.clipId, 0x71u);
     EXPECT_EQ(editorState.projectModified, 1u);
 }
 

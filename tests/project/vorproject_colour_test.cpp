@@ -32,11 +32,11 @@ protected:
 // Cb = 128 + 224 (B' - Y') / 1.772, Cr = 128 + 224 (R' - Y') / 1.402.
 TEST_F(VorprojectColours, ToJsonShowsEachColourInRgbBesideItsWord) {
     makeDefaultProject();
-    project.backgroundColour = 0x108080FFu;  // black
+    project.background.colour = 0x108080FFu;  // black
     Layer* layer = appendLayer(SOURCE_COLOUR, 0, 20);
     layer->colour = 0xEB8080FFu;        // white
-    layer->borderColour = 0x515AF0FFu;  // the word of red; shows as R 254.4, G -0.5, B -1.0
-    layer->shadowColour = 0x1080806Eu;  // black, not opaque
+    layer->style.border.colour = 0x515AF0FFu;  // the word of red; shows as R 254.4, G -0.5, B -1.0
+    layer->style.shadow.colour = 0x1080806Eu;  // black, not opaque
     ASSERT_EQ(saveProjectFile(), 0);
     ASSERT_EQ(run("to-json " + projectPath() + " " + homePath("/out.json")), 0) << errors();
     const nlohmann::json j = nlohmann::json::parse(readFile(homePath("/out.json")));
@@ -70,7 +70,7 @@ TEST_F(VorprojectColours, RgbFormsAreConvertedAsTheHostConverts) {
         SCOPED_TRACE(c.description);
         ASSERT_EQ(fromJson(c.description), 0) << errors();
         loadProjectFile();
-        EXPECT_EQ(project.backgroundColour, c.background);
+        EXPECT_EQ(project.background.colour, c.background);
     }
 }
 
@@ -99,10 +99,10 @@ TEST_F(VorprojectColours, BadOrDisagreeingColoursAreRefused) {
 // back from to-json's description unchanged, RGB keys and all.
 TEST_F(VorprojectColours, ToJsonAndBackKeepsEveryColourWord) {
     makeDefaultProject();
-    project.backgroundColour = 0x2A5ACCFFu;
+    project.background.colour = 0x2A5ACCFFu;
     Layer* layer = appendLayer(SOURCE_COLOUR, 0, 20);
     layer->colour = 0x9C43BA6Eu;
-    layer->borderColour = 0xFFFFFFFFu;  // outside the studio range
+    layer->style.border.colour = 0xFFFFFFFFu;  // outside the studio range
     layer->tintColour = 0x00000000u;
     ASSERT_EQ(saveProjectFile(), 0);
     ASSERT_EQ(run("to-json " + projectPath() + " " + homePath("/out.json")), 0) << errors();

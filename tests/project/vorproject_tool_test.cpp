@@ -33,8 +33,8 @@ TEST_F(VorprojectTool, ProjectFileToJsonAndBackGivesTheSameFile) {
         appendResult(layer, 0.1 * kind, 1e300, -0.0, 12345.678);
         layer->titleStyle.bytes[700 + kind] = 0xA5;
         layer->still.bytes[3] = 0x7F;  // not the template any more
-        layer->borderTexture.bytes[TEXTURE_PREFS_PATH] = 'x';
-        layer->shapeMask.bytes[TEXTURE_PREFS_SIZE - 2] = 0x33;  // after the path's end
+        layer->style.border.texture.bytes[TEXTURE_PREFS_PATH] = 'x';
+        layer->style.shapeMask.texture.bytes[TEXTURE_PREFS_SIZE - 2] = 0x33;  // after the path's end
         std::memset(layer->text, 0, sizeof layer->text);
         layer->text[0] = u'\u00c4';
         layer->text[1] = u'\u4e2d';
@@ -42,7 +42,7 @@ TEST_F(VorprojectTool, ProjectFileToJsonAndBackGivesTheSameFile) {
         layer->trackingAnchor.x = 77;
         layer->colour = 0xFFFFFFFFu;
     }
-    project.backgroundPan[0] = -32768;
+    project.background.pan[0] = -32768;
     editorState.currentLayer = nthOf<Layer>(&project.layers, 4);
     editorState.currentKeyframe = nthOf<Keyframe>(&editorState.currentLayer->keyframes, 1);
     editorState.activeTab = TAB_EXTRAS;
@@ -78,12 +78,12 @@ TEST_F(VorprojectTool, HandWrittenDescriptionLoadsInThePlugIn) {
     EXPECT_EQ(hsLogRecords().size(), 0u);
     EXPECT_EQ(storedEffectLength, 25u);
     EXPECT_EQ(editorState.activeTab, 4u);
-    EXPECT_EQ(project.backgroundKind, 2u);
-    EXPECT_STREQ(reinterpret_cast<const char*>(project.backgroundStill.bytes + TEXTURE_PREFS_PATH), "/stills/sea.png");
+    EXPECT_EQ(project.background.kind, 2u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(project.background.still.bytes + TEXTURE_PREFS_PATH), "/stills/sea.png");
     ASSERT_EQ(lstCount(&project.layers), 1);
     Layer* layer = nthOf<Layer>(&project.layers, 0);
     EXPECT_EQ(layer->colour, 0x108080FFu);
-    EXPECT_EQ(layer->borderWidth, 5u) << "fields not described keep the defaults of a new layer";
+    EXPECT_EQ(layer->style.border.width, 5u) << "fields not described keep the defaults of a new layer";
     ASSERT_EQ(lstCount(&layer->keyframes), 3);
     EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 2)->easeIn, 4);
     EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 2)->opacity, 255u);
@@ -105,14 +105,14 @@ TEST_F(VorprojectTool, KindsOutsideTheNamedValuesAreKeptThroughJsonAndTheFile) {
     ASSERT_EQ(run("from-json " + homePath("/in.json") + " " + projectPath()), 0) << errors();
     loadProjectFile();
     EXPECT_EQ(hsLogRecords().size(), 0u);
-    EXPECT_EQ(uint32_t(project.backgroundKind), 4294967295u);
-    EXPECT_EQ(uint32_t(project.backgroundFit), 150u);
+    EXPECT_EQ(uint32_t(project.background.kind), 4294967295u);
+    EXPECT_EQ(uint32_t(project.background.fit), 150u);
     ASSERT_EQ(lstCount(&project.layers), 1);
     const Layer* layer = nthOf<Layer>(&project.layers, 0);
     EXPECT_EQ(int32_t(layer->sourceKind), 40);
     EXPECT_EQ(int32_t(layer->filterKind), -7);
     EXPECT_EQ(int32_t(layer->captionPosition), 1003);
-    EXPECT_EQ(int32_t(layer->shadowDirection), INT32_MAX);
+    EXPECT_EQ(int32_t(layer->style.shadow.direction), INT32_MAX);
     EXPECT_EQ(int32_t(layer->trackerKind), -1);
     const Keyframe* first = nthOf<Keyframe>(&layer->keyframes, 0);
     EXPECT_EQ(int32_t(first->segmentShape), 9);
@@ -257,8 +257,8 @@ TEST_F(VorprojectTool, NegativeValuesOfSignedFieldsAreTaken) {
                     "keyframes": [{"frame": 0, "x": -700}, {"frame": 20}]}]})");
     ASSERT_EQ(run("from-json " + homePath("/in.json") + " " + projectPath()), 0) << errors();
     loadProjectFile();
-    EXPECT_EQ(project.backgroundPan[0], -5);
-    EXPECT_EQ(project.backgroundPan[1], -32768);
+    EXPECT_EQ(project.background.pan[0], -5);
+    EXPECT_EQ(project.background.pan[1], -32768);
     ASSERT_EQ(lstCount(&project.layers), 1);
     EXPECT_EQ(nthOf<Keyframe>(&nthOf<Layer>(&project.layers, 0)->keyframes, 0)->x, -700);
 }

@@ -19,9 +19,9 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         useFrame(80, 60);
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = GREY;
-        project.backgroundZoom = 100;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = GREY;
+        project.background.zoom = 100;
     }
     static OperatorCall callFor(uint32_t field) {
         OperatorCall call{};
@@ -43,9 +43,9 @@ protected:
         loadHost();
     }
     void useStill(const cv::Mat& picture, uint32_t fit) {
-        project.backgroundKind = BACKGROUND_STILL;
-        project.backgroundFit = BackgroundFit(fit);
-        project.backgroundStill = homePicture("background.png", picture);
+        project.background.kind = BACKGROUND_STILL;
+        project.background.fit = BackgroundFit(fit);
+        project.background.still = homePicture("background.png", picture);
     }
     static cv::Mat stripes() {
         cv::Mat picture(60, 160, CV_8UC3);
@@ -81,7 +81,7 @@ TEST_F(Compositor, OutputShowsTheFrameWithSquarePixelsPreviewAtTheRenderSize) {
 }
 
 TEST_F(Compositor, ColourBackgroundIsFilledEvenWhenTheFillLibraryFails) {
-    project.backgroundColour = BLUE;
+    project.background.colour = BLUE;
     EXPECT_TRUE(allOf(output(), BLUE));
     hsFailCall("gxSetImage", 1);
     EXPECT_TRUE(allOf(output(), BLUE));
@@ -90,8 +90,8 @@ TEST_F(Compositor, ColourBackgroundIsFilledEvenWhenTheFillLibraryFails) {
 
 TEST_F(Compositor, ClipBackgroundWrapsTheFieldIntoTheClip) {
     useClips({clipEntry(0x50, 100, 0, 0, {{"kind", "pattern"}}), clipEntry(0x51, 0, 300, 0, {{"kind", "pattern"}})});
-    project.backgroundKind = BACKGROUND_CLIP;
-    project.backgroundClipId = 0x50;
+    project.background.kind = BACKGROUND_CLIP;
+    project.background.clipId = 0x50;
     // Field 450 wraps to 250 and then to 50: clip frame 25, both of its fields.
     Picture p = output(450);
     ASSERT_NE(p, nullptr);
@@ -101,7 +101,7 @@ TEST_F(Compositor, ClipBackgroundWrapsTheFieldIntoTheClip) {
 
     // A clip of no length is not wrapped: its position is asked for the
     // unwrapped frame, which it has not.
-    project.backgroundClipId = 0x51;
+    project.background.clipId = 0x51;
     hsClearLog();
     EXPECT_EQ(output(7), nullptr);
     EXPECT_EQ(hsLogCount(4), 1);
@@ -109,14 +109,14 @@ TEST_F(Compositor, ClipBackgroundWrapsTheFieldIntoTheClip) {
 
 TEST_F(Compositor, ClipBackgroundFailuresCaseByCase) {
     useClips(nlohmann::json::array({clipEntry(0x50, 10, 0, 0, {{"kind", "pattern"}})}));
-    project.backgroundKind = BACKGROUND_CLIP;
-    project.backgroundClipId = 0x50;
+    project.background.kind = BACKGROUND_CLIP;
+    project.background.clipId = 0x50;
     addColourLayer(RED, 40, 30, 20, 20);
     finishLayers();
     EXPECT_EQ(word(output(), 40, 30), RED);
 
     // No such clip: the layers are drawn over a cleared canvas.
-    project.backgroundClipId = 0x99;
+    project.background.clipId = 0x99;
     hsClearLog();
     Picture p = output();
     EXPECT_EQ(word(p, 40, 30), RED);
@@ -124,7 +124,7 @@ TEST_F(Compositor, ClipBackgroundFailuresCaseByCase) {
     EXPECT_EQ(hsLogCount(4), 0);
 
     // Position -1: no picture.
-    project.backgroundClipId = 0x50;
+    project.background.clipId = 0x50;
     const int live = hsLivePictures();
     hsFailCall("nslGetVideoFrameOffset", 1);
     EXPECT_EQ(output(), nullptr);
@@ -146,7 +146,7 @@ TEST_F(Compositor, StoryboardShowsTheFinishedPictureUnderTheEffect) {
     // Field 7 is frame 1003 of the storyboard: frame 3 of the second scene.
     for (uint32_t kind : {uint32_t(BACKGROUND_STORYBOARD), 0u, 6u}) {
         SCOPED_TRACE(kind);
-        project.backgroundKind = BackgroundKind(kind);
+        project.background.kind = BackgroundKind(kind);
         Picture p = output(7);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(word(p, 1, 0), yuva(0x40, 3, 0, 0xFF));
@@ -178,14 +178,14 @@ TEST_F(Compositor, CoverFitPansInsideThePictureAndCorrectsThePan) {
     } cases[] = {{{40, 0}, 1, 2, {40, 0}}, {{100, 5}, 2, 3, {80, 0}}, {{-6, 0}, 0, 1, {0, 0}}, {{0, -3}, 0, 1, {0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pan[0] << ", " << c.pan[1]);
-        project.backgroundPan[0] = c.pan[0];
-        project.backgroundPan[1] = c.pan[1];
+        project.background.pan[0] = c.pan[0];
+        project.background.pan[1] = c.pan[1];
         Picture p = output();
         ASSERT_NE(p, nullptr);
         EXPECT_TRUE(shows(p, 10, 30, STRIPES[c.left]));
         EXPECT_TRUE(shows(p, 50, 30, STRIPES[c.right]));
-        EXPECT_EQ(project.backgroundPan[0], c.written[0]);
-        EXPECT_EQ(project.backgroundPan[1], c.written[1]);
+        EXPECT_EQ(project.background.pan[0], c.written[0]);
+        EXPECT_EQ(project.background.pan[1], c.written[1]);
     }
 }
 
@@ -213,7 +213,7 @@ TEST_F(Compositor, FittedBackgroundIsKeptWhileItsSourceAndSizeStay) {
     cv::Mat reversed(60, 160, CV_8UC3);
     for (int i = 0; i < 4; ++i) reversed(cv::Rect(40 * i, 0, 40, 60)).setTo(STRIPES[3 - i]);
     reversed.at<cv::Vec3b>(0, 0) = cv::Vec3b(1, 2, 3);
-    project.backgroundStill = homePicture("background.png", reversed);
+    project.background.still = homePicture("background.png", reversed);
     Picture changed = output(8);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(shows(changed, 20 * i + 10, 30, STRIPES[3 - i])) << i;
     EXPECT_EQ(hsCallCount("opScaleImage") - before, 2);
@@ -229,10 +229,10 @@ TEST_F(Compositor, FittedBackgroundIsKeptWhileItsSourceAndSizeStay) {
     // A cover fit pans over the kept picture without scaling it again.
     useFrame(80, 60);
     useStill(stripes(), FIT_COVER);
-    project.backgroundPan[0] = 0;
+    project.background.pan[0] = 0;
     EXPECT_TRUE(shows(output(0), 10, 30, STRIPES[0]));
     const int covered = hsCallCount("opScaleImage");
-    project.backgroundPan[0] = 40;
+    project.background.pan[0] = 40;
     EXPECT_TRUE(shows(output(1), 10, 30, STRIPES[1]));
     EXPECT_EQ(hsCallCount("opScaleImage"), covered);
 }
@@ -284,29 +284,29 @@ TEST_F(Compositor, ZoomFitTilesFromTheCentre) {
     EXPECT_FALSE(shows(p, 15, 5, STRIPES[3]));
 
     // A pan of 4 shifts the tiles left by 4.
-    project.backgroundPan[0] = 4;
+    project.background.pan[0] = 4;
     p = output();
     EXPECT_TRUE(shows(p, 5, 30, STRIPES[1]));
     EXPECT_TRUE(shows(p, 7, 30, STRIPES[0]));
 
     // At 200 % the tiles are 40 x 20.
-    project.backgroundPan[0] = 0;
-    project.backgroundZoom = 200;
+    project.background.pan[0] = 0;
+    project.background.zoom = 200;
     p = output();
     EXPECT_TRUE(shows(p, 5, 30, STRIPES[1]));
     EXPECT_TRUE(shows(p, 25, 30, STRIPES[0]));
     EXPECT_TRUE(shows(p, 45, 30, STRIPES[1]));
 
     // A picture zoomed below one pixel is not tiled: the colour alone.
-    project.backgroundZoom = 1;
+    project.background.zoom = 1;
     EXPECT_TRUE(allOf(output(), GREY));
 }
 
 TEST_F(Compositor, AnimationBackgroundAdvancesPerField) {
     makeFolders(homePath("/media"));
     writePngSequence(homePath("/media/bg"), 2, 1, {STRIPES[0], STRIPES[1]}, 8, 6);
-    project.backgroundKind = BACKGROUND_ANIMATION;
-    project.backgroundFit = FIT_STRETCH;
+    project.background.kind = BACKGROUND_ANIMATION;
+    project.background.fit = FIT_STRETCH;
     TexturePrefs prefs = prefsNaming("/media/bg01.png");
     renderTables.backgroundAnimationHandle = txOpenAnim(&prefs, 0);
     ASSERT_NE(renderTables.backgroundAnimationHandle, nullptr);
@@ -334,10 +334,10 @@ TEST_F(Compositor, PictureBackgroundFailuresGiveNoPicture) {
         {"tile not allocated", 0, "opAllocImage", 3},
     };
     useStill(stripes(), FIT_COVER);
-    project.backgroundZoom = 50;
+    project.background.zoom = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        project.backgroundFit = BackgroundFit(c.fit);
+        project.background.fit = BackgroundFit(c.fit);
         const int live = hsLivePictures();
         hsClearLog();
         hsFailCall(c.failFunction, c.nth);
@@ -361,10 +361,10 @@ TEST_F(Compositor, AStillTheHostCannotScaleLeavesTheBackgroundColour) {
         {"tile", 0, 2},
     };
     useStill(stripes(), FIT_COVER);
-    project.backgroundZoom = 50;
+    project.background.zoom = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        project.backgroundFit = BackgroundFit(c.fit);
+        project.background.fit = BackgroundFit(c.fit);
         hsFailCall("opScaleImage", c.nth);
         Picture p = output();
         ASSERT_NE(p, nullptr);

@@ -18,9 +18,9 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         useEditorFrame(180, 144);
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = GREY;
-        project.backgroundZoom = 100;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = GREY;
+        project.background.zoom = 100;
         gui = vgGetNewGuiColorYUV(19);
     }
     // A frame of square pixels on a screen of the same size: the editor
@@ -65,8 +65,8 @@ TEST_F(EditorComposers, ZoomOutPutsTheFrameInTheMiddleThird) {
         // A covering still reaches beyond the frame region (a wide one left
         // and right, a tall one up and down, the pan at either end): every
         // pixel outside the region is the GUI colour again.
-        project.backgroundKind = BACKGROUND_STILL;
-        project.backgroundFit = FIT_COVER;
+        project.background.kind = BACKGROUND_STILL;
+        project.background.fit = FIT_COVER;
         view.zoomOutView = 1;
         const cv::Mat wide(80, 200, CV_8UC3, RED_BGR), tall(200, 80, CV_8UC3, RED_BGR);
         struct Still {
@@ -74,9 +74,9 @@ TEST_F(EditorComposers, ZoomOutPutsTheFrameInTheMiddleThird) {
             int16_t panX, panY;
         };
         for (const Still& s : {Still{&wide, 0, 0}, Still{&wide, 9999, 0}, Still{&tall, 0, 0}, Still{&tall, 0, 9999}}) {
-            project.backgroundStill = homePicture("cover.png", *s.picture);
-            project.backgroundPan[0] = s.panX;
-            project.backgroundPan[1] = s.panY;
+            project.background.still = homePicture("cover.png", *s.picture);
+            project.background.pan[0] = s.panX;
+            project.background.pan[1] = s.panY;
             Picture p(composeCanvasAtKeyframe(ALL_LAYERS, 1, view));
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(canvasOverlay.zoomOutOrigin[0], 450);
@@ -117,9 +117,9 @@ TEST_F(EditorComposers, ZoomOutMarginsStayTheGuiColourUnderEveryFillingBackgroun
                           Case{"tiled", BACKGROUND_STILL, FIT_ZOOM, true, red},
                           Case{"missing still", BACKGROUND_STILL, FIT_STRETCH, false, GREY}}) {
         SCOPED_TRACE(c.name);
-        project.backgroundKind = c.kind;
-        project.backgroundFit = c.fit;
-        project.backgroundStill =
+        project.background.kind = c.kind;
+        project.background.fit = c.fit;
+        project.background.still =
             c.stillExists ? homePicture("red.png", cv::Mat(30, 40, CV_8UC3, RED_BGR)) : prefsNaming("/media/none.png");
         for (int which : {1, 0}) {  // the background alone; with (no) layers
             Picture p(composeCanvasAtKeyframe(ALL_LAYERS, which, view));
@@ -139,8 +139,8 @@ TEST_F(EditorComposers, ZoomOutMarginsStayTheGuiColourUnderEveryFillingBackgroun
 
 TEST_F(EditorComposers, EachComposerShowsItsClipFrame) {
     useClips(nlohmann::json::array({clipEntry(0x50, 30, 100, 7, {{"kind", "pattern"}})}));
-    project.backgroundKind = BACKGROUND_CLIP;
-    project.backgroundClipId = 0x50;
+    project.background.kind = BACKGROUND_CLIP;
+    project.background.clipId = 0x50;
     Layer* layer = addColourLayer(RED, 90, 72, 20, 20);
     layer->endFrame = 60;
     Keyframe* key = firstKey(layer);
@@ -187,7 +187,7 @@ TEST_F(EditorComposers, StoryboardFramesAndTheScreenBackgroundKinds) {
     // background, which shows the storyboard only for kind 5.
     for (uint32_t kind : {uint32_t(BACKGROUND_STORYBOARD), 0u, 6u}) {
         SCOPED_TRACE(kind);
-        project.backgroundKind = BackgroundKind(kind);
+        project.background.kind = BackgroundKind(kind);
         EXPECT_EQ(clipFrameShown(Picture(composeEditorFrame(3, ALL_LAYERS, view))), 3u);
         EXPECT_EQ(clipFrameShown(Picture(composeCanvasAtKeyframe(ALL_LAYERS, 0, view))), 0u);
         EXPECT_EQ(clipFrameShown(Picture(composeBackgroundFrame(4))), 4u);
@@ -201,10 +201,10 @@ TEST_F(EditorComposers, StoryboardFramesAndTheScreenBackgroundKinds) {
         }
     }
     // A colour or still background: the GUI colour alone.
-    project.backgroundKind = BACKGROUND_COLOUR;
+    project.background.kind = BACKGROUND_COLOUR;
     EXPECT_TRUE(changedPixels(Picture(composeScreenBackground(5, view)), gui).empty());
-    project.backgroundKind = BACKGROUND_STILL;
-    project.backgroundStill = homePicture("still.png", cv::Mat(20, 20, CV_8UC3, RED_BGR));
+    project.background.kind = BACKGROUND_STILL;
+    project.background.still = homePicture("still.png", cv::Mat(20, 20, CV_8UC3, RED_BGR));
     EXPECT_TRUE(changedPixels(Picture(composeScreenBackground(5, view)), gui).empty());
 }
 
@@ -278,10 +278,10 @@ std::vector<int> tileStarts(const Picture& p, int x) {
 TEST_F(EditorComposers, ZoomedStillIsEvenInTheEditorAndRoundedForTheTracker) {
     cv::Mat still(101, 200, CV_8UC3, BLUE_BGR);
     still(cv::Rect(0, 0, 200, 50)).setTo(RED_BGR);
-    project.backgroundKind = BACKGROUND_STILL;
-    project.backgroundFit = BackgroundFit(3);
-    project.backgroundZoom = 50;
-    project.backgroundStill = homePicture("tile.png", still);
+    project.background.kind = BACKGROUND_STILL;
+    project.background.fit = BackgroundFit(3);
+    project.background.zoom = 50;
+    project.background.still = homePicture("tile.png", still);
     const std::vector<int> editor = tileStarts(Picture(composeEditorFrame(0, ALL_LAYERS, view)), 10);
     const std::vector<int> tracker = tileStarts(Picture(composeBackgroundFrame(0)), 10);
     ASSERT_GE(editor.size(), 2u);
@@ -305,8 +305,8 @@ TEST_F(EditorComposers, FailuresEndAsTheirTableSays) {
     EXPECT_EQ(composeBackgroundFrame(0), nullptr);
 
     // A clip of no length: the wrap ends at once, its position is -1.
-    project.backgroundKind = BACKGROUND_CLIP;
-    project.backgroundClipId = 0x50;
+    project.background.kind = BACKGROUND_CLIP;
+    project.background.clipId = 0x50;
     hsClearLog();
     EXPECT_EQ(composeEditorFrame(3, ALL_LAYERS, view), nullptr);
     EXPECT_EQ(composeEditorOutlineFrame(3, view), nullptr);
@@ -315,29 +315,29 @@ TEST_F(EditorComposers, FailuresEndAsTheirTableSays) {
     ASSERT_NE(withoutLayers, nullptr);
     EXPECT_TRUE(changedPixels(withoutLayers, gui).empty());
     // A reference frame outside the clip: the canvas without layers.
-    project.backgroundClipId = 0x51;
+    project.background.clipId = 0x51;
     view.currentLayer = nullptr;
     view.currentKeyframe = nullptr;
     Picture noReference(composeCanvasAtKeyframe(ALL_LAYERS, 0, view));
     ASSERT_NE(noReference, nullptr);
     EXPECT_NE(at(noReference, 90, 72), RED);
     // A missing clip is no failure: the layers are drawn on the GUI colour.
-    project.backgroundClipId = 0x99;
+    project.background.clipId = 0x99;
     Picture missing(composeCanvasAtKeyframe(ALL_LAYERS, 0, view));
     EXPECT_EQ(at(missing, 90, 72), RED);
     EXPECT_EQ(at(missing, 1, 1), gui);
 
     // A still that cannot be loaded: the colour-filled canvas without layers
     // in the editor, no picture for the tracker.
-    project.backgroundKind = BACKGROUND_STILL;
-    project.backgroundStill = prefsNaming("/media/none.png");
+    project.background.kind = BACKGROUND_STILL;
+    project.background.still = prefsNaming("/media/none.png");
     Picture noStill(composeEditorFrame(0, ALL_LAYERS, view));
     ASSERT_NE(noStill, nullptr);
     EXPECT_TRUE(changedPixels(noStill, GREY).empty());
     EXPECT_EQ(composeBackgroundFrame(0), nullptr);
     // The cover's picture cannot be allocated: the same.
-    project.backgroundFit = FIT_COVER;
-    project.backgroundStill = homePicture("still.png", cv::Mat(20, 40, CV_8UC3, RED_BGR));
+    project.background.fit = FIT_COVER;
+    project.background.still = homePicture("still.png", cv::Mat(20, 40, CV_8UC3, RED_BGR));
     hsFailCall("opAllocImage", 2);
     Picture noCover(composeEditorFrame(0, ALL_LAYERS, view));
     ASSERT_NE(noCover, nullptr);

@@ -22,8 +22,8 @@ protected:
         RenderTest::SetUp();
         hostJson["screen"] = {{"width", 360}, {"height", 288}, {"aspect", 1000}};
         useFrame(360, 288);
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = GREY;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = GREY;
         project.showLayerNumbers = 1;
         labelWidth = vgConvertGadgetWidth(32);
         labelHeight = vgGetFontHeightMonitor(vgGetDefaultMonitor()) + vgGetAddHeight() + 4;
@@ -168,8 +168,8 @@ TEST_F(KeyframeDrawing, OutlinesAreUprightButForTheCurrentLayerTurned) {
 TEST_F(KeyframeDrawing, BorderWidensTheOutlinedBox) {
     Layer* layer = addColourLayer(RED, 180, 144, 110, 70);
     layer->showPictureOnCanvas = 0;
-    layer->borderOn = 1;
-    layer->borderWidth = 10;
+    layer->style.border.on = 1;
+    layer->style.border.width = 10;
     finishLayers();
     Picture canvas = colourPicture(360, 288, GREY);
     drawLayerOutlineAtKeyframe(canvas.get(), layer, 10, 20, 0, 0, 0, 1.0, 1.0, view);

@@ -104,8 +104,8 @@ TEST_F(LayerOutlines, UprightOutlineCorners) {
     };
     for (const Case& c : cases) {
         Layer* layer = makeLayer(0, 10, {{0, c.width, c.height}});
-        layer->borderOn = c.borderOn;
-        layer->borderWidth = c.borderWidth;
+        layer->style.border.on = c.borderOn;
+        layer->style.border.width = c.borderWidth;
         Picture canvas = colourPicture(720, 576, GREY);
         drawLayerOutline(canvas.get(), layer, 4, 1, c.sx, c.sy);
         // The position is the motion path's (360, 288), divided by the scale.

@@ -14,7 +14,7 @@ protected:
     // Renders the layer at frame 0 for the output into a grey 180 x 144 target.
     Picture render(const Layer* layer, double sx = 1.0, double sy = 1.0, uint32_t field = 0, int position = 0) {
         Picture target = colourPicture(frameWidth, frameHeight, GREY);
-        renderLayerForOutput(target.get(), layer, field, position, sx, sy);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, field, position, sx, sy);
         return target;
     }
     // The columns of row y that differ from the background.
@@ -25,17 +25,17 @@ protected:
     }
     // A solid black shadow 5 (20 pixels at sx = 1) away in the direction.
     static void hardShadow(Layer* layer, int32_t direction) {
-        layer->shadowOn = 1;
-        layer->shadowDistance = 5;
-        layer->shadowDirection = ShadowDirection(direction);
-        layer->shadowSoftness = 0;
-        layer->shadowColour = BLACK;
+        layer->style.shadow.on = 1;
+        layer->style.shadow.distance = 5;
+        layer->style.shadow.direction = ShadowDirection(direction);
+        layer->style.softness.shadow = 0;
+        layer->style.shadow.colour = BLACK;
     }
     // How many pictures one render of the layer allocates.
     int allocationsPerRender(const Layer* layer) {
         Picture target = colourPicture(frameWidth, frameHeight, GREY);
         const int before = hsCallCount("opAllocImage");
-        renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
         return hsCallCount("opAllocImage") - before;
     }
     static bool untouched(const Picture& p) {
@@ -78,10 +78,10 @@ TEST_F(LayerRenderer, DrawnSizeIsTruncatedEvenAndAtLeastTwo) {
 TEST_F(LayerRenderer, BorderOfColourAndOfTexture) {
     // 100 x 60 with 10 %: Bx = 10, By = 6, B = 6, a ring 6 pixels wide.
     Layer* layer = addColourLayer(RED, 90, 72, 100, 60);
-    layer->borderOn = 1;
-    layer->borderWidth = 10;
-    layer->borderFill = BORDER_COLOUR;
-    layer->borderColour = BLUE;
+    layer->style.border.on = 1;
+    layer->style.border.width = 10;
+    layer->style.border.fill = BORDER_COLOUR;
+    layer->style.border.colour = BLUE;
     finishLayers();
     Picture p = render(layer);
     EXPECT_EQ(word(p, 90, 72), RED);
@@ -94,15 +94,15 @@ TEST_F(LayerRenderer, BorderOfColourAndOfTexture) {
 
     // A texture fills the same ring.
     cv::Mat yellow(16, 16, CV_8UC3, cv::Scalar(0, 255, 255));
-    layer->borderFill = BORDER_TEXTURE;
-    layer->borderTexture = homePicture("ring.png", yellow);
+    layer->style.border.fill = BORDER_TEXTURE;
+    layer->style.border.texture = homePicture("ring.png", yellow);
     p = render(layer);
     EXPECT_TRUE(nearColour(word(p, 37, 72), colourWordOf(cv::Scalar(0, 255, 255)), 1));
     EXPECT_EQ(word(p, 90, 72), RED);
 
     // 1 % of 50 x 50 is no border at all.
     firstKey(layer)->width = firstKey(layer)->height = 50;
-    layer->borderWidth = 1;
+    layer->style.border.width = 1;
     p = render(layer);
     EXPECT_EQ(drawnColumns(p, 72), 50);
 }
@@ -151,7 +151,7 @@ TEST_F(LayerRenderer, OpacityBlendsTheLayerAndItsCaption) {
     // the opacity is still drawn at full strength.
     firstKey(layer)->opacity = 0;
     hardShadow(layer, 4);
-    layer->shadowUsesOpacity = 0;
+    layer->style.shadow.usesOpacity = 0;
     p = render(layer);
     EXPECT_EQ(word(p, 80, 62), GREY);
     EXPECT_EQ(word(p, 120, 97), BLACK);
@@ -205,7 +205,7 @@ TEST_F(LayerRenderer, MosaicCellsAverageWhatLiesBeneath) {
     Picture target = colourPicture(frameWidth, frameHeight, GREY);
     for (int y = 0; y < target->height; ++y)
         for (int x = 0; x < target->width; ++x) word(target.get(), x, y) = yuva(16 + x, 128, 128, 255);
-    renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
     uint32_t sum = 0;
     for (int x = 80; x < 100; ++x) sum += 16 + x;
     const uint32_t cell = yuva(sum / 20, 128, 128, 255);
@@ -241,7 +241,7 @@ TEST_F(LayerRenderer, FilterStrengthFollowsTheTargetWidth) {
     Picture target = colourPicture(frameWidth, frameHeight, GREY);
     for (int y = 0; y < target->height; ++y)
         for (int x = 0; x < target->width; ++x) word(target.get(), x, y) = yuva(16 + x, 128, 128, 255);
-    renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
     EXPECT_EQ(word(target, 85, 72), word(target, 94, 72));
     EXPECT_NE(word(target, 84, 72), word(target, 85, 72));
     EXPECT_NE(word(target, 94, 72), word(target, 95, 72));
@@ -252,9 +252,9 @@ TEST_F(LayerRenderer, FilterLayerWithBorderFiltersItsShapeAndDrawsTheRing) {
     Layer* layer = addLayer(SOURCE_FILTER, 90, 72, 100, 60);
     layer->filterKind = FilterKind(3);
     layer->tintColour = tint;
-    layer->borderOn = 1;
-    layer->borderWidth = 10;
-    layer->borderColour = BLUE;
+    layer->style.border.on = 1;
+    layer->style.border.width = 10;
+    layer->style.border.colour = BLUE;
     finishLayers();
     Picture p = render(layer);
     EXPECT_EQ(word(p, 90, 72), blendOver(tint, GREY, 128));
@@ -381,8 +381,8 @@ TEST_F(LayerRenderer, ShapeMaskShapesTheLayer) {
     cv::Mat half(32, 32, CV_8UC1, cv::Scalar(0));
     half(cv::Rect(0, 0, 16, 32)).setTo(cv::Scalar(255));
     Layer* layer = addColourLayer(RED, 90, 72, 40, 30);
-    layer->shapeMaskOn = 1;
-    layer->shapeMask = homePicture("half.png", half);
+    layer->style.shapeMask.on = 1;
+    layer->style.shapeMask.texture = homePicture("half.png", half);
     finishLayers();
     Picture p = render(layer);
     EXPECT_EQ(word(p, 75, 72), RED);
@@ -391,7 +391,7 @@ TEST_F(LayerRenderer, ShapeMaskShapesTheLayer) {
 
 TEST_F(LayerRenderer, SoftEdgeFadesTheRimAndATinyLayerGetsNone) {
     Layer* layer = addColourLayer(RED, 90, 72, 60, 40);
-    layer->softEdge = 6;
+    layer->style.softness.edge = 6;
     finishLayers();
     Picture p = render(layer);
     EXPECT_EQ(word(p, 90, 72), RED);
@@ -402,7 +402,7 @@ TEST_F(LayerRenderer, SoftEdgeFadesTheRimAndATinyLayerGetsNone) {
 
     // A layer 2 pixels wide has no room for a soft edge and is drawn without.
     firstKey(layer)->width = 2;
-    layer->softEdge = 10;
+    layer->style.softness.edge = 10;
     hsClearLog();
     p = render(layer);
     EXPECT_EQ(word(p, 89, 72), RED);
@@ -412,7 +412,7 @@ TEST_F(LayerRenderer, SoftEdgeFadesTheRimAndATinyLayerGetsNone) {
 
 TEST_F(LayerRenderer, ScreenBlendLightensWhatLiesBeneath) {
     Layer* layer = addColourLayer(BLACK, 90, 72, 40, 30);
-    layer->screenBlend = 1;
+    layer->style.screenBlend = 1;
     finishLayers();
     Picture p = render(layer);
     EXPECT_TRUE(nearColour(word(p, 90, 72), GREY, 2));  // black changes nothing
@@ -479,15 +479,15 @@ TEST_F(LayerRenderer, EditorDrawsAtTheFrameOriginWithTheDraggedPicture) {
 
 TEST_F(LayerRenderer, AbortCheckIsAskedButChangesNothing) {
     Layer* layer = addColourLayer(RED, 90, 72, 40, 30);
-    layer->borderOn = 1;
-    layer->shadowOn = 1;
+    layer->style.border.on = 1;
+    layer->style.shadow.on = 1;
     finishLayers();
     hsSetAbort(true);
     Picture p = render(layer);
     EXPECT_EQ(word(p, 90, 72), RED);
     EXPECT_GT(hsCallCount("opChkAbort"), 5);
     Picture preview = colourPicture(frameWidth, frameHeight, GREY);
-    renderLayerForPreview(preview.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Preview, preview.get(), layer, 0, 0, 1.0, 1.0);
     EXPECT_EQ(word(preview, 90, 72), RED);
     const int asked = hsCallCount("opChkAbort");
     renderLayerForEditor(preview.get(), layer, 1, 0, 0, 0, 1.0, 1.0);
@@ -546,28 +546,28 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
         {"source not scaled", SOURCE_COLOUR, "opScaleImage", 1, true, [](Layer* l) { firstKey(l)->width = 41; }},
         {"shape mask missing", SOURCE_COLOUR, nullptr, 0, true,
          [](Layer* l) {
-             l->shapeMaskOn = 1;
-             l->shapeMask = prefsNaming("/none.png");
+             l->style.shapeMask.on = 1;
+             l->style.shapeMask.texture = prefsNaming("/none.png");
          }},
         {"border texture missing", SOURCE_COLOUR, nullptr, 0, true,
          [](Layer* l) {
-             l->borderOn = 1;
-             l->borderFill = BORDER_TEXTURE;
-             l->borderWidth = 20;
-             l->borderTexture = prefsNaming("/none.png");
+             l->style.border.on = 1;
+             l->style.border.fill = BORDER_TEXTURE;
+             l->style.border.width = 20;
+             l->style.border.texture = prefsNaming("/none.png");
          }},
         {"border copy not made", SOURCE_COLOUR, "opCloneImage", 1, true,
          [](Layer* l) {
-             l->borderOn = 1;
-             l->borderWidth = 20;
+             l->style.border.on = 1;
+             l->style.border.width = 20;
          }},
         {"border too wide for a picture", SOURCE_COLOUR, nullptr, 0, true,
          [](Layer* l) {
-             l->borderOn = 1;
-             l->borderWidth = 0xFFFFFFFFu;
+             l->style.border.on = 1;
+             l->style.border.width = 0xFFFFFFFFu;
          }},
-        {"shadow copy not made", SOURCE_COLOUR, "opCloneImage", 1, true, [](Layer* l) { l->shadowOn = 1; }},
-        {"soft edge not scaled", SOURCE_COLOUR, "opScaleImage", 1, true, [](Layer* l) { l->softEdge = 4; }},
+        {"shadow copy not made", SOURCE_COLOUR, "opCloneImage", 1, true, [](Layer* l) { l->style.shadow.on = 1; }},
+        {"soft edge not scaled", SOURCE_COLOUR, "opScaleImage", 1, true, [](Layer* l) { l->style.softness.edge = 4; }},
         {"no motion path", SOURCE_COLOUR, nullptr, 0, true,
          [](Layer* l) {
              addKey(l, 24, 100, 100);
@@ -590,7 +590,7 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
         const int live = hsLivePictures();
         hsClearLog();
         if (c.failFunction) hsFailCall(c.failFunction, c.nth);
-        renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
         EXPECT_TRUE(untouched(target));
         EXPECT_EQ(hsLivePictures(), live);
         if (c.logged)
@@ -602,9 +602,9 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
     }
     // A null target or layer is an error and draws nothing.
     hsClearLog();
-    renderLayerForOutput(nullptr, static_cast<Layer*>(lstGetFirst(&project.layers)), 0, 0, 1, 1);
+    renderLayerAtField(::LayerRenderer::Output, nullptr, static_cast<Layer*>(lstGetFirst(&project.layers)), 0, 0, 1, 1);
     Picture target = colourPicture(frameWidth, frameHeight, GREY);
-    renderLayerForPreview(target.get(), nullptr, 0, 0, 1, 1);
+    renderLayerAtField(::LayerRenderer::Preview, target.get(), nullptr, 0, 0, 1, 1);
     EXPECT_EQ(hsLogCount(4), 2);
     EXPECT_TRUE(untouched(target));
 }
@@ -622,7 +622,7 @@ TEST_F(LayerRenderer, FailedRotationKeepsTheShadow) {
     Picture p = colourPicture(frameWidth, frameHeight, GREY);
     hsFailCall("opAllocImage", allocations);
     hsClearLog();
-    renderLayerForOutput(p.get(), layer, 0, 0, 1.0, 1.0);
+    renderLayerAtField(::LayerRenderer::Output, p.get(), layer, 0, 0, 1.0, 1.0);
     EXPECT_EQ(word(p, 90, 72), GREY);
     EXPECT_EQ(word(p, 90 + 30, 72), BLACK);
     EXPECT_EQ(hsLogCount(4), 0);
@@ -635,10 +635,10 @@ TEST_F(LayerRenderer, EveryAllocationFailureIsSurvived) {
     Layer* layer = addColourLayer(RED, 90, 72, 60, 40);
     firstKey(layer)->rotation = 30.0;
     firstKey(layer)->opacity = 200;
-    layer->borderOn = 1;
-    layer->softEdge = 3;
-    layer->shadowOn = 1;
-    layer->shadowSoftness = 2;
+    layer->style.border.on = 1;
+    layer->style.softness.edge = 3;
+    layer->style.shadow.on = 1;
+    layer->style.softness.shadow = 2;
     layer->captionOn = 1;
     finishLayers();
     const uint32_t drawn = word(render(layer), 90, 72);
@@ -650,7 +650,7 @@ TEST_F(LayerRenderer, EveryAllocationFailureIsSurvived) {
         Picture target = colourPicture(frameWidth, frameHeight, GREY);
         const int live = hsLivePictures();
         hsFailCall("opAllocImage", n);
-        renderLayerForOutput(target.get(), layer, 0, 0, 1.0, 1.0);
+        renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
         EXPECT_EQ(hsLivePictures(), live);
         const uint32_t centre = word(target, 90, 72);
         EXPECT_TRUE(centre == drawn || centre == GREY) << std::hex << centre;

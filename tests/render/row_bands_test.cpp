@@ -182,36 +182,36 @@ TEST_F(RowBands, CompositionsAreTheSameOnOneWorkerAndOnEight) {
             Layer* layer = addColourLayer(RED, 150, 130, 160, 100);
             firstKey(layer)->rotation = 33.0;
             firstKey(layer)->opacity = 180;
-            layer->borderOn = 1;
-            layer->softEdge = 6;
-            layer->shadowOn = 1;
-            layer->shadowSoftness = 4;
+            layer->style.border.on = 1;
+            layer->style.softness.edge = 6;
+            layer->style.shadow.on = 1;
+            layer->style.softness.shadow = 4;
             addKey(layer, 20, 220, 160)->rotation = 80.0;
         } else if (which == 1) {
-            project.backgroundKind = BACKGROUND_CLIP;
-            project.backgroundClipId = 0x50;
+            project.background.kind = BACKGROUND_CLIP;
+            project.background.clipId = 0x50;
             Layer* blur = addLayer(SOURCE_FILTER, 120, 100, 150, 110);
             blur->filterKind = FILTER_BLUR;
             blur->filterStrength = 12;
             Layer* mosaic = addLayer(SOURCE_FILTER, 250, 200, 120, 90);
             mosaic->filterKind = FILTER_MOSAIC;
             mosaic->filterStrength = 9;
-            mosaic->borderOn = 1;
+            mosaic->style.border.on = 1;
         } else {
             for (int i = 0; i < 4; ++i) {
                 Layer* layer = addColourLayer(i % 2 ? BLUE : WHITE, 80 + 60 * i, 90 + 30 * i, 120, 90);
                 firstKey(layer)->rotation = 15.0 * i;
-                layer->screenBlend = uint32_t(i % 2);
-                layer->shadowOn = i % 2 ? 0 : 1;
+                layer->style.screenBlend = uint32_t(i % 2);
+                layer->style.shadow.on = i % 2 ? 0 : 1;
             }
         }
     };
     for (int which = 0; which < 3; ++which) {
         SCOPED_TRACE(cases[which]);
         freeProjectLayers(&project);
-        project.backgroundKind = BACKGROUND_COLOUR;
-        project.backgroundColour = GREY;
-        project.backgroundZoom = 100;
+        project.background.kind = BACKGROUND_COLOUR;
+        project.background.colour = GREY;
+        project.background.zoom = 100;
         build(which);
         finishLayers();
         for (uint32_t field : {0u, 9u, 31u}) {

@@ -46,10 +46,10 @@ protected:
         hostJson["clips"] = nlohmann::json::array(
             {clipEntry(CLIP, FRAMES, 0, 0, {{"kind", "sequence"}, {"pattern", "track/f_%03d.png"}, {"first", 0}})});
         loadHost();
-        project.backgroundKind = BACKGROUND_CLIP;
-        project.backgroundClipId = CLIP;
-        project.backgroundFit = FIT_STRETCH;
-        project.backgroundZoom = 100;
+        project.background.kind = BACKGROUND_CLIP;
+        project.background.clipId = CLIP;
+        project.background.fit = FIT_STRETCH;
+        project.background.zoom = 100;
         layer = addColourLayer(RED, 100, 100, 40, 40);
         finishLayers();
         editorState.currentLayer = layer;

@@ -227,7 +227,7 @@ int askLongerEffectMode() {
 
 int askPasteStyleParts() {
     const Layer* layer = editorState.currentLayer;
-    bool disabled[4] = {layer && layer->screenBlend == 1, false, false, false};
+    bool disabled[4] = {layer && layer->style.screenBlend == 1, false, false, false};
     return askTicks(STRING_PASTE_STYLE_TITLE,
                     {STRING_PASTE_BORDER, STRING_PASTE_SHADOW, STRING_PASTE_MASK, STRING_PASTE_SOFTNESS},
                     requesterMemory.pasteStyle, disabled, false);

@@ -100,7 +100,8 @@ void layersToolBar(ToolRow& row) {
     keyframeNavigation(row);
     // The canvas can show the video at the keyframe only for a clip or the
     // storyboard under the effect.
-    bool videoBackground = project.backgroundKind == BACKGROUND_CLIP || project.backgroundKind == BACKGROUND_STORYBOARD;
+    bool videoBackground =
+        project.background.kind == BACKGROUND_CLIP || project.background.kind == BACKGROUND_STORYBOARD;
     if (!videoBackground) canvasBackgroundAtKeyframe = 0;
     p.backgroundAtKeyframeCheckBox = row.checkBox(int32_t(canvasBackgroundAtKeyframe), disabledIf(!videoBackground),
                                                   key('s', GUI_MOD_CTRL | GUI_MOD_ALT2), HELP_BACKGROUND_AT_KEYFRAME);

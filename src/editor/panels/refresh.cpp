@@ -97,7 +97,7 @@ void refreshToolBar() {
         c.enable(p.redoButton, lstCount(&editorState.redoList) != 0);
     }
     if (mode == MODE_LAYERS) {
-        uint32_t kind = project.backgroundKind;
+        uint32_t kind = project.background.kind;
         if (kind == BACKGROUND_CLIP || kind == BACKGROUND_STORYBOARD) {
             c.enable(p.backgroundAtKeyframeCheckBox, true);
         } else {
@@ -140,12 +140,12 @@ void refreshBackgroundTab() {
     if (!tabBuilt(TAB_BACKGROUND)) return;
     EditorPanels& p = editorPanels;
     const Changer c = tabChanger();
-    const BackgroundKind kind = project.backgroundKind;
-    const BackgroundFit fit = project.backgroundFit;
+    const BackgroundKind kind = project.background.kind;
+    const BackgroundFit fit = project.background.fit;
     c.value(p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX,
             clampIndex(int64_t(kind) - 1, isLongEffect == 1 ? BACKGROUND_KIND_COUNT : BACKGROUND_KIND_COUNT - 1));
     c.value(p.backgroundFitPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(fit) - 1, BACKGROUND_FIT_COUNT));
-    c.value(p.backgroundZoomSlider, GUI_ATTR_SLIDER_VALUE, int32_t(project.backgroundZoom));
+    c.value(p.backgroundZoomSlider, GUI_ATTR_SLIDER_VALUE, int32_t(project.background.zoom));
     refreshBackgroundSource(c, kind, fit);
     if (kind != BACKGROUND_STILL && kind != BACKGROUND_ANIMATION) {
         c.enable(p.backgroundFitPopup, false);
@@ -184,7 +184,7 @@ void refreshLayerTab() {
         c.check(p.screenBlendCheckBox, false);
     } else {
         c.enable(p.screenBlendCheckBox, true);
-        c.check(p.screenBlendCheckBox, layer->screenBlend != 0);
+        c.check(p.screenBlendCheckBox, layer->style.screenBlend != 0);
     }
     c.enable(p.outlineCheckBox, true);
     c.check(p.outlineCheckBox, layer->showPictureOnCanvas != 1);
@@ -231,41 +231,43 @@ void refreshBorderTab() {
             c.enable(id, false);
         return;
     }
-    if (layer->screenBlend == 1) {
+    if (layer->style.screenBlend == 1) {
         c.enable(p.borderCheckBox, false);
         c.check(p.borderCheckBox, false);
     } else {
         c.enable(p.borderCheckBox, true);
-        c.check(p.borderCheckBox, layer->borderOn != 0);
+        c.check(p.borderCheckBox, layer->style.border.on != 0);
     }
     c.enable(p.shadowCheckBox, true);
-    c.check(p.shadowCheckBox, layer->shadowOn != 0);
+    c.check(p.shadowCheckBox, layer->style.shadow.on != 0);
     c.enable(p.shapeMaskCheckBox, true);
-    c.check(p.shapeMaskCheckBox, layer->shapeMaskOn != 0);
+    c.check(p.shapeMaskCheckBox, layer->style.shapeMask.on != 0);
 
-    const bool border = layer->borderOn == 1;
+    const bool border = layer->style.border.on == 1;
     if (border) {
-        c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(layer->borderFill) - 1, BORDER_FILL_COUNT));
-        c.help(p.borderColourButton, layer->borderFill == BORDER_TEXTURE ? HELP_BORDER_TEXTURE : HELP_BORDER_COLOUR);
-        c.value(p.borderWidthSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->borderWidth));
+        c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX,
+                clampIndex(int64_t(layer->style.border.fill) - 1, BORDER_FILL_COUNT));
+        c.help(p.borderColourButton,
+               layer->style.border.fill == BORDER_TEXTURE ? HELP_BORDER_TEXTURE : HELP_BORDER_COLOUR);
+        c.value(p.borderWidthSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.border.width));
     }
     for (uint32_t id : {p.borderFillPopup, p.borderColourButton, p.borderWidthSlider}) c.enable(id, border);
 
-    const bool shadow = layer->shadowOn == 1;
+    const bool shadow = layer->style.shadow.on == 1;
     if (shadow) {
-        c.check(p.shadowOpacityCheckBox, layer->shadowUsesOpacity != 0);
+        c.check(p.shadowOpacityCheckBox, layer->style.shadow.usesOpacity != 0);
         c.value(p.shadowDirectionPopup, GUI_ATTR_POPUP_INDEX,
-                clampIndex(int64_t(layer->shadowDirection) - 1, SHADOW_DIRECTION_COUNT));
-        c.value(p.shadowDistanceSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->shadowDistance));
-        c.value(p.shadowSoftnessSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->shadowSoftness));
+                clampIndex(int64_t(layer->style.shadow.direction) - 1, SHADOW_DIRECTION_COUNT));
+        c.value(p.shadowDistanceSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.shadow.distance));
+        c.value(p.shadowSoftnessSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.softness.shadow));
     }
     for (uint32_t id : {p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup, p.shadowDistanceSlider,
                         p.shadowSoftnessSlider})
         c.enable(id, shadow);
 
-    c.enable(p.maskTextureButton, layer->shapeMaskOn == 1);
+    c.enable(p.maskTextureButton, layer->style.shapeMask.on == 1);
     c.enable(p.softEdgeSlider, true);
-    c.value(p.softEdgeSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->softEdge));
+    c.value(p.softEdgeSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.softness.edge));
 }
 
 void refreshMotionTab() {

@@ -20,8 +20,8 @@ int sourceHelp(BackgroundKind kind) {
 void buildBackgroundTab(TabBuild& t) {
     BackgroundTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
-    const BackgroundKind kind = project.backgroundKind;
-    const BackgroundFit fit = project.backgroundFit;
+    const BackgroundKind kind = project.background.kind;
+    const BackgroundFit fit = project.background.fit;
     const bool picture = kind == BACKGROUND_STILL || kind == BACKGROUND_ANIMATION;
     const bool hasSource = kind >= BACKGROUND_CLIP && kind <= BACKGROUND_COLOUR;
     const bool zoomed = picture && fit != FIT_COVER && fit != FIT_STRETCH;
@@ -50,7 +50,7 @@ void buildBackgroundTab(TabBuild& t) {
     t.keyAndHelp(p.backgroundFitPopup, 'z', 0);
     int zx = x + popupWidth + u.W2, zoomWidth = 8 * u.G + 7 * u.W2;
     p.backgroundZoomSlider =
-        t.slider(zx, t.row(2), zoomWidth, 0, 1000, int32_t(project.backgroundZoom), nullptr, u"%ld%%", !zoomed, 's');
+        t.slider(zx, t.row(2), zoomWidth, 0, 1000, int32_t(project.background.zoom), nullptr, u"%ld%%", !zoomed, 's');
     p.backgroundPositionButton = t.imageButton(zx + zoomWidth + u.W2, t.row(2), u.G, catalogImage(PICTURE_POSITION),
                                                disabledIf(!positioned), 'p', HELP_BACKGROUND_POSITION);
     updateBackgroundZoomLimits();

@@ -43,7 +43,7 @@ void buildLayerTab(TabBuild& t) {
     p.sourceButton = t.imageButton(sx, t.row(1), u.G, catalogImage(PICTURE_CHOOSE), disabledIf(text || locked),
                                    key('t', GUI_MOD_SHIFT), sourceHelp(layer));
     p.screenBlendCheckBox =
-        t.checkBox(sx, t.row(2), u.G, layer && !filter ? int32_t(layer->screenBlend != 0) : 0,
+        t.checkBox(sx, t.row(2), u.G, layer && !filter ? int32_t(layer->style.screenBlend != 0) : 0,
                    disabledIf(filter || t.noLayer), 'm', 0, t.caption(catalogString(STRING_SCREEN_BLEND)));
     p.outlineCheckBox = t.checkBox(sx, t.row(3), u.G, layer ? int32_t(layer->showPictureOnCanvas != 1) : 0,
                                    disabledIf(t.noLayer), 'b', 0, t.caption(catalogString(STRING_OUTLINE)));

@@ -18,10 +18,10 @@ constexpr int CALC_DIMS_FIT = 4;
 // (any other kind, or no picture; a missing picture is logged when asked).
 OpImage* backgroundPicture(bool logMissing) {
     OpImage* picture = nullptr;
-    if (project.backgroundKind == BACKGROUND_STILL) {
-        picture = txGetOpImage(&project.backgroundStill, OP_KIND_COLOUR, 0);
-    } else if (project.backgroundKind == BACKGROUND_ANIMATION) {
-        TxAnim* animation = txOpenAnim(&project.backgroundAnimation, 0);
+    if (project.background.kind == BACKGROUND_STILL) {
+        picture = txGetOpImage(&project.background.still, OP_KIND_COLOUR, 0);
+    } else if (project.background.kind == BACKGROUND_ANIMATION) {
+        TxAnim* animation = txOpenAnim(&project.background.animation, 0);
         if (!animation) {
             LOG_ERROR();
             return nullptr;
@@ -50,15 +50,15 @@ void coveringSize(int width, int height, int aspect, int16_t* coverWidth, int16_
 }
 
 void centreBackgroundOffset() {
-    project.backgroundPan[0] = 0;
-    project.backgroundPan[1] = 0;
+    project.background.pan[0] = 0;
+    project.background.pan[1] = 0;
     OpImage* picture = backgroundPicture(false);
     if (!picture) return;
-    if (project.backgroundFit == FIT_COVER) {
+    if (project.background.fit == FIT_COVER) {
         int16_t cw, ch;
         coveringSize(picture->width, picture->height, picture->aspect, &cw, &ch);
-        project.backgroundPan[0] = int16_t((cw - frameWidth) / 2);
-        project.backgroundPan[1] = int16_t((ch - frameHeight) / 2);
+        project.background.pan[0] = int16_t((cw - frameWidth) / 2);
+        project.background.pan[1] = int16_t((ch - frameHeight) / 2);
     }
     opFreeImage(picture);
 }
@@ -81,20 +81,20 @@ void updateBackgroundZoomLimits() {
     const int64_t minimum = std::min<int64_t>(DEFAULT_ZOOM_MIN, maximum);
     backgroundZoomMin = uint32_t(minimum);
     backgroundZoomMax = uint32_t(maximum);
-    project.backgroundZoom = std::max(std::min(project.backgroundZoom, backgroundZoomMax), backgroundZoomMin);
-    setBackgroundZoomSlider(backgroundZoomMin, backgroundZoomMax, project.backgroundZoom);
+    project.background.zoom = std::max(std::min(project.background.zoom, backgroundZoomMax), backgroundZoomMin);
+    setBackgroundZoomSlider(backgroundZoomMin, backgroundZoomMax, project.background.zoom);
 }
 
 void backgroundPanRanges(int16_t* minimumX, int16_t* minimumY, int16_t* maximumX, int16_t* maximumY) {
     *minimumX = *minimumY = *maximumX = *maximumY = 0;
     OpImage* picture = backgroundPicture(false);
     if (!picture) return;
-    if (project.backgroundFit == FIT_COVER) {
+    if (project.background.fit == FIT_COVER) {
         int16_t cw, ch;
         coveringSize(picture->width, picture->height, picture->aspect, &cw, &ch);
         *maximumX = int16_t(cw - frameWidth);
         *maximumY = int16_t(ch - frameHeight);
-    } else if (project.backgroundFit == FIT_ZOOM) {
+    } else if (project.background.fit == FIT_ZOOM) {
         *minimumX = int16_t(-picture->width);
         *minimumY = int16_t(-picture->height);
         *maximumX = picture->width;

@@ -13,11 +13,11 @@
 // The size a cover-fitted picture of width x height and pixel aspect is
 // drawn at on the project frame.
 void coveringSize(int width, int height, int aspect, int16_t* coverWidth, int16_t* coverHeight);
-// Sets backgroundPan: centred on the covering picture under the cover fit,
+// Sets the background's pan: centred on the covering picture under the cover fit,
 // else (0, 0).
 void centreBackgroundOffset();
-// Sets the zoom limits from the background picture, holds backgroundZoom
+// Sets the zoom limits from the background picture, holds the background's zoom
 // inside them and gives all three to the zoom slider.
 void updateBackgroundZoomLimits();
-// The range of backgroundPan for the background's fit.
+// The range of the background's pan for the background's fit.
 void backgroundPanRanges(int16_t* minimumX, int16_t* minimumY, int16_t* maximumX, int16_t* maximumY);

@@ -24,23 +24,7 @@ struct KeyframeClipboard {
 
 struct StyleClipboard {
     uint32_t valid = 0;
-    uint32_t borderOn = 0;
-    BorderFill borderFill = {};
-    uint32_t borderColour = 0;
-    TexturePrefs borderTexture{};
-    uint32_t borderTextureChosen = 0;
-    uint32_t borderWidth = 0;
-    uint32_t softEdge = 0;
-    uint32_t shadowSoftness = 0;
-    uint32_t shadowOn = 0;
-    uint32_t shadowColour = 0;
-    ShadowDirection shadowDirection = {};
-    uint32_t shadowDistance = 0;
-    uint32_t shadowUsesOpacity = 0;
-    uint32_t shapeMaskOn = 0;
-    TexturePrefs shapeMask{};
-    uint32_t shapeMaskChosen = 0;
-    uint32_t screenBlend = 0;
+    LayerStyle style{};
 };
 
 extern KeyframeClipboard keyframeClipboard;

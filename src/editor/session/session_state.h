@@ -46,3 +46,6 @@ inline constexpr uint32_t& canvasBackgroundAtKeyframe = editorSession.canvasBack
 inline constexpr uint32_t& pathHidden = editorSession.pathHidden;
 inline constexpr uint32_t& backgroundZoomMin = editorSession.backgroundZoomMin;
 inline constexpr uint32_t& backgroundZoomMax = editorSession.backgroundZoomMax;
+
+// Frees the cached canvas picture, if any, and forgets it.
+void freeCachedCanvas();
