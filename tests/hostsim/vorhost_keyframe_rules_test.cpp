@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/fixture.h"
+#include "common/keyframe_words.h"
 #include "common/program_run.h"
 
 namespace {
@@ -44,24 +45,8 @@ protected:
     // A colour layer whose keyframes are written as "T5 P T40s T69" (T timed
     // at a frame, P a path keyframe, s a straight stretch), placed apart.
     static nlohmann::json colourLayer(int start, int end, const std::string& described) {
-        nlohmann::json keyframes = nlohmann::json::array();
-        size_t at = 0;
-        while (at < described.size()) {
-            size_t next = described.find(' ', at);
-            std::string word = described.substr(at, next == std::string::npos ? std::string::npos : next - at);
-            at = next == std::string::npos ? described.size() : next + 1;
-            nlohmann::json k = {{"x", 160 + 60 * int(keyframes.size())}, {"y", 200}, {"width", 160}, {"height", 120}};
-            if (word[0] == 'P') {
-                k["kind"] = 2;
-            } else {
-                if (word.back() == 's') {
-                    k["segmentShape"] = 2;
-                    word.pop_back();
-                }
-                k["frame"] = std::stoi(word.substr(1));
-            }
-            keyframes.push_back(k);
-        }
+        const nlohmann::json keyframes =
+            keyframesFromWords(described, [](int n) { return std::make_pair(160 + 60 * n, 200); });
         return {{"sourceKind", 4},
                 {"colour", LAYER_COLOUR},
                 {"startFrame", start},

@@ -1,4 +1,5 @@
 #include "sessions/start_projects.h"
+#include "common/keyframe_words.h"
 
 #include <fstream>
 #include <sstream>
@@ -110,24 +111,7 @@ std::vector<StartProject> makeStarts() {
 }  // namespace
 
 json keyframesFromWords(const std::string& words) {
-    json keyframes = json::array();
-    std::istringstream in(words);
-    std::string word;
-    while (in >> word) {
-        const int n = int(keyframes.size());
-        json k = {{"x", 120 + 37 * n % 480}, {"y", 160 + 53 * n % 300}, {"width", 160}, {"height", 120}};
-        if (word[0] == 'P') {
-            k["kind"] = 2;
-        } else {
-            if (word.back() == 's') {
-                k["segmentShape"] = 2;
-                word.pop_back();
-            }
-            k["frame"] = std::stoi(word.substr(1));
-        }
-        keyframes.push_back(k);
-    }
-    return keyframes;
+    return keyframesFromWords(words, [](int n) { return std::make_pair(120 + 37 * n % 480, 160 + 53 * n % 300); });
 }
 
 const std::vector<StartProject>& startProjects() {
