@@ -108,6 +108,16 @@ Keyframe* firstTimedKeyframe(const Layer* layer) {
     return first;
 }
 
+// Whether tracking mode can show `layer` over the restored project: as on
+// entry from the tracking tab, the layer has been set up for tracking (its
+// anchor placed) and the background is a video. A view carried over from the
+// other list can pair tracking mode with a project where this does not hold,
+// for instance the layer made current after the tracked one was deleted.
+bool trackingModeCanShow(const Layer* layer) {
+    if (!layer || (layer->trackingAnchor.x == -1 && layer->trackingAnchor.y == -1)) return false;
+    return project.background.kind == BACKGROUND_CLIP || project.background.kind == BACKGROUND_STORYBOARD;
+}
+
 void restoreSnapshot(ListHead* list) {
     UndoSnapshot* snapshot = static_cast<UndoSnapshot*>(lstGetLast(list));
     if (!snapshot) return;
@@ -134,6 +144,10 @@ void restoreSnapshot(ListHead* list) {
     editorState.currentLayer = restoredLayer;
     editorState.currentKeyframe = restoredKeyframe;
     editorState.currentFrame = restoredKeyframe ? restoredKeyframe->frame : 0;
+    // Tracking mode that cannot show the restored current layer gives way to
+    // layers mode, as leaving tracking mode does.
+    if (editorState.editorMode == MODE_TRACKING && !trackingModeCanShow(restoredLayer))
+        editorState.editorMode = MODE_LAYERS;
 
     lstRemove(list, snapshot);
     freeSnapshot(snapshot);

@@ -8,6 +8,7 @@
 #include "host/logger.h"
 #include "host/res.h"
 #include "model/memory.h"
+#include "model/motion_path.h"
 
 namespace {
 
@@ -257,6 +258,42 @@ TEST_F(TrackingCommands, UndoingAConversionAfterAnUndoGivesTheLayerACurrentKeyfr
     ASSERT_TRUE(hsGadgetById(editorPanels.lastKeyframeButton, &last));
     EXPECT_FALSE(first.enabled) << "the first keyframe is current";
     EXPECT_TRUE(last.enabled);
+    EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
+}
+
+// After an undo back into tracking mode, a layer deleted in layer mode takes
+// the tracking view along into its snapshot; undoing and redoing the
+// deletion leaves a text layer current that was never set up for tracking.
+// The redo shows it in layer mode at its first keyframe, and every redraw on
+// the way logs nothing.
+TEST_F(TrackingCommands, RedoingADeletionLeavesTrackingModeForALayerNeverTracked) {
+    Layer* text = addProjectLayer(0, 24, {0, 12}, SOURCE_TEXT);
+    const std::u16string words = u"never tracked";
+    words.copy(text->text, words.size());
+    rebuildAllPaths();
+    enterTrackingMode();
+    press(editorPanels.trackerPopup, 1);  // an edit in tracking mode
+    press(editorPanels.undoButton);
+    ASSERT_EQ(editorState.editorMode, uint32_t(MODE_TRACKING));
+
+    press(editorPanels.layerTab);  // leaves tracking mode
+    ASSERT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS));
+    press(editorPanels.deleteLayerButton);
+    ASSERT_EQ(lstCount(&project.layers), 1);
+    press(editorPanels.undoButton);
+    ASSERT_EQ(lstCount(&project.layers), 2);
+    EXPECT_EQ(editorState.editorMode, uint32_t(MODE_TRACKING)) << "the tracked layer is current again";
+    EXPECT_EQ(editorState.currentKeyframe, &projectLayerAt(0)->trackingAnchor);
+
+    press(editorPanels.redoButton);
+    ASSERT_EQ(lstCount(&project.layers), 1);
+    text = projectLayerAt(0);
+    EXPECT_EQ(text->sourceKind, SOURCE_TEXT);
+    EXPECT_EQ(text->trackingAnchor.x, -1) << "the redo gives no tracking defaults";
+    EXPECT_EQ(editorState.currentLayer, text);
+    EXPECT_EQ(editorState.editorMode, uint32_t(MODE_LAYERS));
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(text, 0));
+    EXPECT_EQ(editorState.currentFrame, 0);
     EXPECT_EQ(hsLogCount(LOG_LEVEL_ERROR), 0);
 }
 

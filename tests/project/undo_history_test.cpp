@@ -43,6 +43,14 @@ protected:
         editorState.currentKeyframe = keyframeAt(second, 1);
         editorState.currentFrame = 10;
     }
+
+    // What entering tracking mode leaves: a video background and the layer's
+    // anchor placed.
+    static void setUpForTracking(Layer* layer) {
+        project.background.kind = BACKGROUND_CLIP;
+        layer->trackingAnchor.x = 300;
+        layer->trackingAnchor.y = 200;
+    }
 };
 
 TEST_F(UndoHistory, FiftyOnePushesKeepTheNewestFifty) {
@@ -148,6 +156,7 @@ TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
     for (uint32_t mode : {MODE_TRACKING, MODE_LAYERS, MODE_TIME}) {
         SCOPED_TRACE(mode);
         buildProject();
+        setUpForTracking(editorState.currentLayer);
         editorState.editorMode = EditorMode(mode);
         editorState.currentKeyframe = &editorState.currentLayer->trackingAnchor;
         editorState.currentFrame = 9;
@@ -160,6 +169,59 @@ TEST_F(UndoHistory, TrackingAnchorIsCurrentAgainOnlyInTrackingMode) {
         EXPECT_EQ(editorState.currentKeyframe, mode == MODE_TRACKING ? &editorState.currentLayer->trackingAnchor
                                                                      : keyframeAt(editorState.currentLayer, 0));
         EXPECT_EQ(editorState.currentFrame, mode == MODE_TRACKING ? 0 : 2);
+        freeProjectLayers(&project);
+    }
+}
+
+// A restore shows tracking mode only where entering it from the tracking tab
+// could have: a current layer set up for tracking over a video background.
+// Otherwise it shows layer mode, with the layer's first keyframe current.
+TEST_F(UndoHistory, TrackingModeIsRestoredOnlyWhereItCanShowTheCurrentLayer) {
+    struct Case {
+        const char* name;
+        uint32_t background;
+        bool anchorPlaced;
+        bool currentLayer;
+        bool tracking;  // the mode the restore shows
+    };
+    const Case cases[] = {
+        {"a clip, the anchor placed", BACKGROUND_CLIP, true, true, true},
+        {"the storyboard, the anchor placed", BACKGROUND_STORYBOARD, true, true, true},
+        {"a clip, the anchor never placed", BACKGROUND_CLIP, false, true, false},
+        {"a colour, the anchor placed", BACKGROUND_COLOUR, true, true, false},
+        {"a still, the anchor placed", BACKGROUND_STILL, true, true, false},
+        {"a clip, no current layer", BACKGROUND_CLIP, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildProject();
+        Layer* layer = editorState.currentLayer;
+        setUpForTracking(layer);
+        project.background.kind = BackgroundKind(c.background);
+        if (!c.anchorPlaced) layer->trackingAnchor.x = layer->trackingAnchor.y = -1;
+        editorState.editorMode = MODE_TRACKING;
+        editorState.activeTab = TAB_TRACKING;
+        editorState.currentLayer = c.currentLayer ? layer : nullptr;
+        editorState.currentKeyframe = &layer->trackingAnchor;
+        pushUndoSnapshot();
+        editorState.editorMode = MODE_LAYERS;
+        editorState.activeTab = TAB_BORDER;
+
+        restoreUndoSnapshot();
+        EXPECT_EQ(editorState.editorMode, uint32_t(c.tracking ? MODE_TRACKING : MODE_LAYERS));
+        EXPECT_EQ(editorState.activeTab, uint32_t(TAB_TRACKING)) << "the tab is the snapshot's";
+        if (c.currentLayer) {
+            ASSERT_EQ(editorState.currentLayer, projectLayerAt(1));
+            EXPECT_EQ(editorState.currentKeyframe,
+                      c.tracking ? &editorState.currentLayer->trackingAnchor : keyframeAt(editorState.currentLayer, 0));
+            EXPECT_EQ(editorState.currentFrame, c.tracking ? 0 : 2);
+            EXPECT_EQ(editorState.currentLayer->trackingAnchor.x, c.anchorPlaced ? 300 : -1) << "the layer as it was";
+        } else {
+            EXPECT_EQ(editorState.currentLayer, nullptr);
+            EXPECT_EQ(editorState.currentKeyframe, nullptr);
+            EXPECT_EQ(editorState.currentFrame, 0);
+        }
+        EXPECT_EQ(project.background.kind, c.background);
         freeProjectLayers(&project);
     }
 }
