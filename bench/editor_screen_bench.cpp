@@ -25,6 +25,7 @@
 #include "render/canvas_overlay.h"
 #include "render/compositor.h"
 #include "render/editor_composers.h"
+#include "render/path/path_build.h"
 #include "render/row_bands.h"
 #include "thread_option.h"
 

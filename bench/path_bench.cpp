@@ -9,6 +9,7 @@
 #include "model/memory.h"
 #include "model/motion_path.h"
 #include "model/state.h"
+#include "render/path/path_build.h"
 
 namespace {
 

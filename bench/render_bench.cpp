@@ -38,10 +38,10 @@
 #include "model/editor_state.h"
 #include "model/project.h"
 #include "model/state.h"
+#include "plugin/entry.h"
 #include "render/canvas_overlay.h"
 #include "render/compositor.h"
 #include "render/editor_composers.h"
-#include "render/entry.h"
 #include "render/row_bands.h"
 #include "thread_option.h"
 

@@ -30,8 +30,8 @@ build-fuzz/vorhost edit "$smoke/host.json" --script examples/session.json --shot
 
 mkdir -p "$seeds"/composition "$seeds"/movement "$seeds"/project
 # The test build's suites write what they read into the seed folders.
-if [ -x build-test/test_project ]; then
-  VOR_FUZZ_SEED_DIR="$PWD/$seeds" HOSTSIM_LOG_FILE=/dev/null build-test/test_project \
+if [ -x build-test/test_plugin ]; then
+  VOR_FUZZ_SEED_DIR="$PWD/$seeds" HOSTSIM_LOG_FILE=/dev/null build-test/test_plugin \
     --gtest_filter='Archive*:ProjectFile*' >/dev/null || true
 fi
 for target in composition_archive movement_archive project_file; do

@@ -1,7 +1,7 @@
 // The module the host loads: the plug-in's code is linked in whole from its
 // static libraries; only GetOperatorInfo and OperatorAction are exported.
 #include "editor/editor_loop.h"
-#include "render/entry.h"
+#include "plugin/entry.h"
 
 namespace {
 

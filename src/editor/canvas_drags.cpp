@@ -25,6 +25,7 @@
 #include "render/canvas_overlay.h"
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // on or off, and the dragged layer as a picture or as an outline.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include "editor/editor_loop.h"

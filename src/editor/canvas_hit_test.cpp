@@ -17,6 +17,7 @@
 #include "model/memory.h"
 #include "model/motion_path.h"
 #include "render/canvas_overlay.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 namespace {

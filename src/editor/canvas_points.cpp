@@ -8,6 +8,7 @@
 #include "model/motion_path.h"
 #include "model/state.h"
 #include "render/canvas_overlay.h"
+#include "render/path/path_build.h"
 
 CanvasPoint pictureFromScreen(int16_t x, int16_t y) {
     return CanvasPoint{int16_t(x - pictureScreenOrigin[0]), int16_t(y - pictureScreenOrigin[1])};

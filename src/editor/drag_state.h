@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "host/op.h"
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 enum class DragKind {

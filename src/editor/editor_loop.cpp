@@ -16,8 +16,9 @@
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/motion_path.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 #include "render/keyframe_helpers.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 namespace {

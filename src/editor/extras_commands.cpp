@@ -18,9 +18,10 @@
 #include "model/editor_state.h"
 #include "model/motion_path.h"
 #include "model/state.h"
-#include "render/archive_load.h"
+#include "plugin/archive_load.h"
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // version's archives, the two keyframe marks and the operation between them.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -21,12 +21,13 @@
 #include "model/memory.h"
 #include "model/motion_path.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
+#include "render/keyframe_rules.h"
 #include "render/layer_sources.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
-#include "render/validation.h"
 
 namespace {
 

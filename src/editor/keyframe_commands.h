@@ -3,7 +3,7 @@
 // and the layer's range and motion path.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -35,6 +35,7 @@
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
+#include "render/path/path_build.h"
 #include "render/picture.h"
 #include "render/text_picture.h"
 #include "render/undo_history.h"

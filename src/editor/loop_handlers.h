@@ -4,7 +4,7 @@
 // answers 0 when the gadget was its own (and it acted), -1 when not.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "model/project_file.h"
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 void showCurrentFrameOnSlider() {

@@ -2,7 +2,7 @@
 // set up, shown, read back and given back.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include <cstddef>

@@ -9,6 +9,7 @@
 #include "model/motion_path.h"
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
+#include "render/path/path_build.h"
 #include "render/tracking_keyframes.h"
 
 namespace {

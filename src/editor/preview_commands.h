@@ -5,7 +5,7 @@
 // which leaves its own keyframes, frame range and motion path untouched.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 // outline: the outline preview button (modes 2 and 4), else the picture

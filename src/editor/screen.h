@@ -3,7 +3,7 @@
 // redraws the editor calls after every change and during drags.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // on a host task.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // nothing while the run lasts, so these own the panels and the screen.
 #pragma once
 
-#define VOR_HEADER_LAYER 4
+#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Importing the previous version's composition and movement archives.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 // Copies the previous version's archives with their names; shows the

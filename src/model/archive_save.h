@@ -3,7 +3,7 @@
 // crop ratios are taken against.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstdint>

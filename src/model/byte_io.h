@@ -6,7 +6,7 @@
 // write all its bytes fails the same way and writes nothing more.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstddef>

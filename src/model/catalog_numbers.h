@@ -11,7 +11,7 @@
 // in several places has one name, listed where it is first met.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 // Texts of the string catalog.

@@ -1,7 +1,7 @@
 // Texts of the module's string catalog.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 // The catalog's text `number`; an empty text when the catalog is not loaded

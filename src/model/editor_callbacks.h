@@ -4,7 +4,7 @@
 // loads and tests can fill with recorders. An empty slot does nothing.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the renderer reads it. One instance, no lock.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <atomic>

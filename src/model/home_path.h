@@ -1,7 +1,7 @@
 // Paths below the host's home directory (environment variable ZOHOME).
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // tables). One place so that tests can make the Nth allocation fail.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The per-effect project file: its name, reading and writing.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 // a field read short leaves the record's value as it was.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // the temporaries that saves killed midway leave behind.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // lock (the host calls one request at a time).
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // version text names it, both from these two numbers.
 #pragma once
 
-#define VOR_HEADER_LAYER 1
+#define VOR_HEADER_LAYER VOR_LAYER_MODEL
 #include "layer_guard.h"
 
 #define VORNIMATE4_VERSION_MAJOR 1

@@ -3,7 +3,7 @@
 // ended, and how a cover's pan is held inside the picture.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

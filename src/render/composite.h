@@ -1,7 +1,7 @@
 // Drawing a layer picture onto the canvas by its alpha.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

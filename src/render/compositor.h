@@ -1,7 +1,7 @@
 // The frame compositors that answer a render request.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include "host/op.h"

@@ -6,7 +6,7 @@
 // sanitizers' run-time is ready.)
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 bool processorHasAvx2();

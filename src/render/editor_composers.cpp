@@ -18,6 +18,7 @@
 #include "render/layer_outlines.h"
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
+#include "render/path/path_build.h"
 #include "render/picture_access.h"
 
 namespace {

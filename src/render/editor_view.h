@@ -2,7 +2,7 @@
 // the selection and the drag picture, handed in by the editor's caller.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // How a layer looks at a frame between its timed keyframes.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // copied into the new picture instead of asking the host to scale again.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include "host/op.h"

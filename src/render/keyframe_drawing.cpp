@@ -17,6 +17,7 @@
 #include "render/keyframe_helpers.h"
 #include "render/layer_renderer.h"
 #include "render/layer_sources.h"
+#include "render/path/path_build.h"
 #include "render/picture_access.h"
 #include "render/rotation.h"
 #include "render/selection_frame.h"

@@ -8,8 +8,9 @@
 #include "model/memory.h"
 #include "model/motion_path.h"
 #include "model/state.h"
+#include "render/keyframe_rules.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
-#include "render/validation.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // loaders, the length adaptation and the editor's keyframe drawing.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Dashed outlines of layers: where a layer is, without drawing it.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

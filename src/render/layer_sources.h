@@ -3,7 +3,7 @@
 // picture and size, and two keyframe counts for drawing path keyframes.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // sizes each one names (checked by assertions in debug builds).
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

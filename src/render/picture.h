@@ -4,7 +4,7 @@
 // goes to the host by releasing it at the call that hands it over.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <memory>

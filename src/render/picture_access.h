@@ -2,7 +2,7 @@
 // colour pixel word and the exact integer division by 255 of the blends.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/memory.h"
-#include "render/validation.h"
+#include "render/keyframe_rules.h"
 
 namespace {
 

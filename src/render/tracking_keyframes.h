@@ -2,7 +2,7 @@
 // timed keyframes that follow the centre of the tracked box.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the screen. It runs on a host task of its own beside the editor loop.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // pixel words and RGB built on them, and the screen blend that works in RGB.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/state.h"
+#include "plugin/render_startup.h"
 #include "render/canvas_overlay.h"
-#include "render/render_startup.h"
 
 void HostTest::SetUp() {
     char pattern[] = "/tmp/vortest-XXXXXX";

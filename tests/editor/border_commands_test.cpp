@@ -17,7 +17,7 @@
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 namespace {
 

@@ -21,8 +21,9 @@
 #include "model/memory.h"
 #include "model/motion_path.h"
 #include "model/state.h"
+#include "plugin/editor_startup.h"
 #include "render/canvas_overlay.h"
-#include "render/editor_session.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 namespace {

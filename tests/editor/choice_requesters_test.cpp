@@ -11,7 +11,7 @@
 #include "model/catalog_text.h"
 #include "model/editor_state.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 // Opens an editor session as the host's edit call does, with the editor's
 // callbacks installed first: the session's answer, 0 when it started.

@@ -15,8 +15,8 @@
 #include "model/editor_state.h"
 #include "model/project_file.h"
 #include "model/state.h"
-#include "render/editor_session.h"
-#include "render/entry.h"
+#include "plugin/editor_startup.h"
+#include "plugin/entry.h"
 
 namespace {
 

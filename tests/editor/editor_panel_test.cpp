@@ -4,6 +4,7 @@
 #include "editor/panel_fixture.h"
 #include "host/logger.h"
 #include "model/catalog_numbers.h"
+#include "render/path/path_build.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/archive_records.h"
 #include "model/archive_save.h"
 #include "model/memory.h"
-#include "render/archive_load.h"
+#include "plugin/archive_load.h"
 #include "render/undo_history.h"
 
 namespace {

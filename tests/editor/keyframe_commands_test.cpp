@@ -24,9 +24,10 @@
 #include "model/motion_path.h"
 #include "model/project_file.h"
 #include "model/state.h"
-#include "render/editor_session.h"
-#include "render/entry.h"
+#include "plugin/editor_startup.h"
+#include "plugin/entry.h"
 #include "render/interpolation.h"
+#include "render/path/path_build.h"
 
 namespace {
 

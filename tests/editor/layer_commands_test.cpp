@@ -23,7 +23,7 @@
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 #include "render/undo_history.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 namespace {
 

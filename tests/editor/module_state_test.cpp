@@ -11,8 +11,8 @@
 #include "host/msgq.h"
 #include "model/editor_callbacks.h"
 #include "model/state.h"
-#include "render/editor_session.h"
-#include "render/entry.h"
+#include "plugin/editor_startup.h"
+#include "plugin/entry.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "editor/panel_fixture.h"
 
 #include "model/memory.h"
+#include "render/path/path_build.h"
 
 void PanelTest::SetUp() {
     RenderTest::SetUp();

@@ -4,7 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "editor/panel_fixture.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <set>
 
 #include "editor/panel_fixture.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
+#include "render/path/path_build.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "host/vg.h"
 #include "model/editor_state.h"
 #include "render/editor_composers.h"
+#include "render/path/path_build.h"
 #include "render/render_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "editor/panels/tab_building.h"
 #include "editor/session/background_placement.h"
 #include "model/catalog_numbers.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
+#include "render/path/path_build.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "host/logger.h"
 #include "host/res.h"
 #include "model/memory.h"
-#include "model/motion_path.h"
+#include "render/path/path_build.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "host/task.h"
 #include "model/editor_state.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 #include "render/tracking_task.h"
 
 constexpr int FRAMES = 12, CLIP = 0x71;

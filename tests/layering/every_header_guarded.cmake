@@ -1,7 +1,8 @@
 # Every header of a layer's folder names that layer and includes the guard,
 # so that an include from a lower layer fails for every header and not only
 # for those someone remembered. Run as cmake -DSOURCE_DIR=... -P this file.
-set(folders model:1 render:2 render/path:2 editor/panels:3 editor/session:3 editor:4)
+set(folders model:VOR_LAYER_MODEL render:VOR_LAYER_RENDER render/path:VOR_LAYER_RENDER plugin:VOR_LAYER_PLUGIN
+  editor/panels:VOR_LAYER_PANELS editor/session:VOR_LAYER_PANELS editor:VOR_LAYER_EDITOR)
 set(faults "")
 foreach(entry ${folders})
   string(REPLACE ":" ";" parts ${entry})

@@ -1,6 +1,7 @@
 // Per-field positions of a motion path: ease profiles, straight and curved
 // stretches, and the resumed arc-length walk against the literal one.
 #include "path_builders.h"
+#include "render/path/path_build.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "render/canvas_overlay.h"
 #include "render/editor_composers.h"
 #include "render/keyframe_drawing.h"
+#include "render/path/path_build.h"
 #include "render/render_fixture.h"
 
 namespace {

@@ -10,9 +10,10 @@
 #include "model/memory.h"
 #include "model/motion_path.h"
 #include "model/state.h"
+#include "plugin/length_adapt.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
-#include "render/length_adapt.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Motion path records, validation and display polylines.
 #include "path_builders.h"
+#include "render/path/path_build.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include "model/editor_state.h"
 #include "model/project_file.h"
 #include "path_builders.h"
-#include "render/render_startup.h"
+#include "plugin/render_startup.h"
+#include "render/path/path_build.h"
 
 namespace {
 

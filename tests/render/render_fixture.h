@@ -14,6 +14,7 @@
 #include "model/motion_path.h"
 #include "model/project.h"
 #include "model/state.h"
+#include "render/path/path_build.h"
 #include "render/picture_access.h"
 #include "render/test_pictures.h"
 

@@ -1,7 +1,7 @@
 // The background tab's zoom slider as the background placement sets it.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the panel or tab that holds it. Reset by assigning a fresh record.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstddef>

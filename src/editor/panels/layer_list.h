@@ -1,7 +1,7 @@
 // The list requester behind the tool bar's layer list button.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // loop itself answers (`editorPanels.mainPanel`, `editorPanels.cancelDragButton`).
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include "editor/panels/editor_panel.h"

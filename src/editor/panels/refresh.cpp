@@ -1,5 +1,5 @@
 #include "editor/panels/refresh.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 #include "editor/panels/catalog_pictures.h"
 #include "editor/panels/editor_panels.h"
@@ -12,6 +12,7 @@
 #include "model/motion_path.h"
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
+#include "render/path/path_build.h"
 
 namespace {
 

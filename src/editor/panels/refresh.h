@@ -5,7 +5,7 @@
 // tab's refresh does nothing unless its gadgets are the ones built.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 // The tool bar of the current editor mode and the tab-reset button.

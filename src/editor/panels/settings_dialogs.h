@@ -2,7 +2,7 @@
 // of the operation between the two keyframe marks.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // effect) and the tracking progress (a bar and a stop button).
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // layout units, one gadget extension and the locks of the editor state.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstdint>

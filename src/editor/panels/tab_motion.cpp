@@ -7,6 +7,7 @@
 #include "model/motion_path.h"
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
+#include "render/path/path_build.h"
 
 namespace {
 // The add button in time mode: only strictly inside the layer's range, away

@@ -4,7 +4,7 @@
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/state.h"
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 namespace {
 // How far the picture box stands below the second row's top.

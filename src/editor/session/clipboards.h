@@ -2,7 +2,7 @@
 // shadow and mask style of a layer. Emptied when the editor opens.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // lock; editor start-up resets it by assigning a fresh record.
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstdint>

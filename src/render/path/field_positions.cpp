@@ -7,6 +7,7 @@
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/motion_path.h"
+#include "render/path/path_build.h"
 #include "render/path/spline_curve.h"
 
 namespace {

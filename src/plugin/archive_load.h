@@ -2,7 +2,7 @@
 // chosen in the host's file requester or at a path into the project.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
 #include "layer_guard.h"
 
 #include <cstdint>

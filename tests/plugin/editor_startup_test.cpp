@@ -20,9 +20,9 @@
 #include "model/editor_state.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "plugin/editor_startup.h"
+#include "plugin/entry.h"
 #include "render/canvas_overlay.h"
-#include "render/editor_session.h"
-#include "render/entry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/length_adapt.h"
+#include "plugin/length_adapt.h"
 
 #include <cmath>
 
@@ -9,8 +9,9 @@
 #include "model/state.h"
 #include "render/interpolation.h"
 #include "render/keyframe_helpers.h"
+#include "render/keyframe_rules.h"
 #include "render/layer_sources.h"
-#include "render/validation.h"
+#include "render/path/path_build.h"
 
 namespace {
 

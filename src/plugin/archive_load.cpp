@@ -26,11 +26,12 @@
 #include "model/memory.h"
 #include "model/project_records.h"
 #include "model/state.h"
-#include "render/archive_load.h"
+#include "plugin/archive_load.h"
+#include "plugin/validation.h"
 #include "render/keyframe_helpers.h"
+#include "render/keyframe_rules.h"
 #include "render/layer_sources.h"
 #include "render/undo_history.h"
-#include "render/validation.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The module's face to the host: the tag list and the action dispatch.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
 #include "layer_guard.h"
 
 #include <cstdint>

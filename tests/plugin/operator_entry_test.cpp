@@ -10,8 +10,8 @@
 #include "model/memory.h"
 #include "model/project_file.h"
 #include "model/state.h"
-#include "render/entry.h"
-#include "render/render_startup.h"
+#include "plugin/entry.h"
+#include "plugin/render_startup.h"
 
 namespace {
 

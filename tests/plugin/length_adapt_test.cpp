@@ -13,9 +13,10 @@
 #include "model/motion_path.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "plugin/length_adapt.h"
+#include "plugin/render_startup.h"
 #include "render/interpolation.h"
-#include "render/length_adapt.h"
-#include "render/render_startup.h"
+#include "render/path/path_build.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Editor start-up and clean-up around the editor loop.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
 #include "layer_guard.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "render/entry.h"
+#include "plugin/entry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,9 @@
 #include "model/project_file.h"
 #include "model/state.h"
 #include "model/version.h"
+#include "plugin/editor_startup.h"
+#include "plugin/render_startup.h"
 #include "render/compositor.h"
-#include "render/editor_session.h"
-#include "render/render_startup.h"
 
 namespace {
 

@@ -25,12 +25,13 @@
 #include "model/archive_records.h"
 #include "model/archive_save.h"
 #include "model/editor_state.h"
+#include "model/fixture_bytes.h"
 #include "model/memory.h"
 #include "model/motion_path.h"
 #include "model/project_file.h"
 #include "model/state.h"
-#include "project/fixture_bytes.h"
-#include "render/archive_load.h"
+#include "plugin/archive_load.h"
+#include "render/path/path_build.h"
 #include "render/undo_history.h"
 
 namespace {

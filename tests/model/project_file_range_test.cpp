@@ -7,8 +7,8 @@
 
 #include "fixture_bytes.h"
 #include "host/op.h"
+#include "plugin/entry.h"
 #include "project_builders.h"
-#include "render/entry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "model/memory.h"
 #include "model/project.h"
 #include "model/state.h"
-#include "render/render_startup.h"
+#include "plugin/render_startup.h"
 
 namespace {
 

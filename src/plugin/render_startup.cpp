@@ -1,4 +1,4 @@
-#include "render/render_startup.h"
+#include "plugin/render_startup.h"
 
 #include <cstring>
 
@@ -12,10 +12,12 @@
 #include "model/motion_path.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "plugin/length_adapt.h"
+#include "plugin/validation.h"
 #include "render/kept_scales.h"
-#include "render/length_adapt.h"
+#include "render/keyframe_rules.h"
+#include "render/path/path_build.h"
 #include "render/text_picture.h"
-#include "render/validation.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render/editor_session.h"
+#include "plugin/editor_startup.h"
 
 #include <sys/stat.h>
 
@@ -17,11 +17,12 @@
 #include "model/motion_path.h"
 #include "model/project_file.h"
 #include "model/state.h"
+#include "plugin/length_adapt.h"
+#include "plugin/render_startup.h"
+#include "plugin/validation.h"
 #include "render/canvas_overlay.h"
-#include "render/length_adapt.h"
-#include "render/render_startup.h"
+#include "render/keyframe_rules.h"
 #include "render/undo_history.h"
-#include "render/validation.h"
 
 EditorStartup editorStartup;
 

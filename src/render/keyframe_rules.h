@@ -1,23 +1,13 @@
-// Checking the project's references to clips, pictures and animations, and
-// restoring a layer's keyframe invariants after its frames moved.
+// The rules every layer's keyframes keep, restored after a command moved,
+// removed or reordered them: the path is then buildable and the file reads
+// back. Commands, loads and start-ups all end with them.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_RENDER
 #include "layer_guard.h"
 
-#include <cstdint>
-
-#include "host/tx.h"
 #include "model/project.h"
 
-// Whether the animation's file below the home directory can be read.
-bool animationFileExists(const TexturePrefs* animation);
-// Replaces every missing reference of the background and the layers by a
-// fallback that renders; sets projectModified when it changed anything.
-void validateProjectReferences();
-// The same for one layer loaded from an archive (a layer that loses its
-// source becomes an opaque green colour layer; its keyframes are kept).
-void validateLayerReferences(Layer* layer);
 // Restores the layer's keyframe rules after its keyframes were moved,
 // removed or reordered: pins the first keyframe to startFrame and the last to
 // endFrame, removes timed keyframes that share a frame with the next timed

@@ -1,7 +1,7 @@
 // Render start-up and clean-up, and the start-up steps the editor shares.
 #pragma once
 
-#define VOR_HEADER_LAYER 2
+#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
 #include "layer_guard.h"
 
 #include "host/op.h"

@@ -1,6 +1,6 @@
 // Replacing missing clips, pictures and animations, and restoring the
 // keyframe invariants of a layer.
-#include "render/validation.h"
+#include "plugin/validation.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +14,8 @@
 #include "model/editor_state.h"
 #include "model/memory.h"
 #include "model/state.h"
-#include "render/render_startup.h"
+#include "plugin/render_startup.h"
+#include "render/keyframe_rules.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "common/fixture.h"
 #include "model/home_path.h"
-#include "render/entry.h"
+#include "plugin/entry.h"
 
 namespace {
 
