@@ -27,11 +27,18 @@ struct LayerTabGadgets {
              relativeTextSizeCheckBox = 0, captionPositionPopup = 0, fontButton = 0, textStyleButton = 0,
              textSizeSlider = 0;
 };
+// The border tab's gadgets are its rows (border_tab_gadgets.def): the
+// record, the enum that the handler switches over and the list below are
+// made from them.
 struct BorderTabGadgets {
-    uint32_t borderCheckBox = 0, borderFillPopup = 0, borderColourButton = 0, borderWidthSlider = 0, shadowCheckBox = 0,
-             shadowColourButton = 0, shadowOpacityCheckBox = 0, shadowDirectionPopup = 0, shadowDistanceSlider = 0,
-             shadowSoftnessSlider = 0, shapeMaskCheckBox = 0, maskTextureButton = 0, copyBorderButton = 0,
-             pasteBorderButton = 0, softEdgeSlider = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/border_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class BorderGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/border_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct MotionTabGadgets {
     uint32_t layerStartSlider = 0, layerEndSlider = 0, layerDurationText = 0, movePathButton = 0,
@@ -145,14 +152,10 @@ inline constexpr GadgetHandle layerTabHandles[] = {
     VOR_GADGET(LayerTabGadgets, captionPositionPopup), VOR_GADGET(LayerTabGadgets, fontButton),
     VOR_GADGET(LayerTabGadgets, textStyleButton),      VOR_GADGET(LayerTabGadgets, textSizeSlider)};
 inline constexpr GadgetHandle borderTabHandles[] = {
-    VOR_GADGET(BorderTabGadgets, borderCheckBox),        VOR_GADGET(BorderTabGadgets, borderFillPopup),
-    VOR_GADGET(BorderTabGadgets, borderColourButton),    VOR_GADGET(BorderTabGadgets, borderWidthSlider),
-    VOR_GADGET(BorderTabGadgets, shadowCheckBox),        VOR_GADGET(BorderTabGadgets, shadowColourButton),
-    VOR_GADGET(BorderTabGadgets, shadowOpacityCheckBox), VOR_GADGET(BorderTabGadgets, shadowDirectionPopup),
-    VOR_GADGET(BorderTabGadgets, shadowDistanceSlider),  VOR_GADGET(BorderTabGadgets, shadowSoftnessSlider),
-    VOR_GADGET(BorderTabGadgets, shapeMaskCheckBox),     VOR_GADGET(BorderTabGadgets, maskTextureButton),
-    VOR_GADGET(BorderTabGadgets, copyBorderButton),      VOR_GADGET(BorderTabGadgets, pasteBorderButton),
-    VOR_GADGET(BorderTabGadgets, softEdgeSlider)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(BorderTabGadgets, name),
+#include "editor/panels/border_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle motionTabHandles[] = {VOR_GADGET(MotionTabGadgets, layerStartSlider),
                                                     VOR_GADGET(MotionTabGadgets, layerEndSlider),
                                                     VOR_GADGET(MotionTabGadgets, layerDurationText),

@@ -5,6 +5,7 @@
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/tab_building.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/session/clipboards.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
@@ -79,6 +80,34 @@ void refreshBackgroundSource(const Changer& c, BackgroundKind kind, BackgroundFi
         break;
     }
     c.enable(p.backgroundSourceButton, false);  // the storyboard, as any other value, has no source
+}
+
+// The gadgets of a tab's rows: each enabled or disabled by its locks, and
+// while enabled showing the layer's value and help; a gadget that one of
+// its clearing locks disables shows off.
+template <size_t N>
+void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* layer, uint32_t locks) {
+    for (const TabGadgetRow& row : rows) {
+        if (!row.refreshed) continue;
+        const uint32_t id = editorPanels.*row.id;
+        const bool enabled = (row.lockedBy & locks) == 0;
+        c.enable(id, enabled);
+        uint32_t attribute = 0;
+        switch (row.kind) {
+        case GadgetKind::CheckBox: attribute = GUI_ATTR_CHECKED; break;
+        case GadgetKind::TextPopup:
+        case GadgetKind::PicturePopup: attribute = GUI_ATTR_POPUP_INDEX; break;
+        case GadgetKind::Slider: attribute = GUI_ATTR_SLIDER_VALUE; break;
+        case GadgetKind::ImageButton: break;
+        }
+        if (row.clearedBy & locks) {
+            if (attribute) c.value(id, attribute, 0);
+            continue;
+        }
+        if (!enabled || !layer) continue;
+        if (row.helpFrom) c.help(id, row.helpFrom(layer));
+        if (attribute && row.shown) c.value(id, attribute, shownValue(row, layer));
+    }
 }
 
 }  // namespace
@@ -220,54 +249,8 @@ void refreshLayerTab() {
 
 void refreshBorderTab() {
     if (!tabBuilt(TAB_BORDER)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
-    if (!layerAvailable(layer)) {
-        for (uint32_t id : {p.borderCheckBox, p.borderFillPopup, p.borderColourButton, p.borderWidthSlider,
-                            p.shadowCheckBox, p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup,
-                            p.shadowDistanceSlider, p.shadowSoftnessSlider, p.shapeMaskCheckBox, p.maskTextureButton,
-                            p.softEdgeSlider})
-            c.enable(id, false);
-        return;
-    }
-    if (layer->style.screenBlend == 1) {
-        c.enable(p.borderCheckBox, false);
-        c.check(p.borderCheckBox, false);
-    } else {
-        c.enable(p.borderCheckBox, true);
-        c.check(p.borderCheckBox, layer->style.border.on != 0);
-    }
-    c.enable(p.shadowCheckBox, true);
-    c.check(p.shadowCheckBox, layer->style.shadow.on != 0);
-    c.enable(p.shapeMaskCheckBox, true);
-    c.check(p.shapeMaskCheckBox, layer->style.shapeMask.on != 0);
-
-    const bool border = layer->style.border.on == 1;
-    if (border) {
-        c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX,
-                clampIndex(int64_t(layer->style.border.fill) - 1, BORDER_FILL_COUNT));
-        c.help(p.borderColourButton,
-               layer->style.border.fill == BORDER_TEXTURE ? HELP_BORDER_TEXTURE : HELP_BORDER_COLOUR);
-        c.value(p.borderWidthSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.border.width));
-    }
-    for (uint32_t id : {p.borderFillPopup, p.borderColourButton, p.borderWidthSlider}) c.enable(id, border);
-
-    const bool shadow = layer->style.shadow.on == 1;
-    if (shadow) {
-        c.check(p.shadowOpacityCheckBox, layer->style.shadow.usesOpacity != 0);
-        c.value(p.shadowDirectionPopup, GUI_ATTR_POPUP_INDEX,
-                clampIndex(int64_t(layer->style.shadow.direction) - 1, SHADOW_DIRECTION_COUNT));
-        c.value(p.shadowDistanceSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.shadow.distance));
-        c.value(p.shadowSoftnessSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.softness.shadow));
-    }
-    for (uint32_t id : {p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup, p.shadowDistanceSlider,
-                        p.shadowSoftnessSlider})
-        c.enable(id, shadow);
-
-    c.enable(p.maskTextureButton, layer->style.shapeMask.on == 1);
-    c.enable(p.softEdgeSlider, true);
-    c.value(p.softEdgeSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.softness.edge));
+    refreshRows(tabChanger(), borderTabRows, layer, borderTabLocks(layer, layerAvailable(layer), true));
 }
 
 void refreshMotionTab() {

@@ -1,0 +1,199 @@
+// A tab gadget described once, as a row of its tab's table: what kind of
+// gadget it is, where it stands, its caption, picture or popup entries, its
+// shortcut and help, its range and the value it shows without a layer, the
+// layer field it shows, and the locks that disable it. The tab's builder
+// creates the gadget from the row, the tab's refresh updates it from the same
+// row, and the handler takes its range checks from it; the handler keeps
+// only what the gadget does.
+//
+// The rows are written with the constexpr setters below, e.g.
+//   sliderAt(toEdge(1, 5), 'm').withRange(1, 20).withoutLayerShows(10)
+//       .showing([](const Layer& l) -> int64_t { return l.style.border.width; })
+//       .lockedWhen(LOCK_LAYER | LOCK_BORDER_OFF)
+#pragma once
+
+#define VOR_HEADER_LAYER 3
+#include "layer_guard.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+#include "editor/panels/editor_panels.h"
+#include "editor/panels/tab_building.h"
+#include "model/project.h"
+
+enum class GadgetKind : uint8_t { CheckBox, ImageButton, TextPopup, PicturePopup, Slider };
+
+// How a gadget's width is taken in a tab laid out in slots (one slot a
+// button wide, W2 apart).
+enum class Span : uint8_t {
+    Slots,             // `slots` slots
+    ToEdge,            // from its slot to the user panel's right edge
+    HalfToEdge,        // half of the room from its slot to the edge, raised by one when odd
+    RestToEdge,        // W2 after the gadget before it, to the edge
+    AfterLabelToEdge,  // after its label's width (+ 2*W4, raised by one when odd, + W2), to the edge
+};
+
+// Where a gadget stands: its row (1 to 3), its slot and its width.
+struct TabPlace {
+    int row = 1, slot = 0;
+    Span span = Span::Slots;
+    int slots = 1;
+};
+constexpr TabPlace at(int row, int slot, int slots = 1) { return {row, slot, Span::Slots, slots}; }
+constexpr TabPlace toEdge(int row, int slot) { return {row, slot, Span::ToEdge, 0}; }
+constexpr TabPlace halfToEdge(int row, int slot) { return {row, slot, Span::HalfToEdge, 0}; }
+constexpr TabPlace restToEdge(int row) { return {row, 0, Span::RestToEdge, 0}; }
+constexpr TabPlace afterLabelToEdge(int row, int slot) { return {row, slot, Span::AfterLabelToEdge, 0}; }
+
+// A popup's entries: catalog strings, or pictures of the module's catalog
+// or of the host GUI's set, with the host's entry kind.
+struct PopupEntries {
+    static constexpr int MOST = 8;
+    uint32_t kind = GUI_POPUP_TEXT;
+    bool hostPictures = false;
+    int count = 0;
+    int numbers[MOST] = {};
+};
+
+struct TabGadgetRow {
+    uint32_t EditorPanels::*id = nullptr;  // where the built gadget's id is kept
+    GadgetKind kind = GadgetKind::ImageButton;
+    TabPlace place{};
+    int caption = 0;  // catalog string: a check box's caption, a slider's or popup's label; 0 none
+    int picture = 0;  // an image button's catalog picture
+    PopupEntries entries{};
+    uint32_t key = 0;
+    int help = 0;                             // catalog string of the help text, 0 none
+    int (*helpFrom)(const Layer*) = nullptr;  // the help, when it follows the layer (null: `help`)
+    int32_t minimum = 0, maximum = 0;         // a slider's range
+    const char16_t* format = u"%ld";          // a slider's value format
+    // The value shown: popup index, check box state or slider value. Read
+    // from the layer by `shown` (a popup's field counts from 1, a check box
+    // shows whether its field is not 0); `withoutLayer` when there is no
+    // layer or nothing to read.
+    int64_t (*shown)(const Layer&) = nullptr;
+    int32_t withoutLayer = 0;
+    // The tab's lock bits that disable the gadget (any of them), and those
+    // under which a refresh also shows it off (state or value 0).
+    uint32_t lockedBy = 0, clearedBy = 0;
+    bool refreshed = true;  // false: a refresh leaves the gadget as it was built
+
+    constexpr TabGadgetRow withId(uint32_t EditorPanels::*handle) const {
+        TabGadgetRow r = *this;
+        r.id = handle;
+        return r;
+    }
+    constexpr TabGadgetRow withCaption(int number) const {
+        TabGadgetRow r = *this;
+        r.caption = number;
+        return r;
+    }
+    constexpr TabGadgetRow withHelp(int number) const {
+        TabGadgetRow r = *this;
+        r.help = number;
+        return r;
+    }
+    constexpr TabGadgetRow withHelpFrom(int (*from)(const Layer*)) const {
+        TabGadgetRow r = *this;
+        r.helpFrom = from;
+        return r;
+    }
+    constexpr TabGadgetRow withRange(int32_t low, int32_t high) const {
+        TabGadgetRow r = *this;
+        r.minimum = low;
+        r.maximum = high;
+        return r;
+    }
+    constexpr TabGadgetRow showing(int64_t (*field)(const Layer&)) const {
+        TabGadgetRow r = *this;
+        r.shown = field;
+        return r;
+    }
+    constexpr TabGadgetRow withoutLayerShows(int32_t value) const {
+        TabGadgetRow r = *this;
+        r.withoutLayer = value;
+        return r;
+    }
+    constexpr TabGadgetRow lockedWhen(uint32_t locks) const {
+        TabGadgetRow r = *this;
+        r.lockedBy = locks;
+        return r;
+    }
+    constexpr TabGadgetRow clearedWhen(uint32_t locks) const {
+        TabGadgetRow r = *this;
+        r.clearedBy = locks;
+        return r;
+    }
+    constexpr TabGadgetRow keptByRefresh() const {
+        TabGadgetRow r = *this;
+        r.refreshed = false;
+        return r;
+    }
+};
+
+constexpr TabGadgetRow gadgetRow(GadgetKind kind, TabPlace place, uint32_t key) {
+    TabGadgetRow r;
+    r.kind = kind;
+    r.place = place;
+    r.key = key;
+    return r;
+}
+constexpr TabGadgetRow checkBoxAt(TabPlace place, uint32_t key) { return gadgetRow(GadgetKind::CheckBox, place, key); }
+constexpr TabGadgetRow imageButtonAt(TabPlace place, uint32_t key, int picture) {
+    TabGadgetRow r = gadgetRow(GadgetKind::ImageButton, place, key);
+    r.picture = picture;
+    return r;
+}
+constexpr TabGadgetRow sliderAt(TabPlace place, uint32_t key) { return gadgetRow(GadgetKind::Slider, place, key); }
+constexpr TabGadgetRow textPopupAt(TabPlace place, uint32_t key, PopupEntries entries) {
+    TabGadgetRow r = gadgetRow(GadgetKind::TextPopup, place, key);
+    r.entries = entries;
+    return r;
+}
+constexpr TabGadgetRow picturePopupAt(TabPlace place, uint32_t key, PopupEntries entries) {
+    TabGadgetRow r = gadgetRow(GadgetKind::PicturePopup, place, key);
+    r.entries = entries;
+    return r;
+}
+// Popup entries: catalog strings; pictures of the catalog or the host's set.
+template <typename... Numbers>
+constexpr PopupEntries strings(Numbers... numbers) {
+    static_assert(sizeof...(numbers) <= PopupEntries::MOST, "a popup of more entries than a row holds");
+    return {GUI_POPUP_TEXT, false, int(sizeof...(numbers)), {int(numbers)...}};
+}
+template <typename... Numbers>
+constexpr PopupEntries hostPictures(uint32_t entryKind, Numbers... numbers) {
+    static_assert(sizeof...(numbers) <= PopupEntries::MOST, "a popup of more entries than a row holds");
+    return {entryKind, true, int(sizeof...(numbers)), {int(numbers)...}};
+}
+
+// The value a row's gadget shows for `layer` (null: none): popup index,
+// check box state or slider value.
+int32_t shownValue(const TabGadgetRow& row, const Layer* layer);
+// A value from the gadget kept within the row's range: a slider's value
+// within its minimum and maximum, a popup's index within its entries.
+int32_t withinRow(const TabGadgetRow& row, int64_t value);
+// Creates the row's gadget at (x, y), `width` wide, disabled when one of
+// its locks is among `locks`; answers its id.
+uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int width, uint32_t locks);
+
+// The rows of the border tab, in the order of BorderGadget
+// (border_tab_gadgets.def), and the tab's locks that hold: `usable` when
+// there is a layer and, in time mode, the current frame lies in its range.
+// A build takes a border, shadow or mask flag of 0 as off, a refresh any
+// flag but 1.
+extern const TabGadgetRow borderTabRows[std::size(borderTabHandles)];
+inline const TabGadgetRow& rowOf(BorderGadget gadget) { return borderTabRows[size_t(gadget)]; }
+uint32_t borderTabLocks(const Layer* layer, bool usable, bool refreshing);
+
+// The gadget of `handles` whose id `element` is (its place in the list),
+// -1 for none; an id of 0 is a gadget not built and never matches.
+template <size_t N>
+int gadgetIndex(const EditorPanels& panels, const GadgetHandle (&handles)[N], uint32_t element) {
+    if (element == 0) return -1;
+    for (size_t i = 0; i < N; ++i)
+        if (panels.*handles[i].id == element) return int(i);
+    return -1;
+}
