@@ -46,10 +46,16 @@ struct MotionTabGadgets {
              deleteKeyframeButton = 0, moveKeyframeButton = 0, straightSegmentCheckBox = 0, keyframeFrameSlider = 0,
              segmentDurationText = 0, easeOutPopup = 0, easeInPopup = 0;
 };
+// Likewise the keyframe tab's (keyframe_tab_gadgets.def).
 struct KeyframeTabGadgets {
-    uint32_t positionButton = 0, cropButton = 0, sourceSizeButton = 0, resizeButton = 0, keepAspectCheckBox = 0,
-             rotateButton = 0, fullFrameButton = 0, opacitySlider = 0, copyKeyframeButton = 0, pasteKeyframeButton = 0,
-             rotationSlider = 0, rotationDirectionPopup = 0, turnsSlider = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/keyframe_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class KeyframeGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/keyframe_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct TrackingTabGadgets {
     uint32_t trackingModeButton = 0, trackButton = 0, convertTrackingButton = 0, trackerPopup = 0,
@@ -172,13 +178,10 @@ inline constexpr GadgetHandle motionTabHandles[] = {VOR_GADGET(MotionTabGadgets,
                                                     VOR_GADGET(MotionTabGadgets, easeOutPopup),
                                                     VOR_GADGET(MotionTabGadgets, easeInPopup)};
 inline constexpr GadgetHandle keyframeTabHandles[] = {
-    VOR_GADGET(KeyframeTabGadgets, positionButton),     VOR_GADGET(KeyframeTabGadgets, cropButton),
-    VOR_GADGET(KeyframeTabGadgets, sourceSizeButton),   VOR_GADGET(KeyframeTabGadgets, resizeButton),
-    VOR_GADGET(KeyframeTabGadgets, keepAspectCheckBox), VOR_GADGET(KeyframeTabGadgets, rotateButton),
-    VOR_GADGET(KeyframeTabGadgets, fullFrameButton),    VOR_GADGET(KeyframeTabGadgets, opacitySlider),
-    VOR_GADGET(KeyframeTabGadgets, copyKeyframeButton), VOR_GADGET(KeyframeTabGadgets, pasteKeyframeButton),
-    VOR_GADGET(KeyframeTabGadgets, rotationSlider),     VOR_GADGET(KeyframeTabGadgets, rotationDirectionPopup),
-    VOR_GADGET(KeyframeTabGadgets, turnsSlider)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(KeyframeTabGadgets, name),
+#include "editor/panels/keyframe_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle trackingTabHandles[] = {
     VOR_GADGET(TrackingTabGadgets, trackingModeButton),    VOR_GADGET(TrackingTabGadgets, trackButton),
     VOR_GADGET(TrackingTabGadgets, convertTrackingButton), VOR_GADGET(TrackingTabGadgets, trackerPopup),

@@ -83,10 +83,12 @@ void refreshBackgroundSource(const Changer& c, BackgroundKind kind, BackgroundFi
 }
 
 // The gadgets of a tab's rows: each enabled or disabled by its locks, and
-// while enabled showing the layer's value and help; a gadget that one of
-// its clearing locks disables shows off.
+// while enabled (or locked only by locks it is shown through) showing the
+// value and help of the layer and keyframe; under one of its clearing
+// locks a gadget shows its idle value.
 template <size_t N>
-void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* layer, uint32_t locks) {
+void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* layer, const Keyframe* keyframe,
+                 uint32_t locks) {
     for (const TabGadgetRow& row : rows) {
         if (!row.refreshed) continue;
         const uint32_t id = editorPanels.*row.id;
@@ -101,12 +103,12 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
         case GadgetKind::ImageButton: break;
         }
         if (row.clearedBy & locks) {
-            if (attribute) c.value(id, attribute, 0);
+            if (attribute) c.value(id, attribute, row.idle);
             continue;
         }
-        if (!enabled || !layer) continue;
+        if ((row.lockedBy & locks & ~row.shownThrough) != 0 || !layer) continue;
         if (row.helpFrom) c.help(id, row.helpFrom(layer));
-        if (attribute && row.shown) c.value(id, attribute, shownValue(row, layer));
+        if (attribute && (row.shown || row.keyframeShown)) c.value(id, attribute, shownValue(row, layer, keyframe));
     }
 }
 
@@ -250,7 +252,7 @@ void refreshLayerTab() {
 void refreshBorderTab() {
     if (!tabBuilt(TAB_BORDER)) return;
     const Layer* layer = editorState.currentLayer;
-    refreshRows(tabChanger(), borderTabRows, layer, borderTabLocks(layer, layerAvailable(layer), true));
+    refreshRows(tabChanger(), borderTabRows, layer, nullptr, borderTabLocks(layer, layerAvailable(layer), true));
 }
 
 void refreshMotionTab() {
@@ -342,53 +344,10 @@ void refreshMotionTab() {
 
 void refreshKeyframeTab() {
     if (!tabBuilt(TAB_KEYFRAME)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
     const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
-    const uint32_t all[13] = {p.positionButton,     p.cropButton,         p.sourceSizeButton,    p.resizeButton,
-                              p.keepAspectCheckBox, p.rotateButton,       p.fullFrameButton,     p.opacitySlider,
-                              p.copyKeyframeButton, p.pasteKeyframeButton, p.rotationSlider, p.rotationDirectionPopup,
-                              p.turnsSlider};
-    if (!layer || !k || editorState.editorMode != MODE_LAYERS) {
-        for (uint32_t id : all) c.enable(id, false);
-        return;
-    }
-    if (k->kind == KEYFRAME_PATH) {
-        for (uint32_t id : all) c.enable(id, id == p.positionButton);
-        return;
-    }
-    const LayerKindFacts& facts = layerKindFacts(layer->sourceKind);
-    c.enable(p.positionButton, true);
-    const bool crop = facts.hasSourcePicture;
-    c.enable(p.cropButton, crop);
-    c.enable(p.sourceSizeButton, crop);
-    c.enable(p.resizeButton, true);
-    c.enable(p.keepAspectCheckBox, facts.hasOwnAspect);
-    c.check(p.keepAspectCheckBox, k->keepAspect != 0);
-    c.enable(p.rotateButton, true);
-    c.enable(p.fullFrameButton, true);
-    c.enable(p.copyKeyframeButton, true);
-    c.enable(p.pasteKeyframeButton, keyframeClipboard.valid != 0);
-    if (facts.isFilter) {
-        c.enable(p.opacitySlider, false);
-        c.value(p.opacitySlider, GUI_ATTR_SLIDER_VALUE, 100);
-    } else {
-        c.enable(p.opacitySlider, true);
-        c.value(p.opacitySlider, GUI_ATTR_SLIDER_VALUE, opacityPercent(k->opacity));
-    }
-    c.enable(p.rotationSlider, true);
-    c.value(p.rotationSlider, GUI_ATTR_SLIDER_VALUE, wholeDegrees(k->rotation));
-    if (isLastKeyframe(k)) {
-        c.enable(p.rotationDirectionPopup, false);
-        c.enable(p.turnsSlider, false);
-    } else {
-        c.enable(p.rotationDirectionPopup, true);
-        c.value(p.rotationDirectionPopup, GUI_ATTR_POPUP_INDEX,
-                clampIndex(int64_t(k->rotationDirection) - 1, ROTATION_DIRECTION_COUNT));
-        c.enable(p.turnsSlider, true);
-        c.value(p.turnsSlider, GUI_ATTR_SLIDER_VALUE, int32_t(k->extraTurns > 10 ? 10 : k->extraTurns));
-    }
+    const bool usable = layer && k && editorState.editorMode == MODE_LAYERS;
+    refreshRows(tabChanger(), keyframeTabRows, layer, k, keyframeTabLocks(layer, k, usable, true));
 }
 
 void refreshTrackingTab() {

@@ -49,25 +49,11 @@ void buildBorderTab(TabBuild& t) {
         if (row.place.slot == 0 && row.kind == GadgetKind::CheckBox && row.caption)
             widest = std::max(widest, vgTextLength(catalogString(row.caption)));
     const int slot0 = evenUp(widest + 2 * u.W4) + u.W2;
-    const int right = t.panelWidth;
     int previousEnd = 0;
     for (const TabGadgetRow& row : borderTabRows) {
-        const TabPlace& at = row.place;
-        int x = slot0 + at.slot * (u.G + u.W2), width = 0;
-        switch (at.span) {
-        case Span::Slots: width = at.slots * u.G + (at.slots - 1) * u.W2; break;
-        case Span::ToEdge: width = right - x; break;
-        case Span::HalfToEdge: width = evenUp((right - x) / 2); break;
-        case Span::RestToEdge:
-            x = previousEnd + u.W2;
-            width = right - x;
-            break;
-        case Span::AfterLabelToEdge:
-            x += evenUp(vgTextLength(catalogString(row.caption)) + 2 * u.W4) + u.W2;
-            width = right - x;
-            break;
-        }
-        p.*row.id = buildRowGadget(t, row, x, t.row(at.row), width, locks);
+        int x = 0, width = 0;
+        placeRow(row, u, slot0, t.panelWidth, previousEnd, &x, &width);
+        p.*row.id = buildRowGadget(t, row, x, t.row(row.place.row), width, locks);
         previousEnd = x + width;
     }
 }

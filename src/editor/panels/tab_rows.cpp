@@ -14,22 +14,38 @@ int32_t withinRow(const TabGadgetRow& row, int64_t value) {
     return 0;
 }
 
-int32_t shownValue(const TabGadgetRow& row, const Layer* layer) {
-    if (!layer || !row.shown) return row.withoutLayer;
-    const int64_t field = row.shown(*layer);
+int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* keyframe) {
+    int64_t field = 0;
+    if (row.shown && layer) field = row.shown(*layer);
+    else if (row.keyframeShown && keyframe) field = row.keyframeShown(*keyframe);
+    else return row.idle;
     switch (row.kind) {
     case GadgetKind::CheckBox: return field != 0 ? 1 : 0;
     case GadgetKind::TextPopup:
     case GadgetKind::PicturePopup: return clampIndex(field - 1, row.entries.count);  // the field counts from 1
-    case GadgetKind::Slider: return int32_t(field);
+    case GadgetKind::Slider: return row.heldInRange ? withinRow(row, field) : int32_t(field);
     case GadgetKind::ImageButton: break;
     }
     return 0;
 }
 
+void placeRow(const TabGadgetRow& row, const PanelUnits& u, int slot0, int right, int previousEnd, int* x, int* width) {
+    const TabPlace& at = row.place;
+    *x = slot0 + at.slot * (u.G + u.W2);
+    switch (at.span) {
+    case Span::Slots: *width = at.slots * u.G + (at.slots - 1) * u.W2; return;
+    case Span::ToEdge: break;
+    case Span::HalfToEdge: *width = evenUp((right - *x) / 2); return;
+    case Span::RestToEdge: *x = previousEnd + u.W2; break;
+    case Span::AfterLabelToEdge: *x += evenUp(vgTextLength(catalogString(row.caption)) + 2 * u.W4) + u.W2; break;
+    }
+    *width = right - *x;
+}
+
 uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int width, uint32_t locks) {
-    const uint32_t flags = disabledIf((row.lockedBy & locks) != 0);
-    const int32_t value = shownValue(row, t.layer);
+    const bool locked = (row.lockedBy & locks) != 0;
+    const uint32_t flags = disabledIf(locked);
+    const int32_t value = locked && row.idleWhileLocked ? row.idle : shownValue(row, t.layer, t.keyframe);
     const int help = row.helpFrom ? row.helpFrom(t.layer) : row.help;
     const char16_t* caption = row.caption ? catalogString(row.caption) : nullptr;
     const PopupEntries& e = row.entries;

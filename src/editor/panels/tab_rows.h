@@ -7,7 +7,7 @@
 // only what the gadget does.
 //
 // The rows are written with the constexpr setters below, e.g.
-//   sliderAt(toEdge(1, 5), 'm').withRange(1, 20).withoutLayerShows(10)
+//   sliderAt(toEdge(1, 5), 'm').withRange(1, 20).idleShows(10)
 //       .showing([](const Layer& l) -> int64_t { return l.style.border.width; })
 //       .lockedWhen(LOCK_LAYER | LOCK_BORDER_OFF)
 #pragma once
@@ -35,17 +35,24 @@ enum class Span : uint8_t {
     AfterLabelToEdge,  // after its label's width (+ 2*W4, raised by one when odd, + W2), to the edge
 };
 
-// Where a gadget stands: its row (1 to 3), its slot and its width.
+// Where a gadget stands: its row (1 to 3), its slot and its width, in the
+// tab's first column or (`inColumn`) a later one.
 struct TabPlace {
     int row = 1, slot = 0;
     Span span = Span::Slots;
     int slots = 1;
+    int column = 0;
+    constexpr TabPlace inColumn(int n) const {
+        TabPlace p = *this;
+        p.column = n;
+        return p;
+    }
 };
-constexpr TabPlace at(int row, int slot, int slots = 1) { return {row, slot, Span::Slots, slots}; }
-constexpr TabPlace toEdge(int row, int slot) { return {row, slot, Span::ToEdge, 0}; }
-constexpr TabPlace halfToEdge(int row, int slot) { return {row, slot, Span::HalfToEdge, 0}; }
-constexpr TabPlace restToEdge(int row) { return {row, 0, Span::RestToEdge, 0}; }
-constexpr TabPlace afterLabelToEdge(int row, int slot) { return {row, slot, Span::AfterLabelToEdge, 0}; }
+constexpr TabPlace at(int row, int slot, int slots = 1) { return {row, slot, Span::Slots, slots, 0}; }
+constexpr TabPlace toEdge(int row, int slot) { return {row, slot, Span::ToEdge, 0, 0}; }
+constexpr TabPlace halfToEdge(int row, int slot) { return {row, slot, Span::HalfToEdge, 0, 0}; }
+constexpr TabPlace restToEdge(int row) { return {row, 0, Span::RestToEdge, 0, 0}; }
+constexpr TabPlace afterLabelToEdge(int row, int slot) { return {row, slot, Span::AfterLabelToEdge, 0, 0}; }
 
 // A popup's entries: catalog strings, or pictures of the module's catalog
 // or of the host GUI's set, with the host's entry kind.
@@ -70,14 +77,19 @@ struct TabGadgetRow {
     int32_t minimum = 0, maximum = 0;         // a slider's range
     const char16_t* format = u"%ld";          // a slider's value format
     // The value shown: popup index, check box state or slider value. Read
-    // from the layer by `shown` (a popup's field counts from 1, a check box
-    // shows whether its field is not 0); `withoutLayer` when there is no
-    // layer or nothing to read.
+    // from the layer by `shown` or from the keyframe by `keyframeShown` (a
+    // popup's field counts from 1, a check box shows whether its field is
+    // not 0, a slider `heldInRange` shows its value within its range);
+    // `idle` when there is nothing to read and, for a row `idleWhileLocked`,
+    // while a lock disables it.
     int64_t (*shown)(const Layer&) = nullptr;
-    int32_t withoutLayer = 0;
-    // The tab's lock bits that disable the gadget (any of them), and those
-    // under which a refresh also shows it off (state or value 0).
-    uint32_t lockedBy = 0, clearedBy = 0;
+    int64_t (*keyframeShown)(const Keyframe&) = nullptr;
+    int32_t idle = 0;
+    bool idleWhileLocked = false, heldInRange = false;
+    // The tab's lock bits that disable the gadget (any of them); those under
+    // which a refresh shows `idle`; and those under which a refresh still
+    // shows the field (when no other lock holds).
+    uint32_t lockedBy = 0, clearedBy = 0, shownThrough = 0;
     bool refreshed = true;  // false: a refresh leaves the gadget as it was built
 
     constexpr TabGadgetRow withId(uint32_t EditorPanels::*handle) const {
@@ -106,14 +118,39 @@ struct TabGadgetRow {
         r.maximum = high;
         return r;
     }
+    constexpr TabGadgetRow withFormat(const char16_t* text) const {
+        TabGadgetRow r = *this;
+        r.format = text;
+        return r;
+    }
     constexpr TabGadgetRow showing(int64_t (*field)(const Layer&)) const {
         TabGadgetRow r = *this;
         r.shown = field;
         return r;
     }
-    constexpr TabGadgetRow withoutLayerShows(int32_t value) const {
+    constexpr TabGadgetRow showingKeyframe(int64_t (*field)(const Keyframe&)) const {
         TabGadgetRow r = *this;
-        r.withoutLayer = value;
+        r.keyframeShown = field;
+        return r;
+    }
+    constexpr TabGadgetRow idleShows(int32_t value) const {
+        TabGadgetRow r = *this;
+        r.idle = value;
+        return r;
+    }
+    constexpr TabGadgetRow idleWhenLocked() const {
+        TabGadgetRow r = *this;
+        r.idleWhileLocked = true;
+        return r;
+    }
+    constexpr TabGadgetRow shownInRange() const {
+        TabGadgetRow r = *this;
+        r.heldInRange = true;
+        return r;
+    }
+    constexpr TabGadgetRow shownWhen(uint32_t locks) const {
+        TabGadgetRow r = *this;
+        r.shownThrough = locks;
         return r;
     }
     constexpr TabGadgetRow lockedWhen(uint32_t locks) const {
@@ -164,17 +201,26 @@ constexpr PopupEntries strings(Numbers... numbers) {
     return {GUI_POPUP_TEXT, false, int(sizeof...(numbers)), {int(numbers)...}};
 }
 template <typename... Numbers>
+constexpr PopupEntries catalogPictures(uint32_t entryKind, Numbers... numbers) {
+    static_assert(sizeof...(numbers) <= PopupEntries::MOST, "a popup of more entries than a row holds");
+    return {entryKind, false, int(sizeof...(numbers)), {int(numbers)...}};
+}
+template <typename... Numbers>
 constexpr PopupEntries hostPictures(uint32_t entryKind, Numbers... numbers) {
     static_assert(sizeof...(numbers) <= PopupEntries::MOST, "a popup of more entries than a row holds");
     return {entryKind, true, int(sizeof...(numbers)), {int(numbers)...}};
 }
 
-// The value a row's gadget shows for `layer` (null: none): popup index,
-// check box state or slider value.
-int32_t shownValue(const TabGadgetRow& row, const Layer* layer);
+// The value a row's gadget shows for the layer and keyframe (null: none):
+// popup index, check box state or slider value.
+int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* keyframe);
 // A value from the gadget kept within the row's range: a slider's value
 // within its minimum and maximum, a popup's index within its entries.
 int32_t withinRow(const TabGadgetRow& row, int64_t value);
+// The x and width of a row's gadget whose slot 0 is at `slot0`, in a tab
+// whose right edge is `right`; `previousEnd` is where the gadget built
+// before it ends.
+void placeRow(const TabGadgetRow& row, const PanelUnits& u, int slot0, int right, int previousEnd, int* x, int* width);
 // Creates the row's gadget at (x, y), `width` wide, disabled when one of
 // its locks is among `locks`; answers its id.
 uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int width, uint32_t locks);
@@ -187,6 +233,12 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
 extern const TabGadgetRow borderTabRows[std::size(borderTabHandles)];
 inline const TabGadgetRow& rowOf(BorderGadget gadget) { return borderTabRows[size_t(gadget)]; }
 uint32_t borderTabLocks(const Layer* layer, bool usable, bool refreshing);
+// The same for the keyframe tab (KeyframeGadget, keyframe_tab_gadgets.def);
+// `usable` when there are a layer and a keyframe and the mode edits them. A
+// refresh locks a path keyframe's gadgets by its kind alone.
+extern const TabGadgetRow keyframeTabRows[std::size(keyframeTabHandles)];
+inline const TabGadgetRow& rowOf(KeyframeGadget gadget) { return keyframeTabRows[size_t(gadget)]; }
+uint32_t keyframeTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable, bool refreshing);
 
 // The gadget of `handles` whose id `element` is (its place in the list),
 // -1 for none; an id of 0 is a gadget not built and never matches.
