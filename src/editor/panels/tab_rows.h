@@ -92,82 +92,33 @@ struct TabGadgetRow {
     uint32_t lockedBy = 0, clearedBy = 0, shownThrough = 0;
     bool refreshed = true;  // false: a refresh leaves the gadget as it was built
 
-    constexpr TabGadgetRow withId(uint32_t EditorPanels::*handle) const {
+    // A copy with one field set: what each setter below does.
+    template <typename Field, typename Value>
+    constexpr TabGadgetRow with(Field TabGadgetRow::*field, Value value) const {
         TabGadgetRow r = *this;
-        r.id = handle;
+        r.*field = value;
         return r;
     }
-    constexpr TabGadgetRow withCaption(int number) const {
-        TabGadgetRow r = *this;
-        r.caption = number;
-        return r;
-    }
-    constexpr TabGadgetRow withHelp(int number) const {
-        TabGadgetRow r = *this;
-        r.help = number;
-        return r;
-    }
-    constexpr TabGadgetRow withHelpFrom(int (*from)(const Layer*)) const {
-        TabGadgetRow r = *this;
-        r.helpFrom = from;
-        return r;
-    }
+
+    constexpr TabGadgetRow withId(uint32_t EditorPanels::*handle) const { return with(&TabGadgetRow::id, handle); }
+    constexpr TabGadgetRow withCaption(int number) const { return with(&TabGadgetRow::caption, number); }
+    constexpr TabGadgetRow withHelp(int number) const { return with(&TabGadgetRow::help, number); }
+    constexpr TabGadgetRow withHelpFrom(int (*from)(const Layer*)) const { return with(&TabGadgetRow::helpFrom, from); }
     constexpr TabGadgetRow withRange(int32_t low, int32_t high) const {
-        TabGadgetRow r = *this;
-        r.minimum = low;
-        r.maximum = high;
-        return r;
+        return with(&TabGadgetRow::minimum, low).with(&TabGadgetRow::maximum, high);
     }
-    constexpr TabGadgetRow withFormat(const char16_t* text) const {
-        TabGadgetRow r = *this;
-        r.format = text;
-        return r;
-    }
-    constexpr TabGadgetRow showing(int64_t (*field)(const Layer&)) const {
-        TabGadgetRow r = *this;
-        r.shown = field;
-        return r;
-    }
+    constexpr TabGadgetRow withFormat(const char16_t* text) const { return with(&TabGadgetRow::format, text); }
+    constexpr TabGadgetRow showing(int64_t (*field)(const Layer&)) const { return with(&TabGadgetRow::shown, field); }
     constexpr TabGadgetRow showingKeyframe(int64_t (*field)(const Keyframe&)) const {
-        TabGadgetRow r = *this;
-        r.keyframeShown = field;
-        return r;
+        return with(&TabGadgetRow::keyframeShown, field);
     }
-    constexpr TabGadgetRow idleShows(int32_t value) const {
-        TabGadgetRow r = *this;
-        r.idle = value;
-        return r;
-    }
-    constexpr TabGadgetRow idleWhenLocked() const {
-        TabGadgetRow r = *this;
-        r.idleWhileLocked = true;
-        return r;
-    }
-    constexpr TabGadgetRow shownInRange() const {
-        TabGadgetRow r = *this;
-        r.heldInRange = true;
-        return r;
-    }
-    constexpr TabGadgetRow shownWhen(uint32_t locks) const {
-        TabGadgetRow r = *this;
-        r.shownThrough = locks;
-        return r;
-    }
-    constexpr TabGadgetRow lockedWhen(uint32_t locks) const {
-        TabGadgetRow r = *this;
-        r.lockedBy = locks;
-        return r;
-    }
-    constexpr TabGadgetRow clearedWhen(uint32_t locks) const {
-        TabGadgetRow r = *this;
-        r.clearedBy = locks;
-        return r;
-    }
-    constexpr TabGadgetRow keptByRefresh() const {
-        TabGadgetRow r = *this;
-        r.refreshed = false;
-        return r;
-    }
+    constexpr TabGadgetRow idleShows(int32_t value) const { return with(&TabGadgetRow::idle, value); }
+    constexpr TabGadgetRow idleWhenLocked() const { return with(&TabGadgetRow::idleWhileLocked, true); }
+    constexpr TabGadgetRow shownInRange() const { return with(&TabGadgetRow::heldInRange, true); }
+    constexpr TabGadgetRow shownWhen(uint32_t locks) const { return with(&TabGadgetRow::shownThrough, locks); }
+    constexpr TabGadgetRow lockedWhen(uint32_t locks) const { return with(&TabGadgetRow::lockedBy, locks); }
+    constexpr TabGadgetRow clearedWhen(uint32_t locks) const { return with(&TabGadgetRow::clearedBy, locks); }
+    constexpr TabGadgetRow keptByRefresh() const { return with(&TabGadgetRow::refreshed, false); }
 };
 
 constexpr TabGadgetRow gadgetRow(GadgetKind kind, TabPlace place, uint32_t key) {
