@@ -17,9 +17,18 @@ enum PanelForm : uint32_t { FORM_NONE = 0, FORM_COMPACT = 1, FORM_FULL = 2 };
 
 // The gadgets of each tab, one record per tab. Every record holds only
 // element ids, and the lists after EditorPanels name every one of them once.
+// The background tab's gadgets are its rows (background_tab_gadgets.def):
+// the record, the enum that the handler switches over and the list below
+// are made from them. Likewise the border and keyframe tabs'.
 struct BackgroundTabGadgets {
-    uint32_t backgroundKindPopup = 0, backgroundSourceButton = 0, backgroundFitPopup = 0, backgroundZoomSlider = 0,
-             backgroundPositionButton = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/background_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class BackgroundGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/background_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct LayerTabGadgets {
     uint32_t newLayerButton = 0, deleteLayerButton = 0, duplicateLayerButton = 0, layerKindPopup = 0, sourceButton = 0,
@@ -27,9 +36,6 @@ struct LayerTabGadgets {
              relativeTextSizeCheckBox = 0, captionPositionPopup = 0, fontButton = 0, textStyleButton = 0,
              textSizeSlider = 0;
 };
-// The border tab's gadgets are its rows (border_tab_gadgets.def): the
-// record, the enum that the handler switches over and the list below are
-// made from them.
 struct BorderTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
 #include "editor/panels/border_tab_gadgets.def"
@@ -46,7 +52,6 @@ struct MotionTabGadgets {
              deleteKeyframeButton = 0, moveKeyframeButton = 0, straightSegmentCheckBox = 0, keyframeFrameSlider = 0,
              segmentDurationText = 0, easeOutPopup = 0, easeInPopup = 0;
 };
-// Likewise the keyframe tab's (keyframe_tab_gadgets.def).
 struct KeyframeTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
 #include "editor/panels/keyframe_tab_gadgets.def"
@@ -146,9 +151,10 @@ struct GadgetHandle {
 // The one list of each record's gadgets. The size checks make a gadget
 // added to a record without its line here fail the build.
 inline constexpr GadgetHandle backgroundTabHandles[] = {
-    VOR_GADGET(BackgroundTabGadgets, backgroundKindPopup), VOR_GADGET(BackgroundTabGadgets, backgroundSourceButton),
-    VOR_GADGET(BackgroundTabGadgets, backgroundFitPopup), VOR_GADGET(BackgroundTabGadgets, backgroundZoomSlider),
-    VOR_GADGET(BackgroundTabGadgets, backgroundPositionButton)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(BackgroundTabGadgets, name),
+#include "editor/panels/background_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle layerTabHandles[] = {
     VOR_GADGET(LayerTabGadgets, newLayerButton),       VOR_GADGET(LayerTabGadgets, deleteLayerButton),
     VOR_GADGET(LayerTabGadgets, duplicateLayerButton), VOR_GADGET(LayerTabGadgets, layerKindPopup),

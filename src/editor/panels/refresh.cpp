@@ -55,33 +55,6 @@ bool layerAvailable(const Layer* layer) {
     return editorState.currentFrame >= layer->startFrame && editorState.currentFrame <= layer->endFrame;
 }
 
-// The background tab's source button and, for a picture, its fit, zoom and
-// position gadgets.
-void refreshBackgroundSource(const Changer& c, BackgroundKind kind, BackgroundFit fit) {
-    const EditorPanels& p = editorPanels;
-    switch (kind) {
-    case BACKGROUND_CLIP:
-        c.help(p.backgroundSourceButton, HELP_BACKGROUND_CLIP);
-        c.enable(p.backgroundSourceButton, true);
-        return;
-    case BACKGROUND_COLOUR:
-        c.help(p.backgroundSourceButton, HELP_BACKGROUND_COLOUR);
-        c.enable(p.backgroundSourceButton, true);
-        return;
-    case BACKGROUND_STILL:
-    case BACKGROUND_ANIMATION:
-        c.help(p.backgroundSourceButton, kind == BACKGROUND_STILL ? HELP_BACKGROUND_STILL : HELP_BACKGROUND_ANIMATION);
-        c.enable(p.backgroundSourceButton, true);
-        c.enable(p.backgroundFitPopup, true);
-        c.enable(p.backgroundZoomSlider, fit != FIT_COVER && fit != FIT_STRETCH);
-        c.enable(p.backgroundPositionButton, fit != FIT_STRETCH);
-        return;
-    case BACKGROUND_STORYBOARD:
-        break;
-    }
-    c.enable(p.backgroundSourceButton, false);  // the storyboard, as any other value, has no source
-}
-
 // The gadgets of a tab's rows: each enabled or disabled by its locks, and
 // while enabled (or locked only by locks it is shown through) showing the
 // value and help of the layer and keyframe; under one of its clearing
@@ -92,8 +65,8 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
     for (const TabGadgetRow& row : rows) {
         if (!row.refreshed) continue;
         const uint32_t id = editorPanels.*row.id;
-        const bool enabled = (row.lockedBy & locks) == 0;
-        c.enable(id, enabled);
+        // A gadget that no lock disables stays as it was built.
+        if (row.lockedBy != 0) c.enable(id, (row.lockedBy & locks) == 0);
         uint32_t attribute = 0;
         switch (row.kind) {
         case GadgetKind::CheckBox: attribute = GUI_ATTR_CHECKED; break;
@@ -106,9 +79,10 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
             if (attribute) c.value(id, attribute, row.idle);
             continue;
         }
-        if ((row.lockedBy & locks & ~row.shownThrough) != 0 || !layer) continue;
-        if (row.helpFrom) c.help(id, row.helpFrom(layer));
-        if (attribute && (row.shown || row.keyframeShown)) c.value(id, attribute, shownValue(row, layer, keyframe));
+        if ((row.lockedBy & locks & ~row.shownThrough) != 0) continue;
+        if (const int help = row.helpFrom ? row.helpFrom(layer) : 0) c.help(id, help);
+        if (attribute && (row.shown || row.keyframeShown || row.settingShown))
+            c.value(id, attribute, shownValue(row, layer, keyframe));
     }
 }
 
@@ -169,20 +143,7 @@ void refreshActiveTab() {
 
 void refreshBackgroundTab() {
     if (!tabBuilt(TAB_BACKGROUND)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
-    const BackgroundKind kind = project.background.kind;
-    const BackgroundFit fit = project.background.fit;
-    c.value(p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX,
-            clampIndex(int64_t(kind) - 1, isLongEffect == 1 ? BACKGROUND_KIND_COUNT : BACKGROUND_KIND_COUNT - 1));
-    c.value(p.backgroundFitPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(fit) - 1, BACKGROUND_FIT_COUNT));
-    c.value(p.backgroundZoomSlider, GUI_ATTR_SLIDER_VALUE, int32_t(project.background.zoom));
-    refreshBackgroundSource(c, kind, fit);
-    if (kind != BACKGROUND_STILL && kind != BACKGROUND_ANIMATION) {
-        c.enable(p.backgroundFitPopup, false);
-        c.enable(p.backgroundZoomSlider, false);
-        c.enable(p.backgroundPositionButton, false);
-    }
+    refreshRows(tabChanger(), backgroundTabRows, nullptr, nullptr, backgroundTabLocks());
 }
 
 void refreshLayerTab() {

@@ -2,12 +2,14 @@
 
 #include "editor/panels/panel_building.h"
 
+int entryCount(const TabGadgetRow& row) { return row.entriesOffered ? row.entriesOffered() : row.entries.count; }
+
 int32_t withinRow(const TabGadgetRow& row, int64_t value) {
     switch (row.kind) {
     case GadgetKind::Slider:
         return int32_t(value < row.minimum ? row.minimum : value > row.maximum ? row.maximum : value);
     case GadgetKind::TextPopup:
-    case GadgetKind::PicturePopup: return clampIndex(value, row.entries.count);
+    case GadgetKind::PicturePopup: return clampIndex(value, entryCount(row));
     case GadgetKind::CheckBox: return value != 0 ? 1 : 0;
     case GadgetKind::ImageButton: break;
     }
@@ -18,11 +20,12 @@ int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* 
     int64_t field = 0;
     if (row.shown && layer) field = row.shown(*layer);
     else if (row.keyframeShown && keyframe) field = row.keyframeShown(*keyframe);
+    else if (row.settingShown) field = row.settingShown();
     else return row.idle;
     switch (row.kind) {
     case GadgetKind::CheckBox: return field != 0 ? 1 : 0;
     case GadgetKind::TextPopup:
-    case GadgetKind::PicturePopup: return clampIndex(field - 1, row.entries.count);  // the field counts from 1
+    case GadgetKind::PicturePopup: return clampIndex(field - 1, entryCount(row));  // the field counts from 1
     case GadgetKind::Slider: return row.heldInRange ? withinRow(row, field) : int32_t(field);
     case GadgetKind::ImageButton: break;
     }
@@ -58,11 +61,11 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
         return id;
     case GadgetKind::ImageButton: return t.imageButton(x, y, width, catalogImage(row.picture), flags, row.key, help);
     case GadgetKind::TextPopup:
-        id = addTextPopup(t.panel, x, y, width, t.u.R, e.numbers, e.count, value, caption, flags);
+        id = addTextPopup(t.panel, x, y, width, t.u.R, e.numbers, entryCount(row), value, caption, flags);
         break;
     case GadgetKind::PicturePopup:
-        id = addPicturePopup(t.panel, x, y, width, t.u.R, e.kind, e.hostPictures, e.numbers, e.count, value, caption,
-                             flags);
+        id = addPicturePopup(t.panel, x, y, width, t.u.R, e.kind, e.hostPictures, e.numbers, entryCount(row), value,
+                             caption, flags);
         break;
     case GadgetKind::Slider:
         id = t.slider(x, y, width, row.minimum, row.maximum, value, caption, row.format, flags != 0, row.key);

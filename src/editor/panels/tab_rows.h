@@ -71,19 +71,22 @@ struct TabGadgetRow {
     int caption = 0;  // catalog string: a check box's caption, a slider's or popup's label; 0 none
     int picture = 0;  // an image button's catalog picture
     PopupEntries entries{};
+    int (*entriesOffered)() = nullptr;  // how many of the entries a popup offers now (null: all)
     uint32_t key = 0;
     int help = 0;                             // catalog string of the help text, 0 none
     int (*helpFrom)(const Layer*) = nullptr;  // the help, when it follows the layer (null: `help`)
     int32_t minimum = 0, maximum = 0;         // a slider's range
     const char16_t* format = u"%ld";          // a slider's value format
     // The value shown: popup index, check box state or slider value. Read
-    // from the layer by `shown` or from the keyframe by `keyframeShown` (a
+    // from the layer by `shown`, from the keyframe by `keyframeShown` or
+    // from the project by `settingShown` (a
     // popup's field counts from 1, a check box shows whether its field is
     // not 0, a slider `heldInRange` shows its value within its range);
     // `idle` when there is nothing to read and, for a row `idleWhileLocked`,
     // while a lock disables it.
     int64_t (*shown)(const Layer&) = nullptr;
     int64_t (*keyframeShown)(const Keyframe&) = nullptr;
+    int64_t (*settingShown)() = nullptr;  // a setting of the project or session
     int32_t idle = 0;
     bool idleWhileLocked = false, heldInRange = false;
     // The tab's lock bits that disable the gadget (any of them); those under
@@ -112,6 +115,9 @@ struct TabGadgetRow {
     constexpr TabGadgetRow showingKeyframe(int64_t (*field)(const Keyframe&)) const {
         return with(&TabGadgetRow::keyframeShown, field);
     }
+    constexpr TabGadgetRow showingSetting(int64_t (*field)()) const { return with(&TabGadgetRow::settingShown, field); }
+    constexpr TabGadgetRow offering(int (*count)()) const { return with(&TabGadgetRow::entriesOffered, count); }
+    constexpr TabGadgetRow alwaysShown() const { return with(&TabGadgetRow::shownThrough, ~0u); }
     constexpr TabGadgetRow idleShows(int32_t value) const { return with(&TabGadgetRow::idle, value); }
     constexpr TabGadgetRow idleWhenLocked() const { return with(&TabGadgetRow::idleWhileLocked, true); }
     constexpr TabGadgetRow shownInRange() const { return with(&TabGadgetRow::heldInRange, true); }
@@ -162,6 +168,8 @@ constexpr PopupEntries hostPictures(uint32_t entryKind, Numbers... numbers) {
     return {entryKind, true, int(sizeof...(numbers)), {int(numbers)...}};
 }
 
+// The entries a row's popup offers now.
+int entryCount(const TabGadgetRow& row);
 // The value a row's gadget shows for the layer and keyframe (null: none):
 // popup index, check box state or slider value.
 int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* keyframe);
@@ -190,6 +198,11 @@ uint32_t borderTabLocks(const Layer* layer, bool usable, bool refreshing);
 extern const TabGadgetRow keyframeTabRows[std::size(keyframeTabHandles)];
 inline const TabGadgetRow& rowOf(KeyframeGadget gadget) { return keyframeTabRows[size_t(gadget)]; }
 uint32_t keyframeTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable, bool refreshing);
+// The same for the background tab (BackgroundGadget,
+// background_tab_gadgets.def), by the project's background.
+extern const TabGadgetRow backgroundTabRows[std::size(backgroundTabHandles)];
+inline const TabGadgetRow& rowOf(BackgroundGadget gadget) { return backgroundTabRows[size_t(gadget)]; }
+uint32_t backgroundTabLocks();
 
 // The gadget of `handles` whose id `element` is (its place in the list),
 // -1 for none; an id of 0 is a gadget not built and never matches.
