@@ -19,7 +19,7 @@ enum PanelForm : uint32_t { FORM_NONE = 0, FORM_COMPACT = 1, FORM_FULL = 2 };
 // element ids, and the lists after EditorPanels name every one of them once.
 // The background tab's gadgets are its rows (background_tab_gadgets.def):
 // the record, the enum that the handler switches over and the list below
-// are made from them. Likewise the border and keyframe tabs'.
+// are made from them. Likewise the border, keyframe and extras tabs'.
 struct BackgroundTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
 #include "editor/panels/background_tab_gadgets.def"
@@ -68,9 +68,14 @@ struct TrackingTabGadgets {
              trackingAnchorButton = 0;
 };
 struct ExtrasTabGadgets {
-    uint32_t snapSettingsButton = 0, layerNumbersButton = 0, allPicturesButton = 0, allOutlinesButton = 0,
-             archivesButton = 0, importArchivesButton = 0, setMarkAButton = 0, goToMarkAButton = 0, setMarkBButton = 0,
-             goToMarkBButton = 0, betweenMarksButton = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/extras_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class ExtrasGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/extras_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 
 // The gadgets of the tab panel's user panel. They are forgotten (set to 0)
@@ -195,12 +200,10 @@ inline constexpr GadgetHandle trackingTabHandles[] = {
     VOR_GADGET(TrackingTabGadgets, smoothingPopup),        VOR_GADGET(TrackingTabGadgets, intervalSlider),
     VOR_GADGET(TrackingTabGadgets, trackingAnchorButton)};
 inline constexpr GadgetHandle extrasTabHandles[] = {
-    VOR_GADGET(ExtrasTabGadgets, snapSettingsButton), VOR_GADGET(ExtrasTabGadgets, layerNumbersButton),
-    VOR_GADGET(ExtrasTabGadgets, allPicturesButton),  VOR_GADGET(ExtrasTabGadgets, allOutlinesButton),
-    VOR_GADGET(ExtrasTabGadgets, archivesButton),     VOR_GADGET(ExtrasTabGadgets, importArchivesButton),
-    VOR_GADGET(ExtrasTabGadgets, setMarkAButton),     VOR_GADGET(ExtrasTabGadgets, goToMarkAButton),
-    VOR_GADGET(ExtrasTabGadgets, setMarkBButton),     VOR_GADGET(ExtrasTabGadgets, goToMarkBButton),
-    VOR_GADGET(ExtrasTabGadgets, betweenMarksButton)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(ExtrasTabGadgets, name),
+#include "editor/panels/extras_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle layerButtonHandles[] = {
     VOR_GADGET(LayerButtonGadgets, layerListButton),     VOR_GADGET(LayerButtonGadgets, firstLayerButton),
     VOR_GADGET(LayerButtonGadgets, previousLayerButton), VOR_GADGET(LayerButtonGadgets, nextLayerButton),

@@ -73,16 +73,20 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
         case GadgetKind::TextPopup:
         case GadgetKind::PicturePopup: attribute = GUI_ATTR_POPUP_INDEX; break;
         case GadgetKind::Slider: attribute = GUI_ATTR_SLIDER_VALUE; break;
-        case GadgetKind::ImageButton: break;
+        case GadgetKind::ImageButton:
+        case GadgetKind::TextButton: break;
         }
+        auto show = [&](int32_t value) {
+            if (attribute) c.value(id, attribute, value);
+            else if (row.twoState) c.press(id, value != 0);
+        };
         if (row.clearedBy & locks) {
-            if (attribute) c.value(id, attribute, row.idle);
+            show(row.idle);
             continue;
         }
         if ((row.lockedBy & locks & ~row.shownThrough) != 0) continue;
         if (const int help = row.helpFrom ? row.helpFrom(layer) : 0) c.help(id, help);
-        if (attribute && (row.shown || row.keyframeShown || row.settingShown))
-            c.value(id, attribute, shownValue(row, layer, keyframe));
+        if (row.shown || row.keyframeShown || row.settingShown) show(shownValue(row, layer, keyframe));
     }
 }
 
@@ -344,44 +348,8 @@ void refreshTrackingTab() {
 
 void refreshExtrasTab() {
     if (!tabBuilt(TAB_EXTRAS)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
     const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
     const bool marks = editorState.editorMode == MODE_LAYERS && layer && k;
-    if (!marks) {
-        for (uint32_t id : {p.betweenMarksButton, p.goToMarkAButton, p.goToMarkBButton}) c.enable(id, false);
-        for (uint32_t id : {p.setMarkAButton, p.setMarkBButton}) {
-            c.press(id, false);
-            c.enable(id, false);
-        }
-        return;
-    }
-    const Keyframe* a = layer->markA;
-    const Keyframe* b = layer->markB;
-    c.enable(p.betweenMarksButton, a && b);
-    if (k->kind == KEYFRAME_TIMED) {
-        struct Mark {
-            uint32_t set, goTo;
-            const Keyframe *mine, *other;
-        };
-        for (const Mark& m : {Mark{p.setMarkAButton, p.goToMarkAButton, a, b}, Mark{p.setMarkBButton, p.goToMarkBButton, b, a}}) {
-            if (k == m.mine) {
-                c.enable(m.set, true);
-                c.press(m.set, true);
-                c.enable(m.goTo, false);
-            } else {
-                c.enable(m.set, k != m.other);
-                c.press(m.set, false);
-                c.enable(m.goTo, m.mine != nullptr);
-            }
-        }
-        return;
-    }
-    c.enable(p.goToMarkAButton, a != nullptr);
-    c.enable(p.goToMarkBButton, b != nullptr);
-    for (uint32_t id : {p.setMarkAButton, p.setMarkBButton}) {
-        c.press(id, false);
-        c.enable(id, false);
-    }
+    refreshRows(tabChanger(), extrasTabRows, layer, k, extrasTabLocks(layer, k, marks));
 }

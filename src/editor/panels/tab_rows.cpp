@@ -11,7 +11,8 @@ int32_t withinRow(const TabGadgetRow& row, int64_t value) {
     case GadgetKind::TextPopup:
     case GadgetKind::PicturePopup: return clampIndex(value, entryCount(row));
     case GadgetKind::CheckBox: return value != 0 ? 1 : 0;
-    case GadgetKind::ImageButton: break;
+    case GadgetKind::ImageButton:
+    case GadgetKind::TextButton: break;
     }
     return 0;
 }
@@ -27,7 +28,8 @@ int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* 
     case GadgetKind::TextPopup:
     case GadgetKind::PicturePopup: return clampIndex(field - 1, entryCount(row));  // the field counts from 1
     case GadgetKind::Slider: return row.heldInRange ? withinRow(row, field) : int32_t(field);
-    case GadgetKind::ImageButton: break;
+    case GadgetKind::ImageButton:
+    case GadgetKind::TextButton: return field == 1 ? 1 : 0;
     }
     return 0;
 }
@@ -47,7 +49,7 @@ void placeRow(const TabGadgetRow& row, const PanelUnits& u, int slot0, int right
 
 uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int width, uint32_t locks) {
     const bool locked = (row.lockedBy & locks) != 0;
-    const uint32_t flags = disabledIf(locked);
+    uint32_t flags = disabledIf(locked);
     const int32_t value = locked && row.idleWhileLocked ? row.idle : shownValue(row, t.layer, t.keyframe);
     const int help = row.helpFrom ? row.helpFrom(t.layer) : row.help;
     const char16_t* caption = row.caption ? catalogString(row.caption) : nullptr;
@@ -59,7 +61,15 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
         id = t.checkBox(x, y, width, value, flags, row.key, help, caption ? t.caption(caption) : nullptr);
         if (caption) t.caption(nullptr);
         return id;
-    case GadgetKind::ImageButton: return t.imageButton(x, y, width, catalogImage(row.picture), flags, row.key, help);
+    case GadgetKind::ImageButton:
+    case GadgetKind::TextButton:
+        if (row.twoState) flags |= GUI_BUTTON_TWO_STATE | (value ? GUI_BUTTON_PRESSED : 0u);
+        if (row.kind == GadgetKind::TextButton)
+            return t.textButton(x, y, width, catalogString(row.text), flags, row.key, help);
+        id = t.imageButton(x, y, width, row.hostPicture ? guiImage(row.picture) : catalogImage(row.picture), flags,
+                           row.key, help, caption ? t.caption(caption) : nullptr);
+        if (caption) t.caption(nullptr);
+        return id;
     case GadgetKind::TextPopup:
         id = addTextPopup(t.panel, x, y, width, t.u.R, e.numbers, entryCount(row), value, caption, flags);
         break;
@@ -68,7 +78,7 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
                              caption, flags);
         break;
     case GadgetKind::Slider:
-        id = t.slider(x, y, width, row.minimum, row.maximum, value, caption, row.format, flags != 0, row.key);
+        id = t.slider(x, y, width, row.minimum, row.maximum, value, caption, row.format, locked, row.key);
         t.keyAndHelp(id, 0, help);
         return id;
     }

@@ -23,7 +23,7 @@
 #include "editor/panels/tab_building.h"
 #include "model/project.h"
 
-enum class GadgetKind : uint8_t { CheckBox, ImageButton, TextPopup, PicturePopup, Slider };
+enum class GadgetKind : uint8_t { CheckBox, ImageButton, TextButton, TextPopup, PicturePopup, Slider };
 
 // How a gadget's width is taken in a tab laid out in slots (one slot a
 // button wide, W2 apart).
@@ -69,7 +69,10 @@ struct TabGadgetRow {
     GadgetKind kind = GadgetKind::ImageButton;
     TabPlace place{};
     int caption = 0;  // catalog string: a check box's caption, a slider's or popup's label; 0 none
-    int picture = 0;  // an image button's catalog picture
+    int picture = 0;  // an image button's picture: of the catalog, or of the host GUI's set
+    bool hostPicture = false;
+    int text = 0;           // a text button's catalog string
+    bool twoState = false;  // a button shown pressed while its field is 1
     PopupEntries entries{};
     int (*entriesOffered)() = nullptr;  // how many of the entries a popup offers now (null: all)
     uint32_t key = 0;
@@ -81,7 +84,8 @@ struct TabGadgetRow {
     // from the layer by `shown`, from the keyframe by `keyframeShown` or
     // from the project by `settingShown` (a
     // popup's field counts from 1, a check box shows whether its field is
-    // not 0, a slider `heldInRange` shows its value within its range);
+    // not 0, a two-state button whether it is 1, a slider `heldInRange`
+    // shows its value within its range);
     // `idle` when there is nothing to read and, for a row `idleWhileLocked`,
     // while a lock disables it.
     int64_t (*shown)(const Layer&) = nullptr;
@@ -110,7 +114,7 @@ struct TabGadgetRow {
     constexpr TabGadgetRow withRange(int32_t low, int32_t high) const {
         return with(&TabGadgetRow::minimum, low).with(&TabGadgetRow::maximum, high);
     }
-    constexpr TabGadgetRow withFormat(const char16_t* text) const { return with(&TabGadgetRow::format, text); }
+    constexpr TabGadgetRow withFormat(const char16_t* pattern) const { return with(&TabGadgetRow::format, pattern); }
     constexpr TabGadgetRow showing(int64_t (*field)(const Layer&)) const { return with(&TabGadgetRow::shown, field); }
     constexpr TabGadgetRow showingKeyframe(int64_t (*field)(const Keyframe&)) const {
         return with(&TabGadgetRow::keyframeShown, field);
@@ -124,6 +128,8 @@ struct TabGadgetRow {
     constexpr TabGadgetRow shownWhen(uint32_t locks) const { return with(&TabGadgetRow::shownThrough, locks); }
     constexpr TabGadgetRow lockedWhen(uint32_t locks) const { return with(&TabGadgetRow::lockedBy, locks); }
     constexpr TabGadgetRow clearedWhen(uint32_t locks) const { return with(&TabGadgetRow::clearedBy, locks); }
+    constexpr TabGadgetRow ofHostSet() const { return with(&TabGadgetRow::hostPicture, true); }
+    constexpr TabGadgetRow pressable() const { return with(&TabGadgetRow::twoState, true); }
     constexpr TabGadgetRow keptByRefresh() const { return with(&TabGadgetRow::refreshed, false); }
 };
 
@@ -138,6 +144,11 @@ constexpr TabGadgetRow checkBoxAt(TabPlace place, uint32_t key) { return gadgetR
 constexpr TabGadgetRow imageButtonAt(TabPlace place, uint32_t key, int picture) {
     TabGadgetRow r = gadgetRow(GadgetKind::ImageButton, place, key);
     r.picture = picture;
+    return r;
+}
+constexpr TabGadgetRow textButtonAt(TabPlace place, uint32_t key, int text) {
+    TabGadgetRow r = gadgetRow(GadgetKind::TextButton, place, key);
+    r.text = text;
     return r;
 }
 constexpr TabGadgetRow sliderAt(TabPlace place, uint32_t key) { return gadgetRow(GadgetKind::Slider, place, key); }
@@ -203,6 +214,11 @@ uint32_t keyframeTabLocks(const Layer* layer, const Keyframe* keyframe, bool usa
 extern const TabGadgetRow backgroundTabRows[std::size(backgroundTabHandles)];
 inline const TabGadgetRow& rowOf(BackgroundGadget gadget) { return backgroundTabRows[size_t(gadget)]; }
 uint32_t backgroundTabLocks();
+// The same for the extras tab (ExtrasGadget, extras_tab_gadgets.def), by the
+// current layer's marks; `usable` when the marks may be used (layers mode,
+// a layer and a keyframe).
+extern const TabGadgetRow extrasTabRows[std::size(extrasTabHandles)];
+uint32_t extrasTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable);
 
 // The gadget of `handles` whose id `element` is (its place in the list),
 // -1 for none; an id of 0 is a gadget not built and never matches.
