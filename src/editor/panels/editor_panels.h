@@ -19,7 +19,8 @@ enum PanelForm : uint32_t { FORM_NONE = 0, FORM_COMPACT = 1, FORM_FULL = 2 };
 // element ids, and the lists after EditorPanels name every one of them once.
 // The background tab's gadgets are its rows (background_tab_gadgets.def):
 // the record, the enum that the handler switches over and the list below
-// are made from them. Likewise the border, keyframe and extras tabs'.
+// are made from them. Likewise the border, keyframe, tracking and extras
+// tabs'.
 struct BackgroundTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
 #include "editor/panels/background_tab_gadgets.def"
@@ -63,9 +64,14 @@ enum class KeyframeGadget : uint32_t {
 #undef VOR_TAB_GADGET
 };
 struct TrackingTabGadgets {
-    uint32_t trackingModeButton = 0, trackButton = 0, convertTrackingButton = 0, trackerPopup = 0,
-             trackingStartSlider = 0, trackingEndSlider = 0, smoothingPopup = 0, intervalSlider = 0,
-             trackingAnchorButton = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/tracking_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class TrackingGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/tracking_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct ExtrasTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
@@ -194,11 +200,10 @@ inline constexpr GadgetHandle keyframeTabHandles[] = {
 #undef VOR_TAB_GADGET
 };
 inline constexpr GadgetHandle trackingTabHandles[] = {
-    VOR_GADGET(TrackingTabGadgets, trackingModeButton),    VOR_GADGET(TrackingTabGadgets, trackButton),
-    VOR_GADGET(TrackingTabGadgets, convertTrackingButton), VOR_GADGET(TrackingTabGadgets, trackerPopup),
-    VOR_GADGET(TrackingTabGadgets, trackingStartSlider),   VOR_GADGET(TrackingTabGadgets, trackingEndSlider),
-    VOR_GADGET(TrackingTabGadgets, smoothingPopup),        VOR_GADGET(TrackingTabGadgets, intervalSlider),
-    VOR_GADGET(TrackingTabGadgets, trackingAnchorButton)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(TrackingTabGadgets, name),
+#include "editor/panels/tracking_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle extrasTabHandles[] = {
 #define VOR_TAB_GADGET(name, ...) VOR_GADGET(ExtrasTabGadgets, name),
 #include "editor/panels/extras_tab_gadgets.def"

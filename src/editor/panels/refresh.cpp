@@ -80,6 +80,7 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
             if (attribute) c.value(id, attribute, value);
             else if (row.twoState) c.press(id, value != 0);
         };
+        if (!row.valueRefreshed) continue;
         if (row.clearedBy & locks) {
             show(row.idle);
             continue;
@@ -318,32 +319,20 @@ void refreshKeyframeTab() {
 void refreshTrackingTab() {
     if (!tabBuilt(TAB_TRACKING)) return;
     EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
-    const bool tracking = editorState.editorMode == MODE_TRACKING;
-    c.press(p.trackingModeButton, layer && tracking);
-    c.enable(p.trackingModeButton, layer != nullptr);
+    // The picture box tells whether the layer has results, while it can track.
     const int16_t x = p.tabPicturePosition[0], y = p.tabPicturePosition[1];
     const int w = tabPictureSize[0], h = tabPictureSize[1];
-    const bool available = layer && tracking;
-    if (x != -1) vgFillBackground(p.tabUserPanel, x, y, x + w - 1, y + h - 1, 2, 0);
-    if (!available) {
-        for (uint32_t id : {p.trackButton, p.convertTrackingButton, p.trackerPopup, p.trackingStartSlider,
-                            p.trackingEndSlider, p.smoothingPopup, p.intervalSlider})
-            c.enable(id, false);
-        return;
+    if (x != -1) {
+        vgFillBackground(p.tabUserPanel, x, y, x + w - 1, y + h - 1, 2, 0);
+        if (layer && editorState.editorMode == MODE_TRACKING) {
+            const bool results = lstCount(&layer->trackingResults) != 0;
+            drawResourceImage(p.tabUserPanel,
+                              catalogImage(results ? PICTURE_TRACKING_RESULTS : PICTURE_TRACKING_NO_RESULTS), x, y, w,
+                              h);
+        }
     }
-    const bool results = lstCount(&layer->trackingResults) != 0;
-    if (x != -1)
-        drawResourceImage(p.tabUserPanel,
-                          catalogImage(results ? PICTURE_TRACKING_RESULTS : PICTURE_TRACKING_NO_RESULTS), x, y, w, h);
-    c.enable(p.trackButton, true);
-    c.enable(p.convertTrackingButton, results);
-    c.enable(p.trackerPopup, true);
-    c.enable(p.trackingStartSlider, true);
-    c.enable(p.trackingEndSlider, true);
-    c.enable(p.smoothingPopup, results);
-    c.enable(p.intervalSlider, results);
+    refreshRows(tabChanger(), trackingTabRows, layer, nullptr, trackingTabLocks(layer));
 }
 
 void refreshExtrasTab() {

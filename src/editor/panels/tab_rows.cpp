@@ -77,10 +77,15 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
         id = addPicturePopup(t.panel, x, y, width, t.u.R, e.kind, e.hostPictures, e.numbers, entryCount(row), value,
                              caption, flags);
         break;
-    case GadgetKind::Slider:
-        id = t.slider(x, y, width, row.minimum, row.maximum, value, caption, row.format, locked, row.key);
+    case GadgetKind::Slider: {
+        int32_t minimum = row.minimum, maximum = row.maximum;
+        if (row.rangeFrom) row.rangeFrom(locked ? nullptr : t.layer, &minimum, &maximum);
+        id = t.slider(x, y, width, minimum, maximum, value, caption, row.format, locked, row.key,
+                      row.timeShown ? t.timeDisplay(true) : nullptr);
+        if (row.timeShown) t.timeDisplay(false);
         t.keyAndHelp(id, 0, help);
         return id;
+    }
     }
     t.keyAndHelp(id, row.key, help);
     return id;

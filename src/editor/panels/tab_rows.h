@@ -79,7 +79,11 @@ struct TabGadgetRow {
     int help = 0;                             // catalog string of the help text, 0 none
     int (*helpFrom)(const Layer*) = nullptr;  // the help, when it follows the layer (null: `help`)
     int32_t minimum = 0, maximum = 0;         // a slider's range
-    const char16_t* format = u"%ld";          // a slider's value format
+    // A slider's range as the layer sets it (null: no usable layer), in
+    // place of `minimum` and `maximum`.
+    void (*rangeFrom)(const Layer* layer, int32_t* minimum, int32_t* maximum) = nullptr;
+    bool timeShown = false;           // a slider whose value is shown as a time
+    const char16_t* format = u"%ld";  // a slider's value format
     // The value shown: popup index, check box state or slider value. Read
     // from the layer by `shown`, from the keyframe by `keyframeShown` or
     // from the project by `settingShown` (a
@@ -97,7 +101,8 @@ struct TabGadgetRow {
     // which a refresh shows `idle`; and those under which a refresh still
     // shows the field (when no other lock holds).
     uint32_t lockedBy = 0, clearedBy = 0, shownThrough = 0;
-    bool refreshed = true;  // false: a refresh leaves the gadget as it was built
+    bool refreshed = true;       // false: a refresh leaves the gadget as it was built
+    bool valueRefreshed = true;  // false: a refresh enables or disables it only
 
     // A copy with one field set: what each setter below does.
     template <typename Field, typename Value>
@@ -130,6 +135,11 @@ struct TabGadgetRow {
     constexpr TabGadgetRow clearedWhen(uint32_t locks) const { return with(&TabGadgetRow::clearedBy, locks); }
     constexpr TabGadgetRow ofHostSet() const { return with(&TabGadgetRow::hostPicture, true); }
     constexpr TabGadgetRow pressable() const { return with(&TabGadgetRow::twoState, true); }
+    constexpr TabGadgetRow withRangeFrom(void (*from)(const Layer*, int32_t*, int32_t*)) const {
+        return with(&TabGadgetRow::rangeFrom, from);
+    }
+    constexpr TabGadgetRow shownAsTime() const { return with(&TabGadgetRow::timeShown, true); }
+    constexpr TabGadgetRow enabledOnlyByRefresh() const { return with(&TabGadgetRow::valueRefreshed, false); }
     constexpr TabGadgetRow keptByRefresh() const { return with(&TabGadgetRow::refreshed, false); }
 };
 
@@ -219,6 +229,9 @@ uint32_t backgroundTabLocks();
 // a layer and a keyframe).
 extern const TabGadgetRow extrasTabRows[std::size(extrasTabHandles)];
 uint32_t extrasTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable);
+// The same for the tracking tab (TrackingGadget, tracking_tab_gadgets.def).
+extern const TabGadgetRow trackingTabRows[std::size(trackingTabHandles)];
+uint32_t trackingTabLocks(const Layer* layer);
 
 // The gadget of `handles` whose id `element` is (its place in the list),
 // -1 for none; an id of 0 is a gadget not built and never matches.
