@@ -1,7 +1,5 @@
 // The background tab: its rows (background_tab_gadgets.def) laid out in
 // slots, and the locks its rows name.
-#include <algorithm>
-
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
 #include "editor/panels/tab_rows.h"
@@ -49,20 +47,8 @@ uint32_t backgroundTabLocks() {
 }
 
 void buildBackgroundTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
-    const PanelUnits& u = t.u;
-    const uint32_t locks = backgroundTabLocks();
-    // Slot 0 stands 2*W2 right of the popups' label column.
-    int widest = 0;
-    for (const TabGadgetRow& row : backgroundTabRows)
-        if (row.caption) widest = std::max(widest, vgTextLength(catalogString(row.caption)));
-    const int slot0 = evenUp(widest + 2 * u.W4) + 2 * u.W2;
-    int previousEnd = 0;
-    for (const TabGadgetRow& row : backgroundTabRows) {
-        int x = 0, width = 0;
-        placeRow(row, u, slot0, t.panelWidth, previousEnd, &x, &width);
-        p.*row.id = buildRowGadget(t, row, x, t.row(row.place.row), width, locks);
-        previousEnd = x + width;
-    }
+    TabColumns columns;
+    columns.gap = LabelGap::TwoW2;
+    buildTabRows(t, backgroundTabRows, backgroundTabLocks(), columns);
     updateBackgroundZoomLimits();
 }

@@ -1,7 +1,5 @@
 // The border tab: its rows (border_tab_gadgets.def) laid out in slots, and
 // the locks its rows name.
-#include <algorithm>
-
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
 #include "editor/panels/tab_rows.h"
@@ -40,20 +38,5 @@ uint32_t borderTabLocks(const Layer* layer, bool usable, bool refreshing) {
 }
 
 void buildBorderTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
-    const PanelUnits& u = t.u;
-    const uint32_t locks = borderTabLocks(t.layer, !(t.noLayer || t.outside), false);
-    // Slot 0 stands W2 right of the caption column of the slot-0 check boxes.
-    int widest = 0;
-    for (const TabGadgetRow& row : borderTabRows)
-        if (row.place.slot == 0 && row.kind == GadgetKind::CheckBox && row.caption)
-            widest = std::max(widest, vgTextLength(catalogString(row.caption)));
-    const int slot0 = evenUp(widest + 2 * u.W4) + u.W2;
-    int previousEnd = 0;
-    for (const TabGadgetRow& row : borderTabRows) {
-        int x = 0, width = 0;
-        placeRow(row, u, slot0, t.panelWidth, previousEnd, &x, &width);
-        p.*row.id = buildRowGadget(t, row, x, t.row(row.place.row), width, locks);
-        previousEnd = x + width;
-    }
+    buildTabRows(t, borderTabRows, borderTabLocks(t.layer, !(t.noLayer || t.outside), false), TabColumns{});
 }

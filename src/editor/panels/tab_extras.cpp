@@ -79,33 +79,12 @@ uint32_t extrasTabLocks(const Layer* layer, const Keyframe* keyframe, bool usabl
 }
 
 void buildExtrasTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
     const PanelUnits& u = t.u;
     const bool marks = editorState.editorMode == MODE_LAYERS && t.layer && t.keyframe;
     const uint32_t locks = extrasTabLocks(t.layer, t.keyframe, marks);
-    // A column's slot 0 stands 2*W2 right of the label column of its
-    // gadgets' captions (at the column's start without captions); the line
-    // after a column stands W6 right of its furthest gadget.
-    auto slot0Of = [&](int columnStart, int column) {
-        int widest = -1;
-        for (const TabGadgetRow& row : extrasTabRows)
-            if (row.place.column == column && row.caption)
-                widest = std::max(widest, vgTextLength(catalogString(row.caption)));
-        return widest < 0 ? columnStart : columnStart + evenUp(widest + 2 * u.W4) + 2 * u.W2;
-    };
-    int column = 0, slot0 = slot0Of(0, 0), previousEnd = 0, furthest = 0;
-    for (const TabGadgetRow& row : extrasTabRows) {
-        if (row.place.column != column) {
-            column = row.place.column;
-            slot0 = slot0Of(t.line(furthest + u.W6), column);
-        }
-        int x = 0, width = 0;
-        placeRow(row, u, slot0, t.panelWidth, previousEnd, &x, &width);
-        p.*row.id = buildRowGadget(t, row, x, t.row(row.place.row), width, locks);
-        previousEnd = x + width;
-        furthest = std::max(furthest, previousEnd);
-    }
-    const int x = t.line(furthest + u.W6);
+    TabColumns columns;
+    columns.gap = LabelGap::TwoW2;
+    const int x = t.line(buildTabRows(t, extrasTabRows, locks, columns) + u.W6);
 
     // Column 4: the name and the version.
     const char16_t* name = catalogString(STRING_PLUGIN_NAME);

@@ -1,6 +1,5 @@
 // The keyframe tab: its rows (keyframe_tab_gadgets.def) laid out in two
 // columns of slots, and the locks its rows name.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -57,28 +56,10 @@ uint32_t keyframeTabLocks(const Layer* layer, const Keyframe* keyframe, bool usa
 }
 
 void buildKeyframeTab(TabBuild& t) {
-    EditorPanels& p = editorPanels;
-    const PanelUnits& u = t.u;
-    const uint32_t locks = keyframeTabLocks(t.layer, t.keyframe, !(t.noLayer || t.timeMode || !t.keyframe), false);
-    // A column's slot 0 stands right of the column's labels (its gadgets'
-    // captions); the second column starts after a line W6 right of the
-    // first column's nine slots.
-    auto slot0Of = [&](int columnStart, int column) {
-        int widest = 0;
-        for (const TabGadgetRow& row : keyframeTabRows)
-            if (row.place.column == column && row.caption)
-                widest = std::max(widest, vgTextLength(catalogString(row.caption)));
-        return columnStart + evenUp(evenUp(widest + 2 * u.W4) + u.W2) + u.W2;
-    };
-    int column = 0, slot0 = slot0Of(0, 0), previousEnd = 0;
-    for (const TabGadgetRow& row : keyframeTabRows) {
-        if (row.place.column != column) {
-            column = row.place.column;
-            slot0 = slot0Of(t.line(slot0 + 9 * u.G + 8 * u.W2 + u.W6), column);
-        }
-        int x = 0, width = 0;
-        placeRow(row, u, slot0, t.panelWidth, previousEnd, &x, &width);
-        p.*row.id = buildRowGadget(t, row, x, t.row(row.place.row), width, locks);
-        previousEnd = x + width;
-    }
+    // The line after the first column stands a free slot right of it.
+    TabColumns columns;
+    columns.gap = LabelGap::EvenW2;
+    columns.spareSlots = 1;
+    buildTabRows(t, keyframeTabRows,
+                 keyframeTabLocks(t.layer, t.keyframe, !(t.noLayer || t.timeMode || !t.keyframe), false), columns);
 }

@@ -1,5 +1,7 @@
 #include "editor/panels/tab_rows.h"
 
+#include <algorithm>
+
 #include "editor/panels/panel_building.h"
 
 int entryCount(const TabGadgetRow& row) { return row.entriesOffered ? row.entriesOffered() : row.entries.count; }
@@ -89,4 +91,37 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
     }
     t.keyAndHelp(id, row.key, help);
     return id;
+}
+
+int buildTabRows(TabBuild& t, const TabGadgetRow* rows, size_t count, uint32_t locks, const TabColumns& columns) {
+    const PanelUnits& u = t.u;
+    auto slot0Of = [&](int columnStart, int column) {
+        int widest = -1;
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].place.column == column && rows[i].place.slot == 0 && rows[i].caption)
+                widest = std::max(widest, vgTextLength(catalogString(rows[i].caption)));
+        if (widest < 0) return columnStart;
+        const int labels = evenUp(widest + 2 * u.W4);
+        switch (columns.gap) {
+        case LabelGap::W2: break;
+        case LabelGap::TwoW2: return columnStart + labels + 2 * u.W2;
+        case LabelGap::EvenW2: return columnStart + evenUp(labels + u.W2) + u.W2;
+        }
+        return columnStart + labels + u.W2;
+    };
+    int column = 0, slot0 = slot0Of(0, 0), previousEnd = 0, furthest = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const TabGadgetRow& row = rows[i];
+        if (row.place.column != column) {
+            column = row.place.column;
+            slot0 = slot0Of(t.line(furthest + columns.spareSlots * (u.G + u.W2) + u.W6), column);
+        }
+        int x = 0, width = 0;
+        placeRow(row, u, slot0, t.panelWidth, previousEnd, &x, &width);
+        editorPanels.*row.id = buildRowGadget(t, row, x, t.row(row.place.row), width, locks);
+        previousEnd = x + width;
+        furthest = std::max(furthest, previousEnd);
+        if (columns.after) columns.after(t, row, locks);
+    }
+    return furthest;
 }

@@ -201,6 +201,30 @@ int32_t withinRow(const TabGadgetRow& row, int64_t value);
 // whose right edge is `right`; `previousEnd` is where the gadget built
 // before it ends.
 void placeRow(const TabGadgetRow& row, const PanelUnits& u, int slot0, int right, int previousEnd, int* x, int* width);
+// How a tab lays its rows out in columns. A column's slot 0 stands right of
+// the label column of the captions of its slot-0 rows (at the column's
+// start without them): the label column is as wide as the widest caption +
+// 2*W4, raised by one when odd, and then comes the gap. A line W6 (and
+// `spareSlots` slots) right of a column's furthest gadget starts the next.
+enum class LabelGap : uint8_t {
+    W2,      // W2
+    TwoW2,   // 2*W2
+    EvenW2,  // W2, raised by one when odd, then W2
+};
+struct TabColumns {
+    LabelGap gap = LabelGap::W2;
+    int spareSlots = 0;
+    // Called after each row's gadget is built (null: nothing).
+    void (*after)(TabBuild& t, const TabGadgetRow& row, uint32_t locks) = nullptr;
+};
+// Builds the rows of a tab in their order, each disabled when one of its
+// locks is among `locks`, keeping their ids; answers where the last
+// column's furthest gadget ends.
+int buildTabRows(TabBuild& t, const TabGadgetRow* rows, size_t count, uint32_t locks, const TabColumns& columns);
+template <size_t N>
+int buildTabRows(TabBuild& t, const TabGadgetRow (&rows)[N], uint32_t locks, const TabColumns& columns) {
+    return buildTabRows(t, rows, N, locks, columns);
+}
 // Creates the row's gadget at (x, y), `width` wide, disabled when one of
 // its locks is among `locks`; answers its id.
 uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int width, uint32_t locks);
