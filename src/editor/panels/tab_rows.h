@@ -144,33 +144,24 @@ struct TabGadgetRow {
 };
 
 constexpr TabGadgetRow gadgetRow(GadgetKind kind, TabPlace place, uint32_t key) {
-    TabGadgetRow r;
-    r.kind = kind;
-    r.place = place;
-    r.key = key;
-    return r;
+    return TabGadgetRow{}
+        .with(&TabGadgetRow::kind, kind)
+        .with(&TabGadgetRow::place, place)
+        .with(&TabGadgetRow::key, key);
 }
 constexpr TabGadgetRow checkBoxAt(TabPlace place, uint32_t key) { return gadgetRow(GadgetKind::CheckBox, place, key); }
 constexpr TabGadgetRow imageButtonAt(TabPlace place, uint32_t key, int picture) {
-    TabGadgetRow r = gadgetRow(GadgetKind::ImageButton, place, key);
-    r.picture = picture;
-    return r;
+    return gadgetRow(GadgetKind::ImageButton, place, key).with(&TabGadgetRow::picture, picture);
 }
 constexpr TabGadgetRow textButtonAt(TabPlace place, uint32_t key, int text) {
-    TabGadgetRow r = gadgetRow(GadgetKind::TextButton, place, key);
-    r.text = text;
-    return r;
+    return gadgetRow(GadgetKind::TextButton, place, key).with(&TabGadgetRow::text, text);
 }
 constexpr TabGadgetRow sliderAt(TabPlace place, uint32_t key) { return gadgetRow(GadgetKind::Slider, place, key); }
 constexpr TabGadgetRow textPopupAt(TabPlace place, uint32_t key, PopupEntries entries) {
-    TabGadgetRow r = gadgetRow(GadgetKind::TextPopup, place, key);
-    r.entries = entries;
-    return r;
+    return gadgetRow(GadgetKind::TextPopup, place, key).with(&TabGadgetRow::entries, entries);
 }
 constexpr TabGadgetRow picturePopupAt(TabPlace place, uint32_t key, PopupEntries entries) {
-    TabGadgetRow r = gadgetRow(GadgetKind::PicturePopup, place, key);
-    r.entries = entries;
-    return r;
+    return gadgetRow(GadgetKind::PicturePopup, place, key).with(&TabGadgetRow::entries, entries);
 }
 // Popup entries: catalog strings; pictures of the catalog or the host's set.
 template <typename... Numbers>
