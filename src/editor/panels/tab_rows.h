@@ -1,7 +1,7 @@
 // A tab gadget described once, as a row of its tab's table: what kind of
 // gadget it is, where it stands, its caption, picture or popup entries, its
-// shortcut and help, its range and the value it shows without a layer, the
-// layer field it shows, and the locks that disable it. The tab's builder
+// shortcut and help, its range, the field it shows and the value it shows
+// with nothing to read, and the tab's locks that disable it. The tab's builder
 // creates the gadget from the row, the tab's refresh updates it from the same
 // row, and the handler takes its range checks from it; the handler keeps
 // only what the gadget does.
@@ -84,17 +84,16 @@ struct TabGadgetRow {
     void (*rangeFrom)(const Layer* layer, int32_t* minimum, int32_t* maximum) = nullptr;
     bool timeShown = false;           // a slider whose value is shown as a time
     const char16_t* format = u"%ld";  // a slider's value format
-    // The value shown: popup index, check box state or slider value. Read
-    // from the layer by `shown`, from the keyframe by `keyframeShown` or
-    // from the project by `settingShown` (a
+    // The value shown: popup index, check box state, pressed state or
+    // slider value. Read from the layer by `shown`, from the keyframe by
+    // `keyframeShown` or from the project or session by `settingShown`: a
     // popup's field counts from 1, a check box shows whether its field is
     // not 0, a two-state button whether it is 1, a slider `heldInRange`
-    // shows its value within its range);
-    // `idle` when there is nothing to read and, for a row `idleWhileLocked`,
-    // while a lock disables it.
+    // shows its field within its range. `idle` when there is nothing to
+    // read and, for a row `idleWhileLocked`, while a lock disables it.
     int64_t (*shown)(const Layer&) = nullptr;
     int64_t (*keyframeShown)(const Keyframe&) = nullptr;
-    int64_t (*settingShown)() = nullptr;  // a setting of the project or session
+    int64_t (*settingShown)() = nullptr;
     int32_t idle = 0;
     bool idleWhileLocked = false, heldInRange = false;
     // The tab's lock bits that disable the gadget (any of them); those under
