@@ -75,8 +75,10 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
         case GadgetKind::Slider: attribute = GUI_ATTR_SLIDER_VALUE; break;
         case GadgetKind::ImageButton:
         case GadgetKind::TextButton: break;
+        case GadgetKind::TextField: attribute = GUI_ATTR_STRING_TEXT; break;
         }
         auto show = [&](int32_t value) {
+            if (row.kind == GadgetKind::TextField) return;
             if (attribute) c.value(id, attribute, value);
             else if (row.twoState) c.press(id, value != 0);
         };
@@ -87,6 +89,12 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
         }
         if ((row.lockedBy & locks & ~row.shownThrough) != 0) continue;
         if (const int help = row.helpFrom ? row.helpFrom(layer) : 0) c.help(id, help);
+        if (row.textShown && layer) c.text(id, attribute, row.textShown(*layer));
+        if (row.rangeFrom && layer) {
+            int32_t minimum = row.minimum, maximum = row.maximum;
+            row.rangeFrom(layer, (row.lockedBy & locks) != 0, &minimum, &maximum);
+            c.range(id, minimum, maximum);
+        }
         if (row.shown || row.keyframeShown || row.settingShown) show(shownValue(row, layer, keyframe));
     }
 }

@@ -48,7 +48,7 @@ uint32_t backgroundTabLocks() {
 
 void buildBackgroundTab(TabBuild& t) {
     TabColumns columns;
-    columns.gap = LabelGap::TwoW2;
+    for (LabelGap& gap : columns.gap) gap = LabelGap::TwoW2;
     buildTabRows(t, backgroundTabRows, backgroundTabLocks(), columns);
     updateBackgroundZoomLimits();
 }

@@ -83,7 +83,7 @@ void buildExtrasTab(TabBuild& t) {
     const bool marks = editorState.editorMode == MODE_LAYERS && t.layer && t.keyframe;
     const uint32_t locks = extrasTabLocks(t.layer, t.keyframe, marks);
     TabColumns columns;
-    columns.gap = LabelGap::TwoW2;
+    for (LabelGap& gap : columns.gap) gap = LabelGap::TwoW2;
     const int x = t.line(buildTabRows(t, extrasTabRows, locks, columns) + u.W6);
 
     // Column 4: the name and the version.

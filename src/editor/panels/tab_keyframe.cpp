@@ -58,7 +58,7 @@ uint32_t keyframeTabLocks(const Layer* layer, const Keyframe* keyframe, bool usa
 void buildKeyframeTab(TabBuild& t) {
     // The line after the first column stands a free slot right of it.
     TabColumns columns;
-    columns.gap = LabelGap::EvenW2;
+    for (LabelGap& gap : columns.gap) gap = LabelGap::EvenW2;
     columns.spareSlots = 1;
     buildTabRows(t, keyframeTabRows,
                  keyframeTabLocks(t.layer, t.keyframe, !(t.noLayer || t.timeMode || !t.keyframe), false), columns);

@@ -14,7 +14,8 @@ int32_t withinRow(const TabGadgetRow& row, int64_t value) {
     case GadgetKind::PicturePopup: return clampIndex(value, entryCount(row));
     case GadgetKind::CheckBox: return value != 0 ? 1 : 0;
     case GadgetKind::ImageButton:
-    case GadgetKind::TextButton: break;
+    case GadgetKind::TextButton:
+    case GadgetKind::TextField: break;
     }
     return 0;
 }
@@ -32,6 +33,7 @@ int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* 
     case GadgetKind::Slider: return row.heldInRange ? withinRow(row, field) : int32_t(field);
     case GadgetKind::ImageButton:
     case GadgetKind::TextButton: return field == 1 ? 1 : 0;
+    case GadgetKind::TextField: break;
     }
     return 0;
 }
@@ -45,6 +47,11 @@ void placeRow(const TabGadgetRow& row, const PanelUnits& u, int slot0, int right
     case Span::HalfToEdge: *width = evenUp((right - *x) / 2); return;
     case Span::RestToEdge: *x = previousEnd + u.W2; break;
     case Span::AfterLabelToEdge: *x += evenUp(vgTextLength(catalogString(row.caption)) + 2 * u.W4) + u.W2; break;
+    case Span::ToBoxColumn: *width = right - u.G - u.W2 - *x; return;
+    case Span::BoxColumn:
+        *x = right - u.G;
+        *width = u.G;
+        return;
     }
     *width = right - *x;
 }
@@ -53,7 +60,8 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
     const bool locked = (row.lockedBy & locks) != 0;
     uint32_t flags = disabledIf(locked);
     const int32_t value = locked && row.idleWhileLocked ? row.idle : shownValue(row, t.layer, t.keyframe);
-    const int help = row.helpFrom ? row.helpFrom(t.layer) : row.help;
+    const int followed = row.helpFrom ? row.helpFrom(t.layer) : 0;
+    const int help = followed != 0 ? followed : row.help;
     const char16_t* caption = row.caption ? catalogString(row.caption) : nullptr;
     const PopupEntries& e = row.entries;
     uint32_t id = 0;
@@ -79,9 +87,14 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
         id = addPicturePopup(t.panel, x, y, width, t.u.R, e.kind, e.hostPictures, e.numbers, entryCount(row), value,
                              caption, flags);
         break;
+    case GadgetKind::TextField:
+        id = vgAddStringGadget(t.panel, x, y, width, t.u.R, t.layer && row.textShown ? row.textShown(*t.layer) : u"",
+                               row.textLength, flags, t.caption(caption));
+        t.caption(nullptr);
+        break;
     case GadgetKind::Slider: {
         int32_t minimum = row.minimum, maximum = row.maximum;
-        if (row.rangeFrom) row.rangeFrom(locked ? nullptr : t.layer, &minimum, &maximum);
+        if (row.rangeFrom) row.rangeFrom(t.layer, locked, &minimum, &maximum);
         id = t.slider(x, y, width, minimum, maximum, value, caption, row.format, locked, row.key,
                       row.timeShown ? t.timeDisplay(true) : nullptr);
         if (row.timeShown) t.timeDisplay(false);
@@ -102,7 +115,7 @@ int buildTabRows(TabBuild& t, const TabGadgetRow* rows, size_t count, uint32_t l
                 widest = std::max(widest, vgTextLength(catalogString(rows[i].caption)));
         if (widest < 0) return columnStart;
         const int labels = evenUp(widest + 2 * u.W4);
-        switch (columns.gap) {
+        switch (columns.gap[column < TabColumns::MOST ? column : TabColumns::MOST - 1]) {
         case LabelGap::W2: break;
         case LabelGap::TwoW2: return columnStart + labels + 2 * u.W2;
         case LabelGap::EvenW2: return columnStart + evenUp(labels + u.W2) + u.W2;

@@ -23,7 +23,7 @@
 #include "editor/panels/tab_building.h"
 #include "model/project.h"
 
-enum class GadgetKind : uint8_t { CheckBox, ImageButton, TextButton, TextPopup, PicturePopup, Slider };
+enum class GadgetKind : uint8_t { CheckBox, ImageButton, TextButton, TextPopup, PicturePopup, Slider, TextField };
 
 // How a gadget's width is taken in a tab laid out in slots (one slot a
 // button wide, W2 apart).
@@ -33,6 +33,8 @@ enum class Span : uint8_t {
     HalfToEdge,        // half of the room from its slot to the edge, raised by one when odd
     RestToEdge,        // W2 after the gadget before it, to the edge
     AfterLabelToEdge,  // after its label's width (+ 2*W4, raised by one when odd, + W2), to the edge
+    ToBoxColumn,       // from its slot to W2 before the box column
+    BoxColumn,         // the box column: a button wide at the right edge
 };
 
 // Where a gadget stands: its row (1 to 3), its slot and its width, in the
@@ -53,6 +55,8 @@ constexpr TabPlace toEdge(int row, int slot) { return {row, slot, Span::ToEdge, 
 constexpr TabPlace halfToEdge(int row, int slot) { return {row, slot, Span::HalfToEdge, 0, 0}; }
 constexpr TabPlace restToEdge(int row) { return {row, 0, Span::RestToEdge, 0, 0}; }
 constexpr TabPlace afterLabelToEdge(int row, int slot) { return {row, slot, Span::AfterLabelToEdge, 0, 0}; }
+constexpr TabPlace toBoxColumn(int row, int slot) { return {row, slot, Span::ToBoxColumn, 0, 0}; }
+constexpr TabPlace inBoxColumn(int row) { return {row, 0, Span::BoxColumn, 0, 0}; }
 
 // A popup's entries: catalog strings, or pictures of the module's catalog
 // or of the host GUI's set, with the host's entry kind.
@@ -76,12 +80,15 @@ struct TabGadgetRow {
     PopupEntries entries{};
     int (*entriesOffered)() = nullptr;  // how many of the entries a popup offers now (null: all)
     uint32_t key = 0;
-    int help = 0;                             // catalog string of the help text, 0 none
-    int (*helpFrom)(const Layer*) = nullptr;  // the help, when it follows the layer (null: `help`)
-    int32_t minimum = 0, maximum = 0;         // a slider's range
-    // A slider's range as the layer sets it (null: no usable layer), in
-    // place of `minimum` and `maximum`.
-    void (*rangeFrom)(const Layer* layer, int32_t* minimum, int32_t* maximum) = nullptr;
+    // The help text's catalog string (0 none), or `helpFrom` as the layer
+    // has it (0: a build takes `help`, a refresh keeps the help it has).
+    int help = 0;
+    int (*helpFrom)(const Layer*) = nullptr;
+    int32_t minimum = 0, maximum = 0;  // a slider's range
+    // A slider's range as the layer (null: none) sets it, in place of
+    // `minimum` and `maximum`; `locked` when one of its locks holds.
+    void (*rangeFrom)(const Layer* layer, bool locked, int32_t* minimum, int32_t* maximum) = nullptr;
+    int textLength = 0;               // a text field's most characters
     bool timeShown = false;           // a slider whose value is shown as a time
     const char16_t* format = u"%ld";  // a slider's value format
     // The value shown: popup index, check box state, pressed state or
@@ -94,6 +101,7 @@ struct TabGadgetRow {
     int64_t (*shown)(const Layer&) = nullptr;
     int64_t (*keyframeShown)(const Keyframe&) = nullptr;
     int64_t (*settingShown)() = nullptr;
+    const char16_t* (*textShown)(const Layer&) = nullptr;  // a text field's text (empty without a layer)
     int32_t idle = 0;
     bool idleWhileLocked = false, heldInRange = false;
     // The tab's lock bits that disable the gadget (any of them); those under
@@ -134,7 +142,10 @@ struct TabGadgetRow {
     constexpr TabGadgetRow clearedWhen(uint32_t locks) const { return with(&TabGadgetRow::clearedBy, locks); }
     constexpr TabGadgetRow ofHostSet() const { return with(&TabGadgetRow::hostPicture, true); }
     constexpr TabGadgetRow pressable() const { return with(&TabGadgetRow::twoState, true); }
-    constexpr TabGadgetRow withRangeFrom(void (*from)(const Layer*, int32_t*, int32_t*)) const {
+    constexpr TabGadgetRow showingText(const char16_t* (*field)(const Layer&)) const {
+        return with(&TabGadgetRow::textShown, field);
+    }
+    constexpr TabGadgetRow withRangeFrom(void (*from)(const Layer*, bool, int32_t*, int32_t*)) const {
         return with(&TabGadgetRow::rangeFrom, from);
     }
     constexpr TabGadgetRow shownAsTime() const { return with(&TabGadgetRow::timeShown, true); }
@@ -154,6 +165,9 @@ constexpr TabGadgetRow imageButtonAt(TabPlace place, uint32_t key, int picture) 
 }
 constexpr TabGadgetRow textButtonAt(TabPlace place, uint32_t key, int text) {
     return gadgetRow(GadgetKind::TextButton, place, key).with(&TabGadgetRow::text, text);
+}
+constexpr TabGadgetRow textFieldAt(TabPlace place, uint32_t key, int length) {
+    return gadgetRow(GadgetKind::TextField, place, key).with(&TabGadgetRow::textLength, length);
 }
 constexpr TabGadgetRow sliderAt(TabPlace place, uint32_t key) { return gadgetRow(GadgetKind::Slider, place, key); }
 constexpr TabGadgetRow textPopupAt(TabPlace place, uint32_t key, PopupEntries entries) {
@@ -202,7 +216,8 @@ enum class LabelGap : uint8_t {
     EvenW2,  // W2, raised by one when odd, then W2
 };
 struct TabColumns {
-    LabelGap gap = LabelGap::W2;
+    static constexpr int MOST = 4;
+    LabelGap gap[MOST] = {};  // of each column
     int spareSlots = 0;
     // Called after each row's gadget is built (null: nothing).
     void (*after)(TabBuild& t, const TabGadgetRow& row, uint32_t locks) = nullptr;
@@ -246,6 +261,10 @@ uint32_t extrasTabLocks(const Layer* layer, const Keyframe* keyframe, bool usabl
 // The same for the tracking tab (TrackingGadget, tracking_tab_gadgets.def).
 extern const TabGadgetRow trackingTabRows[std::size(trackingTabHandles)];
 uint32_t trackingTabLocks(const Layer* layer);
+// The same for the layer tab (LayerGadget, layer_tab_gadgets.def). A build
+// takes a caption flag of 0 as off, a refresh any flag but 1.
+extern const TabGadgetRow layerTabRows[std::size(layerTabHandles)];
+uint32_t layerTabLocks(const Layer* layer, bool usable, bool refreshing);
 
 // The gadget of `handles` whose id `element` is (its place in the list),
 // -1 for none; an id of 0 is a gadget not built and never matches.

@@ -54,7 +54,7 @@ void placePictureBox(TabBuild& t, const TabGadgetRow& row, uint32_t locks) {
 
 void buildTrackingTab(TabBuild& t) {
     TabColumns columns;
-    columns.gap = LabelGap::EvenW2;
+    for (LabelGap& gap : columns.gap) gap = LabelGap::EvenW2;
     columns.after = placePictureBox;
     buildTabRows(t, trackingTabRows, trackingTabLocks(t.layer), columns);
 }
