@@ -19,8 +19,8 @@ enum PanelForm : uint32_t { FORM_NONE = 0, FORM_COMPACT = 1, FORM_FULL = 2 };
 // element ids, and the lists after EditorPanels name every one of them once.
 // The background tab's gadgets are its rows (background_tab_gadgets.def):
 // the record, the enum that the handler switches over and the list below
-// are made from them. Likewise the border, keyframe, tracking and extras
-// tabs'.
+// are made from them. Likewise the layer, border, keyframe, tracking and
+// extras tabs'.
 struct BackgroundTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
 #include "editor/panels/background_tab_gadgets.def"
@@ -32,10 +32,14 @@ enum class BackgroundGadget : uint32_t {
 #undef VOR_TAB_GADGET
 };
 struct LayerTabGadgets {
-    uint32_t newLayerButton = 0, deleteLayerButton = 0, duplicateLayerButton = 0, layerKindPopup = 0, sourceButton = 0,
-             screenBlendCheckBox = 0, outlineCheckBox = 0, textField = 0, captionCheckBox = 0,
-             relativeTextSizeCheckBox = 0, captionPositionPopup = 0, fontButton = 0, textStyleButton = 0,
-             textSizeSlider = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/layer_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class LayerGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/layer_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct BorderTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
@@ -167,13 +171,10 @@ inline constexpr GadgetHandle backgroundTabHandles[] = {
 #undef VOR_TAB_GADGET
 };
 inline constexpr GadgetHandle layerTabHandles[] = {
-    VOR_GADGET(LayerTabGadgets, newLayerButton),       VOR_GADGET(LayerTabGadgets, deleteLayerButton),
-    VOR_GADGET(LayerTabGadgets, duplicateLayerButton), VOR_GADGET(LayerTabGadgets, layerKindPopup),
-    VOR_GADGET(LayerTabGadgets, sourceButton),         VOR_GADGET(LayerTabGadgets, screenBlendCheckBox),
-    VOR_GADGET(LayerTabGadgets, outlineCheckBox),      VOR_GADGET(LayerTabGadgets, textField),
-    VOR_GADGET(LayerTabGadgets, captionCheckBox),      VOR_GADGET(LayerTabGadgets, relativeTextSizeCheckBox),
-    VOR_GADGET(LayerTabGadgets, captionPositionPopup), VOR_GADGET(LayerTabGadgets, fontButton),
-    VOR_GADGET(LayerTabGadgets, textStyleButton),      VOR_GADGET(LayerTabGadgets, textSizeSlider)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(LayerTabGadgets, name),
+#include "editor/panels/layer_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle borderTabHandles[] = {
 #define VOR_TAB_GADGET(name, ...) VOR_GADGET(BorderTabGadgets, name),
 #include "editor/panels/border_tab_gadgets.def"

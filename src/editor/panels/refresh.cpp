@@ -161,66 +161,8 @@ void refreshBackgroundTab() {
 
 void refreshLayerTab() {
     if (!tabBuilt(TAB_LAYER)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
-    if (!layerAvailable(layer)) {
-        for (uint32_t id : {p.deleteLayerButton, p.duplicateLayerButton, p.layerKindPopup, p.sourceButton, p.textField,
-                            p.captionCheckBox, p.relativeTextSizeCheckBox, p.captionPositionPopup, p.fontButton,
-                            p.textStyleButton, p.textSizeSlider})
-            c.enable(id, false);
-        for (uint32_t id : {p.screenBlendCheckBox, p.outlineCheckBox}) {
-            c.enable(id, false);
-            c.check(id, false);
-        }
-        return;
-    }
-    const LayerSourceKind kind = layer->sourceKind;
-    const bool text = kind == SOURCE_TEXT;
-    c.enable(p.deleteLayerButton, true);
-    c.enable(p.duplicateLayerButton, true);
-    c.enable(p.layerKindPopup, true);
-    c.value(p.layerKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, LAYER_SOURCE_KIND_COUNT));
-    c.enable(p.sourceButton, !text);
-    const LayerKindFacts& facts = layerKindFacts(kind);
-    if (facts.sourceHelp != 0) c.help(p.sourceButton, facts.sourceHelp);  // without a source the help stays
-    if (facts.isFilter) {
-        c.enable(p.screenBlendCheckBox, false);
-        c.check(p.screenBlendCheckBox, false);
-    } else {
-        c.enable(p.screenBlendCheckBox, true);
-        c.check(p.screenBlendCheckBox, layer->style.screenBlend != 0);
-    }
-    c.enable(p.outlineCheckBox, true);
-    c.check(p.outlineCheckBox, layer->showPictureOnCanvas != 1);
-    if (text) {
-        c.enable(p.captionCheckBox, false);
-        c.check(p.captionCheckBox, true);
-        c.check(p.relativeTextSizeCheckBox, false);
-    } else {
-        c.enable(p.captionCheckBox, true);
-        c.check(p.captionCheckBox, layer->captionOn != 0);
-        c.check(p.relativeTextSizeCheckBox, layer->textSizeRelative != 0);
-    }
-    c.text(p.textField, GUI_ATTR_STRING_TEXT, layer->text);
-    if (text) {
-        c.enable(p.relativeTextSizeCheckBox, false);
-        c.enable(p.textField, true);
-        c.enable(p.captionPositionPopup, false);
-        c.enable(p.fontButton, true);
-        c.enable(p.textStyleButton, true);
-        c.enable(p.textSizeSlider, false);
-        return;
-    }
-    const bool relative = layer->textSizeRelative == 1;
-    c.range(p.textSizeSlider, 10, relative ? 200 : 500);
-    c.value(p.textSizeSlider, GUI_ATTR_SLIDER_VALUE,
-            int32_t(relative ? layer->textRelativeSize : layer->textAbsoluteSize));
-    const bool on = layer->captionOn == 1;
-    if (on) c.value(p.captionPositionPopup, GUI_ATTR_POPUP_INDEX, captionPositionIndex(layer->captionPosition));
-    for (uint32_t id : {p.relativeTextSizeCheckBox, p.textField, p.captionPositionPopup, p.fontButton,
-                        p.textStyleButton, p.textSizeSlider})
-        c.enable(id, on);
+    refreshRows(tabChanger(), layerTabRows, layer, nullptr, layerTabLocks(layer, layerAvailable(layer), true));
 }
 
 void refreshBorderTab() {
