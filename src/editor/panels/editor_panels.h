@@ -163,8 +163,9 @@ struct GadgetHandle {
 #define VOR_GADGET(Record, name) \
     GadgetHandle { #name, &Record::name }
 
-// The one list of each record's gadgets. The size checks make a gadget
-// added to a record without its line here fail the build.
+// The one list of each record's gadgets; a tab's list that its rows make
+// holds every row. The size checks make a gadget added to another record
+// without its line here fail the build.
 inline constexpr GadgetHandle backgroundTabHandles[] = {
 #define VOR_TAB_GADGET(name, ...) VOR_GADGET(BackgroundTabGadgets, name),
 #include "editor/panels/background_tab_gadgets.def"
