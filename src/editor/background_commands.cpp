@@ -8,6 +8,7 @@
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/refresh.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/picture_requester.h"
 #include "editor/screen.h"
 #include "editor/session/background_placement.h"
@@ -256,19 +257,15 @@ uint32_t askClip(uint32_t preselected) { return mainSelectSceneRequesterExt(pres
 }  // namespace
 
 int handleBackgroundTabGadget(EditorLoop&, const GuiMessage& message) {
-    const EditorPanels& p = editorPanels;
-    const uint32_t element = uint32_t(message.gadget.element);
+    const int index = gadgetIndex(editorPanels, backgroundTabHandles, uint32_t(message.gadget.element));
+    if (index < 0) return -1;
     const int32_t value = message.gadget.value;
-    if (element == 0) return -1;
-    if (element == p.backgroundKindPopup)
-        chooseKind(value);
-    else if (element == p.backgroundSourceButton)
-        chooseSource();
-    else if (element == p.backgroundFitPopup)
-        chooseFit(value);
-    else if (element == p.backgroundZoomSlider) slideZoom(message.gadget.subType, value, dragState);
-    else if (element == p.backgroundPositionButton) startBackgroundPan(dragState);
-    else
-        return -1;
+    switch (BackgroundGadget(index)) {
+    case BackgroundGadget::backgroundKindPopup: chooseKind(value); break;
+    case BackgroundGadget::backgroundSourceButton: chooseSource(); break;
+    case BackgroundGadget::backgroundFitPopup: chooseFit(value); break;
+    case BackgroundGadget::backgroundZoomSlider: slideZoom(message.gadget.subType, value, dragState); break;
+    case BackgroundGadget::backgroundPositionButton: startBackgroundPan(dragState); break;
+    }
     return 0;
 }

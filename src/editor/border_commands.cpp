@@ -7,6 +7,7 @@
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/refresh.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/picture_requester.h"
 #include "editor/screen.h"
 #include "editor/session/clipboards.h"
@@ -111,13 +112,12 @@ void chooseMaskTexture() {
 }
 
 // The live sliders of the tab, each writing one field of a part of the
-// current layer's style.
-template <typename Part, Part LayerStyle::*Group, uint32_t Part::*Field, uint32_t Maximum>
+// current layer's style, kept within its row's range.
+template <typename Part, Part LayerStyle::*Group, uint32_t Part::*Field, BorderGadget Gadget>
 struct SliderField {
     static int32_t stored() { return int32_t(layer()->style.*Group.*Field); }
-    static void write(int32_t value) {
-        layer()->style.*Group.*Field = value < 0 ? 0 : uint32_t(value) > Maximum ? Maximum : uint32_t(value);
-    }
+    static void write(int32_t value) { layer()->style.*Group.*Field = uint32_t(withinRow(rowOf(Gadget), value)); }
+    static LiveSlider slider() { return LiveSlider{stored, write, 0}; }
 };
 
 void copyStyle() {
@@ -151,49 +151,52 @@ int handleBorderTabGadget(EditorLoop& loop, const GuiMessage& message) {
     if (p.builtTab != TAB_BORDER || !p.tabUserPanel) return -1;
     const uint32_t element = uint32_t(message.gadget.element);
     if (gadgetGroupOf(p, element) != GadgetGroup::BorderTab) return -1;
+    const int index = gadgetIndex(p, borderTabHandles, element);
     if (!layer()) return 0;
     const int32_t value = message.gadget.value;
-    if (isGadget(element, p.borderCheckBox)) {
-        changeLayer(true, [&](Layer& l) { l.style.border.on = value != 0 ? 1 : 0; });
-    } else if (isGadget(element, p.shadowCheckBox)) {
-        changeLayer(true, [&](Layer& l) { l.style.shadow.on = value != 0 ? 1 : 0; });
-    } else if (isGadget(element, p.shadowOpacityCheckBox)) {
+    using G = BorderGadget;
+    const G gadget = G(index);
+    switch (gadget) {
+    case G::borderCheckBox: changeLayer(true, [&](Layer& l) { l.style.border.on = value != 0 ? 1 : 0; }); break;
+    case G::shadowCheckBox: changeLayer(true, [&](Layer& l) { l.style.shadow.on = value != 0 ? 1 : 0; }); break;
+    case G::shadowOpacityCheckBox:
         changeLayer(true, [&](Layer& l) { l.style.shadow.usesOpacity = value == 0 ? 0 : 1; });
-    } else if (isGadget(element, p.shadowDirectionPopup)) {
-        changeLayer(false, [&](Layer& l) {
-            l.style.shadow.direction = ShadowDirection(clampIndex(value, SHADOW_DIRECTION_COUNT) + 1);
-        });
-    } else if (isGadget(element, p.borderFillPopup)) {
-        chooseBorderFill(value);
-    } else if (isGadget(element, p.borderColourButton)) {
-        chooseBorderColour();
-    } else if (isGadget(element, p.shadowColourButton)) {
-        chooseShadowColour();
-    } else if (isGadget(element, p.shapeMaskCheckBox)) {
-        tickShapeMask(value);
-    } else if (isGadget(element, p.maskTextureButton)) {
-        chooseMaskTexture();
-    } else if (isGadget(element, p.borderWidthSlider)) {
-        using S = SliderField<BorderStyle, &LayerStyle::border, &BorderStyle::width, 20>;
-        runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (isGadget(element, p.shadowDistanceSlider)) {
-        using S = SliderField<ShadowStyle, &LayerStyle::shadow, &ShadowStyle::distance, 100>;
-        runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (isGadget(element, p.softEdgeSlider)) {
-        using S = SliderField<EdgeSoftness, &LayerStyle::softness, &EdgeSoftness::edge, 50>;
-        runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (isGadget(element, p.shadowSoftnessSlider)) {
-        using S = SliderField<EdgeSoftness, &LayerStyle::softness, &EdgeSoftness::shadow, 20>;
+        break;
+    case G::shadowDirectionPopup:
+        changeLayer(false,
+                    [&](Layer& l) { l.style.shadow.direction = ShadowDirection(withinRow(rowOf(gadget), value) + 1); });
+        break;
+    case G::borderFillPopup: chooseBorderFill(value); break;
+    case G::borderColourButton: chooseBorderColour(); break;
+    case G::shadowColourButton: chooseShadowColour(); break;
+    case G::shapeMaskCheckBox: tickShapeMask(value); break;
+    case G::maskTextureButton: chooseMaskTexture(); break;
+    case G::borderWidthSlider:
+        runLiveSlider(
+            loop, message,
+            SliderField<BorderStyle, &LayerStyle::border, &BorderStyle::width, G::borderWidthSlider>::slider());
+        break;
+    case G::shadowDistanceSlider:
+        runLiveSlider(
+            loop, message,
+            SliderField<ShadowStyle, &LayerStyle::shadow, &ShadowStyle::distance, G::shadowDistanceSlider>::slider());
+        break;
+    case G::softEdgeSlider:
+        runLiveSlider(
+            loop, message,
+            SliderField<EdgeSoftness, &LayerStyle::softness, &EdgeSoftness::edge, G::softEdgeSlider>::slider());
+        break;
+    case G::shadowSoftnessSlider: {
+        using S = SliderField<EdgeSoftness, &LayerStyle::softness, &EdgeSoftness::shadow, G::shadowSoftnessSlider>;
         // An unheld step of the softness redraws even when the value stays
         // (without a snapshot: nothing changed).
         if (message.gadget.subType == GUI_SLIDER_MOVE && !dragState.sliderHeld && value == S::stored())
             redrawEditorScreen();
-        else
-            runLiveSlider(loop, message, LiveSlider{S::stored, S::write, 0});
-    } else if (isGadget(element, p.copyBorderButton)) {
-        copyStyle();
-    } else if (isGadget(element, p.pasteBorderButton)) {
-        pasteStyle();
+        else runLiveSlider(loop, message, S::slider());
+        break;
+    }
+    case G::copyBorderButton: copyStyle(); break;
+    case G::pasteBorderButton: pasteStyle(); break;
     }
     return 0;
 }

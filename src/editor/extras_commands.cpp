@@ -7,6 +7,7 @@
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/settings_dialogs.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/screen.h"
 #include "host/lst.h"
 #include "host/res.h"
@@ -341,36 +342,25 @@ void applyBetweenMarks(Layer* layer, uint32_t bits, uint32_t directionIndex, uin
 }
 
 int handleExtrasTabGadget(EditorLoop&, const GuiMessage& message) {
-    const EditorPanels& p = editorPanels;
-    const uint32_t element = uint32_t(message.gadget.element);
+    const int index = gadgetIndex(editorPanels, extrasTabHandles, uint32_t(message.gadget.element));
+    if (index < 0) return -1;
     const int32_t value = message.gadget.value;
-    if (element == 0) return -1;
-    if (element == p.snapSettingsButton) {
-        editSnapSettings();
-    } else if (element == p.layerNumbersButton) {
+    switch (ExtrasGadget(index)) {
+    case ExtrasGadget::snapSettingsButton: editSnapSettings(); break;
+    case ExtrasGadget::layerNumbersButton:
         // A display setting: no undo snapshot, the project stays unmodified.
         project.showLayerNumbers = value ? 1 : 0;
         redrawEditorScreen();
-    } else if (element == p.allPicturesButton) {
-        showEveryLayerAs(1);
-    } else if (element == p.allOutlinesButton) {
-        showEveryLayerAs(0);
-    } else if (element == p.archivesButton) {
-        runArchives();
-    } else if (element == p.importArchivesButton) {
-        importPreviousArchives();
-    } else if (element == p.setMarkAButton) {
-        setMark(&Layer::markA, value);
-    } else if (element == p.goToMarkAButton) {
-        goToMark(&Layer::markA);
-    } else if (element == p.setMarkBButton) {
-        setMark(&Layer::markB, value);
-    } else if (element == p.goToMarkBButton) {
-        goToMark(&Layer::markB);
-    } else if (element == p.betweenMarksButton) {
-        runBetweenMarks();
-    } else {
-        return -1;
+        break;
+    case ExtrasGadget::allPicturesButton: showEveryLayerAs(1); break;
+    case ExtrasGadget::allOutlinesButton: showEveryLayerAs(0); break;
+    case ExtrasGadget::archivesButton: runArchives(); break;
+    case ExtrasGadget::importArchivesButton: importPreviousArchives(); break;
+    case ExtrasGadget::setMarkAButton: setMark(&Layer::markA, value); break;
+    case ExtrasGadget::goToMarkAButton: goToMark(&Layer::markA); break;
+    case ExtrasGadget::setMarkBButton: setMark(&Layer::markB, value); break;
+    case ExtrasGadget::goToMarkBButton: goToMark(&Layer::markB); break;
+    case ExtrasGadget::betweenMarksButton: runBetweenMarks(); break;
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "editor/panels/panel_building.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/tab_building.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/screen.h"
 #include "editor/session/clipboards.h"
 #include "host/tx.h"
@@ -30,8 +31,6 @@
 #include "render/undo_history.h"
 
 namespace {
-
-constexpr uint32_t MAX_EXTRA_TURNS = 10;
 
 Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); }
 Keyframe* lastKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetLast(&layer->keyframes)); }
@@ -450,7 +449,7 @@ void fillFrame() {
 
 int32_t storedOpacity() { return opacityPercent(editorState.currentKeyframe->opacity); }
 void writeOpacity(int32_t percent) {
-    const int32_t clamped = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+    const int32_t clamped = withinRow(rowOf(KeyframeGadget::opacitySlider), percent);
     editorState.currentKeyframe->opacity = uint32_t(clamped * 255 / 100);
 }
 int32_t storedRotation() { return wholeDegrees(editorState.currentKeyframe->rotation); }
@@ -459,14 +458,15 @@ void writeRotation(int32_t degrees) { editorState.currentKeyframe->rotation = do
 void setRotationDirection(int32_t index) {
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    editorState.currentKeyframe->rotationDirection = RotationDirection(clampIndex(index, ROTATION_DIRECTION_COUNT) + 1);
+    editorState.currentKeyframe->rotationDirection =
+        RotationDirection(withinRow(rowOf(KeyframeGadget::rotationDirectionPopup), index) + 1);
     redrawEditorScreen();
 }
 
 void slideTurns(const GuiMessage& message) {
     Keyframe* k = editorState.currentKeyframe;
     const int32_t value = message.gadget.value;
-    const uint32_t turns = value < 0 ? 0 : uint32_t(value) > MAX_EXTRA_TURNS ? MAX_EXTRA_TURNS : uint32_t(value);
+    const uint32_t turns = uint32_t(withinRow(rowOf(KeyframeGadget::turnsSlider), value));
     // The turns change nothing on the canvas: nothing is drawn.
     switch (message.gadget.subType) {
     case GUI_SLIDER_PRESS:
@@ -578,31 +578,30 @@ int motionTabKeyframeGadget(EditorLoop& loop, const GuiMessage& message, uint32_
 
 // The keyframe tab's gadget `element`: always taken (0).
 int keyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
-    const EditorPanels& p = editorPanels;
     Layer* layer = editorState.currentLayer;
     Keyframe* k = editorState.currentKeyframe;
-    if (!layer || !k) return 0;
-    if (isGadget(element, p.positionButton)) {
-        startDrag(loop, DragKind::KeyframeMove, 1);
-        return 0;
-    }
+    const int index = gadgetIndex(editorPanels, keyframeTabHandles, element);
+    if (!layer || !k || index < 0) return 0;
+    using G = KeyframeGadget;
+    const G gadget = G(index);
     // A path keyframe has a position only.
-    if (k->kind != KEYFRAME_TIMED) return 0;
+    if (gadget != G::positionButton && k->kind != KEYFRAME_TIMED) return 0;
     const int32_t value = message.gadget.value;
-    if (isGadget(element, p.cropButton)) editCrop();
-    else if (isGadget(element, p.sourceSizeButton)) takeSourceSize();
-    else if (isGadget(element, p.resizeButton)) startDrag(loop, DragKind::Resize, 1);
-    else if (isGadget(element, p.keepAspectCheckBox)) setKeepAspect(value);
-    else if (isGadget(element, p.rotateButton)) startDrag(loop, DragKind::Rotation, 1);
-    else if (isGadget(element, p.fullFrameButton)) fillFrame();
-    else if (isGadget(element, p.opacitySlider))
-        runLiveSlider(loop, message, LiveSlider{storedOpacity, writeOpacity, 0});
-    else if (isGadget(element, p.rotationSlider))
-        runLiveSlider(loop, message, LiveSlider{storedRotation, writeRotation, 1});
-    else if (isGadget(element, p.rotationDirectionPopup)) setRotationDirection(value);
-    else if (isGadget(element, p.turnsSlider)) slideTurns(message);
-    else if (isGadget(element, p.copyKeyframeButton)) copyKeyframe();
-    else if (isGadget(element, p.pasteKeyframeButton)) pasteKeyframe();
+    switch (gadget) {
+    case G::positionButton: startDrag(loop, DragKind::KeyframeMove, 1); break;
+    case G::cropButton: editCrop(); break;
+    case G::sourceSizeButton: takeSourceSize(); break;
+    case G::resizeButton: startDrag(loop, DragKind::Resize, 1); break;
+    case G::keepAspectCheckBox: setKeepAspect(value); break;
+    case G::rotateButton: startDrag(loop, DragKind::Rotation, 1); break;
+    case G::fullFrameButton: fillFrame(); break;
+    case G::opacitySlider: runLiveSlider(loop, message, LiveSlider{storedOpacity, writeOpacity, 0}); break;
+    case G::rotationSlider: runLiveSlider(loop, message, LiveSlider{storedRotation, writeRotation, 1}); break;
+    case G::rotationDirectionPopup: setRotationDirection(value); break;
+    case G::turnsSlider: slideTurns(message); break;
+    case G::copyKeyframeButton: copyKeyframe(); break;
+    case G::pasteKeyframeButton: pasteKeyframe(); break;
+    }
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "editor/panels/layer_list.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/settings_dialogs.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/picture_requester.h"
 #include "editor/screen.h"
 #include "host/kdtl.h"
@@ -535,9 +536,42 @@ int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message) {
     const int32_t value = message.gadget.value;
     Layer* layer = editorState.currentLayer;
 
-    if (isGadget(element, p.newLayerButton)) {
-        newLayer();
-    } else if (isGadget(element, p.layerListButton)) {
+    const int index = gadgetIndex(p, layerTabHandles, element);
+    if (index >= 0) {
+        switch (LayerGadget(index)) {
+        case LayerGadget::newLayerButton: newLayer(); break;
+        case LayerGadget::deleteLayerButton: deleteLayer(); break;
+        case LayerGadget::duplicateLayerButton: duplicateLayer(); break;
+        case LayerGadget::layerKindPopup:
+            if (layer) changeLayerKind(layer, value);
+            break;
+        case LayerGadget::sourceButton:
+            if (layer) chooseSource(layer);
+            break;
+        case LayerGadget::screenBlendCheckBox:
+        case LayerGadget::outlineCheckBox:
+        case LayerGadget::captionCheckBox:
+        case LayerGadget::relativeTextSizeCheckBox:
+        case LayerGadget::captionPositionPopup:
+            if (layer) setLayerSwitch(layer, element, value);
+            break;
+        case LayerGadget::textField:
+            if (layer) editText(layer);
+            break;
+        case LayerGadget::fontButton:
+            if (layer) chooseFont(layer);
+            break;
+        case LayerGadget::textStyleButton:
+            if (layer) editTitleStyle(layer);
+            break;
+        case LayerGadget::textSizeSlider:
+            if (layer) runLiveSlider(loop, message, LiveSlider{storedTextSize, writeTextSize, 0});
+            break;
+        }
+        return 0;
+    }
+    // The layer buttons of the tool bar.
+    if (isGadget(element, p.layerListButton)) {
         pickLayer();
     } else if (isGadget(element, p.firstLayerButton)) {
         selectLayer(static_cast<Layer*>(lstGetFirst(&project.layers)));
@@ -555,26 +589,6 @@ int handleLayerTabGadget(EditorLoop& loop, const GuiMessage& message) {
         restackLayer(Restack::Down);
     } else if (isGadget(element, p.layerToBackButton)) {
         restackLayer(Restack::ToBack);
-    } else if (isGadget(element, p.deleteLayerButton)) {
-        deleteLayer();
-    } else if (isGadget(element, p.duplicateLayerButton)) {
-        duplicateLayer();
-    } else if (isGadget(element, p.layerKindPopup)) {
-        if (layer) changeLayerKind(layer, value);
-    } else if (isGadget(element, p.sourceButton)) {
-        if (layer) chooseSource(layer);
-    } else if (isGadget(element, p.screenBlendCheckBox) || isGadget(element, p.outlineCheckBox) ||
-               isGadget(element, p.captionCheckBox) || isGadget(element, p.relativeTextSizeCheckBox) ||
-               isGadget(element, p.captionPositionPopup)) {
-        if (layer) setLayerSwitch(layer, element, value);
-    } else if (isGadget(element, p.textField)) {
-        if (layer) editText(layer);
-    } else if (isGadget(element, p.fontButton)) {
-        if (layer) chooseFont(layer);
-    } else if (isGadget(element, p.textStyleButton)) {
-        if (layer) editTitleStyle(layer);
-    } else if (isGadget(element, p.textSizeSlider)) {
-        if (layer) runLiveSlider(loop, message, LiveSlider{storedTextSize, writeTextSize, 0});
     } else {
         return -1;
     }

@@ -9,6 +9,7 @@
 #include "editor/panels/panel_building.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/small_panels.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/screen.h"
 #include "host/task.h"
 #include "host/vg.h"
@@ -249,28 +250,32 @@ void startTrackingRun(EditorLoop& loop) {
 int handleTrackingTabGadget(EditorLoop& loop, const GuiMessage& message) {
     const uint32_t element = uint32_t(message.gadget.element);
     Layer* layer = editorState.currentLayer;
-    const EditorPanels& p = editorPanels;
-    if (!layer || element == 0) return -1;
-    if (isGadget(element, p.trackingModeButton)) {
+    const int index = gadgetIndex(editorPanels, trackingTabHandles, element);
+    if (!layer || index < 0) return -1;
+    switch (TrackingGadget(index)) {
+    case TrackingGadget::trackingModeButton:
         if (message.gadget.value == 1)
             enterTrackingMode(loop, layer);
         else {
             leaveTrackingMode(loop);
             redrawEditorScreen();
         }
-    } else if (isGadget(element, p.trackerPopup)) {
+        break;
+    case TrackingGadget::trackerPopup:
         pushUndoSnapshot();
         editorState.projectModified = 1;
         layer->trackerKind = TrackerKind(message.gadget.value);
         clearTrackingResults(layer);  // they were another tracker's
         refreshTrackingSettings();
-    } else if (isGadget(element, p.smoothingPopup)) {
+        break;
+    case TrackingGadget::smoothingPopup:
         pushUndoSnapshot();
         editorState.projectModified = 1;
         layer->trackingSmoothing = message.gadget.value;
         refreshTrackingSettings();
         redrawEditorScreen();
-    } else if (isGadget(element, p.trackingAnchorButton)) {
+        break;
+    case TrackingGadget::trackingAnchorButton: {
         pushUndoSnapshot();
         editorState.projectModified = 1;
         const int16_t* r = layer->trackingRegion;
@@ -278,16 +283,13 @@ int handleTrackingTabGadget(EditorLoop& loop, const GuiMessage& message) {
         layer->trackingAnchor.y = int16_t(r[1] + r[3] / 2);
         refreshTrackingSettings();
         redrawEditorScreen();
-    } else if (isGadget(element, p.trackingStartSlider) || isGadget(element, p.trackingEndSlider)) {
-        rangeSlider(layer, message, element == p.trackingStartSlider);
-    } else if (isGadget(element, p.intervalSlider)) {
-        intervalSlider(layer, message);
-    } else if (isGadget(element, p.convertTrackingButton)) {
-        convertResults(loop, layer);
-    } else if (isGadget(element, p.trackButton)) {
-        startTrackingRun(loop);
-    } else {
-        return -1;
+        break;
+    }
+    case TrackingGadget::trackingStartSlider: rangeSlider(layer, message, true); break;
+    case TrackingGadget::trackingEndSlider: rangeSlider(layer, message, false); break;
+    case TrackingGadget::intervalSlider: intervalSlider(layer, message); break;
+    case TrackingGadget::convertTrackingButton: convertResults(loop, layer); break;
+    case TrackingGadget::trackButton: startTrackingRun(loop); break;
     }
     return 0;
 }

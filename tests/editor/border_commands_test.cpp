@@ -240,6 +240,39 @@ TEST_F(BorderCommands, SoftnessStepRedrawsEvenWithoutAChange) {
     EXPECT_EQ(layer->style.border.width, 6u);
 }
 
+TEST_F(BorderCommands, SliderAndDirectionValuesAreHeldWithinTheirGadgetsRanges) {
+    const EditorPanels& p = editorPanels;
+    layer->style.shadow.on = 1;
+    struct Case {
+        const char* what;
+        uint32_t element;
+        int32_t sent;
+        uint32_t expected;
+        uint32_t* field;
+    };
+    const Case cases[] = {
+        {"width above 20", p.borderWidthSlider, 25, 20, &layer->style.border.width},
+        {"width below 1", p.borderWidthSlider, 0, 1, &layer->style.border.width},
+        {"distance above 100", p.shadowDistanceSlider, 150, 100, &layer->style.shadow.distance},
+        {"distance below 1", p.shadowDistanceSlider, -4, 1, &layer->style.shadow.distance},
+        {"soft edge above 50", p.softEdgeSlider, 80, 50, &layer->style.softness.edge},
+        {"soft edge below 0", p.softEdgeSlider, -3, 0, &layer->style.softness.edge},
+        {"shadow softness above 20", p.shadowSoftnessSlider, 30, 20, &layer->style.softness.shadow},
+        {"shadow softness below 0", p.shadowSoftnessSlider, -1, 0, &layer->style.softness.shadow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        *c.field = 7;
+        send(c.element, c.sent, MOVE);
+        EXPECT_EQ(*c.field, c.expected);
+    }
+    // The direction popup's index stands for directions 1 to 8.
+    send(p.shadowDirectionPopup, 9);
+    EXPECT_EQ(layer->style.shadow.direction, ShadowDirection(8));
+    send(p.shadowDirectionPopup, -2);
+    EXPECT_EQ(layer->style.shadow.direction, ShadowDirection(1));
+}
+
 void giveStyle(Layer* l) {
     l->style.border.on = 1;
     l->style.border.fill = BORDER_TEXTURE;

@@ -17,21 +17,39 @@ enum PanelForm : uint32_t { FORM_NONE = 0, FORM_COMPACT = 1, FORM_FULL = 2 };
 
 // The gadgets of each tab, one record per tab. Every record holds only
 // element ids, and the lists after EditorPanels name every one of them once.
+// The background tab's gadgets are its rows (background_tab_gadgets.def):
+// the record, the enum that the handler switches over and the list below
+// are made from them. Likewise the layer, border, keyframe, tracking and
+// extras tabs'.
 struct BackgroundTabGadgets {
-    uint32_t backgroundKindPopup = 0, backgroundSourceButton = 0, backgroundFitPopup = 0, backgroundZoomSlider = 0,
-             backgroundPositionButton = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/background_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class BackgroundGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/background_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct LayerTabGadgets {
-    uint32_t newLayerButton = 0, deleteLayerButton = 0, duplicateLayerButton = 0, layerKindPopup = 0, sourceButton = 0,
-             screenBlendCheckBox = 0, outlineCheckBox = 0, textField = 0, captionCheckBox = 0,
-             relativeTextSizeCheckBox = 0, captionPositionPopup = 0, fontButton = 0, textStyleButton = 0,
-             textSizeSlider = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/layer_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class LayerGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/layer_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct BorderTabGadgets {
-    uint32_t borderCheckBox = 0, borderFillPopup = 0, borderColourButton = 0, borderWidthSlider = 0, shadowCheckBox = 0,
-             shadowColourButton = 0, shadowOpacityCheckBox = 0, shadowDirectionPopup = 0, shadowDistanceSlider = 0,
-             shadowSoftnessSlider = 0, shapeMaskCheckBox = 0, maskTextureButton = 0, copyBorderButton = 0,
-             pasteBorderButton = 0, softEdgeSlider = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/border_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class BorderGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/border_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct MotionTabGadgets {
     uint32_t layerStartSlider = 0, layerEndSlider = 0, layerDurationText = 0, movePathButton = 0,
@@ -40,19 +58,34 @@ struct MotionTabGadgets {
              segmentDurationText = 0, easeOutPopup = 0, easeInPopup = 0;
 };
 struct KeyframeTabGadgets {
-    uint32_t positionButton = 0, cropButton = 0, sourceSizeButton = 0, resizeButton = 0, keepAspectCheckBox = 0,
-             rotateButton = 0, fullFrameButton = 0, opacitySlider = 0, copyKeyframeButton = 0, pasteKeyframeButton = 0,
-             rotationSlider = 0, rotationDirectionPopup = 0, turnsSlider = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/keyframe_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class KeyframeGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/keyframe_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct TrackingTabGadgets {
-    uint32_t trackingModeButton = 0, trackButton = 0, convertTrackingButton = 0, trackerPopup = 0,
-             trackingStartSlider = 0, trackingEndSlider = 0, smoothingPopup = 0, intervalSlider = 0,
-             trackingAnchorButton = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/tracking_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class TrackingGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/tracking_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct ExtrasTabGadgets {
-    uint32_t snapSettingsButton = 0, layerNumbersButton = 0, allPicturesButton = 0, allOutlinesButton = 0,
-             archivesButton = 0, importArchivesButton = 0, setMarkAButton = 0, goToMarkAButton = 0, setMarkBButton = 0,
-             goToMarkBButton = 0, betweenMarksButton = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/extras_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class ExtrasGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/extras_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 
 // The gadgets of the tab panel's user panel. They are forgotten (set to 0)
@@ -130,29 +163,24 @@ struct GadgetHandle {
 #define VOR_GADGET(Record, name) \
     GadgetHandle { #name, &Record::name }
 
-// The one list of each record's gadgets. The size checks make a gadget
-// added to a record without its line here fail the build.
+// The one list of each record's gadgets; a tab's list that its rows make
+// holds every row. The size checks make a gadget added to another record
+// without its line here fail the build.
 inline constexpr GadgetHandle backgroundTabHandles[] = {
-    VOR_GADGET(BackgroundTabGadgets, backgroundKindPopup), VOR_GADGET(BackgroundTabGadgets, backgroundSourceButton),
-    VOR_GADGET(BackgroundTabGadgets, backgroundFitPopup), VOR_GADGET(BackgroundTabGadgets, backgroundZoomSlider),
-    VOR_GADGET(BackgroundTabGadgets, backgroundPositionButton)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(BackgroundTabGadgets, name),
+#include "editor/panels/background_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle layerTabHandles[] = {
-    VOR_GADGET(LayerTabGadgets, newLayerButton),       VOR_GADGET(LayerTabGadgets, deleteLayerButton),
-    VOR_GADGET(LayerTabGadgets, duplicateLayerButton), VOR_GADGET(LayerTabGadgets, layerKindPopup),
-    VOR_GADGET(LayerTabGadgets, sourceButton),         VOR_GADGET(LayerTabGadgets, screenBlendCheckBox),
-    VOR_GADGET(LayerTabGadgets, outlineCheckBox),      VOR_GADGET(LayerTabGadgets, textField),
-    VOR_GADGET(LayerTabGadgets, captionCheckBox),      VOR_GADGET(LayerTabGadgets, relativeTextSizeCheckBox),
-    VOR_GADGET(LayerTabGadgets, captionPositionPopup), VOR_GADGET(LayerTabGadgets, fontButton),
-    VOR_GADGET(LayerTabGadgets, textStyleButton),      VOR_GADGET(LayerTabGadgets, textSizeSlider)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(LayerTabGadgets, name),
+#include "editor/panels/layer_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle borderTabHandles[] = {
-    VOR_GADGET(BorderTabGadgets, borderCheckBox),        VOR_GADGET(BorderTabGadgets, borderFillPopup),
-    VOR_GADGET(BorderTabGadgets, borderColourButton),    VOR_GADGET(BorderTabGadgets, borderWidthSlider),
-    VOR_GADGET(BorderTabGadgets, shadowCheckBox),        VOR_GADGET(BorderTabGadgets, shadowColourButton),
-    VOR_GADGET(BorderTabGadgets, shadowOpacityCheckBox), VOR_GADGET(BorderTabGadgets, shadowDirectionPopup),
-    VOR_GADGET(BorderTabGadgets, shadowDistanceSlider),  VOR_GADGET(BorderTabGadgets, shadowSoftnessSlider),
-    VOR_GADGET(BorderTabGadgets, shapeMaskCheckBox),     VOR_GADGET(BorderTabGadgets, maskTextureButton),
-    VOR_GADGET(BorderTabGadgets, copyBorderButton),      VOR_GADGET(BorderTabGadgets, pasteBorderButton),
-    VOR_GADGET(BorderTabGadgets, softEdgeSlider)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(BorderTabGadgets, name),
+#include "editor/panels/border_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle motionTabHandles[] = {VOR_GADGET(MotionTabGadgets, layerStartSlider),
                                                     VOR_GADGET(MotionTabGadgets, layerEndSlider),
                                                     VOR_GADGET(MotionTabGadgets, layerDurationText),
@@ -169,26 +197,20 @@ inline constexpr GadgetHandle motionTabHandles[] = {VOR_GADGET(MotionTabGadgets,
                                                     VOR_GADGET(MotionTabGadgets, easeOutPopup),
                                                     VOR_GADGET(MotionTabGadgets, easeInPopup)};
 inline constexpr GadgetHandle keyframeTabHandles[] = {
-    VOR_GADGET(KeyframeTabGadgets, positionButton),     VOR_GADGET(KeyframeTabGadgets, cropButton),
-    VOR_GADGET(KeyframeTabGadgets, sourceSizeButton),   VOR_GADGET(KeyframeTabGadgets, resizeButton),
-    VOR_GADGET(KeyframeTabGadgets, keepAspectCheckBox), VOR_GADGET(KeyframeTabGadgets, rotateButton),
-    VOR_GADGET(KeyframeTabGadgets, fullFrameButton),    VOR_GADGET(KeyframeTabGadgets, opacitySlider),
-    VOR_GADGET(KeyframeTabGadgets, copyKeyframeButton), VOR_GADGET(KeyframeTabGadgets, pasteKeyframeButton),
-    VOR_GADGET(KeyframeTabGadgets, rotationSlider),     VOR_GADGET(KeyframeTabGadgets, rotationDirectionPopup),
-    VOR_GADGET(KeyframeTabGadgets, turnsSlider)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(KeyframeTabGadgets, name),
+#include "editor/panels/keyframe_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle trackingTabHandles[] = {
-    VOR_GADGET(TrackingTabGadgets, trackingModeButton),    VOR_GADGET(TrackingTabGadgets, trackButton),
-    VOR_GADGET(TrackingTabGadgets, convertTrackingButton), VOR_GADGET(TrackingTabGadgets, trackerPopup),
-    VOR_GADGET(TrackingTabGadgets, trackingStartSlider),   VOR_GADGET(TrackingTabGadgets, trackingEndSlider),
-    VOR_GADGET(TrackingTabGadgets, smoothingPopup),        VOR_GADGET(TrackingTabGadgets, intervalSlider),
-    VOR_GADGET(TrackingTabGadgets, trackingAnchorButton)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(TrackingTabGadgets, name),
+#include "editor/panels/tracking_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle extrasTabHandles[] = {
-    VOR_GADGET(ExtrasTabGadgets, snapSettingsButton), VOR_GADGET(ExtrasTabGadgets, layerNumbersButton),
-    VOR_GADGET(ExtrasTabGadgets, allPicturesButton),  VOR_GADGET(ExtrasTabGadgets, allOutlinesButton),
-    VOR_GADGET(ExtrasTabGadgets, archivesButton),     VOR_GADGET(ExtrasTabGadgets, importArchivesButton),
-    VOR_GADGET(ExtrasTabGadgets, setMarkAButton),     VOR_GADGET(ExtrasTabGadgets, goToMarkAButton),
-    VOR_GADGET(ExtrasTabGadgets, setMarkBButton),     VOR_GADGET(ExtrasTabGadgets, goToMarkBButton),
-    VOR_GADGET(ExtrasTabGadgets, betweenMarksButton)};
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(ExtrasTabGadgets, name),
+#include "editor/panels/extras_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle layerButtonHandles[] = {
     VOR_GADGET(LayerButtonGadgets, layerListButton),     VOR_GADGET(LayerButtonGadgets, firstLayerButton),
     VOR_GADGET(LayerButtonGadgets, previousLayerButton), VOR_GADGET(LayerButtonGadgets, nextLayerButton),

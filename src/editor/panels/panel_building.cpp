@@ -67,13 +67,27 @@ uint32_t addPopup(GuiPanel* panel, int x, int y, int width, int height, std::vec
 }
 }  // namespace
 
+uint32_t addTextPopup(GuiPanel* panel, int x, int y, int width, int height, const int* strings, int count,
+                      int32_t selected, const char16_t* label, uint32_t flags) {
+    std::vector<PopupEntry> entries(size_t(count), PopupEntry{});
+    for (int i = 0; i < count; ++i) {
+        entries[size_t(i)].kind = GUI_POPUP_TEXT;
+        entries[size_t(i)].content = catalogString(strings[i]);
+    }
+    return addPopup(panel, x, y, width, height, entries, selected, label, flags);
+}
+
 uint32_t addTextPopup(GuiPanel* panel, int x, int y, int width, int height, std::initializer_list<int> strings,
                       int32_t selected, const char16_t* label, uint32_t flags) {
-    std::vector<PopupEntry> entries(strings.size(), PopupEntry{});
-    size_t i = 0;
-    for (int n : strings) {
-        entries[i].kind = GUI_POPUP_TEXT;
-        entries[i++].content = catalogString(n);
+    return addTextPopup(panel, x, y, width, height, strings.begin(), int(strings.size()), selected, label, flags);
+}
+
+uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind, bool hostPictures,
+                         const int* pictures, int count, int32_t selected, const char16_t* label, uint32_t flags) {
+    std::vector<PopupEntry> entries(size_t(count), PopupEntry{});
+    for (int i = 0; i < count; ++i) {
+        entries[size_t(i)].kind = entryKind;
+        entries[size_t(i)].content = hostPictures ? guiImage(pictures[i]) : catalogImage(pictures[i]);
     }
     return addPopup(panel, x, y, width, height, entries, selected, label, flags);
 }
@@ -81,13 +95,8 @@ uint32_t addTextPopup(GuiPanel* panel, int x, int y, int width, int height, std:
 uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind,
                          bool hostPictures, std::initializer_list<int> pictures, int32_t selected,
                          const char16_t* label, uint32_t flags) {
-    std::vector<PopupEntry> entries(pictures.size(), PopupEntry{});
-    size_t i = 0;
-    for (int n : pictures) {
-        entries[i].kind = entryKind;
-        entries[i++].content = hostPictures ? guiImage(n) : catalogImage(n);
-    }
-    return addPopup(panel, x, y, width, height, entries, selected, label, flags);
+    return addPicturePopup(panel, x, y, width, height, entryKind, hostPictures, pictures.begin(), int(pictures.size()),
+                           selected, label, flags);
 }
 
 int panelMonitor() { return vgGetDefaultMonitor(); }

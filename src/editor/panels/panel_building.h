@@ -54,6 +54,11 @@ uint32_t addTextPopup(GuiPanel* panel, int x, int y, int width, int height, std:
 uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind,
                          bool hostPictures, std::initializer_list<int> pictures, int32_t selected,
                          const char16_t* label, uint32_t flags);
+// The same with the entries' numbers as an array of `count`.
+uint32_t addTextPopup(GuiPanel* panel, int x, int y, int width, int height, const int* strings, int count,
+                      int32_t selected, const char16_t* label, uint32_t flags);
+uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind, bool hostPictures,
+                         const int* pictures, int count, int32_t selected, const char16_t* label, uint32_t flags);
 int32_t clampIndex(int64_t index, int count);
 
 // The host's default monitor, for holding refresh off.

@@ -5,6 +5,7 @@
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"
 #include "editor/panels/tab_building.h"
+#include "editor/panels/tab_rows.h"
 #include "editor/session/clipboards.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
@@ -55,31 +56,48 @@ bool layerAvailable(const Layer* layer) {
     return editorState.currentFrame >= layer->startFrame && editorState.currentFrame <= layer->endFrame;
 }
 
-// The background tab's source button and, for a picture, its fit, zoom and
-// position gadgets.
-void refreshBackgroundSource(const Changer& c, BackgroundKind kind, BackgroundFit fit) {
-    const EditorPanels& p = editorPanels;
-    switch (kind) {
-    case BACKGROUND_CLIP:
-        c.help(p.backgroundSourceButton, HELP_BACKGROUND_CLIP);
-        c.enable(p.backgroundSourceButton, true);
-        return;
-    case BACKGROUND_COLOUR:
-        c.help(p.backgroundSourceButton, HELP_BACKGROUND_COLOUR);
-        c.enable(p.backgroundSourceButton, true);
-        return;
-    case BACKGROUND_STILL:
-    case BACKGROUND_ANIMATION:
-        c.help(p.backgroundSourceButton, kind == BACKGROUND_STILL ? HELP_BACKGROUND_STILL : HELP_BACKGROUND_ANIMATION);
-        c.enable(p.backgroundSourceButton, true);
-        c.enable(p.backgroundFitPopup, true);
-        c.enable(p.backgroundZoomSlider, fit != FIT_COVER && fit != FIT_STRETCH);
-        c.enable(p.backgroundPositionButton, fit != FIT_STRETCH);
-        return;
-    case BACKGROUND_STORYBOARD:
-        break;
+// The gadgets of a tab's rows: each enabled or disabled by its locks, and
+// while enabled (or locked only by locks it is shown through) showing the
+// value and help of the layer and keyframe; under one of its clearing
+// locks a gadget shows its idle value.
+template <size_t N>
+void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* layer, const Keyframe* keyframe,
+                 uint32_t locks) {
+    for (const TabGadgetRow& row : rows) {
+        if (!row.refreshed) continue;
+        const uint32_t id = editorPanels.*row.id;
+        // A gadget that no lock disables stays as it was built.
+        if (row.lockedBy != 0) c.enable(id, (row.lockedBy & locks) == 0);
+        uint32_t attribute = 0;
+        switch (row.kind) {
+        case GadgetKind::CheckBox: attribute = GUI_ATTR_CHECKED; break;
+        case GadgetKind::TextPopup:
+        case GadgetKind::PicturePopup: attribute = GUI_ATTR_POPUP_INDEX; break;
+        case GadgetKind::Slider: attribute = GUI_ATTR_SLIDER_VALUE; break;
+        case GadgetKind::ImageButton:
+        case GadgetKind::TextButton: break;
+        case GadgetKind::TextField: attribute = GUI_ATTR_STRING_TEXT; break;
+        }
+        auto show = [&](int32_t value) {
+            if (row.kind == GadgetKind::TextField) return;
+            if (attribute) c.value(id, attribute, value);
+            else if (row.twoState) c.press(id, value != 0);
+        };
+        if (!row.valueRefreshed) continue;
+        if (row.clearedBy & locks) {
+            show(row.idle);
+            continue;
+        }
+        if ((row.lockedBy & locks & ~row.shownThrough) != 0) continue;
+        if (const int help = row.helpFrom ? row.helpFrom(layer) : 0) c.help(id, help);
+        if (row.textShown && layer) c.text(id, attribute, row.textShown(*layer));
+        if (row.rangeFrom && layer) {
+            int32_t minimum = row.minimum, maximum = row.maximum;
+            row.rangeFrom(layer, (row.lockedBy & locks) != 0, &minimum, &maximum);
+            c.range(id, minimum, maximum);
+        }
+        if (row.shown || row.keyframeShown || row.settingShown) show(shownValue(row, layer, keyframe));
     }
-    c.enable(p.backgroundSourceButton, false);  // the storyboard, as any other value, has no source
 }
 
 }  // namespace
@@ -139,136 +157,19 @@ void refreshActiveTab() {
 
 void refreshBackgroundTab() {
     if (!tabBuilt(TAB_BACKGROUND)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
-    const BackgroundKind kind = project.background.kind;
-    const BackgroundFit fit = project.background.fit;
-    c.value(p.backgroundKindPopup, GUI_ATTR_POPUP_INDEX,
-            clampIndex(int64_t(kind) - 1, isLongEffect == 1 ? BACKGROUND_KIND_COUNT : BACKGROUND_KIND_COUNT - 1));
-    c.value(p.backgroundFitPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(fit) - 1, BACKGROUND_FIT_COUNT));
-    c.value(p.backgroundZoomSlider, GUI_ATTR_SLIDER_VALUE, int32_t(project.background.zoom));
-    refreshBackgroundSource(c, kind, fit);
-    if (kind != BACKGROUND_STILL && kind != BACKGROUND_ANIMATION) {
-        c.enable(p.backgroundFitPopup, false);
-        c.enable(p.backgroundZoomSlider, false);
-        c.enable(p.backgroundPositionButton, false);
-    }
+    refreshRows(tabChanger(), backgroundTabRows, nullptr, nullptr, backgroundTabLocks());
 }
 
 void refreshLayerTab() {
     if (!tabBuilt(TAB_LAYER)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
-    if (!layerAvailable(layer)) {
-        for (uint32_t id : {p.deleteLayerButton, p.duplicateLayerButton, p.layerKindPopup, p.sourceButton, p.textField,
-                            p.captionCheckBox, p.relativeTextSizeCheckBox, p.captionPositionPopup, p.fontButton,
-                            p.textStyleButton, p.textSizeSlider})
-            c.enable(id, false);
-        for (uint32_t id : {p.screenBlendCheckBox, p.outlineCheckBox}) {
-            c.enable(id, false);
-            c.check(id, false);
-        }
-        return;
-    }
-    const LayerSourceKind kind = layer->sourceKind;
-    const bool text = kind == SOURCE_TEXT;
-    c.enable(p.deleteLayerButton, true);
-    c.enable(p.duplicateLayerButton, true);
-    c.enable(p.layerKindPopup, true);
-    c.value(p.layerKindPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(kind) - 1, LAYER_SOURCE_KIND_COUNT));
-    c.enable(p.sourceButton, !text);
-    const LayerKindFacts& facts = layerKindFacts(kind);
-    if (facts.sourceHelp != 0) c.help(p.sourceButton, facts.sourceHelp);  // without a source the help stays
-    if (facts.isFilter) {
-        c.enable(p.screenBlendCheckBox, false);
-        c.check(p.screenBlendCheckBox, false);
-    } else {
-        c.enable(p.screenBlendCheckBox, true);
-        c.check(p.screenBlendCheckBox, layer->style.screenBlend != 0);
-    }
-    c.enable(p.outlineCheckBox, true);
-    c.check(p.outlineCheckBox, layer->showPictureOnCanvas != 1);
-    if (text) {
-        c.enable(p.captionCheckBox, false);
-        c.check(p.captionCheckBox, true);
-        c.check(p.relativeTextSizeCheckBox, false);
-    } else {
-        c.enable(p.captionCheckBox, true);
-        c.check(p.captionCheckBox, layer->captionOn != 0);
-        c.check(p.relativeTextSizeCheckBox, layer->textSizeRelative != 0);
-    }
-    c.text(p.textField, GUI_ATTR_STRING_TEXT, layer->text);
-    if (text) {
-        c.enable(p.relativeTextSizeCheckBox, false);
-        c.enable(p.textField, true);
-        c.enable(p.captionPositionPopup, false);
-        c.enable(p.fontButton, true);
-        c.enable(p.textStyleButton, true);
-        c.enable(p.textSizeSlider, false);
-        return;
-    }
-    const bool relative = layer->textSizeRelative == 1;
-    c.range(p.textSizeSlider, 10, relative ? 200 : 500);
-    c.value(p.textSizeSlider, GUI_ATTR_SLIDER_VALUE,
-            int32_t(relative ? layer->textRelativeSize : layer->textAbsoluteSize));
-    const bool on = layer->captionOn == 1;
-    if (on) c.value(p.captionPositionPopup, GUI_ATTR_POPUP_INDEX, captionPositionIndex(layer->captionPosition));
-    for (uint32_t id : {p.relativeTextSizeCheckBox, p.textField, p.captionPositionPopup, p.fontButton,
-                        p.textStyleButton, p.textSizeSlider})
-        c.enable(id, on);
+    refreshRows(tabChanger(), layerTabRows, layer, nullptr, layerTabLocks(layer, layerAvailable(layer), true));
 }
 
 void refreshBorderTab() {
     if (!tabBuilt(TAB_BORDER)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
-    if (!layerAvailable(layer)) {
-        for (uint32_t id : {p.borderCheckBox, p.borderFillPopup, p.borderColourButton, p.borderWidthSlider,
-                            p.shadowCheckBox, p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup,
-                            p.shadowDistanceSlider, p.shadowSoftnessSlider, p.shapeMaskCheckBox, p.maskTextureButton,
-                            p.softEdgeSlider})
-            c.enable(id, false);
-        return;
-    }
-    if (layer->style.screenBlend == 1) {
-        c.enable(p.borderCheckBox, false);
-        c.check(p.borderCheckBox, false);
-    } else {
-        c.enable(p.borderCheckBox, true);
-        c.check(p.borderCheckBox, layer->style.border.on != 0);
-    }
-    c.enable(p.shadowCheckBox, true);
-    c.check(p.shadowCheckBox, layer->style.shadow.on != 0);
-    c.enable(p.shapeMaskCheckBox, true);
-    c.check(p.shapeMaskCheckBox, layer->style.shapeMask.on != 0);
-
-    const bool border = layer->style.border.on == 1;
-    if (border) {
-        c.value(p.borderFillPopup, GUI_ATTR_POPUP_INDEX,
-                clampIndex(int64_t(layer->style.border.fill) - 1, BORDER_FILL_COUNT));
-        c.help(p.borderColourButton,
-               layer->style.border.fill == BORDER_TEXTURE ? HELP_BORDER_TEXTURE : HELP_BORDER_COLOUR);
-        c.value(p.borderWidthSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.border.width));
-    }
-    for (uint32_t id : {p.borderFillPopup, p.borderColourButton, p.borderWidthSlider}) c.enable(id, border);
-
-    const bool shadow = layer->style.shadow.on == 1;
-    if (shadow) {
-        c.check(p.shadowOpacityCheckBox, layer->style.shadow.usesOpacity != 0);
-        c.value(p.shadowDirectionPopup, GUI_ATTR_POPUP_INDEX,
-                clampIndex(int64_t(layer->style.shadow.direction) - 1, SHADOW_DIRECTION_COUNT));
-        c.value(p.shadowDistanceSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.shadow.distance));
-        c.value(p.shadowSoftnessSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.softness.shadow));
-    }
-    for (uint32_t id : {p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup, p.shadowDistanceSlider,
-                        p.shadowSoftnessSlider})
-        c.enable(id, shadow);
-
-    c.enable(p.maskTextureButton, layer->style.shapeMask.on == 1);
-    c.enable(p.softEdgeSlider, true);
-    c.value(p.softEdgeSlider, GUI_ATTR_SLIDER_VALUE, int32_t(layer->style.softness.edge));
+    refreshRows(tabChanger(), borderTabRows, layer, nullptr, borderTabLocks(layer, layerAvailable(layer), true));
 }
 
 void refreshMotionTab() {
@@ -360,126 +261,35 @@ void refreshMotionTab() {
 
 void refreshKeyframeTab() {
     if (!tabBuilt(TAB_KEYFRAME)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
     const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
-    const uint32_t all[13] = {p.positionButton,     p.cropButton,         p.sourceSizeButton,    p.resizeButton,
-                              p.keepAspectCheckBox, p.rotateButton,       p.fullFrameButton,     p.opacitySlider,
-                              p.copyKeyframeButton, p.pasteKeyframeButton, p.rotationSlider, p.rotationDirectionPopup,
-                              p.turnsSlider};
-    if (!layer || !k || editorState.editorMode != MODE_LAYERS) {
-        for (uint32_t id : all) c.enable(id, false);
-        return;
-    }
-    if (k->kind == KEYFRAME_PATH) {
-        for (uint32_t id : all) c.enable(id, id == p.positionButton);
-        return;
-    }
-    const LayerKindFacts& facts = layerKindFacts(layer->sourceKind);
-    c.enable(p.positionButton, true);
-    const bool crop = facts.hasSourcePicture;
-    c.enable(p.cropButton, crop);
-    c.enable(p.sourceSizeButton, crop);
-    c.enable(p.resizeButton, true);
-    c.enable(p.keepAspectCheckBox, facts.hasOwnAspect);
-    c.check(p.keepAspectCheckBox, k->keepAspect != 0);
-    c.enable(p.rotateButton, true);
-    c.enable(p.fullFrameButton, true);
-    c.enable(p.copyKeyframeButton, true);
-    c.enable(p.pasteKeyframeButton, keyframeClipboard.valid != 0);
-    if (facts.isFilter) {
-        c.enable(p.opacitySlider, false);
-        c.value(p.opacitySlider, GUI_ATTR_SLIDER_VALUE, 100);
-    } else {
-        c.enable(p.opacitySlider, true);
-        c.value(p.opacitySlider, GUI_ATTR_SLIDER_VALUE, opacityPercent(k->opacity));
-    }
-    c.enable(p.rotationSlider, true);
-    c.value(p.rotationSlider, GUI_ATTR_SLIDER_VALUE, wholeDegrees(k->rotation));
-    if (isLastKeyframe(k)) {
-        c.enable(p.rotationDirectionPopup, false);
-        c.enable(p.turnsSlider, false);
-    } else {
-        c.enable(p.rotationDirectionPopup, true);
-        c.value(p.rotationDirectionPopup, GUI_ATTR_POPUP_INDEX,
-                clampIndex(int64_t(k->rotationDirection) - 1, ROTATION_DIRECTION_COUNT));
-        c.enable(p.turnsSlider, true);
-        c.value(p.turnsSlider, GUI_ATTR_SLIDER_VALUE, int32_t(k->extraTurns > 10 ? 10 : k->extraTurns));
-    }
+    const bool usable = layer && k && editorState.editorMode == MODE_LAYERS;
+    refreshRows(tabChanger(), keyframeTabRows, layer, k, keyframeTabLocks(layer, k, usable, true));
 }
 
 void refreshTrackingTab() {
     if (!tabBuilt(TAB_TRACKING)) return;
     EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
-    const bool tracking = editorState.editorMode == MODE_TRACKING;
-    c.press(p.trackingModeButton, layer && tracking);
-    c.enable(p.trackingModeButton, layer != nullptr);
+    // The picture box tells whether the layer has results, while it can track.
     const int16_t x = p.tabPicturePosition[0], y = p.tabPicturePosition[1];
     const int w = tabPictureSize[0], h = tabPictureSize[1];
-    const bool available = layer && tracking;
-    if (x != -1) vgFillBackground(p.tabUserPanel, x, y, x + w - 1, y + h - 1, 2, 0);
-    if (!available) {
-        for (uint32_t id : {p.trackButton, p.convertTrackingButton, p.trackerPopup, p.trackingStartSlider,
-                            p.trackingEndSlider, p.smoothingPopup, p.intervalSlider})
-            c.enable(id, false);
-        return;
+    if (x != -1) {
+        vgFillBackground(p.tabUserPanel, x, y, x + w - 1, y + h - 1, 2, 0);
+        if (layer && editorState.editorMode == MODE_TRACKING) {
+            const bool results = lstCount(&layer->trackingResults) != 0;
+            drawResourceImage(p.tabUserPanel,
+                              catalogImage(results ? PICTURE_TRACKING_RESULTS : PICTURE_TRACKING_NO_RESULTS), x, y, w,
+                              h);
+        }
     }
-    const bool results = lstCount(&layer->trackingResults) != 0;
-    if (x != -1)
-        drawResourceImage(p.tabUserPanel,
-                          catalogImage(results ? PICTURE_TRACKING_RESULTS : PICTURE_TRACKING_NO_RESULTS), x, y, w, h);
-    c.enable(p.trackButton, true);
-    c.enable(p.convertTrackingButton, results);
-    c.enable(p.trackerPopup, true);
-    c.enable(p.trackingStartSlider, true);
-    c.enable(p.trackingEndSlider, true);
-    c.enable(p.smoothingPopup, results);
-    c.enable(p.intervalSlider, results);
+    refreshRows(tabChanger(), trackingTabRows, layer, nullptr, trackingTabLocks(layer));
 }
 
 void refreshExtrasTab() {
     if (!tabBuilt(TAB_EXTRAS)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
     const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
     const bool marks = editorState.editorMode == MODE_LAYERS && layer && k;
-    if (!marks) {
-        for (uint32_t id : {p.betweenMarksButton, p.goToMarkAButton, p.goToMarkBButton}) c.enable(id, false);
-        for (uint32_t id : {p.setMarkAButton, p.setMarkBButton}) {
-            c.press(id, false);
-            c.enable(id, false);
-        }
-        return;
-    }
-    const Keyframe* a = layer->markA;
-    const Keyframe* b = layer->markB;
-    c.enable(p.betweenMarksButton, a && b);
-    if (k->kind == KEYFRAME_TIMED) {
-        struct Mark {
-            uint32_t set, goTo;
-            const Keyframe *mine, *other;
-        };
-        for (const Mark& m : {Mark{p.setMarkAButton, p.goToMarkAButton, a, b}, Mark{p.setMarkBButton, p.goToMarkBButton, b, a}}) {
-            if (k == m.mine) {
-                c.enable(m.set, true);
-                c.press(m.set, true);
-                c.enable(m.goTo, false);
-            } else {
-                c.enable(m.set, k != m.other);
-                c.press(m.set, false);
-                c.enable(m.goTo, m.mine != nullptr);
-            }
-        }
-        return;
-    }
-    c.enable(p.goToMarkAButton, a != nullptr);
-    c.enable(p.goToMarkBButton, b != nullptr);
-    for (uint32_t id : {p.setMarkAButton, p.setMarkBButton}) {
-        c.press(id, false);
-        c.enable(id, false);
-    }
+    refreshRows(tabChanger(), extrasTabRows, layer, k, extrasTabLocks(layer, k, marks));
 }

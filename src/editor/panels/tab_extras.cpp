@@ -2,6 +2,7 @@
 
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
+#include "editor/panels/tab_rows.h"
 #include "host/xcs.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
@@ -40,58 +41,50 @@ void versionText(char16_t* text) {
     sxprintf(text, format, long(VORNIMATE4_VERSION_MAJOR), long(VORNIMATE4_VERSION_MINOR), u" ");
 }
 
+namespace {
+
+enum ExtrasTabLock : uint32_t {
+    LOCK_NO_MARKS = 1u << 0,  // outside layers mode, or no layer or keyframe
+    LOCK_NOT_TIMED = 1u << 1,
+    LOCK_IS_MARK_A = 1u << 2,
+    LOCK_IS_MARK_B = 1u << 3,
+    LOCK_NO_MARK_A = 1u << 4,
+    LOCK_NO_MARK_B = 1u << 5,
+};
+
+// Whether the marks may be used and the current keyframe is the layer's
+// `mark`.
+bool isCurrentMark(Keyframe* Layer::*mark) {
+    const Layer* layer = editorState.currentLayer;
+    const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
+    return editorState.editorMode == MODE_LAYERS && k && k == layer->*mark;
+}
+
+}  // namespace
+
+const TabGadgetRow extrasTabRows[std::size(extrasTabHandles)] = {
+#define VOR_TAB_GADGET(name, ...) (__VA_ARGS__).withId(&EditorPanels::name),
+#include "editor/panels/extras_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+
+uint32_t extrasTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable) {
+    if (!usable || !layer || !keyframe) return LOCK_NO_MARKS;
+    uint32_t locks = keyframe->kind != KEYFRAME_TIMED ? uint32_t(LOCK_NOT_TIMED) : 0u;
+    if (keyframe == layer->markA) locks |= LOCK_IS_MARK_A;
+    if (keyframe == layer->markB) locks |= LOCK_IS_MARK_B;
+    if (!layer->markA) locks |= LOCK_NO_MARK_A;
+    if (!layer->markB) locks |= LOCK_NO_MARK_B;
+    return locks;
+}
+
 void buildExtrasTab(TabBuild& t) {
-    ExtrasTabGadgets& p = editorPanels;
     const PanelUnits& u = t.u;
-    const Layer* layer = t.layer;
-    const Keyframe* k = t.keyframe;
-
-    // Column 1: snapping, layer numbers, every layer as picture or outline.
-    const int bx = labelColumnWidth(u, {STRING_SNAPPING, STRING_LAYER_NUMBERS, STRING_ALL_LAYERS}) + 2 * u.W2;
-    p.snapSettingsButton = t.imageButton(bx, t.row(1), u.G, catalogImage(PICTURE_SNAP), 0, 'r', 0,
-                                         t.caption(catalogString(STRING_SNAPPING)));
-    p.layerNumbersButton =
-        t.imageButton(bx, t.row(2), u.G, catalogImage(PICTURE_LAYER_NUMBERS),
-                      project.showLayerNumbers == 1 ? GUI_BUTTON_TWO_STATE | GUI_BUTTON_PRESSED : GUI_BUTTON_TWO_STATE,
-                      'n', 0, t.caption(catalogString(STRING_LAYER_NUMBERS)));
-    p.allPicturesButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_ALL_PICTURES), 0, 'c',
-                                        HELP_ALL_PICTURES, t.caption(catalogString(STRING_ALL_LAYERS)));
-    t.caption(nullptr);
-    p.allOutlinesButton =
-        t.imageButton(bx + u.G + u.W2, t.row(3), u.G, catalogImage(PICTURE_OUTLINES), 0, 'b', HELP_ALL_OUTLINES);
-    int x = t.line(bx + 2 * u.G + u.W2 + u.W6);
-
-    // Column 2: archives.
-    const int ax = x + labelColumnWidth(u, {STRING_ARCHIVES}) + 2 * u.W2;
-    p.archivesButton = t.imageButton(ax, t.row(1), u.G, catalogImage(PICTURE_ARCHIVES), 0, 'a', 0,
-                                     t.caption(catalogString(STRING_ARCHIVES)));
-    t.caption(nullptr);
-    p.importArchivesButton = t.imageButton(ax, t.row(2), u.G, catalogImage(PICTURE_IMPORT_ARCHIVES), 0,
-                                           key('i', GUI_MOD_CTRL), HELP_IMPORT_ARCHIVES);
-    x = t.line(ax + u.G + u.W6);
-
-    // Column 3: the two keyframe marks.
-    const bool marks = editorState.editorMode == MODE_LAYERS && layer && k;
-    const Keyframe* a = layer ? layer->markA : nullptr;
-    const Keyframe* b = layer ? layer->markB : nullptr;
-    const bool timed = k && k->kind == KEYFRAME_TIMED;
-    auto twoState = [](bool pressed, bool disabled) {
-        return GUI_BUTTON_TWO_STATE | (pressed ? GUI_BUTTON_PRESSED : 0u) | disabledIf(disabled);
-    };
-    const int setWidth = 3 * u.G + 2 * u.W2;
-    const bool isA = marks && k == a, isB = marks && k == b;
-    p.setMarkAButton = t.textButton(x, t.row(1), setWidth, catalogString(STRING_SET_MARK_A),
-                                    twoState(isA, !marks || !timed || isB), 's', HELP_SET_MARK_A);
-    p.goToMarkAButton = t.imageButton(x + setWidth + u.W2, t.row(1), u.G, guiImage(HOST_PICTURE_NEXT),
-                                      disabledIf(!marks || !a || isA), key('s', GUI_MOD_CTRL), HELP_GO_TO_MARK_A);
-    p.setMarkBButton = t.textButton(x, t.row(2), setWidth, catalogString(STRING_SET_MARK_B),
-                                    twoState(isB, !marks || !timed || isA), 'e', HELP_SET_MARK_B);
-    p.goToMarkBButton = t.imageButton(x + setWidth + u.W2, t.row(2), u.G, guiImage(HOST_PICTURE_NEXT),
-                                      disabledIf(!marks || !b || isB), key('e', GUI_MOD_CTRL), HELP_GO_TO_MARK_B);
-    const int columnWidth = 4 * u.G + 3 * u.W2;
-    p.betweenMarksButton = t.textButton(x, t.row(3), columnWidth, catalogString(STRING_BETWEEN_MARKS),
-                                        disabledIf(!marks || !a || !b), 'i', 0);
-    x = t.line(x + columnWidth + u.W6);
+    const bool marks = editorState.editorMode == MODE_LAYERS && t.layer && t.keyframe;
+    const uint32_t locks = extrasTabLocks(t.layer, t.keyframe, marks);
+    TabColumns columns;
+    for (LabelGap& gap : columns.gap) gap = LabelGap::TwoW2;
+    const int x = t.line(buildTabRows(t, extrasTabRows, locks, columns) + u.W6);
 
     // Column 4: the name and the version.
     const char16_t* name = catalogString(STRING_PLUGIN_NAME);
