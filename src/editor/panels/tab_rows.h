@@ -12,7 +12,7 @@
 //       .lockedWhen(LOCK_LAYER | LOCK_BORDER_OFF)
 #pragma once
 
-#define VOR_HEADER_LAYER 3
+#define VOR_HEADER_LAYER VOR_LAYER_PANELS
 #include "layer_guard.h"
 
 #include <cstddef>
