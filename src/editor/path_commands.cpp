@@ -1,6 +1,6 @@
 // The motion tab's commands on the layer's whole path: its first and last
-// frame, the path move, the mirror and time-reversal transforms, the reset
-// and the copy of the keyframes to another layer.
+// frame, the mirror and time-reversal transforms and the reset, called by
+// the tab's handler (keyframe_commands.cpp).
 #include <utility>
 
 #include "editor/drag_state.h"
