@@ -551,27 +551,38 @@ void pasteKeyframe() {
     redrawEditorScreen();
 }
 
-// The motion tab's keyframe gadgets; 0 when the element was one of them.
-int motionTabKeyframeGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
-    const EditorPanels& p = editorPanels;
+// The motion tab's gadget `element`: 0 when it acted, -1 for the durations
+// (texts that send nothing) and for an element of none of them.
+int motionTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
+    const int index = gadgetIndex(editorPanels, motionTabHandles, element);
+    if (index < 0) return -1;
     const int32_t value = message.gadget.value;
-    if (isGadget(element, p.addKeyframeButton)) {
+    using G = MotionGadget;
+    switch (G(index)) {
+    case G::layerStartSlider: slideRangeEnd(message, true); break;
+    case G::layerEndSlider: slideRangeEnd(message, false); break;
+    case G::layerDurationText:
+    case G::segmentDurationText: return -1;
+    case G::movePathButton:
+        if (editorState.currentLayer && editorState.currentKeyframe) startDrag(loop, DragKind::PathMove, 1);
+        break;
+    case G::transformPathButton: transformPath(); break;
+    case G::copyKeyframesButton:
+        if (editorState.currentLayer) startLayerPick(loop);
+        break;
+    case G::resetPathButton: resetPath(); break;
+    case G::addKeyframeButton:
         if (editorState.editorMode == MODE_TIME) addKeyframeAtCurrentFrame();
         else addKeyframeBesideCurrent();
-    } else if (isGadget(element, p.deleteKeyframeButton)) {
-        deleteCurrentKeyframe();
-    } else if (isGadget(element, p.moveKeyframeButton)) {
+        break;
+    case G::deleteKeyframeButton: deleteCurrentKeyframe(); break;
+    case G::moveKeyframeButton:
         if (editorState.currentLayer && editorState.currentKeyframe) startDrag(loop, DragKind::KeyframeMove, 1);
-    } else if (isGadget(element, p.straightSegmentCheckBox)) {
-        setStraightSegment(value);
-    } else if (isGadget(element, p.keyframeFrameSlider)) {
-        slideKeyframeFrame(message);
-    } else if (isGadget(element, p.easeOutPopup)) {
-        setEase(value, true);
-    } else if (isGadget(element, p.easeInPopup)) {
-        setEase(value, false);
-    } else {
-        return -1;
+        break;
+    case G::straightSegmentCheckBox: setStraightSegment(value); break;
+    case G::keyframeFrameSlider: slideKeyframeFrame(message); break;
+    case G::easeOutPopup: setEase(value, true); break;
+    case G::easeInPopup: setEase(value, false); break;
     }
     return 0;
 }
@@ -620,8 +631,7 @@ int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message) {
     case GadgetGroup::KeyframeButtons: return navigate(element);
     case GadgetGroup::MotionTab:
         if (!isTab(TAB_MOTION)) return -1;
-        if (handlePathGadget(loop, message) == 0) return 0;
-        return motionTabKeyframeGadget(loop, message, element);
+        return motionTabGadget(loop, message, element);
     case GadgetGroup::KeyframeTab: return isTab(TAB_KEYFRAME) ? keyframeTabGadget(loop, message, element) : -1;
     default: return -1;
     }

@@ -12,10 +12,12 @@
 #include "editor/mode_commands.h"
 #include "model/project.h"
 
-// The layer's first and last frame sliders, the path move, transforms and
-// reset, and the copy of the keyframes to another layer: 0 when the gadget
-// was one of them (and it acted), -1 when not.
-int handlePathGadget(EditorLoop& loop, const GuiMessage& message);
+// The motion tab's commands on the layer's range and path: a slide of the
+// layer's first (`start`) or last frame slider, the path's transforms and
+// its reset.
+void slideRangeEnd(const GuiMessage& message, bool start);
+void transformPath();
+void resetPath();
 
 // Writes the frames-and-time text of `frames` into a text gadget of the tab.
 void showFramesText(uint32_t element, int32_t frames);

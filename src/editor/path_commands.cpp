@@ -1,6 +1,6 @@
 // The motion tab's commands on the layer's whole path: its first and last
-// frame, the path move, the mirror and time-reversal transforms, the reset
-// and the copy of the keyframes to another layer.
+// frame, the mirror and time-reversal transforms and the reset, called by
+// the tab's handler (keyframe_commands.cpp).
 #include <utility>
 
 #include "editor/drag_state.h"
@@ -70,6 +70,8 @@ void commitRange(Layer* layer) {
     redrawEditorScreen();
 }
 
+}  // namespace
+
 void slideRangeEnd(const GuiMessage& message, bool start) {
     Layer* layer = editorState.currentLayer;
     if (!layer) return;
@@ -120,6 +122,8 @@ void slideRangeEnd(const GuiMessage& message, bool start) {
 
 // ---- transforms -------------------------------------------------------------------
 
+namespace {
+
 // The mirror image of a coordinate about the middle of a side of `size`:
 // even, and within -size .. 2 size - 1.
 int16_t mirrored(int16_t value, int16_t size) {
@@ -158,6 +162,8 @@ void reverseKeyframeList(Layer* layer) {
         lstAddTail(&layer->keyframes, k);
     }
 }
+
+}  // namespace
 
 void transformPath() {
     Layer* layer = editorState.currentLayer;
@@ -223,21 +229,4 @@ void resetPath() {
     refreshActiveTab();
     rebuildLayerPath(layer);
     redrawEditorScreen();
-}
-
-}  // namespace
-
-int handlePathGadget(EditorLoop& loop, const GuiMessage& message) {
-    const uint32_t element = uint32_t(message.gadget.element);
-    const EditorPanels& p = editorPanels;
-    if (isGadget(element, p.layerStartSlider)) slideRangeEnd(message, true);
-    else if (isGadget(element, p.layerEndSlider)) slideRangeEnd(message, false);
-    else if (isGadget(element, p.movePathButton)) {
-        if (editorState.currentLayer && editorState.currentKeyframe) startDrag(loop, DragKind::PathMove, 1);
-    } else if (isGadget(element, p.transformPathButton)) transformPath();
-    else if (isGadget(element, p.copyKeyframesButton)) {
-        if (editorState.currentLayer) startLayerPick(loop);
-    } else if (isGadget(element, p.resetPathButton)) resetPath();
-    else return -1;
-    return 0;
 }

@@ -19,8 +19,7 @@ enum PanelForm : uint32_t { FORM_NONE = 0, FORM_COMPACT = 1, FORM_FULL = 2 };
 // element ids, and the lists after EditorPanels name every one of them once.
 // The background tab's gadgets are its rows (background_tab_gadgets.def):
 // the record, the enum that the handler switches over and the list below
-// are made from them. Likewise the layer, border, keyframe, tracking and
-// extras tabs'.
+// are made from them. Likewise the other six tabs'.
 struct BackgroundTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
 #include "editor/panels/background_tab_gadgets.def"
@@ -52,10 +51,14 @@ enum class BorderGadget : uint32_t {
 #undef VOR_TAB_GADGET
 };
 struct MotionTabGadgets {
-    uint32_t layerStartSlider = 0, layerEndSlider = 0, layerDurationText = 0, movePathButton = 0,
-             transformPathButton = 0, copyKeyframesButton = 0, resetPathButton = 0, addKeyframeButton = 0,
-             deleteKeyframeButton = 0, moveKeyframeButton = 0, straightSegmentCheckBox = 0, keyframeFrameSlider = 0,
-             segmentDurationText = 0, easeOutPopup = 0, easeInPopup = 0;
+#define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
+#include "editor/panels/motion_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+enum class MotionGadget : uint32_t {
+#define VOR_TAB_GADGET(name, ...) name,
+#include "editor/panels/motion_tab_gadgets.def"
+#undef VOR_TAB_GADGET
 };
 struct KeyframeTabGadgets {
 #define VOR_TAB_GADGET(name, ...) uint32_t name = 0;
@@ -181,21 +184,11 @@ inline constexpr GadgetHandle borderTabHandles[] = {
 #include "editor/panels/border_tab_gadgets.def"
 #undef VOR_TAB_GADGET
 };
-inline constexpr GadgetHandle motionTabHandles[] = {VOR_GADGET(MotionTabGadgets, layerStartSlider),
-                                                    VOR_GADGET(MotionTabGadgets, layerEndSlider),
-                                                    VOR_GADGET(MotionTabGadgets, layerDurationText),
-                                                    VOR_GADGET(MotionTabGadgets, movePathButton),
-                                                    VOR_GADGET(MotionTabGadgets, transformPathButton),
-                                                    VOR_GADGET(MotionTabGadgets, copyKeyframesButton),
-                                                    VOR_GADGET(MotionTabGadgets, resetPathButton),
-                                                    VOR_GADGET(MotionTabGadgets, addKeyframeButton),
-                                                    VOR_GADGET(MotionTabGadgets, deleteKeyframeButton),
-                                                    VOR_GADGET(MotionTabGadgets, moveKeyframeButton),
-                                                    VOR_GADGET(MotionTabGadgets, straightSegmentCheckBox),
-                                                    VOR_GADGET(MotionTabGadgets, keyframeFrameSlider),
-                                                    VOR_GADGET(MotionTabGadgets, segmentDurationText),
-                                                    VOR_GADGET(MotionTabGadgets, easeOutPopup),
-                                                    VOR_GADGET(MotionTabGadgets, easeInPopup)};
+inline constexpr GadgetHandle motionTabHandles[] = {
+#define VOR_TAB_GADGET(name, ...) VOR_GADGET(MotionTabGadgets, name),
+#include "editor/panels/motion_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
 inline constexpr GadgetHandle keyframeTabHandles[] = {
 #define VOR_TAB_GADGET(name, ...) VOR_GADGET(KeyframeTabGadgets, name),
 #include "editor/panels/keyframe_tab_gadgets.def"

@@ -10,10 +10,7 @@
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/layer_kinds.h"
-#include "model/motion_path.h"
 #include "model/state.h"
-#include "render/keyframe_helpers.h"
-#include "render/path/path_build.h"
 
 namespace {
 
@@ -59,7 +56,8 @@ bool layerAvailable(const Layer* layer) {
 // The gadgets of a tab's rows: each enabled or disabled by its locks, and
 // while enabled (or locked only by locks it is shown through) showing the
 // value and help of the layer and keyframe; under one of its clearing
-// locks a gadget shows its idle value.
+// locks a gadget shows its idle value. A text line shows its frames while
+// enabled and a blank while locked.
 template <size_t N>
 void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* layer, const Keyframe* keyframe,
                  uint32_t locks) {
@@ -77,6 +75,7 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
         case GadgetKind::ImageButton:
         case GadgetKind::TextButton: break;
         case GadgetKind::TextField: attribute = GUI_ATTR_STRING_TEXT; break;
+        case GadgetKind::TextLine: attribute = GUI_ATTR_TEXT; break;
         }
         auto show = [&](int32_t value) {
             if (row.kind == GadgetKind::TextField) return;
@@ -84,6 +83,12 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
             else if (row.twoState) c.press(id, value != 0);
         };
         if (!row.valueRefreshed) continue;
+        if (row.kind == GadgetKind::TextLine) {
+            char16_t text[32];
+            lineText(row, layer, keyframe, (row.lockedBy & locks) != 0, text);
+            c.text(id, attribute, text);
+            continue;
+        }
         if (row.clearedBy & locks) {
             show(row.idle);
             continue;
@@ -95,6 +100,12 @@ void refreshRows(const Changer& c, const TabGadgetRow (&rows)[N], const Layer* l
             int32_t minimum = row.minimum, maximum = row.maximum;
             row.rangeFrom(layer, (row.lockedBy & locks) != 0, &minimum, &maximum);
             c.range(id, minimum, maximum);
+        }
+        if (row.sliderFrom && layer) {
+            int32_t minimum = 0, maximum = 0, value = 0;
+            row.sliderFrom(layer, keyframe, locks, true, &minimum, &maximum, &value);
+            c.range(id, minimum, maximum);
+            show(value);
         }
         if (row.shown || row.keyframeShown || row.settingShown) show(shownValue(row, layer, keyframe));
     }
@@ -174,89 +185,10 @@ void refreshBorderTab() {
 
 void refreshMotionTab() {
     if (!tabBuilt(TAB_MOTION)) return;
-    EditorPanels& p = editorPanels;
-    const Changer c = tabChanger();
     const Layer* layer = editorState.currentLayer;
     const Keyframe* k = layer ? editorState.currentKeyframe : nullptr;
-    c.enable(p.addKeyframeButton, motionTabAddEnabledAtRefresh(layer));
-    const uint32_t keyframeGadgets[6] = {p.deleteKeyframeButton, p.moveKeyframeButton, p.straightSegmentCheckBox,
-                                         p.keyframeFrameSlider, p.easeOutPopup, p.easeInPopup};
-    if (!layer || editorState.editorMode != MODE_LAYERS) {
-        for (uint32_t id : {p.layerStartSlider, p.layerEndSlider, p.movePathButton, p.transformPathButton,
-                            p.copyKeyframesButton, p.resetPathButton})
-            c.enable(id, false);
-        for (uint32_t id : keyframeGadgets) c.enable(id, false);
-        for (uint32_t id : {p.layerDurationText, p.segmentDurationText}) {
-            c.text(id, GUI_ATTR_TEXT, u" ");
-            c.enable(id, false);
-        }
-        return;
-    }
-    c.enable(p.layerStartSlider, true);
-    c.value(p.layerStartSlider, GUI_ATTR_SLIDER_VALUE, layer->startFrame);
-    c.enable(p.layerEndSlider, true);
-    c.value(p.layerEndSlider, GUI_ATTR_SLIDER_VALUE, layer->endFrame);
-    char16_t text[32];
-    timeText(layer->endFrame - layer->startFrame + 1, text);
-    c.text(p.layerDurationText, GUI_ATTR_TEXT, text);
-    c.enable(p.layerDurationText, true);
-    c.enable(p.transformPathButton, true);
-    c.enable(p.movePathButton, true);
-    c.enable(p.copyKeyframesButton, lstCount(&project.layers) != 1);
-    c.enable(p.resetPathButton, true);
-    if (!k) {
-        // Without a current keyframe its gadgets have nothing to act on.
-        for (uint32_t id : keyframeGadgets) c.enable(id, false);
-        c.text(p.segmentDurationText, GUI_ATTR_TEXT, u" ");
-        c.enable(p.segmentDurationText, false);
-        return;
-    }
-
-    const bool pathKey = k->kind == KEYFRAME_PATH;
-    const bool first = isFirstKeyframe(k), last = isLastKeyframe(k);
-    c.enable(p.deleteKeyframeButton, pathKey || countTimedKeyframes(layer) > 1);
-    c.enable(p.moveKeyframeButton, true);
-    if (pathKey || last) {
-        c.enable(p.straightSegmentCheckBox, false);
-    } else {
-        c.enable(p.straightSegmentCheckBox, true);
-        c.check(p.straightSegmentCheckBox, k->segmentShape == SEGMENT_STRAIGHT);
-    }
-    if (!pathKey && (first || last)) {
-        c.range(p.keyframeFrameSlider, layer->startFrame, layer->endFrame);
-        c.value(p.keyframeFrameSlider, GUI_ATTR_SLIDER_VALUE, k->frame);
-        c.enable(p.keyframeFrameSlider, false);
-    } else if (pathKey) {
-        c.range(p.keyframeFrameSlider, 0, int32_t(effectLength) - 1);
-        c.value(p.keyframeFrameSlider, GUI_ATTR_SLIDER_VALUE, findNearestPathFrame(layer, k));
-        c.enable(p.keyframeFrameSlider, false);
-    } else {
-        int32_t minimum, maximum;
-        keyframeFrameRange(k, &minimum, &maximum);
-        c.enable(p.keyframeFrameSlider, true);
-        c.range(p.keyframeFrameSlider, minimum, maximum);
-        c.value(p.keyframeFrameSlider, GUI_ATTR_SLIDER_VALUE, k->frame);
-    }
-    if (last || pathKey) {
-        c.text(p.segmentDurationText, GUI_ATTR_TEXT, u" ");
-        c.enable(p.segmentDurationText, false);
-    } else {
-        timeText(segmentFrames(layer, k), text);
-        c.text(p.segmentDurationText, GUI_ATTR_TEXT, text);
-        c.enable(p.segmentDurationText, true);
-    }
-    if (!pathKey && !last) {
-        c.enable(p.easeOutPopup, true);
-        c.value(p.easeOutPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeOut) - 1, EASE_KIND_COUNT));
-    } else {
-        c.enable(p.easeOutPopup, false);
-    }
-    if (!pathKey && !first) {
-        c.enable(p.easeInPopup, true);
-        c.value(p.easeInPopup, GUI_ATTR_POPUP_INDEX, clampIndex(int64_t(k->easeIn) - 1, EASE_KIND_COUNT));
-    } else {
-        c.enable(p.easeInPopup, false);
-    }
+    const bool usable = layer && editorState.editorMode == MODE_LAYERS;
+    refreshRows(tabChanger(), motionTabRows, layer, k, motionTabLocks(layer, k, usable, true));
 }
 
 void refreshKeyframeTab() {

@@ -1,7 +1,6 @@
-#include <algorithm>
-
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/tab_building.h"
+#include "editor/panels/tab_rows.h"
 #include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/motion_path.h"
@@ -9,7 +8,42 @@
 #include "render/keyframe_helpers.h"
 #include "render/path/path_build.h"
 
+// The motion tab: its rows (motion_tab_gadgets.def) laid out in a column of
+// the layer's path and one of the current keyframe with a second inside it,
+// and the locks its rows name.
 namespace {
+
+enum MotionTabLock : uint32_t {
+    LOCK_LAYER = 1u << 0,  // no layer, or a mode that does not edit it
+    LOCK_ONE_LAYER = 1u << 1,
+    LOCK_NO_ADD = 1u << 2,  // no keyframe may be added here
+    LOCK_NO_KEYFRAME = 1u << 3,
+    LOCK_PATH = 1u << 4,
+    LOCK_FIRST = 1u << 5,
+    LOCK_LAST = 1u << 6,
+    LOCK_LONE_TIMED = 1u << 7,  // the layer's only timed keyframe
+};
+
+// The keyframe's frame: a timed keyframe between others moves over the
+// frames its neighbours leave; the first and last keyframe show their frame
+// within the layer's range, a path keyframe the frame nearest to it on the
+// path (within the effect's frames, for a refresh); without a keyframe, 0
+// of the effect's frames.
+void keyframeFrameSliderFrom(const Layer* layer, const Keyframe* k, uint32_t locks, bool refreshing, int32_t* minimum,
+                             int32_t* maximum, int32_t* value) {
+    *minimum = 0, *maximum = int32_t(effectLength) - 1, *value = 0;
+    if (locks & (LOCK_LAYER | LOCK_NO_KEYFRAME)) return;
+    if (locks & LOCK_PATH) {
+        if (!refreshing) *minimum = layer->startFrame, *maximum = layer->endFrame;
+        *value = findNearestPathFrame(layer, k);
+    } else if (locks & (LOCK_FIRST | LOCK_LAST)) {
+        *minimum = layer->startFrame, *maximum = layer->endFrame, *value = k->frame;
+    } else {
+        keyframeFrameRange(k, minimum, maximum);
+        *value = k->frame;
+    }
+}
+
 // The add button in time mode: only strictly inside the layer's range, away
 // from a timed keyframe, on a layer with more than one keyframe.
 bool canAddAtFrame(const Layer* layer) {
@@ -30,97 +64,35 @@ bool motionTabAddEnabledAtRefresh(const Layer* layer) {
     return editorState.editorMode == MODE_TIME && canAddAtFrame(layer);
 }
 
+const TabGadgetRow motionTabRows[std::size(motionTabHandles)] = {
+#define VOR_TAB_GADGET(name, ...) (__VA_ARGS__).withId(&EditorPanels::name),
+#include "editor/panels/motion_tab_gadgets.def"
+#undef VOR_TAB_GADGET
+};
+
+uint32_t motionTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable, bool refreshing) {
+    const bool add = refreshing ? motionTabAddEnabledAtRefresh(layer) : motionTabAddEnabledAtBuild(layer);
+    uint32_t locks = add ? 0u : uint32_t(LOCK_NO_ADD);
+    if (!usable || !layer) return locks | LOCK_LAYER;
+    if (lstCount(&project.layers) == 1) locks |= LOCK_ONE_LAYER;
+    if (!keyframe) return locks | LOCK_NO_KEYFRAME;
+    const bool path = keyframe->kind == KEYFRAME_PATH;
+    if (path) locks |= LOCK_PATH;
+    if (isFirstKeyframe(keyframe)) locks |= LOCK_FIRST;
+    if (isLastKeyframe(keyframe)) locks |= LOCK_LAST;
+    // A build counts a keyframe neither timed nor on the path as one of
+    // several, a refresh as the only one.
+    const bool several = countTimedKeyframes(layer) > 1;
+    if (refreshing ? !path && !several : keyframe->kind == KEYFRAME_TIMED && !several) locks |= LOCK_LONE_TIMED;
+    return locks;
+}
+
 void buildMotionTab(TabBuild& t) {
-    MotionTabGadgets& p = editorPanels;
-    const PanelUnits& u = t.u;
-    const Layer* layer = t.layer;
-    const Keyframe* k = t.keyframe;
-    const bool locked = t.noLayer || t.timeMode;
-    // Without a current keyframe the keyframe's gadgets have nothing to show.
-    const bool keyLocked = locked || !k;
-    const bool pathKey = k && k->kind == KEYFRAME_PATH;
-    const bool first = isFirstKeyframe(k), last = isLastKeyframe(k);
-    const int32_t lastFrame = int32_t(effectLength) - 1;
-
-    const int x1 = evenUp(labelColumnWidth(u, {STRING_STARTS_AT, STRING_ENDS_AT, STRING_DURATION}) + u.W2) + u.W2;
-    const int sliderWidth = 8 * u.G + 7 * u.W2;
-    t.timeDisplay(true);
-    p.layerStartSlider = t.slider(x1, t.row(1), sliderWidth, 0, lastFrame - 1, locked ? 0 : layer->startFrame,
-                                  catalogString(STRING_STARTS_AT), u"%ld", locked, 'i', t.extension);
-    p.layerEndSlider = t.slider(x1, t.row(2), sliderWidth, 1, lastFrame, locked ? 0 : layer->endFrame,
-                                catalogString(STRING_ENDS_AT), u"%ld", locked, 'o', t.extension);
-    t.timeDisplay(false);
-    char16_t text[32] = u" ";
-    if (!locked) timeText(layer->endFrame - layer->startFrame + 1, text);
-    const int durationWidth = 4 * u.G + 3 * u.W2;
-    p.layerDurationText = vgAddTextGadget(t.panel, x1, t.row(3), durationWidth, u.R, text, disabledIf(locked),
-                                          t.caption(catalogString(STRING_DURATION)));
-    t.caption(nullptr);
-    int bx = x1 + durationWidth + u.W2;
-    p.movePathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_POSITION), disabledIf(locked),
-                                     key('p', GUI_MOD_CTRL | GUI_MOD_SHIFT2), HELP_MOVE_PATH);
-    bx += u.G + u.W2;
-    p.transformPathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_TRANSFORM), disabledIf(locked),
-                                          key('m', GUI_MOD_ALT2), HELP_TRANSFORM_PATH);
-    bx += u.G + u.W2;
-    p.copyKeyframesButton =
-        t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_DUPLICATE),
-                      disabledIf(locked || lstCount(&project.layers) == 1), 'c', HELP_COPY_KEYFRAMES);
-    bx += u.G + u.W2;
-    p.resetPathButton = t.imageButton(bx, t.row(3), u.G, catalogImage(PICTURE_DELETE), disabledIf(locked),
-                                      key(GUI_KEY_BACKSPACE, GUI_MOD_CTRL), HELP_RESET_PATH);
-
-    // The second column: the current keyframe.
-    const int x2 = t.line(x1 + sliderWidth + u.W6);
-    p.addKeyframeButton =
-        t.imageButton(x2, t.row(1), u.G, catalogImage(PICTURE_ADD), disabledIf(!motionTabAddEnabledAtBuild(layer)),
-                      GUI_KEY_INSERT, HELP_ADD_KEYFRAME);
-    const bool timedAlone = k && k->kind == KEYFRAME_TIMED && countTimedKeyframes(layer) < 2;
-    p.deleteKeyframeButton =
-        t.imageButton(x2 + u.G + u.W2, t.row(1), u.G, catalogImage(PICTURE_DELETE), disabledIf(keyLocked || timedAlone),
-                      GUI_KEY_BACKSPACE, HELP_DELETE_KEYFRAME);
-    p.moveKeyframeButton = t.imageButton(x2 + 2 * (u.G + u.W2), t.row(1), u.G, catalogImage(PICTURE_POSITION),
-                                         disabledIf(keyLocked), 'p', HELP_MOVE_KEYFRAME);
-    p.straightSegmentCheckBox =
-        t.checkBox(x2 + 3 * (u.G + u.W2), t.row(1), u.G, k && k->segmentShape == SEGMENT_STRAIGHT ? 1 : 0,
-                   disabledIf(keyLocked || pathKey || last), 'd', HELP_STRAIGHT_SEGMENT);
-
-    const int u2 = x2 + std::max(4 * (u.G + u.W2), labelColumnWidth(u, {STRING_EASE, STRING_DURATION}) + 2 * u.W2);
-    const int rightWidth = t.panelWidth - u2;
-    int32_t minimum = 0, maximum = lastFrame, value = 0;
-    bool frameLocked = true;
-    if (!keyLocked && pathKey) {
-        minimum = layer->startFrame, maximum = layer->endFrame, value = findNearestPathFrame(layer, k);
-    } else if (!keyLocked && (first || last)) {
-        minimum = layer->startFrame, maximum = layer->endFrame, value = k->frame;
-    } else if (!keyLocked) {
-        keyframeFrameRange(k, &minimum, &maximum);
-        value = k->frame;
-        frameLocked = false;
-    }
-    t.timeDisplay(true);
-    p.keyframeFrameSlider =
-        t.slider(u2, t.row(1), rightWidth, minimum, maximum, value, nullptr, u"%ld", frameLocked, 't', t.extension);
-    t.timeDisplay(false);
-
-    const bool segmentLocked = keyLocked || last || pathKey;
-    char16_t segment[32] = u" ";
-    if (!segmentLocked) timeText(segmentFrames(layer, k), segment);
-    p.segmentDurationText =
-        vgAddTextGadget(t.panel, u2, t.row(2), rightWidth, u.R, segment, GUI_TEXT_READ_ONLY | disabledIf(segmentLocked),
-                        t.caption(catalogString(STRING_DURATION)));
-    t.caption(nullptr);
-
-    int easeWidth = rightWidth / 2 - u.W2;
-    easeWidth -= easeWidth & 1;
-    const bool outLocked = keyLocked || pathKey || last, inLocked = keyLocked || pathKey || first;
-    p.easeOutPopup = addTextPopup(t.panel, u2, t.row(3), easeWidth, u.R,
-                                  {STRING_EASE_LINEAR, STRING_EASE_GENTLE, STRING_EASE_MEDIUM, STRING_EASE_STRONG},
-                                  outLocked ? 0 : k->easeOut - 1, catalogString(STRING_EASE), disabledIf(outLocked));
-    t.keyAndHelp(p.easeOutPopup, 'v', 0);
-    const int inX = u2 + easeWidth + u.W2;
-    p.easeInPopup = addTextPopup(t.panel, inX, t.row(3), t.panelWidth - inX, u.R,
-                                 {STRING_EASE_LINEAR, STRING_EASE_GENTLE, STRING_EASE_MEDIUM, STRING_EASE_STRONG},
-                                 inLocked ? 0 : k->easeIn - 1, nullptr, disabledIf(inLocked));
-    t.keyAndHelp(p.easeInPopup, 'w', 0);
+    // The keyframe's frame, segment and eases stand inside its column, four
+    // slots or their labels right of its buttons.
+    TabColumns columns;
+    columns.gap[0] = LabelGap::EvenW2;
+    columns.gap[2] = LabelGap::TwoW2;
+    columns.insideSlots[2] = 4;
+    buildTabRows(t, motionTabRows, motionTabLocks(t.layer, t.keyframe, !(t.noLayer || t.timeMode), false), columns);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/panels/panel_building.h"
+#include "model/state.h"
 
 int entryCount(const TabGadgetRow& row) { return row.entriesOffered ? row.entriesOffered() : row.entries.count; }
 
@@ -15,9 +16,16 @@ int32_t withinRow(const TabGadgetRow& row, int64_t value) {
     case GadgetKind::CheckBox: return value != 0 ? 1 : 0;
     case GadgetKind::ImageButton:
     case GadgetKind::TextButton:
-    case GadgetKind::TextField: break;
+    case GadgetKind::TextField:
+    case GadgetKind::TextLine: break;
     }
     return 0;
+}
+
+void lineText(const TabGadgetRow& row, const Layer* layer, const Keyframe* keyframe, bool locked, char16_t* text) {
+    text[0] = u' ';
+    text[1] = 0;
+    if (!locked && layer && row.framesShown) timeText(row.framesShown(*layer, keyframe), text);
 }
 
 int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* keyframe) {
@@ -33,7 +41,8 @@ int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* 
     case GadgetKind::Slider: return row.heldInRange ? withinRow(row, field) : int32_t(field);
     case GadgetKind::ImageButton:
     case GadgetKind::TextButton: return field == 1 ? 1 : 0;
-    case GadgetKind::TextField: break;
+    case GadgetKind::TextField:
+    case GadgetKind::TextLine: break;
     }
     return 0;
 }
@@ -45,6 +54,10 @@ void placeRow(const TabGadgetRow& row, const PanelUnits& u, int slot0, int right
     case Span::Slots: *width = at.slots * u.G + (at.slots - 1) * u.W2; return;
     case Span::ToEdge: break;
     case Span::HalfToEdge: *width = evenUp((right - *x) / 2); return;
+    case Span::HalfLessGap:
+        *width = (right - *x) / 2 - u.W2;
+        *width -= *width & 1;
+        return;
     case Span::RestToEdge: *x = previousEnd + u.W2; break;
     case Span::AfterLabelToEdge: *x += evenUp(vgTextLength(catalogString(row.caption)) + 2 * u.W4) + u.W2; break;
     case Span::ToBoxColumn: *width = right - u.G - u.W2 - *x; return;
@@ -59,7 +72,7 @@ void placeRow(const TabGadgetRow& row, const PanelUnits& u, int slot0, int right
 uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int width, uint32_t locks) {
     const bool locked = (row.lockedBy & locks) != 0;
     uint32_t flags = disabledIf(locked);
-    const int32_t value = locked && row.idleWhileLocked ? row.idle : shownValue(row, t.layer, t.keyframe);
+    int32_t value = locked && row.idleWhileLocked ? row.idle : shownValue(row, t.layer, t.keyframe);
     const int followed = row.helpFrom ? row.helpFrom(t.layer) : 0;
     const int help = followed != 0 ? followed : row.help;
     const char16_t* caption = row.caption ? catalogString(row.caption) : nullptr;
@@ -92,9 +105,19 @@ uint32_t buildRowGadget(TabBuild& t, const TabGadgetRow& row, int x, int y, int 
                                row.textLength, flags, t.caption(caption));
         t.caption(nullptr);
         break;
+    case GadgetKind::TextLine: {
+        char16_t text[32];
+        lineText(row, t.layer, t.keyframe, locked, text);
+        id = vgAddTextGadget(t.panel, x, y, width, t.u.R, text, (row.readOnly ? GUI_TEXT_READ_ONLY : 0u) | flags,
+                             t.caption(caption));
+        t.caption(nullptr);
+        break;
+    }
     case GadgetKind::Slider: {
         int32_t minimum = row.minimum, maximum = row.maximum;
+        if (row.rangeToLastFrame) maximum = int32_t(effectLength) - 1 - row.maximum;
         if (row.rangeFrom) row.rangeFrom(t.layer, locked, &minimum, &maximum);
+        if (row.sliderFrom) row.sliderFrom(t.layer, t.keyframe, locks, false, &minimum, &maximum, &value);
         id = t.slider(x, y, width, minimum, maximum, value, caption, row.format, locked, row.key,
                       row.timeShown ? t.timeDisplay(true) : nullptr);
         if (row.timeShown) t.timeDisplay(false);
@@ -127,7 +150,9 @@ int buildTabRows(TabBuild& t, const TabGadgetRow* rows, size_t count, uint32_t l
         const TabGadgetRow& row = rows[i];
         if (row.place.column != column) {
             column = row.place.column;
-            slot0 = slot0Of(t.line(furthest + columns.spareSlots * (u.G + u.W2) + u.W6), column);
+            const int inside = column < TabColumns::MOST ? columns.insideSlots[column] : 0;
+            if (inside > 0) slot0 = std::max(slot0 + inside * (u.G + u.W2), slot0Of(slot0, column));
+            else slot0 = slot0Of(t.line(furthest + columns.spareSlots * (u.G + u.W2) + u.W6), column);
         }
         int x = 0, width = 0;
         placeRow(row, u, slot0, t.panelWidth, previousEnd, &x, &width);

@@ -23,7 +23,18 @@
 #include "editor/panels/tab_building.h"
 #include "model/project.h"
 
-enum class GadgetKind : uint8_t { CheckBox, ImageButton, TextButton, TextPopup, PicturePopup, Slider, TextField };
+// A TextLine is a text gadget showing a number of frames as a time, blank
+// while one of its locks holds.
+enum class GadgetKind : uint8_t {
+    CheckBox,
+    ImageButton,
+    TextButton,
+    TextPopup,
+    PicturePopup,
+    Slider,
+    TextField,
+    TextLine
+};
 
 // How a gadget's width is taken in a tab laid out in slots (one slot a
 // button wide, W2 apart).
@@ -31,6 +42,7 @@ enum class Span : uint8_t {
     Slots,             // `slots` slots
     ToEdge,            // from its slot to the user panel's right edge
     HalfToEdge,        // half of the room from its slot to the edge, raised by one when odd
+    HalfLessGap,       // half of the room from its slot to the edge less W2, lowered by one when odd
     RestToEdge,        // W2 after the gadget before it, to the edge
     AfterLabelToEdge,  // after its label's width (+ 2*W4, raised by one when odd, + W2), to the edge
     ToBoxColumn,       // from its slot to W2 before the box column
@@ -53,6 +65,7 @@ struct TabPlace {
 constexpr TabPlace at(int row, int slot, int slots = 1) { return {row, slot, Span::Slots, slots, 0}; }
 constexpr TabPlace toEdge(int row, int slot) { return {row, slot, Span::ToEdge, 0, 0}; }
 constexpr TabPlace halfToEdge(int row, int slot) { return {row, slot, Span::HalfToEdge, 0, 0}; }
+constexpr TabPlace halfLessGap(int row, int slot) { return {row, slot, Span::HalfLessGap, 0, 0}; }
 constexpr TabPlace restToEdge(int row) { return {row, 0, Span::RestToEdge, 0, 0}; }
 constexpr TabPlace afterLabelToEdge(int row, int slot) { return {row, slot, Span::AfterLabelToEdge, 0, 0}; }
 constexpr TabPlace toBoxColumn(int row, int slot) { return {row, slot, Span::ToBoxColumn, 0, 0}; }
@@ -85,10 +98,20 @@ struct TabGadgetRow {
     int help = 0;
     int (*helpFrom)(const Layer*) = nullptr;
     int32_t minimum = 0, maximum = 0;  // a slider's range
+    // The range ends `maximum` frames before the effect's last frame.
+    bool rangeToLastFrame = false;
     // A slider's range as the layer (null: none) sets it, in place of
     // `minimum` and `maximum`; `locked` when one of its locks holds.
     void (*rangeFrom)(const Layer* layer, bool locked, int32_t* minimum, int32_t* maximum) = nullptr;
+    // A slider's range and value as the layer, its keyframe (null: none)
+    // and the tab's locks set them, in place of the range and the value
+    // shown; `refreshing` for a refresh.
+    void (*sliderFrom)(const Layer* layer, const Keyframe* keyframe, uint32_t locks, bool refreshing, int32_t* minimum,
+                       int32_t* maximum, int32_t* value) = nullptr;
     int textLength = 0;               // a text field's most characters
+    // A text line's frames, shown as a time while no lock holds.
+    int32_t (*framesShown)(const Layer& layer, const Keyframe* keyframe) = nullptr;
+    bool readOnly = false;            // a text line the user may not edit
     bool timeShown = false;           // a slider whose value is shown as a time
     const char16_t* format = u"%ld";  // a slider's value format
     // The value shown: popup index, check box state, pressed state or
@@ -126,6 +149,17 @@ struct TabGadgetRow {
     constexpr TabGadgetRow withRange(int32_t low, int32_t high) const {
         return with(&TabGadgetRow::minimum, low).with(&TabGadgetRow::maximum, high);
     }
+    constexpr TabGadgetRow withRangeToLastFrame(int32_t low, int32_t framesBefore) const {
+        return withRange(low, framesBefore).with(&TabGadgetRow::rangeToLastFrame, true);
+    }
+    constexpr TabGadgetRow withSliderFrom(void (*from)(const Layer*, const Keyframe*, uint32_t, bool, int32_t*,
+                                                       int32_t*, int32_t*)) const {
+        return with(&TabGadgetRow::sliderFrom, from);
+    }
+    constexpr TabGadgetRow showingFrames(int32_t (*frames)(const Layer&, const Keyframe*)) const {
+        return with(&TabGadgetRow::framesShown, frames);
+    }
+    constexpr TabGadgetRow notEditable() const { return with(&TabGadgetRow::readOnly, true); }
     constexpr TabGadgetRow withFormat(const char16_t* pattern) const { return with(&TabGadgetRow::format, pattern); }
     constexpr TabGadgetRow showing(int64_t (*field)(const Layer&)) const { return with(&TabGadgetRow::shown, field); }
     constexpr TabGadgetRow showingKeyframe(int64_t (*field)(const Keyframe&)) const {
@@ -169,6 +203,7 @@ constexpr TabGadgetRow textButtonAt(TabPlace place, uint32_t key, int text) {
 constexpr TabGadgetRow textFieldAt(TabPlace place, uint32_t key, int length) {
     return gadgetRow(GadgetKind::TextField, place, key).with(&TabGadgetRow::textLength, length);
 }
+constexpr TabGadgetRow textLineAt(TabPlace place) { return gadgetRow(GadgetKind::TextLine, place, 0); }
 constexpr TabGadgetRow sliderAt(TabPlace place, uint32_t key) { return gadgetRow(GadgetKind::Slider, place, key); }
 constexpr TabGadgetRow textPopupAt(TabPlace place, uint32_t key, PopupEntries entries) {
     return gadgetRow(GadgetKind::TextPopup, place, key).with(&TabGadgetRow::entries, entries);
@@ -198,6 +233,9 @@ int entryCount(const TabGadgetRow& row);
 // The value a row's gadget shows for the layer and keyframe (null: none):
 // popup index, check box state or slider value.
 int32_t shownValue(const TabGadgetRow& row, const Layer* layer, const Keyframe* keyframe);
+// A text line's text (room for 32 characters): its frames as a time, a
+// blank while `locked`.
+void lineText(const TabGadgetRow& row, const Layer* layer, const Keyframe* keyframe, bool locked, char16_t* text);
 // A value from the gadget kept within the row's range: a slider's value
 // within its minimum and maximum, a popup's index within its entries.
 int32_t withinRow(const TabGadgetRow& row, int64_t value);
@@ -219,6 +257,10 @@ struct TabColumns {
     static constexpr int MOST = 4;
     LabelGap gap[MOST] = {};  // of each column
     int spareSlots = 0;
+    // A column n with insideSlots[n] > 0 stands inside the one before it,
+    // with no line: its slot 0 that many slots right of the slot 0 before,
+    // or further, where its label column and gap put it from there.
+    int insideSlots[MOST] = {};
     // Called after each row's gadget is built (null: nothing).
     void (*after)(TabBuild& t, const TabGadgetRow& row, uint32_t locks) = nullptr;
 };
@@ -265,6 +307,11 @@ uint32_t trackingTabLocks(const Layer* layer);
 // takes a caption flag of 0 as off, a refresh any flag but 1.
 extern const TabGadgetRow layerTabRows[std::size(layerTabHandles)];
 uint32_t layerTabLocks(const Layer* layer, bool usable, bool refreshing);
+// The same for the motion tab (MotionGadget, motion_tab_gadgets.def);
+// `usable` when there is a layer and the mode edits it (a build takes any
+// mode but time mode, a refresh layers mode only).
+extern const TabGadgetRow motionTabRows[std::size(motionTabHandles)];
+uint32_t motionTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable, bool refreshing);
 
 // The gadget of `handles` whose id `element` is (its place in the list),
 // -1 for none; an id of 0 is a gadget not built and never matches.
