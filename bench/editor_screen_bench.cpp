@@ -185,10 +185,18 @@ static int runBench(int argc, char** argv) {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show/whole/1920x1080", showOnly, false)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("show/besidePanel/1920x1080", showOnly, true)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("dragStep/currentLayerOverCache/1920x1080", dragStep)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("outputComposer/field/1920x1080", outputField)->UseRealTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("opencv/YCrCb2BGRA/1920x1080", openCvConversion)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("show/besidePanel/1920x1080", showOnly, true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("dragStep/currentLayerOverCache/1920x1080", dragStep)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("outputComposer/field/1920x1080", outputField)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("opencv/YCrCb2BGRA/1920x1080", openCvConversion)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -66,7 +66,8 @@ void BM_RebuildAllPaths(benchmark::State& state) {
         benchmark::DoNotOptimize(static_cast<Layer*>(lstGetFirst(&project.layers))->motionPath->fieldX);
     }
     state.counters["fields"] = double(LAYERS) * 2 * FRAMES;
-    state.counters["fields/s"] = benchmark::Counter(double(LAYERS) * 2 * FRAMES, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["fields/s"] =
+        benchmark::Counter(double(LAYERS) * 2 * FRAMES, benchmark::Counter::kIsIterationInvariantRate);
     freeProjectLayers(&project);
 }
 BENCHMARK(BM_RebuildAllPaths)->Unit(benchmark::kMillisecond);

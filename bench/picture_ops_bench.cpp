@@ -17,18 +17,18 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
-#include <string>
-#include <vector>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "host/op.h"
 #include "hostsim/control.h"
 #include "render/box_blur.h"
 #include "render/composite.h"
-#include "render/row_bands.h"
 #include "render/rotation.h"
+#include "render/row_bands.h"
 
 namespace {
 
@@ -42,7 +42,8 @@ OpImage* randomPicture() {
     OpImage* picture = opAllocImage(WIDTH, HEIGHT, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
     std::mt19937 random(7);
     for (int y = 0; y < HEIGHT; ++y) {
-        uint32_t* words = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        uint32_t* words =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
         for (int x = 0; x < WIDTH; ++x) words[x] = uint32_t(random());  // 32-bit values in a wider type
     }
     return picture;
@@ -194,7 +195,8 @@ int compareInterleaved(int rounds) {
     transform.at<double>(1, 2) += (h - HEIGHT) / 2;
     const int window = 2 * BLUR_RADIUS + 1;
     std::vector<Pair> pairs;
-    pairs.push_back({"rotateImage", "cv::warpAffine",
+    pairs.push_back({"rotateImage",
+                     "cv::warpAffine",
                      [&] {
                          const Picture rotated = rotatedPicture(picture, ANGLE, WIDTH * 0.5, HEIGHT * 0.5);
                          benchmark::DoNotOptimize(rotated->data);
@@ -205,8 +207,12 @@ int compareInterleaved(int rounds) {
                                         cv::BORDER_CONSTANT);
                          benchmark::DoNotOptimize(out.data);
                      },
-                     {}, {}, {}, {}});
-    pairs.push_back({"boxBlurFilter", "cv::blur",
+                     {},
+                     {},
+                     {},
+                     {}});
+    pairs.push_back({"boxBlurFilter",
+                     "cv::blur",
                      [&] {
                          boxBlurFilter(blurred, BLUR_RADIUS);
                          benchmark::DoNotOptimize(blurred->data);
@@ -216,8 +222,12 @@ int compareInterleaved(int rounds) {
                                   cv::BORDER_REPLICATE);
                          benchmark::DoNotOptimize(blurOut.data);
                      },
-                     {}, {}, {}, {}});
-    pairs.push_back({"compositeLayer", "cv::addWeighted",
+                     {},
+                     {},
+                     {},
+                     {}});
+    pairs.push_back({"compositeLayer",
+                     "cv::addWeighted",
                      [&] {
                          compositeLayer(layer, canvas, 0, 0);
                          benchmark::DoNotOptimize(canvas->data);
@@ -227,7 +237,10 @@ int compareInterleaved(int rounds) {
                          cv::addWeighted(matOf(layer), 0.5, b, 0.5, 0.0, b);
                          benchmark::DoNotOptimize(b.data);
                      },
-                     {}, {}, {}, {}});
+                     {},
+                     {},
+                     {},
+                     {}});
     constexpr int CALLS = 5;
     for (int round = 1; round <= rounds; ++round) {
         for (Pair& p : pairs) {
@@ -240,8 +253,7 @@ int compareInterleaved(int rounds) {
         }
         std::fprintf(stderr, "picture_ops_bench: round %d of %d done\n", round, rounds);
     }
-    std::printf("%dx%d, one thread, medians of %d interleaved rounds of %d calls each\n", WIDTH, HEIGHT, rounds,
-                CALLS);
+    std::printf("%dx%d, one thread, medians of %d interleaved rounds of %d calls each\n", WIDTH, HEIGHT, rounds, CALLS);
     std::printf("%-16s %10s %-18s %10s %10s %10s\n", "ours", "ms", "OpenCV", "ms", "ratio", "cpu ratio");
     for (const Pair& p : pairs) {
         std::printf("%-16s %10.2f %-18s %10.2f %9.2fx %9.2fx   rounds:", p.ours, median(p.oursMs), p.theirs,

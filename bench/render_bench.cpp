@@ -101,8 +101,7 @@ bool prepare(const FrameSize& size, int layers) {
     const std::string folder = folderFor(size, layers), home = folder + "/home";
     std::filesystem::create_directories(home + "/programs/vornimate4/prefs");
     const std::string drawn = scratch + "/media";
-    if (!std::filesystem::exists(drawn + "/media") &&
-        !run(std::string(VOR_TOOLS_DIR) + "/make_example_media " + drawn))
+    if (!std::filesystem::exists(drawn + "/media") && !run(std::string(VOR_TOOLS_DIR) + "/make_example_media " + drawn))
         return false;
     std::error_code failed;
     std::filesystem::copy(drawn + "/media", home + "/media", std::filesystem::copy_options::recursive, failed);
@@ -173,12 +172,8 @@ double renderFields(benchmark::State* state, const FrameSize& size, int layers, 
     return rendered ? spent.count() / double(rendered) : -1;
 }
 
-void BM_OutputComposer(benchmark::State& state) {
-    renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, false);
-}
-void BM_PreviewComposer(benchmark::State& state) {
-    renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, true);
-}
+void BM_OutputComposer(benchmark::State& state) { renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, false); }
+void BM_PreviewComposer(benchmark::State& state) { renderFields(&state, SIZES[state.range(0)], EXAMPLE_LAYERS, true); }
 // The editor's redraw of the same composition on the example's 1920 x 1080
 // screen, as editor_screen_bench times it: the keyframe canvas composed with
 // every layer at its first keyframe, the first layer current, and shown.
@@ -210,9 +205,7 @@ BENCHMARK(BM_PreviewComposer)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit
 BENCHMARK(BM_EditorRedraw)->Arg(0)->Arg(1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The scaling table: per-field time against layers and frame size.
-void BM_Scaling(benchmark::State& state) {
-    renderFields(&state, SIZES[state.range(1)], int(state.range(0)), false);
-}
+void BM_Scaling(benchmark::State& state) { renderFields(&state, SIZES[state.range(1)], int(state.range(0)), false); }
 BENCHMARK(BM_Scaling)
     ->ArgsProduct({{0, 8, 16, 32}, {0, 1, 2}})
     ->ArgNames({"layers", "size"})
@@ -254,8 +247,8 @@ std::string filterGraph(const FrameSize& size) {
     g += "[0:v]" + still + "scale=-2:" + std::to_string(size.height) + ",crop=" + std::to_string(size.width) + ":" +
          std::to_string(size.height) + ":" + X(150) + ":0,format=yuva420p,split=3[bg0][bg1][bg2];";
     g += "[bg1]crop=" + X(180) + ":" + Y(130) + ":" + X(530) + ":" + Y(85) + ",boxblur=" + X(15) + "[blurred];";
-    g += "[bg2]crop=" + X(150) + ":" + Y(110) + ":" + X(55) + ":" + Y(245) + ",scale=iw/6:ih/6,scale=" + X(150) +
-         ":" + Y(110) + ":flags=neighbor[mosaic];";
+    g += "[bg2]crop=" + X(150) + ":" + Y(110) + ":" + X(55) + ":" + Y(245) + ",scale=iw/6:ih/6,scale=" + X(150) + ":" +
+         Y(110) + ":flags=neighbor[mosaic];";
     g += "[bg0][blurred]overlay=" + X(530) + ":" + Y(85) + "[s1];";
     g += "[s1][mosaic]overlay=x='" + X(55) + "+" + X(460) + "*t/3':y=" + Y(245) + "[s2];";
     g += "color=c=0x285adc:s=" + even(200 * fx) + "x" + even(120 * fy) + ":r=25,format=yuva420p,pad=w=iw+" +
@@ -303,9 +296,9 @@ double ffmpegSeconds(const std::string& program, const FrameSize& size, int fram
     std::ofstream(graph) << filterGraph(size);
     const std::string still = " -framerate 25 -i " + media;
     const std::string count = std::to_string(threads);
-    const std::string command = program + " -hide_banner -loglevel error -threads " + count +
-                                " -filter_threads " + count + " -filter_complex_threads " + count + still + "landscape.png -i " + media + "street.avi" +
-                                still + "flower.png" + still + "star.png" +
+    const std::string command = program + " -hide_banner -loglevel error -threads " + count + " -filter_threads " +
+                                count + " -filter_complex_threads " + count + still + "landscape.png -i " + media +
+                                "street.avi" + still + "flower.png" + still + "star.png" +
                                 " -stream_loop -1 -framerate 25 -start_number 1 -i " + media + "spin/spin%04d.png" +
                                 " -filter_complex_script " + graph + " -map '[out]' -frames:v " +
                                 std::to_string(frames) + " -f null -";
@@ -358,27 +351,29 @@ void compareWithFfmpeg() {
     }
     std::printf("\nOutput composer against the ffmpeg graph, %d threads, medians of %d interleaved rounds\n", threads,
                 ROUNDS);
-    std::printf("(the composer renders every field of the effect in order; \"strided\" is a sample of fields\n"
-                " from different frames, each reading its clip frames afresh. A composition is one whole\n"
-                " picture of the effect: the composer composes one per field, the graph one per frame.\n"
-                " \"cores\" is the graph's processor time over its wall time: its chain of overlays runs on\n"
-                " about one core whatever its thread settings; each still is decoded once)\n");
+    std::printf(
+        "(the composer renders every field of the effect in order; \"strided\" is a sample of fields\n"
+        " from different frames, each reading its clip frames afresh. A composition is one whole\n"
+        " picture of the effect: the composer composes one per field, the graph one per frame.\n"
+        " \"cores\" is the graph's processor time over its wall time: its chain of overlays runs on\n"
+        " about one core whatever its thread settings; each still is decoded once)\n");
     std::printf("%-10s %10s %10s %16s %16s %8s %10s %12s\n", "size", "ms/field", "ms/frame", "strided ms/field",
                 "ffmpeg ms/frame", "cores", "per frame", "per compos.");
     for (int s = 0; s < COMPARED_SIZES; ++s) {
         const double field = median(composer[s]), sample = median(strided[s]);
-        const bool graphRan = !graph[s].empty() &&
-                              std::none_of(graph[s].begin(), graph[s].end(), [](double v) { return v < 0; });
+        const bool graphRan =
+            !graph[s].empty() && std::none_of(graph[s].begin(), graph[s].end(), [](double v) { return v < 0; });
         if (!graphRan) {
-            std::printf("%-10s %10.2f %10.2f %16.2f %16s %8s %10s %12s\n", sizeName(SIZES[s]).c_str(), field,
-                        2 * field, sample, program.empty() ? "no ffmpeg" : "failed", "-", "-", "-");
+            std::printf("%-10s %10.2f %10.2f %16.2f %16s %8s %10s %12s\n", sizeName(SIZES[s]).c_str(), field, 2 * field,
+                        sample, program.empty() ? "no ffmpeg" : "failed", "-", "-", "-");
             continue;
         }
         const double frame = median(graph[s]);
         std::printf("%-10s %10.2f %10.2f %16.2f %16.2f %8.2f %9.2fx %11.2fx\n", sizeName(SIZES[s]).c_str(), field,
                     2 * field, sample, frame, median(graphCores[s]), 2 * field / frame, field / frame);
     }
-    std::printf("(ms per composition: the composer's ms/field, the graph's ms/frame; \"per compos.\" is their ratio)\n");
+    std::printf(
+        "(ms per composition: the composer's ms/field, the graph's ms/frame; \"per compos.\" is their ratio)\n");
     if (program.empty()) std::printf("(ffmpeg not found: set FFMPEG or put it on the PATH for the comparison)\n");
     std::printf("each round:");
     for (int s = 0; s < COMPARED_SIZES; ++s) {

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lstInit(&header.project.layers);
     RecordReadResult result = readRecord(in, PROJECT_HEADER_RECORD, &header, ReadContext{UINT32_MAX, 0});
     if (result == RecordReadResult::READ)
-        readRecord(in, PROJECT_LAYERS_RECORD, &header.project, ReadContext{header.project.version, header.effectLength});
+        readRecord(in, PROJECT_LAYERS_RECORD, &header.project,
+                   ReadContext{header.project.version, header.effectLength});
     freeProjectLayers(&header.project);
     std::fclose(file);
     return 0;

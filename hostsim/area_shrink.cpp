@@ -41,7 +41,8 @@ std::vector<AreaShare> areaShares(int sourceSize, int destinationSize, int chann
         int first = int(std::ceil(start)), last = int(std::floor(end));
         last = std::min(last, sourceSize - 1);
         first = std::min(first, last);
-        if (first - start > 1e-3) shares.push_back({d * channels, (first - 1) * channels, float((first - start) / cell)});
+        if (first - start > 1e-3)
+            shares.push_back({d * channels, (first - 1) * channels, float((first - start) / cell)});
         for (int s = first; s < last; ++s) shares.push_back({d * channels, s * channels, float(1.0 / cell)});
         if (end - last > 1e-3)
             shares.push_back({d * channels, last * channels, float(std::min(std::min(end - last, 1.), cell) / cell)});

@@ -35,8 +35,7 @@ inline uint32_t colourWordBySums(uint32_t r, uint32_t g, uint32_t b, uint32_t a,
     const uint32_t luma = uint32_t(2 * (16 * LUMA_DIVISOR + 219 * (299 * R + 587 * G + 114 * B)) + LUMA_DIVISOR);
     const uint32_t cb =
         uint32_t(2 * (128 * CHROMA_DIVISOR + 56 * (-10546 * R - 20704 * G + 31250 * B)) + CHROMA_DIVISOR);
-    const uint32_t cr =
-        uint32_t(2 * (128 * CHROMA_DIVISOR + 56 * (31250 * R - 26168 * G - 5082 * B)) + CHROMA_DIVISOR);
+    const uint32_t cr = uint32_t(2 * (128 * CHROMA_DIVISOR + 56 * (31250 * R - 26168 * G - 5082 * B)) + CHROMA_DIVISOR);
     const uint32_t y = luma / LUMA_STEP;
     *onHalf = luma == y * LUMA_STEP;
     return y << 24 | (cb / CHROMA_STEP) << 16 | (cr / CHROMA_STEP) << 8 | (a & 0xFF);

@@ -123,7 +123,7 @@ void hsSetAbort(bool abort);
 // The crop requester (vreqImageRequest). Each request takes the oldest
 // queued answer; without one the user closes it (not accepted, result 0).
 struct HsCropAnswer {
-    int result = 0;         // nonzero: the requester fails with this result
+    int result = 0;  // nonzero: the requester fails with this result
     bool accepted = true;
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -142,7 +142,9 @@ std::vector<HsCropQuestion> hsCropQuestions();
 // A kind-1 picture as an 8-bit BGR(A) image (colour words converted to RGB
 // with the host's conversion), or a kind-3 picture as grey; empty for other
 // kinds. For writing pictures out and for checking them in tests.
-namespace cv { class Mat; }
+namespace cv {
+class Mat;
+}
 bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
 // The same without alpha: B, G, R bytes (a kind-3 picture's grey in all three).
 // With `onHostThreads` false the rows are converted on the calling thread
@@ -178,8 +180,17 @@ bool hsBusyPointerShown();
 #include "host/vg.h"
 
 enum class HsGadgetKind {
-    CheckBox, ImageButton, TextButton, Slider, Popup, StringGadget, TextGadget, Bar,
-    VirtualSlider, ListView, TextTab
+    CheckBox,
+    ImageButton,
+    TextButton,
+    Slider,
+    Popup,
+    StringGadget,
+    TextGadget,
+    Bar,
+    VirtualSlider,
+    ListView,
+    TextTab
 };
 enum class HsPanelKind { Window, Plain, TabPanel, TabUser, TabExtension };
 
@@ -192,9 +203,9 @@ struct HsGadget {
     HsGadgetKind kind = HsGadgetKind::TextButton;
     HsRect rect;
     uint32_t flags = 0;
-    std::string text;    // button text, tab caption, text or string gadget text (UTF-8)
-    std::string label;   // slider or popup label, or the extension's caption
-    int32_t value = 0;   // check box state, popup index, slider or bar value, list selection
+    std::string text;   // button text, tab caption, text or string gadget text (UTF-8)
+    std::string label;  // slider or popup label, or the extension's caption
+    int32_t value = 0;  // check box state, popup index, slider or bar value, list selection
     int32_t minimum = 0, maximum = 0;
     bool enabled = true;
     bool twoState = false;
@@ -203,10 +214,10 @@ struct HsGadget {
     int group = 0;         // exclusive check-box group, 0 none
     uint32_t key = 0;      // the shortcut (code and modifier bits), 0 none
     bool hasHelpCatalog = false;
-    int help = 0;          // help string number, 0 none
+    int help = 0;  // help string number, 0 none
     bool valueShownAsTime = false;
-    std::vector<std::string> entries;                          // popup entries (pictures: "")
-    std::vector<std::pair<std::string, std::string>> rows;     // list view rows
+    std::vector<std::string> entries;                       // popup entries (pictures: "")
+    std::vector<std::pair<std::string, std::string>> rows;  // list view rows
 };
 
 struct HsPanelInfo {
@@ -254,7 +265,7 @@ struct HsMeter {
     std::string title;
     std::string text;  // the second line, empty for none
     uint32_t steps = 0;
-    uint32_t step = 0;  // the last step shown
+    uint32_t step = 0;            // the last step shown
     std::vector<uint32_t> shown;  // every step shown, in order
     int updates = 0;
     uint32_t flags = 0;
@@ -321,27 +332,27 @@ std::vector<HsClipQuestion> hsClipQuestions();
 // that does not name a picture the texture library can open (an animation:
 // a numbered image or a video) is a cancel and a script error.
 struct HsPictureAnswer {
-    int result = 0;     // nonzero: txRequest answers it
-    bool accept = true; // false: the user cancels
-    std::string path;   // below the home directory, from '/', at most 63 bytes once
-                        // normalised as a file answer's name is; refused as those are
-    std::string name;   // the picture's name (UTF-8); empty: the file name without extension
+    int result = 0;      // nonzero: txRequest answers it
+    bool accept = true;  // false: the user cancels
+    std::string path;    // below the home directory, from '/', at most 63 bytes once
+                         // normalised as a file answer's name is; refused as those are
+    std::string name;    // the picture's name (UTF-8); empty: the file name without extension
 };
 // One allocated request with every call made on it.
 struct HsPictureQuestion {
-    int kind = 0;                     // txAllocRequest's argument
+    int kind = 0;  // txAllocRequest's argument
     bool prefsSet = false;
-    uint8_t prefs[112] = {};          // the preset of txSetPrefs
-    std::string presetPath;           // its path at byte 48 (bounded), "" none
-    int types = -1;                   // the last txSetTypes, -1 none
-    std::vector<uint32_t> options;    // every txAddOptions value
+    uint8_t prefs[112] = {};        // the preset of txSetPrefs
+    std::string presetPath;         // its path at byte 48 (bounded), "" none
+    int types = -1;                 // the last txSetTypes, -1 none
+    std::vector<uint32_t> options;  // every txAddOptions value
     bool appSet = false;
     uint32_t appNumber = 0;
     int appFlags = 0;
-    int requestFlags = 0;             // txRequest's argument
+    int requestFlags = 0;  // txRequest's argument
     bool accepted = false;
     bool freed = false;
-    std::vector<std::string> calls;   // the names of the calls on it, in order ("txSetPrefs", ...)
+    std::vector<std::string> calls;  // the names of the calls on it, in order ("txSetPrefs", ...)
 };
 void hsQueuePictureAnswer(const HsPictureAnswer& answer);
 std::vector<HsPictureQuestion> hsPictureQuestions();
@@ -356,7 +367,7 @@ struct HsColourAnswer {
 };
 struct HsColourQuestion {
     uint32_t mode = 0;
-    uint32_t colour = 0;          // the colour word passed in
+    uint32_t colour = 0;  // the colour word passed in
     uint8_t settings[2] = {0, 0};
     uint32_t reserved0 = 0;
 };
@@ -402,17 +413,17 @@ std::vector<HsFontQuestion> hsFontQuestions();
 struct HsStyleAnswer {
     int result = 0;
     bool accept = true;
-    int height = -1;            // TITLE_STYLE_HEIGHT
-    int64_t faceRgba = -1;      // TITLE_STYLE_FACE_COLOUR, as vgRGB2YUV converts
-    int outlineWidth = -1;      // TITLE_STYLE_OUTLINE_WIDTH
-    int64_t outlineRgba = -1;   // TITLE_STYLE_OUTLINE_COLOUR
+    int height = -1;           // TITLE_STYLE_HEIGHT
+    int64_t faceRgba = -1;     // TITLE_STYLE_FACE_COLOUR, as vgRGB2YUV converts
+    int outlineWidth = -1;     // TITLE_STYLE_OUTLINE_WIDTH
+    int64_t outlineRgba = -1;  // TITLE_STYLE_OUTLINE_COLOUR
 };
 struct HsStyleQuestion {
     uint32_t size = 0;
     std::string text, font;
     uint32_t textSize = 0, mode = 0, setting24 = 0, setting28 = 0;
     bool hasStyle = false;
-    uint8_t style[1360] = {};   // the style passed in
+    uint8_t style[1360] = {};  // the style passed in
 };
 void hsQueueStyleAnswer(const HsStyleAnswer& answer);
 std::vector<HsStyleQuestion> hsStyleQuestions();
@@ -434,27 +445,27 @@ struct HsRequesterAnswer {
 // step comes, by the addresses of hsFindGadget.
 struct HsInputStep {
     enum Kind {
-        Press,         // a button, check box, tab or two-state button as a click does it
-        Check,         // a check box set to `value`
-        Choose,        // a popup entry or list row `value`
-        Slide,         // press, move through `path`, release at the last
-        SliderStep,    // one move without a press (a step of the slider)
-        SliderCancel,  // press, move through `path`, cancel
-        SliderHold,    // press, move through `path`, no release: the slider stays held
-        Virtual,       // the active virtual slider: moves through `path`, then a release
-        VirtualCancel, // the active virtual slider: moves through `path`, then a cancel
-        Move,          // the pointer to (x, y)
-        MoveBy,        // the pointer by (x, y)
-        VirtualMove,   // the virtual pointer by (x, y) in `repeat` moves from where it is held
-        Click,         // mouse button `value` at (x, y)
-        Key,           // key `value`, `repeat` presses queued at once, then a release if `release`
-        Close,         // a close message
-        Answer,        // an answer for the next message requester
-        Screenshot,    // save a screenshot named `name`
-        ArchivesAnswer, // queues `archives` for the next archives requester
-        FileAnswer,    // queues `file` for the next file requester
-        Requester,     // `requester`: the answer for the next ready-made requester of its kind
-        WaitTasks      // wait until no spawned task runs (a tracking run's end)
+        Press,           // a button, check box, tab or two-state button as a click does it
+        Check,           // a check box set to `value`
+        Choose,          // a popup entry or list row `value`
+        Slide,           // press, move through `path`, release at the last
+        SliderStep,      // one move without a press (a step of the slider)
+        SliderCancel,    // press, move through `path`, cancel
+        SliderHold,      // press, move through `path`, no release: the slider stays held
+        Virtual,         // the active virtual slider: moves through `path`, then a release
+        VirtualCancel,   // the active virtual slider: moves through `path`, then a cancel
+        Move,            // the pointer to (x, y)
+        MoveBy,          // the pointer by (x, y)
+        VirtualMove,     // the virtual pointer by (x, y) in `repeat` moves from where it is held
+        Click,           // mouse button `value` at (x, y)
+        Key,             // key `value`, `repeat` presses queued at once, then a release if `release`
+        Close,           // a close message
+        Answer,          // an answer for the next message requester
+        Screenshot,      // save a screenshot named `name`
+        ArchivesAnswer,  // queues `archives` for the next archives requester
+        FileAnswer,      // queues `file` for the next file requester
+        Requester,       // `requester`: the answer for the next ready-made requester of its kind
+        WaitTasks        // wait until no spawned task runs (a tracking run's end)
     } kind = Press;
     std::string address;
     int32_t value = 0;
@@ -532,11 +543,11 @@ bool hsTypingIntoHostField();
 // one-of-N choice for Up and Down, a close for Escape, else a key message.
 struct HsWindowEvent {
     enum Kind { ButtonDown, ButtonUp, Motion, KeyDown, KeyUp, CloseWindow, Text, Wheel } kind = Motion;
-    int x = 0, y = 0;       // the pointer (ButtonDown, ButtonUp, Motion, Wheel)
-    int dx = 0, dy = 0;     // Motion: the relative movement; Wheel: dy notches, > 0 towards the user
-    int button = 1;         // 1 left, 2 middle, 3 right
-    uint32_t key = 0;       // host key code (a character or 0xE0xx) with modifier bits
-    std::string text;       // Text: typed characters (UTF-8) for the host's text field being edited
+    int x = 0, y = 0;    // the pointer (ButtonDown, ButtonUp, Motion, Wheel)
+    int dx = 0, dy = 0;  // Motion: the relative movement; Wheel: dy notches, > 0 towards the user
+    int button = 1;      // 1 left, 2 middle, 3 right
+    uint32_t key = 0;    // host key code (a character or 0xE0xx) with modifier bits
+    std::string text;    // Text: typed characters (UTF-8) for the host's text field being edited
 };
 std::vector<GuiMessage> hsTranslateWindowEvent(const HsWindowEvent& event);
 // Calls of the GUI library that could not be carried out (an element not on
@@ -609,13 +620,13 @@ std::vector<HsPreviewRun> hsPreviews();
 // not start (make one fail with hsFailCall("taskSpawn", n)). A task is a
 // joinable thread; hsReset waits for the running ones first.
 struct HsTask {
-    int32_t id = -1;          // -1: it did not start
+    int32_t id = -1;  // -1: it did not start
     std::string name;
     int priority = 0, options = 0, stackSize = 0;
     std::vector<uintptr_t> arguments;  // the ten arguments
     bool started = false;
-    bool finished = false;    // ended (or never started)
-    int answer = 0;           // what the body answered
+    bool finished = false;          // ended (or never started)
+    int answer = 0;                 // what the body answered
     bool exceptionEscaped = false;  // the body threw; the host went on
 };
 std::vector<HsTask> hsTasks();

@@ -104,8 +104,7 @@ int fxScaleSP(const OpImage* source, OpImage* destination, double x, double y, d
     cv::Mat to = pictureMat(destination);
     cv::Mat transform = (cv::Mat_<double>(2, 3) << scaleX, 0, x - left, 0, scaleY, y - top);
     cv::Mat covered;
-    cv::warpAffine(from, covered, transform, cv::Size(end - left, foot - top), cv::INTER_LINEAR,
-                   cv::BORDER_REPLICATE);
+    cv::warpAffine(from, covered, transform, cv::Size(end - left, foot - top), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     covered.copyTo(to(cv::Rect(left, top, end - left, foot - top)));
     return 0;
 }

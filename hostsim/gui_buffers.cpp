@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* GUI_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* GUI_FALLBACK_FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int FONT_HEIGHT = 16;       // pixels, every monitor
+constexpr int FONT_HEIGHT = 16;  // pixels, every monitor
 constexpr int FILL_MODE = 3;
 constexpr size_t MAX_TEXT_LENGTH = 4096;
 
@@ -87,7 +87,9 @@ public:
     }
 
 private:
-    static int mix(int top, int bottom, int coverage) { return (top * coverage + bottom * (255 - coverage) + 127) / 255; }
+    static int mix(int top, int bottom, int coverage) {
+        return (top * coverage + bottom * (255 - coverage) + 127) / 255;
+    }
     uint8_t* bytes_;
     int width_;
     bool rgb565_;

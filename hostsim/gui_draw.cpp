@@ -175,7 +175,8 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
             else text(c, r.x + 6, r.y, r.height, entry.text, ink);
         }
         // The arrow that opens the entries.
-        for (int i = 0; i < 5; ++i) fill(c, x1 - 14 + i, r.y + r.height / 2 - 2 + i, x1 - 6 - i, r.y + r.height / 2 - 2 + i, ink);
+        for (int i = 0; i < 5; ++i)
+            fill(c, x1 - 14 + i, r.y + r.height / 2 - 2 + i, x1 - 6 - i, r.y + r.height / 2 - 2 + i, ink);
         caption(c, e);
         if (popupOpen) {
             const int top = popupEntriesTop(e);
@@ -185,8 +186,7 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
                      int(i) == e.g.value ? PRESSED : BUTTON);
                 if (!e.entries[i].picture.empty())
                     picture(c, e.entries[i].picture, e.entries[i].width, e.entries[i].height, row, false);
-                else
-                    text(c, row.x + 6, row.y, row.height, e.entries[i].text, TEXT);
+                else text(c, row.x + 6, row.y, row.height, e.entries[i].text, TEXT);
             }
         }
         break;
@@ -253,8 +253,7 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         fill(c, x1, r.y, x1, y1, DARK_EDGE);
         centredText(c, r, e.text16, e.g.pressed ? TEXT : DIM_TEXT);
         break;
-    case HsGadgetKind::VirtualSlider:
-        break;  // nothing of its own to see
+    case HsGadgetKind::VirtualSlider: break;  // nothing of its own to see
     }
 }
 
@@ -291,8 +290,7 @@ void drawPanel(Canvas& outer, const GuiPanel* panel) {
         outline(c, px, py + panel->tabHeight, x1, y1, LIGHT_EDGE, DARK_EDGE);
         break;
     case HsPanelKind::TabUser:
-    case HsPanelKind::TabExtension:
-        break;
+    case HsPanelKind::TabExtension: break;
     }
     for (const GuiDecoration& d : panel->decorations) {
         switch (d.kind) {
@@ -304,18 +302,10 @@ void drawPanel(Canvas& outer, const GuiPanel* panel) {
             else text(c, r.x + 4, r.y, r.height, d.text, TEXT, size);
             break;
         }
-        case GuiDecoration::Box:
-            outline(c, px + d.x0, py + d.y0, px + d.x1, py + d.y1, PANEL_EDGE, PANEL_EDGE);
-            break;
-        case GuiDecoration::Frame:
-            outline(c, px + d.x0, py + d.y0, px + d.x1, py + d.y1, DARK_EDGE, LIGHT_EDGE);
-            break;
-        case GuiDecoration::Fill:
-            fill(c, px + d.x0, py + d.y0, px + d.x1, py + d.y1, PANEL);
-            break;
-        case GuiDecoration::Picture:
-            writtenPicture(c, d, px, py);
-            break;
+        case GuiDecoration::Box: outline(c, px + d.x0, py + d.y0, px + d.x1, py + d.y1, PANEL_EDGE, PANEL_EDGE); break;
+        case GuiDecoration::Frame: outline(c, px + d.x0, py + d.y0, px + d.x1, py + d.y1, DARK_EDGE, LIGHT_EDGE); break;
+        case GuiDecoration::Fill: fill(c, px + d.x0, py + d.y0, px + d.x1, py + d.y1, PANEL); break;
+        case GuiDecoration::Picture: writtenPicture(c, d, px, py); break;
         }
     }
     for (uint32_t id : panel->elements) {

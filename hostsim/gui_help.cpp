@@ -11,9 +11,7 @@
 
 namespace {
 
-bool contains(const HsRect& r, int x, int y) {
-    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
-}
+bool contains(const HsRect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height; }
 
 std::string helpOf(const GuiElementRec& e) {
     if (!e.g.help || !e.helpStrings) return "";
@@ -103,12 +101,21 @@ std::string keyName(uint32_t key) {
     if (key & (GUI_MOD_ALT | GUI_MOD_ALT2)) name += "Alt+";
     if (key & (GUI_MOD_SHIFT | GUI_MOD_SHIFT2)) name += "Shift+";
     uint32_t code = key & 0xFFFF;
-    static const std::pair<uint32_t, const char*> names[] = {
-        {GUI_KEY_TAB, "Tab"},        {GUI_KEY_BACKSPACE, "Backspace"}, {GUI_KEY_DELETE, "Delete"},
-        {GUI_KEY_CONFIRM, "Return"}, {GUI_KEY_UP, "Up"},               {GUI_KEY_DOWN, "Down"},
-        {GUI_KEY_LEFT, "Left"},      {GUI_KEY_RIGHT, "Right"},         {GUI_KEY_INSERT, "Insert"},
-        {GUI_KEY_HOME, "Home"},      {GUI_KEY_END, "End"},             {GUI_KEY_PAGE_UP, "Page Up"},
-        {GUI_KEY_PAGE_DOWN, "Page Down"}, {GUI_KEY_ESCAPE, "Escape"},  {' ', "Space"}};
+    static const std::pair<uint32_t, const char*> names[] = {{GUI_KEY_TAB, "Tab"},
+                                                             {GUI_KEY_BACKSPACE, "Backspace"},
+                                                             {GUI_KEY_DELETE, "Delete"},
+                                                             {GUI_KEY_CONFIRM, "Return"},
+                                                             {GUI_KEY_UP, "Up"},
+                                                             {GUI_KEY_DOWN, "Down"},
+                                                             {GUI_KEY_LEFT, "Left"},
+                                                             {GUI_KEY_RIGHT, "Right"},
+                                                             {GUI_KEY_INSERT, "Insert"},
+                                                             {GUI_KEY_HOME, "Home"},
+                                                             {GUI_KEY_END, "End"},
+                                                             {GUI_KEY_PAGE_UP, "Page Up"},
+                                                             {GUI_KEY_PAGE_DOWN, "Page Down"},
+                                                             {GUI_KEY_ESCAPE, "Escape"},
+                                                             {' ', "Space"}};
     for (const auto& n : names)
         if (code == n.first) return name + n.second;
     if (code >= GUI_KEY_F1 && code < GUI_KEY_F1 + 12) return name + "F" + std::to_string(code - GUI_KEY_F1 + 1);

@@ -14,8 +14,7 @@ GuiPanel* newPanelLocked(GuiPanel* parent, int x, int y, int width, int height, 
 // An element of the host's own (callers hold the lock and fill it in).
 GuiElementRec* newHostElementLocked(GuiPanel* panel, HsGadgetKind kind, int x, int y, int width, int height);
 // A text button of the host's own, e.g. a dialog's OK (callers hold the lock).
-uint32_t addHostButtonLocked(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text,
-                             uint32_t key);
+uint32_t addHostButtonLocked(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text, uint32_t key);
 // Picks a tab: shows it selected and empties the tab's user panel.
 void selectTabLocked(GuiElementRec& tab);
 

@@ -24,9 +24,7 @@ int vgConvertHeight(int units) { return units; }
 int vgConvertGadgetWidth(int units) { return units; }
 int vgGetFontHeight(void) { return GUI_FONT_HEIGHT; }
 int vgGetFontHeightMonitor(int) { return GUI_FONT_HEIGHT; }
-int vgGetFontHeightMonitorFromFont(int, int font) {
-    return font == 3 ? GUI_SMALL_FONT_HEIGHT : GUI_FONT_HEIGHT;
-}
+int vgGetFontHeightMonitorFromFont(int, int font) { return font == 3 ? GUI_SMALL_FONT_HEIGHT : GUI_FONT_HEIGHT; }
 int vgGetAddHeight(void) { return GUI_ADD_HEIGHT; }
 
 int vgTextLength(const char16_t* text) {
@@ -61,8 +59,8 @@ void vgSliderCallbackFramesTime(int32_t frames, char16_t* text) {
         std::snprintf(buffer, sizeof buffer, "%s%03ld.%02ld:%02ld", frames < 0 ? "-" : "", seconds / 60 % 1000,
                       seconds % 60, frame);
     else
-        std::snprintf(buffer, sizeof buffer, "%s%02ld:%02ld:%02ld:%02ld", frames < 0 ? "-" : "",
-                      seconds / 3600 % 100, seconds / 60 % 60, seconds % 60, frame);
+        std::snprintf(buffer, sizeof buffer, "%s%02ld:%02ld:%02ld:%02ld", frames < 0 ? "-" : "", seconds / 3600 % 100,
+                      seconds / 60 % 60, seconds % 60, frame);
     size_t i = 0;
     for (; buffer[i] && i < 31; ++i) text[i] = char16_t(buffer[i]);
     text[i] = 0;

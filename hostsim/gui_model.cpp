@@ -40,8 +40,8 @@ void copyCatalogPicture(const void* source, std::vector<uint32_t>* argb, int* wi
 }
 
 // A new element on a live panel; its id, 0 for an unknown panel.
-GuiElementRec* newElement(GuiPanel* panel, HsGadgetKind kind, int x, int y, int width, int height,
-                          uint32_t flags, const GadgetExtension* extension, const char* call) {
+GuiElementRec* newElement(GuiPanel* panel, HsGadgetKind kind, int x, int y, int width, int height, uint32_t flags,
+                          const GadgetExtension* extension, const char* call) {
     if (!livePanel(panel)) {
         complain(std::string(call) + ": unknown panel");
         return nullptr;
@@ -106,9 +106,7 @@ void setText(GuiElementRec& e, const char16_t* text) {
 std::mutex& guiMutex() { return mutex; }
 GuiState& guiState() { return state; }
 
-GuiPanel* livePanel(GuiPanel* panel) {
-    return panel && state.panels.count(panel) ? panel : nullptr;
-}
+GuiPanel* livePanel(GuiPanel* panel) { return panel && state.panels.count(panel) ? panel : nullptr; }
 
 GuiElementRec* liveElement(uint32_t id) {
     auto it = state.elements.find(id);
@@ -198,8 +196,7 @@ GuiElementRec* newHostElementLocked(GuiPanel* panel, HsGadgetKind kind, int x, i
     return newElement(panel, kind, x, y, width, height, 0, nullptr, "host element");
 }
 
-uint32_t addHostButtonLocked(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text,
-                             uint32_t key) {
+uint32_t addHostButtonLocked(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text, uint32_t key) {
     GuiElementRec* e = newElement(panel, HsGadgetKind::TextButton, x, y, width, height, 0, nullptr, "host button");
     if (!e) return 0;
     setText(*e, text);
@@ -209,8 +206,7 @@ uint32_t addHostButtonLocked(GuiPanel* panel, int x, int y, int width, int heigh
 
 extern "C" {
 
-GuiPanel* vgCreatePanel(GuiPanel* parent, int x, int y, int width, int height, uint32_t flags,
-                        uint32_t, uint32_t) {
+GuiPanel* vgCreatePanel(GuiPanel* parent, int x, int y, int width, int height, uint32_t flags, uint32_t, uint32_t) {
     if (hostCallFails("vgCreatePanel")) return nullptr;
     std::lock_guard<std::mutex> lock(mutex);
     if (!livePanel(parent)) {
@@ -224,8 +220,8 @@ GuiPanel* vgCreatePanel(GuiPanel* parent, int x, int y, int width, int height, u
     if (tabs) {
         panel->tabHeight = GUI_FONT_HEIGHT + GUI_ADD_HEIGHT + 4;
         int userHeight = std::max(1, height - panel->tabHeight - 4);
-        panel->userPanel = newPanelLocked(panel, 2, panel->tabHeight + 2, std::max(1, width - 4),
-                                          userHeight, HsPanelKind::TabUser);
+        panel->userPanel =
+            newPanelLocked(panel, 2, panel->tabHeight + 2, std::max(1, width - 4), userHeight, HsPanelKind::TabUser);
     }
     return panel;
 }
@@ -254,9 +250,7 @@ int vgGetPanelRect(GuiPanel* panel, int16_t* rectangle) {
     return 0;
 }
 
-int vgGetTabPanelHeightFromUserHeight(int userHeight, int tabHeight) {
-    return userHeight + tabHeight + 4;
-}
+int vgGetTabPanelHeightFromUserHeight(int userHeight, int tabHeight) { return userHeight + tabHeight + 4; }
 
 GuiPanel* vgAddTabPanelExtension(GuiPanel* tabPanel, int width, int height) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -265,8 +259,8 @@ GuiPanel* vgAddTabPanelExtension(GuiPanel* tabPanel, int width, int height) {
         return nullptr;
     }
     if (tabPanel->extension) removePanelLocked(tabPanel->extension);
-    tabPanel->extension = newPanelLocked(tabPanel, tabPanel->width - 2 - width, 0, width, height,
-                                         HsPanelKind::TabExtension);
+    tabPanel->extension =
+        newPanelLocked(tabPanel, tabPanel->width - 2 - width, 0, width, height, HsPanelKind::TabExtension);
     return tabPanel->extension;
 }
 
@@ -279,8 +273,8 @@ GuiPanel* vgGetTabUserPanel(GuiPanel* tabPanel) {
     return tabPanel->userPanel;
 }
 
-uint32_t vgAddTextTab(GuiPanel* tabPanel, int x, int width, int height, const char16_t* caption,
-                      uint32_t selected, uint32_t) {
+uint32_t vgAddTextTab(GuiPanel* tabPanel, int x, int width, int height, const char16_t* caption, uint32_t selected,
+                      uint32_t) {
     if (hostCallFails("vgAddTextTab")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
     if (livePanel(tabPanel) && tabPanel->kind != HsPanelKind::TabPanel) {
@@ -295,12 +289,12 @@ uint32_t vgAddTextTab(GuiPanel* tabPanel, int x, int width, int height, const ch
     return e->g.id;
 }
 
-uint32_t vgAddImageButton(GuiPanel* panel, int x, int y, int width, int height, const void* picture,
-                          uint32_t flags, GadgetExtension* extension) {
+uint32_t vgAddImageButton(GuiPanel* panel, int x, int y, int width, int height, const void* picture, uint32_t flags,
+                          GadgetExtension* extension) {
     if (hostCallFails("vgAddImageButton")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
-    GuiElementRec* e = newElement(panel, HsGadgetKind::ImageButton, x, y, width, height, flags, extension,
-                                  "vgAddImageButton");
+    GuiElementRec* e =
+        newElement(panel, HsGadgetKind::ImageButton, x, y, width, height, flags, extension, "vgAddImageButton");
     if (!e) return 0;
     e->g.twoState = (flags & GUI_BUTTON_TWO_STATE) != 0;
     e->g.pressed = e->g.twoState && (flags & GUI_BUTTON_PRESSED);
@@ -312,12 +306,12 @@ uint32_t vgAddImageButton(GuiPanel* panel, int x, int y, int width, int height, 
     return e->g.id;
 }
 
-uint32_t vgAddTextButton(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text,
-                         uint32_t flags, GadgetExtension* extension) {
+uint32_t vgAddTextButton(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text, uint32_t flags,
+                         GadgetExtension* extension) {
     if (hostCallFails("vgAddTextButton")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
-    GuiElementRec* e = newElement(panel, HsGadgetKind::TextButton, x, y, width, height, flags, extension,
-                                  "vgAddTextButton");
+    GuiElementRec* e =
+        newElement(panel, HsGadgetKind::TextButton, x, y, width, height, flags, extension, "vgAddTextButton");
     if (!e) return 0;
     setText(*e, text);
     e->g.twoState = (flags & GUI_BUTTON_TWO_STATE) != 0;
@@ -330,8 +324,8 @@ uint32_t vgAddCheckBox(GuiPanel* panel, int x, int y, int width, int height, int
                        GadgetExtension* extension) {
     if (hostCallFails("vgAddCheckBox")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
-    GuiElementRec* e = newElement(panel, HsGadgetKind::CheckBox, x, y, width, height, flags, extension,
-                                  "vgAddCheckBox");
+    GuiElementRec* e =
+        newElement(panel, HsGadgetKind::CheckBox, x, y, width, height, flags, extension, "vgAddCheckBox");
     if (!e) return 0;
     e->g.value = checked ? 1 : 0;
     e->g.checked = checked != 0;
@@ -391,12 +385,12 @@ uint32_t vgAddSlider(GuiPanel* panel, int x, int y, int width, int height, int32
     return e->g.id;
 }
 
-uint32_t vgAddStringGadget(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text,
-                           int maxLength, uint32_t flags, GadgetExtension* extension) {
+uint32_t vgAddStringGadget(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text, int maxLength,
+                           uint32_t flags, GadgetExtension* extension) {
     if (hostCallFails("vgAddStringGadget")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
-    GuiElementRec* e = newElement(panel, HsGadgetKind::StringGadget, x, y, width, height, flags, extension,
-                                  "vgAddStringGadget");
+    GuiElementRec* e =
+        newElement(panel, HsGadgetKind::StringGadget, x, y, width, height, flags, extension, "vgAddStringGadget");
     if (!e) return 0;
     e->g.maximum = maxLength;
     e->text16 = copyText(text, maxLength > 0 ? size_t(maxLength) : 0);
@@ -404,19 +398,19 @@ uint32_t vgAddStringGadget(GuiPanel* panel, int x, int y, int width, int height,
     return e->g.id;
 }
 
-uint32_t vgAddTextGadget(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text,
-                         uint32_t flags, GadgetExtension* extension) {
+uint32_t vgAddTextGadget(GuiPanel* panel, int x, int y, int width, int height, const char16_t* text, uint32_t flags,
+                         GadgetExtension* extension) {
     if (hostCallFails("vgAddTextGadget")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
-    GuiElementRec* e = newElement(panel, HsGadgetKind::TextGadget, x, y, width, height, flags, extension,
-                                  "vgAddTextGadget");
+    GuiElementRec* e =
+        newElement(panel, HsGadgetKind::TextGadget, x, y, width, height, flags, extension, "vgAddTextGadget");
     if (!e) return 0;
     setText(*e, text);
     return e->g.id;
 }
 
-uint32_t vgAddBar(GuiPanel* panel, int x, int y, int width, int height, int32_t maximum, int32_t value,
-                  uint32_t flags, uint32_t, uint32_t) {
+uint32_t vgAddBar(GuiPanel* panel, int x, int y, int width, int height, int32_t maximum, int32_t value, uint32_t flags,
+                  uint32_t, uint32_t) {
     if (hostCallFails("vgAddBar")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
     GuiElementRec* e = newElement(panel, HsGadgetKind::Bar, x, y, width, height, flags, nullptr, "vgAddBar");
@@ -430,8 +424,8 @@ uint32_t vgAddBar(GuiPanel* panel, int x, int y, int width, int height, int32_t 
 uint32_t vgAddVirtualSlider(GuiPanel* panel, int32_t minimum, int32_t maximum, int32_t value, uint32_t flags) {
     if (hostCallFails("vgAddVirtualSlider")) return 0;
     std::lock_guard<std::mutex> lock(mutex);
-    GuiElementRec* e = newElement(panel, HsGadgetKind::VirtualSlider, 0, 0, 0, 0, flags & ~2u, nullptr,
-                                  "vgAddVirtualSlider");
+    GuiElementRec* e =
+        newElement(panel, HsGadgetKind::VirtualSlider, 0, 0, 0, 0, flags & ~2u, nullptr, "vgAddVirtualSlider");
     if (!e) return 0;
     e->g.minimum = minimum;
     e->g.maximum = maximum;
@@ -544,8 +538,8 @@ void vgFillBackground(GuiPanel* panel, int x0, int y0, int x1, int y1, uint32_t 
     auto& list = panel->decorations;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [&](const GuiDecoration& d) {
-                                  return d.kind == GuiDecoration::Picture && d.x0 >= x0 && d.y0 >= y0 &&
-                                         d.x1 <= x1 && d.y1 <= y1;
+                                  return d.kind == GuiDecoration::Picture && d.x0 >= x0 && d.y0 >= y0 && d.x1 <= x1 &&
+                                         d.y1 <= y1;
                               }),
                list.end());
     GuiDecoration d;
@@ -600,9 +594,7 @@ int vgChangeElement(GuiPanel* panel, uint32_t element, uint32_t attribute, uintp
         if ((done = kind == HsGadgetKind::TextGadget || kind == HsGadgetKind::TextButton))
             setText(*e, reinterpret_cast<const char16_t*>(value));
         break;
-    case GUI_ATTR_KEY:
-        e->g.key = uint32_t(value);
-        break;
+    case GUI_ATTR_KEY: e->g.key = uint32_t(value); break;
     case GUI_ATTR_CHECKED:
         if ((done = kind == HsGadgetKind::CheckBox)) {
             e->g.value = number ? 1 : 0;
@@ -613,11 +605,8 @@ int vgChangeElement(GuiPanel* panel, uint32_t element, uint32_t attribute, uintp
         e->g.hasHelpCatalog = value != 0;
         e->helpStrings = reinterpret_cast<ResStrings*>(value);
         break;
-    case GUI_ATTR_HELP_NUMBER:
-        e->g.help = number;
-        break;
-    default:
-        done = false;
+    case GUI_ATTR_HELP_NUMBER: e->g.help = number; break;
+    default: done = false;
     }
     if (!done) {
         complain("vgChangeElement: element " + std::to_string(element) + " has no attribute " +
@@ -638,21 +627,11 @@ int vgGetElementInfo(GuiPanel* panel, uint32_t element, uint32_t attribute, int3
     case GUI_ATTR_LIST_SELECTION:
     case GUI_ATTR_POPUP_INDEX:
     case GUI_ATTR_SLIDER_VALUE:
-    case GUI_ATTR_CHECKED:
-        *value = e->g.value;
-        return 0;
-    case GUI_ATTR_SLIDER_MIN:
-        *value = e->g.minimum;
-        return 0;
-    case GUI_ATTR_SLIDER_MAX:
-        *value = e->g.maximum;
-        return 0;
-    case GUI_ATTR_KEY:
-        *value = int32_t(e->g.key);
-        return 0;
-    default:
-        complain("vgGetElementInfo: no attribute " + std::to_string(attribute));
-        return -1;
+    case GUI_ATTR_CHECKED: *value = e->g.value; return 0;
+    case GUI_ATTR_SLIDER_MIN: *value = e->g.minimum; return 0;
+    case GUI_ATTR_SLIDER_MAX: *value = e->g.maximum; return 0;
+    case GUI_ATTR_KEY: *value = int32_t(e->g.key); return 0;
+    default: complain("vgGetElementInfo: no attribute " + std::to_string(attribute)); return -1;
     }
 }
 

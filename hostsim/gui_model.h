@@ -31,8 +31,8 @@ struct GuiElementRec {
     GuiValueDisplay display = nullptr;
     int valueWidth = 0;                 // sliders: the room the caller gave for the value text, 0 the host's own
     ResStrings* helpStrings = nullptr;  // the catalog of its help text
-    std::vector<uint32_t> picture;  // image buttons: 0xAARRGGBB
-    std::string pictureName;        // what the catalog says the picture shows, or ""
+    std::vector<uint32_t> picture;      // image buttons: 0xAARRGGBB
+    std::string pictureName;            // what the catalog says the picture shows, or ""
     int pictureWidth = 0, pictureHeight = 0;
     std::vector<uint32_t> secondPicture;
     int secondWidth = 0, secondHeight = 0;
@@ -41,7 +41,7 @@ struct GuiElementRec {
         std::vector<uint32_t> picture;
         int width = 0, height = 0;
     };
-    std::vector<Entry> entries;                                 // popup entries
+    std::vector<Entry> entries;                                   // popup entries
     std::vector<std::pair<std::u16string, std::u16string>> rows;  // list view rows
     int listTop = 0;                                              // list views: the first row shown
 };
@@ -127,8 +127,7 @@ std::string catalogPictureName(const void* picture);
 // Text measuring and drawing (gui_text.cpp), DejaVu Sans through FreeType.
 int guiTextWidth(const std::u16string& text, int pixelHeight);
 void guiDrawText(uint32_t* argb, int width, int height, int stride, int x, int y, int pixelHeight,
-                 const std::u16string& text, uint32_t colour, int clipX0, int clipY0, int clipX1,
-                 int clipY1);
+                 const std::u16string& text, uint32_t colour, int clipX0, int clipY0, int clipX1, int clipY1);
 
 // Metrics shared by the model and the drawing.
 constexpr int GUI_FONT_HEIGHT = 16;

@@ -21,7 +21,8 @@ void fillRect(uint32_t* argb, int width, int height, int stride, int x0, int y0,
         for (int x = x0; x <= x1; ++x) argb[size_t(y) * stride + x] = colour;
 }
 
-void line(uint32_t* argb, int width, int height, int stride, int x, int y, const std::u16string& text, uint32_t colour) {
+void line(uint32_t* argb, int width, int height, int stride, int x, int y, const std::u16string& text,
+          uint32_t colour) {
     guiDrawText(argb, width, height, stride, x, y, GUI_FONT_HEIGHT, text, colour, 0, 0, width - 1, height - 1);
 }
 
@@ -39,7 +40,8 @@ void drawGuiOverlaysLocked(uint32_t* argb, int width, int height, int stride) {
             if (sy < 0 || sy >= height) continue;
             for (int x = 0; x < s.previewWidth; ++x) {
                 int sx = x0 + x;
-                if (sx >= 0 && sx < width) argb[size_t(sy) * stride + sx] = s.previewArgb[size_t(y) * s.previewWidth + x];
+                if (sx >= 0 && sx < width)
+                    argb[size_t(sy) * stride + sx] = s.previewArgb[size_t(y) * s.previewWidth + x];
             }
         }
         line(argb, width, height, stride, 12, height - row + 2, s.previewCaption, INK);
@@ -54,7 +56,8 @@ void drawGuiOverlaysLocked(uint32_t* argb, int width, int height, int stride) {
         int perColumn = int((s.shortcutRows.size() + columns - 1) / columns);
         int columnWidth = keyWidth + textWidth + 36;
         const std::u16string title = u"Shortcuts of this panel (any key or click closes this list)";
-        int w = std::min(width - 16, std::max(columns * columnWidth, guiTextWidth(title, GUI_FONT_HEIGHT)) + 16), h = std::min(height - 16, (perColumn + 2) * row);
+        int w = std::min(width - 16, std::max(columns * columnWidth, guiTextWidth(title, GUI_FONT_HEIGHT)) + 16),
+            h = std::min(height - 16, (perColumn + 2) * row);
         int x0 = (width - w) / 2, y0 = (height - h) / 2;
         fillRect(argb, width, height, stride, x0, y0, x0 + w - 1, y0 + h - 1, STRIP);
         fillRect(argb, width, height, stride, x0, y0, x0 + w - 1, y0, EDGE);

@@ -22,8 +22,7 @@ int rowHeight() { return GUI_FONT_HEIGHT + GUI_ADD_HEIGHT + 4; }
 // Adds a dialog button below the window's content; its id.
 uint32_t addDialogButton(GuiPanel* window, int x, const char16_t* text, uint32_t key) {
     std::lock_guard<std::mutex> lock(guiMutex());
-    return addHostButtonLocked(window, x, window->height + DIALOG_MARGIN, DIALOG_BUTTON_WIDTH, rowHeight(), text,
-                               key);
+    return addHostButtonLocked(window, x, window->height + DIALOG_MARGIN, DIALOG_BUTTON_WIDTH, rowHeight(), text, key);
 }
 
 }  // namespace
@@ -64,8 +63,8 @@ int vreqCreateRequest(RequestRecord* record) {
         int x = (record->width - buttonsWidth) / 2;
         record->okElement = addDialogButton(window, x, ok, GUI_KEY_CONFIRM);
         if (withCancel)
-            record->cancelElement = addDialogButton(window, x + DIALOG_BUTTON_WIDTH + DIALOG_MARGIN, cancel,
-                                                    GUI_KEY_ESCAPE);
+            record->cancelElement =
+                addDialogButton(window, x + DIALOG_BUTTON_WIDTH + DIALOG_MARGIN, cancel, GUI_KEY_ESCAPE);
         std::lock_guard<std::mutex> lock(guiMutex());
         window->okElement = record->okElement;
         window->cancelElement = record->cancelElement;

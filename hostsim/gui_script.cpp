@@ -79,13 +79,22 @@ bool keyFromName(std::string text, uint32_t* key) {
         else return false;
         text = text.substr(plus + 1);
     }
-    static const std::pair<const char*, uint32_t> names[] = {
-        {"left", GUI_KEY_LEFT},       {"right", GUI_KEY_RIGHT},   {"up", GUI_KEY_UP},
-        {"down", GUI_KEY_DOWN},       {"confirm", GUI_KEY_CONFIRM}, {"return", GUI_KEY_CONFIRM},
-        {"space", 32},                {"escape", GUI_KEY_ESCAPE}, {"home", GUI_KEY_HOME},
-        {"end", GUI_KEY_END},         {"tab", GUI_KEY_TAB},       {"backspace", GUI_KEY_BACKSPACE},
-        {"delete", GUI_KEY_DELETE},   {"insert", GUI_KEY_INSERT}, {"pageup", GUI_KEY_PAGE_UP},
-        {"pagedown", GUI_KEY_PAGE_DOWN}};
+    static const std::pair<const char*, uint32_t> names[] = {{"left", GUI_KEY_LEFT},
+                                                             {"right", GUI_KEY_RIGHT},
+                                                             {"up", GUI_KEY_UP},
+                                                             {"down", GUI_KEY_DOWN},
+                                                             {"confirm", GUI_KEY_CONFIRM},
+                                                             {"return", GUI_KEY_CONFIRM},
+                                                             {"space", 32},
+                                                             {"escape", GUI_KEY_ESCAPE},
+                                                             {"home", GUI_KEY_HOME},
+                                                             {"end", GUI_KEY_END},
+                                                             {"tab", GUI_KEY_TAB},
+                                                             {"backspace", GUI_KEY_BACKSPACE},
+                                                             {"delete", GUI_KEY_DELETE},
+                                                             {"insert", GUI_KEY_INSERT},
+                                                             {"pageup", GUI_KEY_PAGE_UP},
+                                                             {"pagedown", GUI_KEY_PAGE_DOWN}};
     uint32_t code = 0;
     if (text.size() == 1) {
         code = uint8_t(text[0]);
@@ -196,12 +205,9 @@ bool readText(const json& value, std::string* out) {
 // `error` when there is more to say than that.
 bool parseClipAnswer(const json& v, bool cancel, int result, HsRequesterAnswer* a, std::string*) {
     int32_t id = 0;
-    if (cancel || result)
-        a->clip.clipId = 0;
-    else if (readInt(v, &id) && id >= 0)
-        a->clip.clipId = uint32_t(id);
-    else
-        return readText(v, &a->clip.name) && !a->clip.name.empty();
+    if (cancel || result) a->clip.clipId = 0;
+    else if (readInt(v, &id) && id >= 0) a->clip.clipId = uint32_t(id);
+    else return readText(v, &a->clip.name) && !a->clip.name.empty();
     return true;
 }
 

@@ -59,8 +59,7 @@ FT_Face face(Fonts& f) {
     if (!f.tried) {
         f.tried = true;
         std::string file = dejaVuFile();
-        if (!file.empty() && FT_Init_FreeType(&f.library) == 0 &&
-            FT_New_Face(f.library, file.c_str(), 0, &f.face) != 0)
+        if (!file.empty() && FT_Init_FreeType(&f.library) == 0 && FT_New_Face(f.library, file.c_str(), 0, &f.face) != 0)
             f.face = nullptr;
     }
     return f.face;

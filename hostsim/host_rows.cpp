@@ -51,8 +51,8 @@ private:
 void forEachHostRowBand(int rows, size_t rowBytes, const std::function<void(int firstRow, int endRow)>& work) {
     if (rows <= 0) return;
     const size_t bytes = size_t(rows) * rowBytes;
-    const int bands = int(std::min<size_t>({size_t(rows), size_t(std::max(1, cv::getNumThreads())),
-                                            std::max<size_t>(1, bytes / BAND_BYTES)}));
+    const int bands = int(std::min<size_t>(
+        {size_t(rows), size_t(std::max(1, cv::getNumThreads())), std::max<size_t>(1, bytes / BAND_BYTES)}));
     if (bands == 1 || bytes < SPLIT_BYTES) {
         work(0, rows);
         return;

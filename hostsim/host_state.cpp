@@ -58,8 +58,7 @@ HostProject currentProject;
 
 // Reads an optional field, refusing a value of the wrong type.
 template <typename T>
-bool readField(const nlohmann::json& object, const char* key, T* out, std::string* error,
-               const std::string& where) {
+bool readField(const nlohmann::json& object, const char* key, T* out, std::string* error, const std::string& where) {
     auto it = object.find(key);
     if (it == object.end() || it->is_null()) return true;
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
@@ -69,14 +68,14 @@ bool readField(const nlohmann::json& object, const char* key, T* out, std::strin
             return false;
         }
         bool inRange = true;  // a value that is no number is refused by its type below
-        if (it->is_number_unsigned())
-            inRange = it->template get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max());
+        if (it->is_number_unsigned()) inRange = it->template get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max());
         else if (it->is_number_integer())
             inRange = it->template get<int64_t>() >= int64_t(std::numeric_limits<T>::min()) &&
                       it->template get<int64_t>() <= int64_t(std::numeric_limits<T>::max());
         if (!inRange) {
-            *error = where + ": field \"" + key + "\" is out of range (" + std::to_string(std::numeric_limits<T>::min()) +
-                     " to " + std::to_string(std::numeric_limits<T>::max()) + ")";
+            *error = where + ": field \"" + key + "\" is out of range (" +
+                     std::to_string(std::numeric_limits<T>::min()) + " to " +
+                     std::to_string(std::numeric_limits<T>::max()) + ")";
             return false;
         }
     }
@@ -89,8 +88,7 @@ bool readField(const nlohmann::json& object, const char* key, T* out, std::strin
     }
 }
 
-bool readSize(const nlohmann::json& root, const char* key, int* width, int* height, int* aspect,
-              std::string* error) {
+bool readSize(const nlohmann::json& root, const char* key, int* width, int* height, int* aspect, std::string* error) {
     auto it = root.find(key);
     if (it == root.end()) return true;
     if (!it->is_object()) {
@@ -101,8 +99,7 @@ bool readSize(const nlohmann::json& root, const char* key, int* width, int* heig
            readField(*it, "aspect", aspect, error, key);
 }
 
-bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, HostProject* out,
-                      std::string* error) {
+bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, HostProject* out, std::string* error) {
     if (!root.is_object()) {
         *error = "the host project must be a JSON object";
         return false;
@@ -118,10 +115,10 @@ bool parseHostProject(const nlohmann::json& root, const std::string& baseDir, Ho
     if (!readSize(root, "renderField", &p.fieldWidth, &p.fieldHeight, &p.fieldAspect, error)) return false;
     if (!readSize(root, "screen", &p.screenWidth, &p.screenHeight, &p.screenAspect, error)) return false;
     constexpr int side = MAX_PICTURE_SIDE;
-    if (p.frameWidth <= 0 || p.frameHeight <= 1 || p.frameWidth > side || p.frameHeight > side ||
-        p.fieldWidth <= 0 || p.fieldHeight <= 0 || p.fieldWidth > side || p.fieldHeight > side ||
-        p.screenWidth <= 0 || p.screenHeight <= 0 || p.screenWidth > side || p.screenHeight > side ||
-        p.frameAspect <= 0 || p.fieldAspect <= 0 || p.screenAspect <= 0) {
+    if (p.frameWidth <= 0 || p.frameHeight <= 1 || p.frameWidth > side || p.frameHeight > side || p.fieldWidth <= 0 ||
+        p.fieldHeight <= 0 || p.fieldWidth > side || p.fieldHeight > side || p.screenWidth <= 0 ||
+        p.screenHeight <= 0 || p.screenWidth > side || p.screenHeight > side || p.frameAspect <= 0 ||
+        p.fieldAspect <= 0 || p.screenAspect <= 0) {
         *error = "frame, render field and screen sizes must be 1 to " + std::to_string(side) +
                  " pixels, their aspects positive";
         return false;

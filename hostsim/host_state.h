@@ -38,9 +38,9 @@ struct HostProject {
     int screenWidth = 1920;
     int screenHeight = 1080;
     int screenAspect = 1000;
-    int defaultMonitor = 2;  // 1 RGB565 screen, 2 UYVY screen
-    int vgaScreenFormat = 1; // the desktop screen memory: nonzero 32-bit ARGB, 0 16-bit
-    int timeCodeType = 0;    // 0 hours:minutes:seconds:frames, 1 minutes.seconds:frames
+    int defaultMonitor = 2;   // 1 RGB565 screen, 2 UYVY screen
+    int vgaScreenFormat = 1;  // the desktop screen memory: nonzero 32-bit ARGB, 0 16-bit
+    int timeCodeType = 0;     // 0 hours:minutes:seconds:frames, 1 minutes.seconds:frames
     uint32_t currentClip = 0;
     std::vector<HostClip> clips;
     std::vector<HostScene> storyboard;

@@ -139,7 +139,6 @@ void writeColourRow(const uint8_t* pixels, int channels, int width, uint32_t* ou
     }
 }
 
-
 OpImage* pictureFromImage(const cv::Mat& image, int kind) {
     if (kind != OP_KIND_COLOUR && kind != OP_KIND_MASK) return nullptr;
     if (image.empty() || image.cols > 8192 || image.rows > 8192) return nullptr;
@@ -156,7 +155,8 @@ OpImage* pictureFromImage(const cv::Mat& image, int kind) {
         return picture;
     }
     for (int y = 0; y < file.rows; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
         writeColourRow(file.ptr<uint8_t>(y), channels, file.cols, row);
     }
     return picture;

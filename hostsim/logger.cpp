@@ -21,7 +21,9 @@ extern "C" void loggerMessage(int level, int line, const char* file, uint32_t mo
     // line in blanks.
     const bool blank = record.text.find_first_not_of(" \t") == std::string::npos;
     std::fprintf(out, "[%s] %s:%d module 0x%08x %s\n",
-                 level >= LOG_LEVEL_ERROR ? "error" : level == LOG_LEVEL_WARNING ? "warning" : "info",
+                 level >= LOG_LEVEL_ERROR     ? "error"
+                 : level == LOG_LEVEL_WARNING ? "warning"
+                                              : "info",
                  record.file.c_str(), line, module, blank ? "(no text)" : record.text.c_str());
     if (out != stderr) std::fclose(out);
 }

@@ -10,7 +10,7 @@ ListNode* nodeOf(const void* element) { return static_cast<ListNode*>(const_cast
 // The host's library reads through the element it is given; the stand-in
 // answers null for a null element and counts the call as the caller's fault.
 std::atomic<int> nullElements{0};
-}
+}  // namespace
 
 void resetListLibrary() { nullElements = 0; }
 int hsNullListElements() { return nullElements; }

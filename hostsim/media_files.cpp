@@ -104,8 +104,7 @@ std::string missingMediaFile(const nlohmann::json& media) {
     return path.empty() || std::filesystem::exists(path, ignored) ? "" : path;
 }
 
-bool readClipMedia(const nlohmann::json& media, const std::string& baseDir, nlohmann::json* out,
-                   std::string* error) {
+bool readClipMedia(const nlohmann::json& media, const std::string& baseDir, nlohmann::json* out, std::string* error) {
     if (!media.is_object() || !media.contains("kind") || !media["kind"].is_string()) {
         *error = "clip: \"media\" must be an object with a \"kind\" text";
         return false;

@@ -71,5 +71,4 @@ private:
 
 // Checks a clip's "media" object of the host project and resolves its paths
 // against the project's folder (see video_store.cpp for the kinds).
-bool readClipMedia(const nlohmann::json& media, const std::string& baseDir, nlohmann::json* out,
-                   std::string* error);
+bool readClipMedia(const nlohmann::json& media, const std::string& baseDir, nlohmann::json* out, std::string* error);

@@ -24,16 +24,13 @@ namespace {
 std::mutex queuesMutex;
 std::set<MsgQ*> liveQueues;
 
-MsgQ* live(MsgQ* queue) {
-    return liveQueues.count(queue) ? queue : nullptr;
-}
+MsgQ* live(MsgQ* queue) { return liveQueues.count(queue) ? queue : nullptr; }
 }  // namespace
 
 bool postMessage(MsgQ* queue, const void* message, int length) {
     std::lock_guard<std::mutex> lock(queuesMutex);
     MsgQ* q = live(queue);
-    if (!q || length < 0 || length > q->maxLength || int(q->messages.size()) >= q->maxMessages)
-        return false;
+    if (!q || length < 0 || length > q->maxLength || int(q->messages.size()) >= q->maxMessages) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(message);
     q->messages.emplace_back(bytes, bytes + length);
     return true;

@@ -163,8 +163,7 @@ int opScaleImage(const OpImage* source, OpImage* destination, int) {
     if (!source || !destination || !source->data || !destination->data) return -1;
     if (source->kind != destination->kind) return -1;
     if (source->kind != OP_KIND_COLOUR && source->kind != OP_KIND_MASK) return -1;
-    if (source->width <= 0 || source->height <= 0 || destination->width <= 0 || destination->height <= 0)
-        return -1;
+    if (source->width <= 0 || source->height <= 0 || destination->width <= 0 || destination->height <= 0) return -1;
     if (source->width == destination->width && source->height == destination->height) {
         // The same size: the rows copied as they are (what resizing gives).
         forEachHostRowBand(source->height, rowBytesOf(source), [&](int first, int end) {
@@ -189,7 +188,8 @@ OpImage* opConvertImage(const OpImage* source, int kind, int) {
     for (int y = 0; y < source->height; ++y) {
         const uint32_t* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source->data) +
                                                                size_t(y) * size_t(source->rowStep));
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->data) + size_t(y) * size_t(out->rowStep));
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->data) + size_t(y) * size_t(out->rowStep));
         for (int x = 0; x < source->width; ++x) {
             uint32_t argb = in[x];
             row[x] = vgRGB2YUV((argb << 8) | (argb >> 24));
@@ -198,8 +198,7 @@ OpImage* opConvertImage(const OpImage* source, int kind, int) {
     return out;
 }
 
-void opCalcDims(int16_t* width, int16_t* height, int sourceAspect, int maxWidth, int maxHeight,
-                int destAspect, int) {
+void opCalcDims(int16_t* width, int16_t* height, int sourceAspect, int maxWidth, int maxHeight, int destAspect, int) {
     if (!width || !height || *width <= 0 || *height <= 0 || maxWidth <= 0 || maxHeight <= 0) return;
     if (sourceAspect <= 0) sourceAspect = 1000;
     if (destAspect <= 0) destAspect = 1000;
@@ -216,8 +215,8 @@ OpImage* opMakeFrame(const OpImage* firstField, const OpImage* secondField, int,
     if (hostCallFails("opMakeFrame")) return nullptr;
     if (!firstField || !secondField || !samePixelLayout(firstField, secondField)) return nullptr;
     if (secondField->height != firstField->height && secondField->height != firstField->height - 1) return nullptr;
-    OpImage* frame = newPicture(firstField->width, firstField->height + secondField->height,
-                                int(firstField->kind), firstField->aspect);
+    OpImage* frame = newPicture(firstField->width, firstField->height + secondField->height, int(firstField->kind),
+                                firstField->aspect);
     if (!frame) return nullptr;
     forEachHostRowBand(frame->height, rowBytesOf(frame), [&](int first, int end) {
         for (int y = first; y < end; ++y) copyRow(y % 2 ? secondField : firstField, y / 2, frame, y);

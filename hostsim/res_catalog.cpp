@@ -122,8 +122,8 @@ std::unique_ptr<ScaledResPicture> scaledPicture(const CatalogPicture* picture, i
         for (int x = 0; x < w; ++x) {
             const uint32_t v = picture->pixels[size_t(y) * size_t(w) + size_t(x)];
             const float a = float(v & 0xFF) / 255.0f;
-            row[x] = cv::Vec4f(float(v >> 24) * a, float((v >> 16) & 0xFF) * a, float((v >> 8) & 0xFF) * a,
-                               float(v & 0xFF));
+            row[x] =
+                cv::Vec4f(float(v >> 24) * a, float((v >> 16) & 0xFF) * a, float((v >> 8) & 0xFF) * a, float(v & 0xFF));
         }
     }
     cv::Mat resized;
@@ -137,9 +137,9 @@ std::unique_ptr<ScaledResPicture> scaledPicture(const CatalogPicture* picture, i
         for (int x = 0; x < outW; ++x) {
             const float alpha = row[x][3];
             const float unmultiply = alpha > 0.0f ? 255.0f / alpha : 0.0f;
-            out->pixels[size_t(y) * size_t(outW) + size_t(x)] =
-                byte(alpha) << 24 | byte(row[x][0] * unmultiply) << 16 | byte(row[x][1] * unmultiply) << 8 |
-                byte(row[x][2] * unmultiply);
+            out->pixels[size_t(y) * size_t(outW) + size_t(x)] = byte(alpha) << 24 | byte(row[x][0] * unmultiply) << 16 |
+                                                                byte(row[x][1] * unmultiply) << 8 |
+                                                                byte(row[x][2] * unmultiply);
         }
     }
     out->record.width = uint16_t(outW);

@@ -25,7 +25,7 @@ struct TaskTable {
     std::list<Task> tasks;  // stable addresses for the running threads
     int32_t nextId = 1;
     int running = 0;
-    int unjoined = 0;  // threads started and not yet joined
+    int unjoined = 0;    // threads started and not yet joined
     std::mutex joining;  // one joiner at a time
     // Joins every thread before the stand-in unloads, so that no joinable
     // thread is left to end the process.
@@ -117,10 +117,8 @@ bool hsWaitForTasks(int timeoutMs) {
     {
         std::unique_lock<std::mutex> lock(t.mutex);
         auto done = [&] { return t.running == 0; };
-        if (timeoutMs < 0)
-            t.ended.wait(lock, done);
-        else if (!t.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), done))
-            return false;
+        if (timeoutMs < 0) t.ended.wait(lock, done);
+        else if (!t.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), done)) return false;
     }
     t.joinAll();
     return true;

@@ -22,7 +22,7 @@ struct TxAnim {
     NumberedName name;
     long firstNumber = 0;
     VideoReader video;
-    int next = 0;     // index of the picture after the last one taken
+    int next = 0;  // index of the picture after the last one taken
 };
 
 namespace {

@@ -36,9 +36,9 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <opencv2/imgproc.hpp>
 #include <system_error>
 #include <thread>
-#include <opencv2/imgproc.hpp>
 
 #include "host/logger.h"
 #include "host/vm.h"
@@ -179,8 +179,7 @@ struct FileStamp {
     off_t size = 0;
     int64_t modified = 0;  // nanoseconds
     bool operator==(const FileStamp& o) const {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               modified == o.modified;
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size && modified == o.modified;
     }
     bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };
@@ -247,8 +246,7 @@ void convertFrame(const cv::Mat& decoded, cv::Size size, cv::Mat* words, bool on
         return;
     }
     forEachHostRowBand(size.height, size_t(size.width) * 4, [&](int first, int end) {
-        for (int y = first; y < end; ++y)
-            writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
+        for (int y = first; y < end; ++y) writeColourRow(frame.ptr<uint8_t>(y), 3, frame.cols, words->ptr<uint32_t>(y));
     });
 }
 

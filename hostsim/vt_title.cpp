@@ -176,7 +176,8 @@ OpImage* renderBox(VtTextRequest* request, const Style& style) {
     OpImage* picture = newPicture(w, h, OP_KIND_COLOUR, 1000);
     if (!picture) return nullptr;
     for (int y = 0; y < h; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
         std::fill(row, row + w, style.faceColour | 0xFF);
     }
     request->baseline = h;
@@ -261,7 +262,8 @@ OpImage* renderText(VtTextRequest* request, const Style& style, const std::u32st
     for (int y = 0; y < height; ++y) {
         const uint8_t* f = faceCoverage.ptr<uint8_t>(y);
         const uint8_t* o = outline > 0 ? outlineCoverage.ptr<uint8_t>(y) : nullptr;
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
         for (int x = 0; x < width; ++x) {
             double ta = f[x] / 255.0 * faceAlpha;
             double ba = o ? o[x] / 255.0 * outlineAlpha : 0.0;
@@ -313,8 +315,7 @@ bool sameStyle(const Style& a, const Style& b) {
 OpImage* keptTextPicture(VtTextRequest* request, const Style& style, const std::u32string& text,
                          const std::string& font) {
     for (const RenderedText& kept : keptTexts) {
-        if (kept.percent != request->percent || !sameStyle(kept.style, style) || kept.text != text ||
-            kept.font != font)
+        if (kept.percent != request->percent || !sameStyle(kept.style, style) || kept.text != text || kept.font != font)
             continue;
         OpImage* picture = newPicture(kept.width, kept.height, OP_KIND_COLOUR, 1000);
         if (!picture) return nullptr;
@@ -335,8 +336,17 @@ OpImage* keptTextPicture(VtTextRequest* request, const Style& style, const std::
 void keepText(const VtTextRequest* request, const Style& style, const std::u32string& text, const std::string& font,
               const OpImage* picture) {
     if (size_t(picture->width) * size_t(picture->height) > LARGEST_KEPT_WORDS) return;
-    RenderedText kept{text, font, request->percent, style, picture->width, picture->height, {},
-                      request->baseline, request->ascent, request->descent, {}};
+    RenderedText kept{text,
+                      font,
+                      request->percent,
+                      style,
+                      picture->width,
+                      picture->height,
+                      {},
+                      request->baseline,
+                      request->ascent,
+                      request->descent,
+                      {}};
     std::copy(request->inkBox, request->inkBox + 4, kept.inkBox);
     for (int y = 0; y < picture->height; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +

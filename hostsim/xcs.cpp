@@ -17,7 +17,8 @@ size_t xcslen(const char16_t* text) {
 
 char16_t* xcscpy(char16_t* destination, const char16_t* source) {
     size_t i = 0;
-    do destination[i] = source[i]; while (source[i++]);
+    do destination[i] = source[i];
+    while (source[i++]);
     return destination;
 }
 
@@ -63,7 +64,12 @@ int sxprintf(char16_t* destination, const char16_t* format, ...) {
         buffer[0] = 0;
         switch (conversion) {
         case '%': out.push_back(u'%'); continue;
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': {
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': {
             std::string full = spec + length + conversion;
             if (length == "l") std::snprintf(buffer, sizeof buffer, full.c_str(), va_arg(args, long));
             else if (length == "ll") std::snprintf(buffer, sizeof buffer, full.c_str(), va_arg(args, long long));
@@ -72,7 +78,12 @@ int sxprintf(char16_t* destination, const char16_t* format, ...) {
             break;
         }
         case 'c': out.push_back(char16_t(va_arg(args, int))); continue;
-        case 'f': case 'F': case 'g': case 'G': case 'e': case 'E': {
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'e':
+        case 'E': {
             std::string full = spec + conversion;
             std::snprintf(buffer, sizeof buffer, full.c_str(), va_arg(args, double));
             break;
@@ -89,13 +100,13 @@ int sxprintf(char16_t* destination, const char16_t* format, ...) {
             bool left = spec.find('-') != std::string::npos;
             size_t digits = spec.find_first_of("123456789");
             size_t width = digits != std::string::npos && (dot == std::string::npos || digits < dot)
-                               ? size_t(std::atoi(spec.c_str() + digits)) : 0;
+                               ? size_t(std::atoi(spec.c_str() + digits))
+                               : 0;
             if (piece.size() < width) piece.insert(left ? piece.size() : 0, width - piece.size(), u' ');
             out += piece;
             continue;
         }
-        default:
-            continue;
+        default: continue;
         }
         for (const char* p = buffer; *p; ++p) out.push_back(char16_t(static_cast<unsigned char>(*p)));
     }

@@ -120,8 +120,7 @@ bool writeFrame(FrameWriter* writer, OpImage* frame, long number) {
     if (!writer->encoding) {
         auto e = std::make_shared<PngEncoders>();
         try {
-            for (int i = 0; i < writer->encoders; ++i)
-                e->threads.emplace_back(runEncoder, e.get(), writer->pngLevel);
+            for (int i = 0; i < writer->encoders; ++i) e->threads.emplace_back(runEncoder, e.get(), writer->pngLevel);
         } catch (const std::system_error&) {
             // Fewer threads than asked for; none at all: written here.
         }
@@ -218,9 +217,9 @@ bool writeContactSheet(const FrameWriter& writer, const std::string& path) {
         int x = gap + int(i % columns) * (tw + gap);
         int y = gap + int(i / columns) * (th + label + gap);
         thumbs[i].copyTo(sheet(cv::Rect(x, y + label, tw, std::min(th, thumbs[i].rows))));
-        cv::putText(sheet, writer.preview ? "field " + std::to_string(numbers[i]) : "frame " + std::to_string(numbers[i]),
-                    cv::Point(x, y + label - 5), cv::FONT_HERSHEY_SIMPLEX, 0.45, cv::Scalar(230, 230, 230), 1,
-                    cv::LINE_AA);
+        cv::putText(
+            sheet, writer.preview ? "field " + std::to_string(numbers[i]) : "frame " + std::to_string(numbers[i]),
+            cv::Point(x, y + label - 5), cv::FONT_HERSHEY_SIMPLEX, 0.45, cv::Scalar(230, 230, 230), 1, cv::LINE_AA);
     }
     return writeImage(path, sheet);
 }

@@ -13,7 +13,7 @@ struct PngEncoders;
 
 struct FrameWriter {
     std::string folder;
-    bool preview = false;      // pictures are whole preview pictures, not fields
+    bool preview = false;  // pictures are whole preview pictures, not fields
     // The PNG compression level, 0 (stored) to 9 (smallest); -1 the image
     // library's fast default (level 1, run-length matches).
     int pngLevel = -1;
@@ -22,7 +22,7 @@ struct FrameWriter {
     int encoders = 1;
     std::vector<int> written;  // numbers of the frames written
     std::vector<std::string> paths;
-    int aspect = 0;            // pixel aspect x 1000 of the first picture written
+    int aspect = 0;  // pixel aspect x 1000 of the first picture written
     OpImage* pendingField = nullptr;
     long pendingNumber = -1;
     std::shared_ptr<PngEncoders> encoding;  // made with the first frame

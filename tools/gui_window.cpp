@@ -50,7 +50,7 @@ struct Window {
     std::string shotFile;
     bool waiting = false;  // the first test event is a pause or a wait, begun at waitStart
     uint32_t waitStart = 0;
-    std::string failure;     // a wait whose limit ran out, as said to the user
+    std::string failure;  // a wait whose limit ran out, as said to the user
     WindowEnding ending = WindowEnding::ByTheEditor;
     bool relative = false;
     // Help for a person: the pointer's rest shows the gadget's help text;
@@ -123,9 +123,7 @@ int64_t newestProjectSave() {
     return newest;
 }
 
-void showStatusLine(const std::string& text) {
-    hsSetStatusLine(text);
-}
+void showStatusLine(const std::string& text) { hsSetStatusLine(text); }
 
 // The status line's texts: "saved" for a while after a save, else how a
 // held drag ends, else the help text of the gadget the pointer rests on.
@@ -183,7 +181,8 @@ bool handledByWindow(const SDL_Event& e) {
         return false;
     }
     if (hsShortcutListShown()) {
-        if (e.type != SDL_KEYDOWN && e.type != SDL_MOUSEBUTTONDOWN) return e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+        if (e.type != SDL_KEYDOWN && e.type != SDL_MOUSEBUTTONDOWN)
+            return e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
         hsShowShortcutList({});
         return true;
     }
@@ -197,9 +196,7 @@ bool handledByWindow(const SDL_Event& e) {
     return false;
 }
 
-int hostButton(uint8_t button) {
-    return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 3;
-}
+int hostButton(uint8_t button) { return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 3; }
 
 void redraw(bool force) {
     uint64_t version = hsGuiVersion();
@@ -237,9 +234,7 @@ void post(const std::vector<GuiMessage>& messages) {
 // One SDL event as the host's window event; false for events it ignores.
 bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
     switch (e.type) {
-    case SDL_QUIT:
-        out->kind = HsWindowEvent::CloseWindow;
-        return true;
+    case SDL_QUIT: out->kind = HsWindowEvent::CloseWindow; return true;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw(true);
         if (e.window.event != SDL_WINDOWEVENT_CLOSE) return false;
@@ -274,8 +269,7 @@ bool windowEvent(const SDL_Event& e, HsWindowEvent* out) {
         out->kind = e.type == SDL_KEYDOWN ? HsWindowEvent::KeyDown : HsWindowEvent::KeyUp;
         out->key = hostKey(e.key.keysym);
         return out->key != 0;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -559,8 +553,8 @@ bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, s
     if (!w.renderer && w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
     if (w.renderer) {
         SDL_RenderSetLogicalSize(w.renderer, w.width, w.height);
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width,
-                                      w.height);
+        w.texture =
+            SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.width, w.height);
     }
     if (!w.texture) {
         *error = std::string("cannot open a window: ") + SDL_GetError();

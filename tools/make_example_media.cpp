@@ -68,10 +68,9 @@ bool writeLandscape(const std::string& path) {
     verticalGradient(picture, cv::Scalar(180, 110, 40), cv::Scalar(230, 200, 150), 0, 430);
     verticalGradient(picture, cv::Scalar(150, 120, 40), cv::Scalar(90, 60, 20), 430, 720);
     cv::circle(picture, cv::Point(980, 180), 70, cv::Scalar(120, 230, 255), cv::FILLED, cv::LINE_AA);
-    std::vector<cv::Point> far = {{0, 430}, {180, 250}, {340, 380}, {520, 220}, {760, 400}, {1000, 280},
-                                  {1280, 420}, {1280, 440}, {0, 440}};
-    std::vector<cv::Point> near = {{0, 470}, {260, 360}, {560, 470}, {860, 340}, {1280, 480}, {1280, 520},
-                                   {0, 520}};
+    std::vector<cv::Point> far = {{0, 430},    {180, 250},  {340, 380},  {520, 220}, {760, 400},
+                                  {1000, 280}, {1280, 420}, {1280, 440}, {0, 440}};
+    std::vector<cv::Point> near = {{0, 470}, {260, 360}, {560, 470}, {860, 340}, {1280, 480}, {1280, 520}, {0, 520}};
     cv::fillPoly(picture, std::vector<std::vector<cv::Point>>{far}, cv::Scalar(120, 100, 110), cv::LINE_AA);
     cv::fillPoly(picture, std::vector<std::vector<cv::Point>>{near}, cv::Scalar(60, 120, 60), cv::LINE_AA);
     for (int x = 40; x < 1280; x += 150)
@@ -98,11 +97,11 @@ bool writeSpin(const std::string& folder) {
         const cv::Point2f centre(80, 80);
         for (int blade = 0; blade < 4; ++blade) {
             double a = (k * 15 + blade * 90) * PI / 180;
-            std::vector<cv::Point> tri = {centre,
-                                          cv::Point(int(80 + 74 * std::cos(a)), int(80 + 74 * std::sin(a))),
-                                          cv::Point(int(80 + 52 * std::cos(a + 0.8)), int(80 + 52 * std::sin(a + 0.8)))};
-            static const cv::Scalar colours[4] = {{40, 40, 230, 255}, {40, 200, 250, 255}, {60, 180, 60, 255},
-                                                  {220, 120, 40, 255}};
+            std::vector<cv::Point> tri = {
+                centre, cv::Point(int(80 + 74 * std::cos(a)), int(80 + 74 * std::sin(a))),
+                cv::Point(int(80 + 52 * std::cos(a + 0.8)), int(80 + 52 * std::sin(a + 0.8)))};
+            static const cv::Scalar colours[4] = {
+                {40, 40, 230, 255}, {40, 200, 250, 255}, {60, 180, 60, 255}, {220, 120, 40, 255}};
             cv::fillConvexPoly(picture, tri, colours[blade], cv::LINE_AA);
         }
         cv::circle(picture, centre, 9, cv::Scalar(250, 250, 250, 255), cv::FILLED, cv::LINE_AA);

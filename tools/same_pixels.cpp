@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "same_pixels: cannot read %s\n", a.empty() ? argv[i] : argv[i + 1]);
             return 2;
         }
-        const bool same = a.size() == b.size() && a.type() == b.type() &&
-                          cv::countNonZero(cv::Mat(a != b).reshape(1)) == 0;
+        const bool same =
+            a.size() == b.size() && a.type() == b.type() && cv::countNonZero(cv::Mat(a != b).reshape(1)) == 0;
         if (!same) {
             std::printf("differs: %s %s\n", argv[i], argv[i + 1]);
             status = 1;

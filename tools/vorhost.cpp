@@ -272,11 +272,28 @@ bool makeVideo(const std::string& ffmpeg, const FrameWriter& writer, int picture
     const int aspect = writer.aspect > 0 ? writer.aspect : 1000;
     // H.264 in 4:2:0 takes even sides only.
     const std::string filter = "scale=trunc(iw/2)*2:trunc(ih/2)*2,setsar=" + std::to_string(aspect) + "/1000";
-    std::vector<std::string> arguments = {ffmpeg, "-nostdin", "-y", "-loglevel", "error",
-                                          "-framerate", rate, "-start_number", std::to_string(writer.written.front()),
-                                          "-i", writer.folder + "/frame_%05d.png",
-                                          "-frames:v", std::to_string(writer.written.size()), "-vf", filter,
-                                          "-c:v", "libx264", "-pix_fmt", "yuv420p", "-r", rate, video};
+    std::vector<std::string> arguments = {ffmpeg,
+                                          "-nostdin",
+                                          "-y",
+                                          "-loglevel",
+                                          "error",
+                                          "-framerate",
+                                          rate,
+                                          "-start_number",
+                                          std::to_string(writer.written.front()),
+                                          "-i",
+                                          writer.folder + "/frame_%05d.png",
+                                          "-frames:v",
+                                          std::to_string(writer.written.size()),
+                                          "-vf",
+                                          filter,
+                                          "-c:v",
+                                          "libx264",
+                                          "-pix_fmt",
+                                          "yuv420p",
+                                          "-r",
+                                          rate,
+                                          video};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -626,10 +643,16 @@ int edit(const Module& module, int argc, char** argv) {
     if (options.script.empty()) {
         closeGuiWindow();
         switch (guiWindowEnding()) {
-        case WindowEnding::WindowClosed: std::fprintf(stderr, "vorhost: the editor ended: its window was closed\n"); break;
+        case WindowEnding::WindowClosed:
+            std::fprintf(stderr, "vorhost: the editor ended: its window was closed\n");
+            break;
         case WindowEnding::Escape: std::fprintf(stderr, "vorhost: the editor ended: Escape closed it\n"); break;
-        case WindowEnding::ByTheEditor: std::fprintf(stderr, "vorhost: the editor ended from its own close button\n"); break;
-        case WindowEnding::EventsRanOut: std::fprintf(stderr, "vorhost: the editor ended: the window's events ran out\n"); break;
+        case WindowEnding::ByTheEditor:
+            std::fprintf(stderr, "vorhost: the editor ended from its own close button\n");
+            break;
+        case WindowEnding::EventsRanOut:
+            std::fprintf(stderr, "vorhost: the editor ended: the window's events ran out\n");
+            break;
         }
     }
     std::fprintf(stderr, "vorhost: the editor answered %d\n", answer);

@@ -174,10 +174,8 @@ void putPath(TexturePrefs* prefs, const std::string& path, const std::string& wh
 
 TexturePrefs prefsBase(bool fromTemplate, const std::string& path) {
     TexturePrefs base;
-    if (fromTemplate)
-        initTexturePrefs(&base);
-    else
-        std::memset(base.bytes, 0, sizeof base.bytes);
+    if (fromTemplate) initTexturePrefs(&base);
+    else std::memset(base.bytes, 0, sizeof base.bytes);
     putPath(&base, path, "");
     return base;
 }
@@ -256,10 +254,8 @@ const std::string RGB_SUFFIX = "Rgb";
 // "#RRGGBB" for an opaque RGBA word, "#RRGGBBAA" otherwise.
 std::string rgbaText(uint32_t rgba) {
     char text[16];
-    if ((rgba & 0xFF) == 0xFF)
-        std::snprintf(text, sizeof text, "#%06X", rgba >> 8);
-    else
-        std::snprintf(text, sizeof text, "#%08X", rgba);
+    if ((rgba & 0xFF) == 0xFF) std::snprintf(text, sizeof text, "#%06X", rgba >> 8);
+    else std::snprintf(text, sizeof text, "#%08X", rgba);
     return text;
 }
 
@@ -279,7 +275,9 @@ bool parseRgbText(const std::string& text, uint32_t* rgba) {
     return true;
 }
 
-bool isRgbText(const Json& v) { return v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '#'; }
+bool isRgbText(const Json& v) {
+    return v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '#';
+}
 
 // A colour given in RGB as an RGBA word.
 uint32_t rgbaOf(const Json& v, const std::string& where) {
@@ -525,7 +523,8 @@ Json projectToJson() {
     Json layerIndex = nullptr, keyframeIndex = nullptr;
     if (editorState.currentLayer) {
         layerIndex = header.currentLayer;
-        if (header.currentKeyframe < uint32_t(lstCount(&editorState.currentLayer->keyframes))) keyframeIndex = header.currentKeyframe;
+        if (header.currentKeyframe < uint32_t(lstCount(&editorState.currentLayer->keyframes)))
+            keyframeIndex = header.currentKeyframe;
     }
     j["currentLayer"] = layerIndex;
     j["currentKeyframe"] = keyframeIndex;
@@ -596,7 +595,8 @@ int toJson(const char* projectPath, const char* outPath) {
     switch (status) {
     case PROJECT_FILE_READ: break;
     case PROJECT_FILE_MISSING: throw Failure(std::string("cannot read ") + projectPath);
-    case PROJECT_FILE_DAMAGED: throw Failure(std::string(projectPath) + " is damaged: the plug-in would use the default project");
+    case PROJECT_FILE_DAMAGED:
+        throw Failure(std::string(projectPath) + " is damaged: the plug-in would use the default project");
     case PROJECT_FILE_NO_MEMORY: throw Failure("out of memory");
     }
     const std::string text = projectToJson().dump(2) + "\n";
@@ -711,7 +711,8 @@ static int runTool(int argc, char** argv) {
     resetModuleState();
     editorState = EditorState{};
     try {
-        if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "to-json") == 0) return toJson(argv[2], argc == 4 ? argv[3] : nullptr);
+        if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "to-json") == 0)
+            return toJson(argv[2], argc == 4 ? argv[3] : nullptr);
         if (argc == 4 && std::strcmp(argv[1], "from-json") == 0) return fromJson(argv[2], argv[3]);
         if (argc >= 3 && argc <= 4 && std::strcmp(argv[1], "archive-to-json") == 0)
             return archiveToJson(argv[2], argc == 4 ? argv[3] : nullptr);

@@ -22,9 +22,9 @@ bool askClipInWindow(const HsClipQuestion& question, HsClipAnswer* answer) {
     }
     const int row = panelRowHeight();
     // Mode 1 offers the clips of the host project, the only mode the host has.
-    HostPanel panel = openHostPanel(
-        480, 10 * row,
-        question.mode == 1 ? "Choose a clip of the project" : "Choose a clip (mode " + std::to_string(question.mode) + ")");
+    HostPanel panel = openHostPanel(480, 10 * row,
+                                    question.mode == 1 ? "Choose a clip of the project"
+                                                       : "Choose a clip (mode " + std::to_string(question.mode) + ")");
     int selected = list.selected;
     list = panelList(panel, 0, 0, 480, 10 * row);
     list.rows = rows;

@@ -19,7 +19,8 @@ extern "C" uint32_t mainSelectSceneRequesterExt(uint32_t preselectedId, int32_t 
     question.preselected = preselectedId;
     question.mode = mode;
     HsClipAnswer answer;
-    if (!clipAnswers.ask(question, &answer) && !askClipInWindow(question, &answer)) return 0;  // nobody chooses: cancelled
+    if (!clipAnswers.ask(question, &answer) && !askClipInWindow(question, &answer))
+        return 0;  // nobody chooses: cancelled
     if (answer.name.empty()) return answer.clipId;
     uint32_t found = 0;
     {

@@ -79,7 +79,8 @@ bool askCropInWindow(const HsCropQuestion& question, const OpImage* picture, HsC
         for (int i = 0; i < 4; ++i) {
             setElementValue(sliders[i], crop[i]);
             std::lock_guard<std::mutex> lock(guiMutex());
-            if (GuiElementRec* e = liveElement(sliders[i])) e->g.label = (i == focus ? "> " : "") + std::string(names[i]);
+            if (GuiElementRec* e = liveElement(sliders[i]))
+                e->g.label = (i == focus ? "> " : "") + std::string(names[i]);
         }
         showPanelPicture(panel, 0, 0, BOX_WIDTH, BOX_HEIGHT, cropBox(bgr, widthScale, crop), BOX_WIDTH, BOX_HEIGHT);
     };

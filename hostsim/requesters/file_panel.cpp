@@ -65,7 +65,8 @@ bool askFileInWindow(const HsFileQuestion& question, HsFileAnswer* answer) {
     uint32_t field = 0;
     if (saving) {
         panelLabel(panel, 0, 9 * row, 60, row, "Name");
-        field = panelField(panel, 64, 9 * row, 416, row, "", int(std::min<uint32_t>(question.secondSize, KDTL_UCN_NAME_SIZE - 1)), true);
+        field = panelField(panel, 64, 9 * row, 416, row, "",
+                           int(std::min<uint32_t>(question.secondSize, KDTL_UCN_NAME_SIZE - 1)), true);
     }
     bool accepted = false;
     std::string chosen;

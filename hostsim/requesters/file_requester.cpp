@@ -22,7 +22,6 @@ std::string boundedText(const char* text, size_t limit) {
     return out;
 }
 
-
 }  // namespace
 
 void resetFileRequests() { fileAnswers.reset(); }

@@ -24,7 +24,8 @@ bool isVideoFileName(const std::string& name) {
     size_t dot = name.find_last_of('.');
     if (dot == std::string::npos) return false;
     std::string extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     for (const char* known : {"avi", "mp4", "mkv", "mov", "webm", "mpg", "mpeg", "m4v"})
         if (extension == known) return true;
     return false;

@@ -45,8 +45,7 @@ void closeHostPanel(HostPanel& panel) {
     panel = HostPanel();
 }
 
-uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text,
-                     uint32_t key) {
+uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text, uint32_t key) {
     std::lock_guard<std::mutex> lock(guiMutex());
     return addHostButtonLocked(panel.window, x, y, width, height, utf8ToUtf16(text).c_str(), key);
 }

@@ -26,8 +26,7 @@ HostPanel openHostPanel(int width, int height, const std::string& title);
 void closeHostPanel(HostPanel& panel);
 
 // Pieces of a panel; positions are relative to its content.
-uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text,
-                     uint32_t key = 0);
+uint32_t panelButton(HostPanel& panel, int x, int y, int width, int height, const std::string& text, uint32_t key = 0);
 uint32_t panelSlider(HostPanel& panel, int x, int y, int width, int height, const std::string& label, int32_t minimum,
                      int32_t maximum, int32_t value);
 uint32_t panelLabel(HostPanel& panel, int x, int y, int width, int height, const std::string& text);

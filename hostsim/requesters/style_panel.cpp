@@ -30,8 +30,8 @@ bool askStyleInWindow(const HsStyleQuestion& question, HsStyleAnswer* answer) {
     if (std::memcmp(style.bytes, "SAH1", 5) != 0) writeDefaultTitleStyle(&style);
     const int row = panelRowHeight(), gap = 6;
     HostPanel panel = openHostPanel(560, 4 * (row + gap) + 90, "Title style");
-    uint32_t height = panelSlider(panel, 150, 0, 410, row, "Height", 1, 400,
-                                  int32_t(styleValue(style, TITLE_STYLE_HEIGHT)));
+    uint32_t height =
+        panelSlider(panel, 150, 0, 410, row, "Height", 1, 400, int32_t(styleValue(style, TITLE_STYLE_HEIGHT)));
     uint32_t outline = panelSlider(panel, 150, row + gap, 410, row, "Outline width", 0, 100,
                                    int32_t(styleValue(style, TITLE_STYLE_OUTLINE_WIDTH)));
     uint32_t face = panelButton(panel, 150, 2 * (row + gap), 160, row, "Face colour (f)", 'f');
@@ -43,7 +43,8 @@ bool askStyleInWindow(const HsStyleQuestion& question, HsStyleAnswer* answer) {
     auto show = [&] {
         writeStyleValue(&style, TITLE_STYLE_HEIGHT, uint32_t(elementValue(height)));
         writeStyleValue(&style, TITLE_STYLE_OUTLINE_WIDTH, uint32_t(elementValue(outline)));
-        showPanelColour(panel, 320, 2 * (row + gap), 60, row, vgYUV2RGB(styleValue(style, TITLE_STYLE_FACE_COLOUR)) >> 8);
+        showPanelColour(panel, 320, 2 * (row + gap), 60, row,
+                        vgYUV2RGB(styleValue(style, TITLE_STYLE_FACE_COLOUR)) >> 8);
         showPanelColour(panel, 320, 3 * (row + gap), 60, row,
                         vgYUV2RGB(styleValue(style, TITLE_STYLE_OUTLINE_COLOUR)) >> 8);
         OpImage* picture = titleSamplePicture(text.c_str(), font.c_str(), &style);
@@ -63,7 +64,8 @@ bool askStyleInWindow(const HsStyleQuestion& question, HsStyleAnswer* answer) {
     show();
     bool accepted = runHostPanel(panel, [&](const GuiMessage& m) {
         const bool gadget = m.type == GUI_MSG_GADGET;
-        if (gadget && uint32_t(m.gadget.element) == face) pickColour(TITLE_STYLE_FACE_COLOUR, &answer->faceRgba, "Face colour");
+        if (gadget && uint32_t(m.gadget.element) == face)
+            pickColour(TITLE_STYLE_FACE_COLOUR, &answer->faceRgba, "Face colour");
         if (gadget && uint32_t(m.gadget.element) == outlineColour)
             pickColour(TITLE_STYLE_OUTLINE_COLOUR, &answer->outlineRgba, "Outline colour");
         if (gadget && uint32_t(m.gadget.element) == height) focus = 0, answer->height = elementValue(height);

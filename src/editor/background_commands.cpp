@@ -98,12 +98,8 @@ void chooseKind(int32_t entry) {
         kindChangeEnding();
         return;
     }
-    case ENTRY_STILL:
-        choosePictureKind(BACKGROUND_STILL);
-        return;
-    case ENTRY_ANIMATION:
-        choosePictureKind(BACKGROUND_ANIMATION);
-        return;
+    case ENTRY_STILL: choosePictureKind(BACKGROUND_STILL); return;
+    case ENTRY_ANIMATION: choosePictureKind(BACKGROUND_ANIMATION); return;
     case ENTRY_COLOUR:
         pushUndoSnapshot();
         project.background.kind = BACKGROUND_COLOUR;
@@ -138,8 +134,7 @@ void chooseSource() {
         const bool still = project.background.kind == BACKGROUND_STILL;
         TexturePrefs& reference = still ? project.background.still : project.background.animation;
         TexturePrefs choice = {};
-        if (!askPicture(still ? PICTURE_REQUEST_STILL : PICTURE_REQUEST_ANIMATION, reference, &choice))
-            return;
+        if (!askPicture(still ? PICTURE_REQUEST_STILL : PICTURE_REQUEST_ANIMATION, reference, &choice)) return;
         pushUndoSnapshot();
         editorState.projectModified = 1;
         reference = choice;
@@ -156,8 +151,7 @@ void chooseSource() {
         redrawEditorScreen();
         return;
     }
-    case BACKGROUND_STORYBOARD:
-        return;  // as any other value: the storyboard has no source to choose
+    case BACKGROUND_STORYBOARD: return;  // as any other value: the storyboard has no source to choose
     }
 }
 
@@ -216,8 +210,7 @@ void slideZoom(uint16_t subType, int32_t value, DragState& drag) {
         project.background.zoom = zoom;
         redrawEditorScreen();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

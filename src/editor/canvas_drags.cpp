@@ -373,9 +373,7 @@ bool saveAndBound(DragKind kind, Layer* layer, Keyframe* keyframe) {
         drag.xmax = clampInt16(w - region[0]);
         drag.ymax = clampInt16(h - region[1]);
         return true;
-    case DragKind::Rotation:
-        drag.savedRotation = keyframe->rotation;
-        return true;
+    case DragKind::Rotation: drag.savedRotation = keyframe->rotation; return true;
     case DragKind::PathMove: {
         const int count = lstCount(&layer->keyframes);
         const size_t bytes = size_t(count > 0 ? count : 1) * sizeof(int16_t);
@@ -434,8 +432,7 @@ void aspectFromSource(const Keyframe* keyframe) {
     const int cropWidth = c[2] - c[0] + 1, cropHeight = c[3] - c[1] + 1;
     if (c[0] >= 0 && c[1] >= 0 && cropWidth > 0 && cropHeight > 0)
         drag.dragAspect = double(cropWidth) / double(cropHeight);
-    else if (source->height > 0)
-        drag.dragAspect = double(source->width) / double(source->height);
+    else if (source->height > 0) drag.dragAspect = double(source->width) / double(source->height);
 }
 
 }  // namespace
@@ -576,12 +573,8 @@ void redrawDrag(EditorLoop&) {
     switch (drag.dragKind) {
     case DragKind::KeyframeMove:
     case DragKind::PathMove:
-    case DragKind::Resize:
-        drawLayerStep(0);
-        return;
-    case DragKind::Rotation:
-        drawLayerStep(1);
-        return;
+    case DragKind::Resize: drawLayerStep(0); return;
+    case DragKind::Rotation: drawLayerStep(1); return;
     case DragKind::None:
     case DragKind::BackgroundPan:
     case DragKind::RegionMove:
@@ -614,8 +607,7 @@ void confirmDrag(EditorLoop& loop) {
     // has just put it; after a button's drag it goes back where it was.
     if (regionDrag(kind) || (keyframeDrag(kind) && drag.dragStartedByButton != 1))
         pointerToBoxCentre(handleBoxOf(kind));
-    else
-        vgMoveVirtualPointer(drag.savedPointer[0], drag.savedPointer[1]);
+    else vgMoveVirtualPointer(drag.savedPointer[0], drag.savedPointer[1]);
     vgVirtualPointerOff(0);
 }
 
@@ -689,8 +681,7 @@ int handleManipulationGadget(EditorLoop&, const GuiMessage& message) {
         project.snapRotation = project.snapRotation == 1 ? 0 : 1;
         return 0;
     }
-    if (element != positionPictureButton && element != sizePictureButton && element != rotationPictureButton)
-        return -1;
+    if (element != positionPictureButton && element != sizePictureButton && element != rotationPictureButton) return -1;
     if (Layer* layer = editorState.currentLayer) {
         layer->showPictureOnCanvas = layer->showPictureOnCanvas == 1 ? 0 : 1;
         drawLayerStep(element == rotationPictureButton ? 1 : 0);

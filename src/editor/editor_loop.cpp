@@ -33,8 +33,7 @@ bool dragShowsPath() {
     case DragKind::KeyframeMove:
     case DragKind::PathMove:
     case DragKind::Resize:
-    case DragKind::Rotation:
-        return true;
+    case DragKind::Rotation: return true;
     case DragKind::None:
     case DragKind::BackgroundPan:
     case DragKind::RegionMove:
@@ -106,8 +105,7 @@ void rebuildMainPanel(EditorLoop& loop) {
     vgDisableRefresh(loop.monitor);
     if (editorPanels.mainPanel) vgRemovePanel(editorPanels.mainPanel);
     editorPanels.mainPanel = nullptr;
-    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0)
-        LOG_ERROR();
+    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0) LOG_ERROR();
     vgEnableRefresh(loop.monitor);
 }
 
@@ -134,8 +132,7 @@ int startEditorLoop(EditorLoop& loop) {
     rebuildAllPaths();
     Layer* layer = editorState.currentLayer;
     Keyframe* keyframe = editorState.currentKeyframe;
-    if (layer && keyframe)
-        editorState.currentFrame = keyframeFrame(layer, keyframe);
+    if (layer && keyframe) editorState.currentFrame = keyframeFrame(layer, keyframe);
     loop.panelPlacement = 1;
     loop.compactPanel = 0;
     editorPanels.mainPanel = nullptr;
@@ -148,9 +145,7 @@ int startEditorLoop(EditorLoop& loop) {
 void handleKey(EditorLoop& loop, const GuiMessage& message) {
     if (trackingRunning || !dragActive() || (message.key.qualifier & GUI_KEY_RELEASED)) return;
     switch (message.key.code) {
-    case GUI_KEY_CONFIRM:
-        confirmDrag(loop);
-        return;
+    case GUI_KEY_CONFIRM: confirmDrag(loop); return;
     case GUI_KEY_UP:
     case GUI_KEY_DOWN:
     case GUI_KEY_LEFT:
@@ -164,8 +159,7 @@ void handleKey(EditorLoop& loop, const GuiMessage& message) {
         redrawDrag(loop);
         drainQueuedKeys(loop);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -292,22 +286,13 @@ LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
 
 LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {
     switch (message.type) {
-    case GUI_MSG_KEY:
-        handleKey(loop, message);
-        return LoopStep::Continue;
-    case GUI_MSG_POINTER_MOVE:
-        handlePointerMove(loop, message);
-        return LoopStep::Continue;
-    case GUI_MSG_BUTTON:
-        handleButton(loop, message);
-        return LoopStep::Continue;
-    case GUI_MSG_GADGET:
-        return handleGadget(loop, message);
+    case GUI_MSG_KEY: handleKey(loop, message); return LoopStep::Continue;
+    case GUI_MSG_POINTER_MOVE: handlePointerMove(loop, message); return LoopStep::Continue;
+    case GUI_MSG_BUTTON: handleButton(loop, message); return LoopStep::Continue;
+    case GUI_MSG_GADGET: return handleGadget(loop, message);
     case GUI_MSG_CLOSE:
-    case GUI_MSG_CLOSE_OTHER:
-        return handleClose(loop);
-    default:
-        return LoopStep::Continue;
+    case GUI_MSG_CLOSE_OTHER: return handleClose(loop);
+    default: return LoopStep::Continue;
     }
 }
 
@@ -349,8 +334,7 @@ void runLiveSlider(EditorLoop&, const GuiMessage& message, const LiveSlider& sli
         freeCachedCanvas();
         redrawEditorScreen();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

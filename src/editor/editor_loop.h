@@ -18,9 +18,9 @@
 // A live slider: how its value is read from and written into the project.
 // The loop's slider protocol draws the canvas anew while it is held.
 struct LiveSlider {
-    int32_t (*stored)();          // the value the field holds now
-    void (*write)(int32_t value); // writes a slider value into the field
-    int rotating;                 // 1 for the rotation slider
+    int32_t (*stored)();           // the value the field holds now
+    void (*write)(int32_t value);  // writes a slider value into the field
+    int rotating;                  // 1 for the rotation slider
 };
 
 // The loop's state, from its start to its end; the command handlers read

@@ -152,10 +152,8 @@ void interpolateBetween(Layer* layer, const MarkedRange& range, uint32_t bits, u
     }
     const double r0 = S->rotation, r1 = E->rotation;
     double total;
-    if (directionIndex == 0)
-        total = (r1 >= r0 ? r1 - r0 : 360.0 - r0 + r1) + 360.0 * extraTurns;
-    else
-        total = (r0 >= r1 ? r1 - r0 : -(360.0 - r1 + r0)) - 360.0 * extraTurns;
+    if (directionIndex == 0) total = (r1 >= r0 ? r1 - r0 : 360.0 - r0 + r1) + 360.0 * extraTurns;
+    else total = (r0 >= r1 ? r1 - r0 : -(360.0 - r1 + r0)) - 360.0 * extraTurns;
     const double rotationRate = total / D;
     const RotationDirection direction = directionIndex == 0 ? ROTATE_INCREASING : ROTATE_DECREASING;
 
@@ -264,8 +262,7 @@ void loadArchive() {
         afterArchiveLoad();
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -274,33 +271,22 @@ void runArchives() {
     request.mode = 0;
     if (vreqArchivesRequest(&request) != 0) return;
     switch (request.choice) {
-    case ARCHIVES_LOAD:
-        loadArchive();
-        return;
+    case ARCHIVES_LOAD: loadArchive(); return;
     case ARCHIVES_SAVE:
         switch (askSaveArchiveKind()) {
-        case ARCHIVE_COMPOSITION:
-            saveCompositionArchive();
-            return;
+        case ARCHIVE_COMPOSITION: saveCompositionArchive(); return;
         case ARCHIVE_MOVEMENT:
             if (editorState.currentLayer) saveMovementArchive(editorState.currentLayer);
             return;
-        default:
-            return;
+        default: return;
         }
     case ARCHIVES_DELETE:
         switch (askDeleteArchiveKind()) {
-        case ARCHIVE_COMPOSITION:
-            deleteCompositionArchive();
-            return;
-        case ARCHIVE_MOVEMENT:
-            deleteMovementArchive();
-            return;
-        default:
-            return;
+        case ARCHIVE_COMPOSITION: deleteCompositionArchive(); return;
+        case ARCHIVE_MOVEMENT: deleteMovementArchive(); return;
+        default: return;
         }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -331,10 +317,8 @@ void applyBetweenMarks(Layer* layer, uint32_t bits, uint32_t directionIndex, uin
     if (!layer || bits == 0) return;
     const MarkedRange range = findMarkedRange(layer);
     if (!range.start) return;
-    if (bits == BETWEEN_DELETE)
-        deleteBetween(layer, range.start, range.end);
-    else
-        interpolateBetween(layer, range, bits, directionIndex, extraTurns);
+    if (bits == BETWEEN_DELETE) deleteBetween(layer, range.start, range.end);
+    else interpolateBetween(layer, range, bits, directionIndex, extraTurns);
     refreshExtrasTab();
     refreshToolBar();
     rebuildLayerPath(layer);

@@ -97,16 +97,14 @@ bool sourceSizeForAdd(const Layer* layer, int16_t* width, int16_t* height) {
         *width = frameWidth;
         *height = frameHeight;
         return true;
-    case SOURCE_STILL:
-        return takeSize(txGetOpImage(&layer->still, 1, 0));
+    case SOURCE_STILL: return takeSize(txGetOpImage(&layer->still, 1, 0));
     case SOURCE_ANIMATION: {
         bool opened = false;
         return takeSize(firstAnimationPicture(&layer->animation, &opened));
     }
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        break;
+    case SOURCE_FILTER: break;
     }
     return true;  // no size, for these kinds and any other
 }
@@ -125,8 +123,8 @@ Keyframe* placeAfter(const Layer* layer, Keyframe* prev, Keyframe* next, int32_t
 void addKeyframeAtCurrentFrame() {
     Layer* layer = editorState.currentLayer;
     const int32_t frame = editorState.currentFrame;
-    if (!layer || lstCount(&layer->keyframes) <= 1 || hasTimedKeyframeAt(layer, frame) ||
-        frame <= layer->startFrame || frame >= layer->endFrame)
+    if (!layer || lstCount(&layer->keyframes) <= 1 || hasTimedKeyframeAt(layer, frame) || frame <= layer->startFrame ||
+        frame >= layer->endFrame)
         return;
     int16_t sourceWidth = 0, sourceHeight = 0;
     if (!sourceSizeForAdd(layer, &sourceWidth, &sourceHeight)) return;
@@ -356,8 +354,7 @@ void slideKeyframeFrame(const GuiMessage& message) {
         k->frame = value;
         refreshMotionTab();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -494,8 +491,7 @@ void slideTurns(const GuiMessage& message) {
         dropUndoSnapshot();
         k->extraTurns = turns;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

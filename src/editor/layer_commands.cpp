@@ -391,10 +391,8 @@ bool takeNewSource(Layer* layer) {
         layer->colour = colour;
         return true;
     }
-    case SOURCE_TEXT:
-        return false;  // a text layer has no source to choose (its button is disabled)
-    case SOURCE_FILTER:
-        break;
+    case SOURCE_TEXT: return false;  // a text layer has no source to choose (its button is disabled)
+    case SOURCE_FILTER: break;
     }
     FilterKind kind = layer->filterKind;
     int32_t strength = layer->filterStrength;
@@ -522,7 +520,8 @@ void setLayerSwitch(Layer* layer, uint32_t element, int32_t value) {
     } else if (element == p.relativeTextSizeCheckBox) {
         layer->textSizeRelative = value != 0;
     } else {  // the caption position popup
-        layer->captionPosition = CaptionPosition(value + 1 + (layer->captionPosition > CAPTION_POSITION_RAISED ? CAPTION_POSITION_RAISED : 0));
+        layer->captionPosition = CaptionPosition(
+            value + 1 + (layer->captionPosition > CAPTION_POSITION_RAISED ? CAPTION_POSITION_RAISED : 0));
     }
     if (refreshTab) refreshLayerTab();
     redrawEditorScreen();

@@ -66,7 +66,7 @@ void toggleTimeMode(EditorLoop& loop) {
 // The tab number of a tab selector, 0 for any other gadget.
 EditorTab tabOfSelector(uint32_t element) {
     const EditorPanels& p = editorPanels;
-    const uint32_t selectors[] = {p.backgroundTab, p.layerTab, p.borderTab, p.motionTab,
+    const uint32_t selectors[] = {p.backgroundTab, p.layerTab,    p.borderTab, p.motionTab,
                                   p.keyframeTab,   p.trackingTab, p.extrasTab};
     for (uint32_t i = 0; i < 7; ++i)
         if (selectors[i] && selectors[i] == element) return EditorTab(i + 1);
@@ -102,8 +102,7 @@ void frameSliderMessage(int32_t value, uint16_t subType) {
         if (subType != GUI_SLIDER_MOVE) editorState.scrubbing = 0;
         redrawEditorScreen();
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -156,8 +155,7 @@ void framePositionMessage(EditorLoop& loop, int32_t value, uint16_t subType) {
     frameVirtualSlider = 0;
     editorState.scrubbing = 0;
     redrawEditorScreen();
-    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0)
-        LOG_ERROR();
+    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0) LOG_ERROR();
     setFrameSlider();
     vgEnableRefresh(loop.monitor);
 }
@@ -183,8 +181,7 @@ void rebuildPanelForm(EditorLoop& loop) {
     vgDisableRefresh(loop.monitor);
     if (editorPanels.mainPanel) vgRemovePanel(editorPanels.mainPanel);
     editorPanels.mainPanel = nullptr;
-    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0)
-        LOG_ERROR();
+    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0) LOG_ERROR();
     redrawEditorScreen();
     vgEnableRefresh(loop.monitor);
 }
@@ -219,8 +216,7 @@ void resetActiveTab() {
         refreshToolBar();
         refreshMotionTab();
         rebuildLayerPath(layer);
-        if (editorState.currentKeyframe)
-            editorState.currentFrame = keyframeFrame(layer, editorState.currentKeyframe);
+        if (editorState.currentKeyframe) editorState.currentFrame = keyframeFrame(layer, editorState.currentKeyframe);
         redrawEditorScreen();
         return;
     }
@@ -236,8 +232,7 @@ void resetActiveTab() {
     case TAB_BACKGROUND:
     case TAB_LAYER:
     case TAB_TRACKING:
-    case TAB_EXTRAS:
-        return;  // tabs without a reset
+    case TAB_EXTRAS: return;  // tabs without a reset
     }
 }
 

@@ -115,8 +115,7 @@ void slideRangeEnd(const GuiMessage& message, bool start) {
         setSliderValue(start ? editorPanels.layerEndSlider : editorPanels.layerStartSlider, otherEnd);
         showLayerDuration(layer);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -204,8 +203,7 @@ void transformPath() {
         refreshMotionTab();
         break;
     }
-    default:
-        return;
+    default: return;
     }
     rebuildLayerPath(layer);
     redrawEditorScreen();

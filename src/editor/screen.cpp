@@ -148,8 +148,7 @@ void redrawEditorScreen() {
             picture = composeCanvasAtKeyframe(ALL_LAYERS, 0, view);
         else if (project.outlineWhileScrubbing == 1 && editorState.scrubbing == 1)
             picture = composeEditorOutlineFrame(editorState.currentFrame, view);
-        else
-            picture = composeEditorFrame(editorState.currentFrame, ALL_LAYERS, view);
+        else picture = composeEditorFrame(editorState.currentFrame, ALL_LAYERS, view);
         showAndFree(picture);
     }
     vgStandardPointer();
@@ -190,10 +189,11 @@ void drawCurrentLayerCanvas(OpImage* picture, int rotating) {
             if (editorState.currentLayer->showPictureOnCanvas == 1)
                 renderLayerAtKeyframe(picture, editorState.currentLayer, g.factor, g.x0, g.y0, 0, g.sx, g.sy, view);
             else
-                drawLayerOutlineAtKeyframe(picture, editorState.currentLayer, g.x0, g.y0, 0, 1, rotating, g.sx, g.sy, view);
+                drawLayerOutlineAtKeyframe(picture, editorState.currentLayer, g.x0, g.y0, 0, 1, rotating, g.sx, g.sy,
+                                           view);
         } else {
-            renderLayerForEditor(picture, editorState.currentLayer, g.factor, g.x0, g.y0, editorState.currentFrame, g.sx, g.sy,
-                                 dragState.dragSourcePicture);
+            renderLayerForEditor(picture, editorState.currentLayer, g.factor, g.x0, g.y0, editorState.currentFrame,
+                                 g.sx, g.sy, dragState.dragSourcePicture);
         }
         if (editorState.editorMode != MODE_TRACKING && pathHidden == 0) {
             drawMotionPath(editorState.currentLayer->motionPath, picture);

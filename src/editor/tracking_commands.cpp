@@ -101,9 +101,7 @@ void rangeSlider(Layer* layer, const GuiMessage& message, bool start) {
         keptSliderValue = field;
         refreshBackgroundPreview(field);
         break;
-    case GUI_SLIDER_MOVE:
-        refreshBackgroundPreview(v);
-        break;
+    case GUI_SLIDER_MOVE: refreshBackgroundPreview(v); break;
     case GUI_SLIDER_CANCEL:
         dragState.sliderHeld = 0;
         dropUndoSnapshot();
@@ -126,8 +124,7 @@ void rangeSlider(Layer* layer, const GuiMessage& message, bool start) {
         refreshTrackingSettings();
         redrawEditorScreen();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -150,8 +147,7 @@ void intervalSlider(Layer* layer, const GuiMessage& message) {
         layer->trackingInterval = message.gadget.value;
         refreshTrackingSettings();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -184,8 +180,7 @@ void convertResults(EditorLoop& loop, Layer* layer) {
 void restoreAfterFailedStart(EditorLoop& loop, int monitor) {
     if (trackingProgressPanel) vgRemovePanel(trackingProgressPanel);
     trackingProgressPanel = nullptr;
-    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0)
-        LOG_ERROR();
+    if (buildEditorPanel(&loop.window, loop.panelPlacement, loop.compactPanel, editorState.activeTab) != 0) LOG_ERROR();
     vgEnableRefresh(monitor);
 }
 
@@ -254,8 +249,7 @@ int handleTrackingTabGadget(EditorLoop& loop, const GuiMessage& message) {
     if (!layer || index < 0) return -1;
     switch (TrackingGadget(index)) {
     case TrackingGadget::trackingModeButton:
-        if (message.gadget.value == 1)
-            enterTrackingMode(loop, layer);
+        if (message.gadget.value == 1) enterTrackingMode(loop, layer);
         else {
             leaveTrackingMode(loop);
             redrawEditorScreen();

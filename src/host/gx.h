@@ -7,6 +7,6 @@
 
 /* Fills the whole picture with one colour word (a kind-3 picture with its
  * low byte). 0, or -1 for an unusable picture. */
-HOST_API int gxSetImage(OpImage *picture, uint32_t colour, int flags);
+HOST_API int gxSetImage(OpImage* picture, uint32_t colour, int flags);
 
 #endif

@@ -2,8 +2,8 @@
 #ifndef HOST_COMMON_H
 #define HOST_COMMON_H
 
-#include <stdint.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #ifdef __cplusplus
 #define HOST_API extern "C"

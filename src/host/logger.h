@@ -6,7 +6,6 @@
 
 enum { LOG_LEVEL_WARNING = 3, LOG_LEVEL_ERROR = 4 };
 
-HOST_API void loggerMessage(int level, int line, const char *file, uint32_t module,
-                            const char *text);
+HOST_API void loggerMessage(int level, int line, const char* file, uint32_t module, const char* text);
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "host_common.h"
 
-HOST_API void parserGetCurrentScreen(uint32_t *first, uint32_t *second);
+HOST_API void parserGetCurrentScreen(uint32_t* first, uint32_t* second);
 HOST_API void parserSetCurrentScreen(uint32_t first, uint32_t second);
 
 #endif

@@ -8,19 +8,19 @@
 typedef struct CatalogPicture {
     int16_t width;
     int16_t height;
-    uint32_t *pixels;
+    uint32_t* pixels;
 } CatalogPicture;
 
 typedef struct ResStrings ResStrings;
 typedef struct ResImages ResImages;
 
-HOST_API ResStrings *resLoadStrings(const char *catalog);
-HOST_API void resFreeStrings(ResStrings *strings);
+HOST_API ResStrings* resLoadStrings(const char* catalog);
+HOST_API void resFreeStrings(ResStrings* strings);
 /* The 16-bit text of string `number`, or NULL. Owned by the catalog. */
-HOST_API const char16_t *resGetString(ResStrings *strings, int number);
-HOST_API ResImages *resLoadImages(const char *catalog);
-HOST_API void resFreeImages(ResImages *images);
+HOST_API const char16_t* resGetString(ResStrings* strings, int number);
+HOST_API ResImages* resLoadImages(const char* catalog);
+HOST_API void resFreeImages(ResImages* images);
 /* Picture `number`, or NULL. Owned by the catalog. */
-HOST_API CatalogPicture *resGetImage(ResImages *images, int number);
+HOST_API CatalogPicture* resGetImage(ResImages* images, int number);
 
 #endif

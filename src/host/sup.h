@@ -17,13 +17,13 @@ typedef struct SupDirEntry {
 } SupDirEntry;
 
 /* The listing of a folder, or NULL when it cannot be listed. */
-HOST_API SupDir *supOpendir(const char *path);
+HOST_API SupDir* supOpendir(const char* path);
 /* The next entry, or NULL at the end; valid until the next call. */
-HOST_API SupDirEntry *supReaddir(SupDir *listing);
-HOST_API int supClosedir(SupDir *listing);
+HOST_API SupDirEntry* supReaddir(SupDir* listing);
+HOST_API int supClosedir(SupDir* listing);
 
 /* The address of the host function `name`, or NULL when this host has none.
  * `module` 0 searches the host itself. */
-HOST_API void *kdsSymFind(void *module, const char *name);
+HOST_API void* kdsSymFind(void* module, const char* name);
 
 #endif

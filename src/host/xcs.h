@@ -4,11 +4,11 @@
 
 #include "host_common.h"
 
-HOST_API size_t xcslen(const char16_t *text);
-HOST_API char16_t *xcscpy(char16_t *destination, const char16_t *source);
-HOST_API char16_t *xcscat(char16_t *destination, const char16_t *source);
+HOST_API size_t xcslen(const char16_t* text);
+HOST_API char16_t* xcscpy(char16_t* destination, const char16_t* source);
+HOST_API char16_t* xcscat(char16_t* destination, const char16_t* source);
 /* printf on 16-bit texts: the format and %s arguments are char16_t texts;
  * the numeric conversions take the C types printf takes (%ld a long). */
-HOST_API int sxprintf(char16_t *destination, const char16_t *format, ...);
+HOST_API int sxprintf(char16_t* destination, const char16_t* format, ...);
 
 #endif

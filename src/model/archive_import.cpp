@@ -76,8 +76,8 @@ int importKind(const char* previousRelative, const char* currentRelative, const 
         char source[PATH_ROOM], destination[PATH_ROOM];
         int sourceLength = std::snprintf(source, sizeof source, "%s%s%s%s", previousFolder, fileName, extension,
                                          nameFilePart + std::strlen(NAME_FILE_EXTENSION));
-        int destinationLength = std::snprintf(destination, sizeof destination, "%s%s%s", currentFolder, newBase,
-                                              extension);
+        int destinationLength =
+            std::snprintf(destination, sizeof destination, "%s%s%s", currentFolder, newBase, extension);
         if (sourceLength < 0 || size_t(sourceLength) >= sizeof source || destinationLength < 0 ||
             size_t(destinationLength) >= sizeof destination) {
             LOG_ERROR();
@@ -129,21 +129,15 @@ int copyFileBytes(const char* source, const char* destination) {
 int importPreviousArchives() {
     char probe[MODULE_PATH_SIZE];
     SupDir* previous = makeHomePath(probe, sizeof probe, PREVIOUS_FOLDER) ? supOpendir(probe) : nullptr;
-    if (previous)
-        supClosedir(previous);
-    else
-        showMessage(catalogText(STRING_NO_PREVIOUS_VERSION));
-    const int compositions = importKind(PREVIOUS_COMPOSITION_FOLDER, COMPOSITION_ARCHIVE_FOLDER,
-                                        COMPOSITION_ARCHIVE_EXTENSION);
+    if (previous) supClosedir(previous);
+    else showMessage(catalogText(STRING_NO_PREVIOUS_VERSION));
+    const int compositions =
+        importKind(PREVIOUS_COMPOSITION_FOLDER, COMPOSITION_ARCHIVE_FOLDER, COMPOSITION_ARCHIVE_EXTENSION);
     const int movements = importKind(PREVIOUS_MOVEMENT_FOLDER, MOVEMENT_ARCHIVE_FOLDER, MOVEMENT_ARCHIVE_EXTENSION);
     char16_t text[1024];
-    if (compositions == 0 && movements == 0)
-        return showMessage(catalogText(STRING_NOTHING_IMPORTED));
-    if (movements == 0)
-        sxprintf(text, catalogText(STRING_COMPOSITIONS_IMPORTED), compositions);
-    else if (compositions == 0)
-        sxprintf(text, catalogText(STRING_MOVEMENTS_IMPORTED), movements);
-    else
-        sxprintf(text, catalogText(STRING_BOTH_IMPORTED), compositions, movements);
+    if (compositions == 0 && movements == 0) return showMessage(catalogText(STRING_NOTHING_IMPORTED));
+    if (movements == 0) sxprintf(text, catalogText(STRING_COMPOSITIONS_IMPORTED), compositions);
+    else if (compositions == 0) sxprintf(text, catalogText(STRING_MOVEMENTS_IMPORTED), movements);
+    else sxprintf(text, catalogText(STRING_BOTH_IMPORTED), compositions, movements);
     return showMessage(text);
 }

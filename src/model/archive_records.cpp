@@ -110,8 +110,7 @@ void prepareArchiveLayer(void* record) {
     lstInit(&layer->keyframes);
 }
 
-const FieldDescription ARCHIVE_KEYFRAMES_FIELD =
-    FIELD(ArchiveLayer, keyframes, LIST).of(ARCHIVE_KEYFRAME_RECORD);
+const FieldDescription ARCHIVE_KEYFRAMES_FIELD = FIELD(ArchiveLayer, keyframes, LIST).of(ARCHIVE_KEYFRAME_RECORD);
 
 void releaseArchiveLayer(void* record) {
     emptyFieldList(ARCHIVE_KEYFRAMES_FIELD, record);
@@ -167,25 +166,34 @@ const RecordDescription ARCHIVE_KEYFRAME_RECORD = {"keyframe",
                                                    nullptr,
                                                    damagedArchiveKeyframe,
                                                    nullptr};
-const RecordDescription LAYER_SETTINGS_RECORD = {"settings", sizeof(Layer), LAYER_SETTINGS_FIELDS,
-                                                 fieldCountOf(LAYER_SETTINGS_FIELDS), nullptr, nullptr, nullptr,
+const RecordDescription LAYER_SETTINGS_RECORD = {
+    "settings", sizeof(Layer), LAYER_SETTINGS_FIELDS, fieldCountOf(LAYER_SETTINGS_FIELDS), nullptr, nullptr,
+    nullptr,    nullptr};
+const RecordDescription ARCHIVE_LAYER_RECORD = {
+    "layer", sizeof(ArchiveLayer), ARCHIVE_LAYER_FIELDS, fieldCountOf(ARCHIVE_LAYER_FIELDS), prepareArchiveLayer,
+    nullptr, damagedArchiveLayer,  releaseArchiveLayer};
+const RecordDescription COMPOSITION_ARCHIVE_RECORD = {
+    "composition", sizeof(CompositionArchive), COMPOSITION_FIELDS, COMPOSITION_FIELD_COUNT, nullptr, nullptr, nullptr,
+    nullptr};
+const RecordDescription MOVEMENT_ARCHIVE_RECORD = {
+    "movement", sizeof(MovementArchive), MOVEMENT_FIELDS, MOVEMENT_FIELD_COUNT, nullptr,
+    nullptr,    damagedMovement,         nullptr};
+const RecordDescription COMPOSITION_ARCHIVE_BODY = {"composition",
+                                                    sizeof(CompositionArchive),
+                                                    COMPOSITION_FIELDS + 1,
+                                                    COMPOSITION_FIELD_COUNT - 1,
+                                                    nullptr,
+                                                    nullptr,
+                                                    nullptr,
+                                                    nullptr};
+const RecordDescription MOVEMENT_ARCHIVE_BODY = {"movement",
+                                                 sizeof(MovementArchive),
+                                                 MOVEMENT_FIELDS + 1,
+                                                 MOVEMENT_FIELD_COUNT - 1,
+                                                 nullptr,
+                                                 nullptr,
+                                                 damagedMovement,
                                                  nullptr};
-const RecordDescription ARCHIVE_LAYER_RECORD = {"layer",
-                                                sizeof(ArchiveLayer),
-                                                ARCHIVE_LAYER_FIELDS,
-                                                fieldCountOf(ARCHIVE_LAYER_FIELDS),
-                                                prepareArchiveLayer,
-                                                nullptr,
-                                                damagedArchiveLayer,
-                                                releaseArchiveLayer};
-const RecordDescription COMPOSITION_ARCHIVE_RECORD = {"composition", sizeof(CompositionArchive), COMPOSITION_FIELDS,
-                                                      COMPOSITION_FIELD_COUNT, nullptr, nullptr, nullptr, nullptr};
-const RecordDescription MOVEMENT_ARCHIVE_RECORD = {"movement", sizeof(MovementArchive), MOVEMENT_FIELDS,
-                                                   MOVEMENT_FIELD_COUNT, nullptr, nullptr, damagedMovement, nullptr};
-const RecordDescription COMPOSITION_ARCHIVE_BODY = {"composition", sizeof(CompositionArchive), COMPOSITION_FIELDS + 1,
-                                                    COMPOSITION_FIELD_COUNT - 1, nullptr, nullptr, nullptr, nullptr};
-const RecordDescription MOVEMENT_ARCHIVE_BODY = {"movement", sizeof(MovementArchive), MOVEMENT_FIELDS + 1,
-                                                 MOVEMENT_FIELD_COUNT - 1, nullptr, nullptr, damagedMovement, nullptr};
 
 void prepareArchiveSettings(Layer* settings) {
     lstInit(&settings->keyframes);

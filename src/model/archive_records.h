@@ -27,12 +27,12 @@ constexpr const char* MOVEMENT_ARCHIVE_EXTENSION = ".vom";
 struct ArchiveKeyframe {
     ListNode node;
     KeyframeKind kind;
-    double x, y;       // W / x, H / y
-    double frame;      // D / (frame - startFrame); 0.0 on the first frame and for path keyframes
+    double x, y;   // W / x, H / y
+    double frame;  // D / (frame - startFrame); 0.0 on the first frame and for path keyframes
     SegmentShape segmentShape;
     EaseKind easeOut;
     EaseKind easeIn;
-    double crop[4];    // sw / left, sh / top, sw / right, sh / bottom; 0.0 an edge at 0; -1.0 no crop
+    double crop[4];        // sw / left, sh / top, sw / right, sh / bottom; 0.0 an edge at 0; -1.0 no crop
     double width, height;  // W / width, H / height
     uint32_t keepAspect;
     uint32_t opacity;
@@ -46,21 +46,21 @@ struct ArchiveKeyframe {
 struct ArchiveLayer {
     ListNode node;
     Layer settings;
-    double start, end;  // L / startFrame, L / endFrame; 0.0 for frame 0
-    ListHead keyframes; // ArchiveKeyframe
+    double start, end;   // L / startFrame, L / endFrame; 0.0 for frame 0
+    ListHead keyframes;  // ArchiveKeyframe
 };
 
 struct CompositionArchive {
     uint32_t version;
     BackgroundSettings background;
-    ListHead layers;    // ArchiveLayer, the topmost first
+    ListHead layers;  // ArchiveLayer, the topmost first
 };
 
 struct MovementArchive {
     uint32_t version;
     Layer settings;
-    uint32_t duration;  // endFrame - startFrame + 1 when saved; not used
-    ListHead keyframes; // ArchiveKeyframe
+    uint32_t duration;   // endFrame - startFrame + 1 when saved; not used
+    ListHead keyframes;  // ArchiveKeyframe
 };
 
 // Stored sizes of format 41.

@@ -210,8 +210,7 @@ bool archiveSourceSize(const Layer* layer, int* width, int* height) {
     }
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        break;
+    case SOURCE_FILTER: break;
     }
     return true;  // 0 x 0, for these kinds and any other
 }

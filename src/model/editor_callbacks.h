@@ -50,9 +50,7 @@ inline void callRebuildEditorPanels() {
     if (editorCallbacks.rebuildEditorPanels) editorCallbacks.rebuildEditorPanels();
 }
 // Without an editor there is no loop to run: -1.
-inline int callRunEditorLoop() {
-    return editorCallbacks.runEditorLoop ? editorCallbacks.runEditorLoop() : -1;
-}
+inline int callRunEditorLoop() { return editorCallbacks.runEditorLoop ? editorCallbacks.runEditorLoop() : -1; }
 inline void callResetEditorSession() {
     if (editorCallbacks.resetEditorSession) editorCallbacks.resetEditorSession();
 }

@@ -15,8 +15,13 @@
 
 enum EditorMode : uint32_t { MODE_LAYERS = 1, MODE_TIME = 2, MODE_TRACKING = 3 };
 enum EditorTab : uint32_t {
-    TAB_BACKGROUND = 1, TAB_LAYER = 2, TAB_BORDER = 3, TAB_MOTION = 4,
-    TAB_KEYFRAME = 5, TAB_TRACKING = 6, TAB_EXTRAS = 7
+    TAB_BACKGROUND = 1,
+    TAB_LAYER = 2,
+    TAB_BORDER = 3,
+    TAB_MOTION = 4,
+    TAB_KEYFRAME = 5,
+    TAB_TRACKING = 6,
+    TAB_EXTRAS = 7
 };
 
 struct EditorState {

@@ -12,7 +12,9 @@ void* allocRecord(size_t size);
 void freeRecord(void* record);
 
 template <typename T>
-T* allocRecordOf() { return static_cast<T*>(allocRecord(sizeof(T))); }
+T* allocRecordOf() {
+    return static_cast<T*>(allocRecord(sizeof(T)));
+}
 
 // For tests: the Nth allocation from now (1 = the next) fails; 0 turns it off.
 void failNthRecordAllocation(int n);

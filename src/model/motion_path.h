@@ -20,7 +20,7 @@ struct SplineNode {
     int32_t framesToNext;       // timed node: frames to the next timed node
     EaseKind easeOut;
     EaseKind easeIn;
-    double knotExponent;   // always 0.0: the spline is uniform
+    double knotExponent;  // always 0.0: the spline is uniform
 };
 
 // One display polyline in editor-canvas pixels, with its bounding box.
@@ -33,9 +33,9 @@ struct PathSegment {
 };
 
 struct MotionPath {
-    ListHead nodes;      // SplineNode, one per keyframe
-    ListHead segments;   // PathSegment, the display polylines
-    double* fieldX;      // one position per field from the layer's first frame
+    ListHead nodes;     // SplineNode, one per keyframe
+    ListHead segments;  // PathSegment, the display polylines
+    double* fieldX;     // one position per field from the layer's first frame
     double* fieldY;
     int32_t fieldCount;  // length of fieldX and fieldY (0 while they are null)
 };

@@ -11,8 +11,8 @@
 #include "model/motion_path.h"
 
 uint32_t readRecordU32(const uint8_t* bytes, int offset) {
-    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 |
-           uint32_t(bytes[offset + 2]) << 16 | uint32_t(bytes[offset + 3]) << 24;
+    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
+           uint32_t(bytes[offset + 3]) << 24;
 }
 
 void writeRecordU32(uint8_t* bytes, int offset, uint32_t value) {

@@ -72,7 +72,11 @@ enum EaseKind : int32_t { EASE_NONE = 1, EASE_GENTLE = 2, EASE_MEDIUM = 3, EASE_
 constexpr int EASE_KIND_COUNT = EASE_STRONG;
 enum RotationDirection : int32_t { ROTATE_INCREASING = 1, ROTATE_DECREASING = 2 };
 constexpr int ROTATION_DIRECTION_COUNT = ROTATE_DECREASING;
-enum TrackerKind : int32_t { TRACKER_MIL = 0, TRACKER_KCF = 1, TRACKER_MEDIAN_FLOW = 2 };  // any other value: MedianFlow
+enum TrackerKind : int32_t {
+    TRACKER_MIL = 0,
+    TRACKER_KCF = 1,
+    TRACKER_MEDIAN_FLOW = 2
+};  // any other value: MedianFlow
 
 // A keyframe: one element of a layer's keyframe list, in time order.
 struct Keyframe {
@@ -86,10 +90,10 @@ struct Keyframe {
     int16_t crop[4];            // left, top, right, bottom in source pixels; -1 = none
     int16_t width, height;      // drawn size, project pixels, even
     uint32_t keepAspect;
-    uint32_t opacity;           // 0..255
-    double rotation;            // degrees
+    uint32_t opacity;  // 0..255
+    double rotation;   // degrees
     RotationDirection rotationDirection;
-    uint32_t extraTurns;        // 0..10
+    uint32_t extraTurns;  // 0..10
 };
 
 // One tracked box in project pixels.
@@ -154,36 +158,36 @@ struct Layer {
     uint32_t animationChosen;
     uint32_t colour;
     FilterKind filterKind;
-    int32_t filterStrength;      // 2..100
-    uint32_t tintColour;         // alpha byte is the tint weight
+    int32_t filterStrength;  // 2..100
+    uint32_t tintColour;     // alpha byte is the tint weight
     uint32_t filterOutside;
     uint32_t captionOn;
     uint32_t textSizeRelative;
     char16_t text[LAYER_TEXT_LENGTH];
     CaptionPosition captionPosition;
     char16_t fontName[LAYER_FONT_LENGTH];
-    uint32_t textAbsoluteSize;   // 10..500
-    uint32_t textRelativeSize;   // percent 10..200
+    uint32_t textAbsoluteSize;  // 10..500
+    uint32_t textRelativeSize;  // percent 10..200
     TitleStyle titleStyle;
     LayerStyle style;
     uint32_t reservedSetting;
     uint32_t showPictureOnCanvas;
     int32_t startFrame;
-    int32_t endFrame;            // inclusive
+    int32_t endFrame;  // inclusive
     ListHead keyframes;
-    int16_t trackingRegion[4];   // x, y, width, height
+    int16_t trackingRegion[4];  // x, y, width, height
     int32_t trackingFirstFrame;
     int32_t trackingLastFrame;
     TrackerKind trackerKind;
     ListHead trackingResults;
-    int32_t trackingSmoothing;   // 0..4
-    int32_t trackingInterval;    // 1..50
-    Keyframe trackingAnchor;     // embedded, not a list element
+    int32_t trackingSmoothing;  // 0..4
+    int32_t trackingInterval;   // 1..50
+    Keyframe trackingAnchor;    // embedded, not a list element
     uint32_t selectionValid;
     int16_t selectionFrame[10];  // centre, then corners TL, TR, BR, BL
-    MotionPath *motionPath;      // rebuilt from the keyframes, never stored
-    Keyframe *markA;
-    Keyframe *markB;
+    MotionPath* motionPath;      // rebuilt from the keyframes, never stored
+    Keyframe* markA;
+    Keyframe* markB;
 };
 
 // What is drawn behind the layers and how it is placed. The project, its

@@ -148,7 +148,9 @@ const char* projectFileRefusal(FILE* file) {
 ProjectFileHeader projectFileHeader(uint32_t lengthToStore) {
     ProjectFileHeader header = headerWithoutPositions(lengthToStore);
     header.currentLayer = positionInList(&project.layers, editorState.currentLayer);
-    header.currentKeyframe = editorState.currentLayer ? positionInList(&editorState.currentLayer->keyframes, editorState.currentKeyframe) : 0;
+    header.currentKeyframe = editorState.currentLayer
+                                 ? positionInList(&editorState.currentLayer->keyframes, editorState.currentKeyframe)
+                                 : 0;
     return header;
 }
 

@@ -41,9 +41,9 @@ void makeDefaultProject();
 
 enum ProjectFileStatus {
     PROJECT_FILE_READ = 0,
-    PROJECT_FILE_MISSING,    // not there, or not open for reading and writing
-    PROJECT_FILE_DAMAGED,    // too short or inconsistent (one error record)
-    PROJECT_FILE_NO_MEMORY   // a record could not be allocated (one error record)
+    PROJECT_FILE_MISSING,   // not there, or not open for reading and writing
+    PROJECT_FILE_DAMAGED,   // too short or inconsistent (one error record)
+    PROJECT_FILE_NO_MEMORY  // a record could not be allocated (one error record)
 };
 // Reads the file at the full path `path` into `project`, storedEffectLength,
 // activeTab, currentLayer, currentKeyframe and currentFrame. Unless it

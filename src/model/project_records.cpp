@@ -132,11 +132,14 @@ const FieldDescription LAYER_FIELDS[] = {
 
 // ---- header ------------------------------------------------------------------
 
-#define PROJECT_FIELD(member, type) \
-    FieldDescription{#member, FieldType::type, offsetof(ProjectFileHeader, project) + offsetof(ProjectState, member), 1}
-#define PROJECT_ARRAY(member, type, count)                                                                      \
-    FieldDescription{#member, FieldType::type, offsetof(ProjectFileHeader, project) + offsetof(ProjectState, member), \
-                     count}
+#define PROJECT_FIELD(member, type)                                                                        \
+    FieldDescription {                                                                                     \
+#member, FieldType::type, offsetof(ProjectFileHeader, project) + offsetof(ProjectState, member), 1 \
+    }
+#define PROJECT_ARRAY(member, type, count)                                                                     \
+    FieldDescription {                                                                                         \
+#member, FieldType::type, offsetof(ProjectFileHeader, project) + offsetof(ProjectState, member), count \
+    }
 
 // The grid steps and the rotation step snap by division.
 const FieldDescription HEADER_FIELDS[] = {
@@ -168,18 +171,28 @@ const FieldDescription PROJECT_LAYERS_FIELDS[] = {
 
 }  // namespace
 
-const RecordDescription KEYFRAME_RECORD = {
-    "keyframe", sizeof(Keyframe), KEYFRAME_FIELDS, fieldCountOf(KEYFRAME_FIELDS), nullptr, nullptr, nullptr, nullptr};
-const RecordDescription TRACKING_RESULT_RECORD = {"tracking result", sizeof(TrackingResult), TRACKING_RESULT_FIELDS,
-                                                  fieldCountOf(TRACKING_RESULT_FIELDS), nullptr, nullptr, nullptr,
+const RecordDescription KEYFRAME_RECORD = {"keyframe", sizeof(Keyframe), KEYFRAME_FIELDS, fieldCountOf(KEYFRAME_FIELDS),
+                                           nullptr,    nullptr,          nullptr,         nullptr};
+const RecordDescription TRACKING_RESULT_RECORD = {"tracking result",
+                                                  sizeof(TrackingResult),
+                                                  TRACKING_RESULT_FIELDS,
+                                                  fieldCountOf(TRACKING_RESULT_FIELDS),
+                                                  nullptr,
+                                                  nullptr,
+                                                  nullptr,
                                                   nullptr};
 const RecordDescription LAYER_RECORD = {"layer",      sizeof(Layer), LAYER_FIELDS, fieldCountOf(LAYER_FIELDS),
                                         prepareLayer, fixUpLayer,    damagedLayer, releaseLayer};
-const RecordDescription PROJECT_HEADER_RECORD = {"header",       sizeof(ProjectFileHeader), HEADER_FIELDS,
-                                                 fieldCountOf(HEADER_FIELDS), nullptr, nullptr,
-                                                 damagedHeader, nullptr};
-const RecordDescription PROJECT_LAYERS_RECORD = {"layers",      sizeof(ProjectState), PROJECT_LAYERS_FIELDS,
-                                                 fieldCountOf(PROJECT_LAYERS_FIELDS), nullptr, nullptr, nullptr,
+const RecordDescription PROJECT_HEADER_RECORD = {
+    "header", sizeof(ProjectFileHeader), HEADER_FIELDS, fieldCountOf(HEADER_FIELDS), nullptr, nullptr, damagedHeader,
+    nullptr};
+const RecordDescription PROJECT_LAYERS_RECORD = {"layers",
+                                                 sizeof(ProjectState),
+                                                 PROJECT_LAYERS_FIELDS,
+                                                 fieldCountOf(PROJECT_LAYERS_FIELDS),
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
                                                  nullptr};
 
 const char* storedLengthDamage(uint32_t storedLength) {

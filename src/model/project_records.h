@@ -17,11 +17,11 @@
 // the editor settings kept beside them. Filled from and applied to the
 // module's state by the project file's code; the layer list is not part of it.
 struct ProjectFileHeader {
-    ProjectState project;     // every stored field but the layer list
-    uint32_t effectLength;    // the effect length the file was saved for
+    ProjectState project;   // every stored field but the layer list
+    uint32_t effectLength;  // the effect length the file was saved for
     EditorTab activeTab;
-    uint32_t currentLayer;    // 0-based position of the current layer (the count when none)
-    uint32_t currentKeyframe; // 0-based position of the current keyframe in its layer
+    uint32_t currentLayer;     // 0-based position of the current layer (the count when none)
+    uint32_t currentKeyframe;  // 0-based position of the current keyframe in its layer
 };
 
 // The background's fields as the project header and the composition archive

@@ -25,9 +25,7 @@ size_t elementSize(FieldType type) {
     return 0;
 }
 
-bool isNumber(FieldType type) {
-    return type == FieldType::U32 || type == FieldType::I32 || type == FieldType::I16;
-}
+bool isNumber(FieldType type) { return type == FieldType::U32 || type == FieldType::I32 || type == FieldType::I16; }
 
 uint8_t* bytesOf(void* record, size_t offset) { return static_cast<uint8_t*>(record) + offset; }
 const uint8_t* bytesOf(const void* record, size_t offset) { return static_cast<const uint8_t*>(record) + offset; }
@@ -114,10 +112,8 @@ void writeField(ByteWriter& out, const FieldDescription& field, const void* reco
     case FieldType::I16:
         for (int i = 0; i < field.count; ++i) {
             int64_t value = fieldNumber(field, record, i);
-            if (field.type == FieldType::I16)
-                out.i16(int16_t(value));
-            else
-                out.u32(uint32_t(value));
+            if (field.type == FieldType::I16) out.i16(int16_t(value));
+            else out.u32(uint32_t(value));
         }
         break;
     case FieldType::F64:
@@ -238,10 +234,8 @@ RecordReadResult readRecord(ByteReader& in, const RecordDescription& description
             result = readList(in, field, record, context);
         } else {
             in.bytes(raw, storedFieldSize(field));
-            if (in.failed())
-                result = RecordReadResult::SHORT;
-            else
-                storeField(field, raw, record);
+            if (in.failed()) result = RecordReadResult::SHORT;
+            else storeField(field, raw, record);
         }
     }
     if (result == RecordReadResult::READ && description.fixUp) description.fixUp(record);
@@ -276,10 +270,8 @@ void* newListElement(const RecordDescription& element) {
 
 void releaseListElement(const RecordDescription& element, void* record) {
     if (!record) return;
-    if (element.release)
-        element.release(record);
-    else
-        freeRecord(record);
+    if (element.release) element.release(record);
+    else freeRecord(record);
 }
 
 void emptyFieldList(const FieldDescription& field, void* record) {

@@ -43,9 +43,9 @@ struct FieldHold {
 
 // Field flags for the readable form.
 enum : uint8_t {
-    FIELD_HEX = 1,        // shown as a hex text (colours, ids)
-    FIELD_SHOWN_ONLY = 2, // shown, but a description's value is not taken
-    FIELD_COLOUR = 4      // a colour pixel word (shown in hex, with its RGB form beside it)
+    FIELD_HEX = 1,         // shown as a hex text (colours, ids)
+    FIELD_SHOWN_ONLY = 2,  // shown, but a description's value is not taken
+    FIELD_COLOUR = 4       // a colour pixel word (shown in hex, with its RGB form beside it)
 };
 
 struct RecordDescription;
@@ -58,8 +58,8 @@ constexpr FieldHold otherIs(int64_t min, int64_t max, int64_t other) { return {H
 struct FieldDescription {
     const char* name;
     FieldType type;
-    size_t offset;            // within the in-memory record
-    uint16_t count = 1;       // elements of a number array, characters of a TEXT16
+    size_t offset;              // within the in-memory record
+    uint16_t count = 1;         // elements of a number array, characters of a TEXT16
     uint16_t firstVersion = 0;  // the first format version that stores the field
     uint8_t flags = 0;
     FieldHold hold = NO_HOLD;
@@ -67,16 +67,42 @@ struct FieldDescription {
 
     // Table-building steps, so that a field is one line:
     //   FIELD(Layer, shadowSoftness, U32).held(clampTo(0, 20)),
-    constexpr FieldDescription held(FieldHold h) const { FieldDescription f = *this; f.hold = h; return f; }
-    constexpr FieldDescription since(uint16_t version) const { FieldDescription f = *this; f.firstVersion = version; return f; }
-    constexpr FieldDescription hex() const { FieldDescription f = *this; f.flags |= FIELD_HEX; return f; }
-    constexpr FieldDescription colour() const { FieldDescription f = *this; f.flags |= FIELD_HEX | FIELD_COLOUR; return f; }
-    constexpr FieldDescription shownOnly() const { FieldDescription f = *this; f.flags |= FIELD_SHOWN_ONLY; return f; }
-    constexpr FieldDescription of(const RecordDescription& r) const { FieldDescription f = *this; f.element = &r; return f; }
+    constexpr FieldDescription held(FieldHold h) const {
+        FieldDescription f = *this;
+        f.hold = h;
+        return f;
+    }
+    constexpr FieldDescription since(uint16_t version) const {
+        FieldDescription f = *this;
+        f.firstVersion = version;
+        return f;
+    }
+    constexpr FieldDescription hex() const {
+        FieldDescription f = *this;
+        f.flags |= FIELD_HEX;
+        return f;
+    }
+    constexpr FieldDescription colour() const {
+        FieldDescription f = *this;
+        f.flags |= FIELD_HEX | FIELD_COLOUR;
+        return f;
+    }
+    constexpr FieldDescription shownOnly() const {
+        FieldDescription f = *this;
+        f.flags |= FIELD_SHOWN_ONLY;
+        return f;
+    }
+    constexpr FieldDescription of(const RecordDescription& r) const {
+        FieldDescription f = *this;
+        f.element = &r;
+        return f;
+    }
 };
 
-#define FIELD(Record, member, type) FieldDescription{#member, FieldType::type, offsetof(Record, member), 1}
-#define ARRAY(Record, member, type, count) FieldDescription{#member, FieldType::type, offsetof(Record, member), count}
+#define FIELD(Record, member, type) \
+    FieldDescription { #member, FieldType::type, offsetof(Record, member), 1 }
+#define ARRAY(Record, member, type, count) \
+    FieldDescription { #member, FieldType::type, offsetof(Record, member), count }
 // A field of an embedded record, stored flat under its own name:
 //   NESTED_FIELD(Layer, "borderOn", style.border.on, U32),
 #define NESTED_FIELD(Record, name, path, type) \
@@ -106,7 +132,9 @@ struct RecordDescription {
 };
 
 template <size_t N>
-constexpr size_t fieldCountOf(const FieldDescription (&)[N]) { return N; }
+constexpr size_t fieldCountOf(const FieldDescription (&)[N]) {
+    return N;
+}
 
 // Bytes a field takes in a file (without list elements).
 size_t storedFieldSize(const FieldDescription& field);

@@ -158,10 +158,8 @@ bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh
     } else if (ok) {
         const double size[4] = {double(sw), double(sh), double(sw), double(sh)};
         for (int e = 0; e < 4 && ok; ++e) {
-            if (stored.crop[e] == 0.0)
-                k->crop[e] = 0;
-            else
-                ok = pixelsFromRatio(size[e], stored.crop[e], &k->crop[e]);
+            if (stored.crop[e] == 0.0) k->crop[e] = 0;
+            else ok = pixelsFromRatio(size[e], stored.crop[e], &k->crop[e]);
         }
     }
     if (!ok) {
@@ -307,8 +305,7 @@ bool repeatedLayer(const Layer* source, const Layer* target, ListHead* out) {
         }
         *copy = *k;
         if (k->kind == KEYFRAME_TIMED) {
-            if (k->frame == source->startFrame)
-                copy->frame = layer->startFrame;
+            if (k->frame == source->startFrame) copy->frame = layer->startFrame;
             else
                 copy->frame =
                     layer->startFrame +
@@ -341,10 +338,8 @@ bool loadedBackgroundLost(uint32_t green) {
         if (animationFileExists(&project.background.animation)) return false;
         project.background.animationChosen = 0;
         return true;
-    case BACKGROUND_COLOUR:
-        return false;
-    case BACKGROUND_STORYBOARD:
-        break;
+    case BACKGROUND_COLOUR: return false;
+    case BACKGROUND_STORYBOARD: break;
     }
     if (!isLongEffect) {
         project.background.kind = BACKGROUND_COLOUR;
@@ -417,9 +412,9 @@ bool askRepeat(uint32_t n, uint32_t m) {
 // each, then (when `repeat`) again from the first for the layers left.
 bool buildAppliedLayers(const CompositionArchive& archive, bool repeat, ListHead* temporary) {
     const Layer* cursor = static_cast<const Layer*>(lstGetFirst(&project.layers));
-    for (const ArchiveLayer* stored = static_cast<const ArchiveLayer*>(lstGetFirst(&archive.layers));
-         stored && cursor; stored = static_cast<const ArchiveLayer*>(lstGetNext(stored)),
-                           cursor = static_cast<const Layer*>(lstGetNext(cursor))) {
+    for (const ArchiveLayer* stored = static_cast<const ArchiveLayer*>(lstGetFirst(&archive.layers)); stored && cursor;
+         stored = static_cast<const ArchiveLayer*>(lstGetNext(stored)),
+                             cursor = static_cast<const Layer*>(lstGetNext(cursor))) {
         if (!convertLayer(stored->settings, &stored->keyframes, cursor->startFrame, cursor->endFrame, false, temporary,
                           nullptr))
             return false;
@@ -457,8 +452,8 @@ int loadCompositionArchiveFile(const char* path, CompositionLoadMode mode) {
         ok = buildAppliedLayers(archive, repeat, &temporary);
     } else {
         const int32_t last = int32_t(effectLength) - 1;
-        for (const ArchiveLayer* stored = static_cast<const ArchiveLayer*>(lstGetFirst(&archive.layers));
-             stored && ok; stored = static_cast<const ArchiveLayer*>(lstGetNext(stored))) {
+        for (const ArchiveLayer* stored = static_cast<const ArchiveLayer*>(lstGetFirst(&archive.layers)); stored && ok;
+             stored = static_cast<const ArchiveLayer*>(lstGetNext(stored))) {
             int32_t start = rangeFrame(stored->start, 0, last - 1);
             int32_t end = rangeFrame(stored->end, 1, last);
             if (stored->start == stored->end) end = start + 1;
@@ -477,7 +472,7 @@ int loadCompositionArchiveFile(const char* path, CompositionLoadMode mode) {
         uint32_t i = 0;
         for (const Layer* source = static_cast<const Layer*>(lstGetFirst(&temporary)); ok && source && target;
              source = static_cast<const Layer*>(lstGetNext(source)), target = static_cast<Layer*>(lstGetNext(target)),
-                         ++i) {
+                          ++i) {
             lstInit(&copyLists[i]);
             ok = appliedCopies(source, target, &copyLists[i]);
             keyframeCount += uint32_t(lstCount(&copyLists[i]));

@@ -169,13 +169,9 @@ int startEditorSession(const OperatorCall* call) {
     }
     if (buildProjectFileName() != 0) return -1;
     switch (takeFrameSize(call)) {
-    case FrameSizeResult::Taken:
-        break;
-    case FrameSizeResult::Failed:
-        return -1;
-    case FrameSizeResult::TooShort:
-        showCatalogMessage(STRING_SHORT_EFFECT);
-        return -1;
+    case FrameSizeResult::Taken: break;
+    case FrameSizeResult::Failed: return -1;
+    case FrameSizeResult::TooShort: showCatalogMessage(STRING_SHORT_EFFECT); return -1;
     }
 
     loadProjectFile();

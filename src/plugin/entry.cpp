@@ -109,8 +109,7 @@ int32_t OperatorAction(OperatorCall* call) {
     case OP_ACTION_EDIT: return editProject(call);
     case OP_ACTION_DELETE_PROJECT: return deleteHostKeptProjectFile(call);
     case OP_ACTION_EDITOR_CLOSED: editorOpen = 0; return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -277,24 +277,17 @@ void growBy(LengthAdaptMode mode, uint32_t oldLength, uint32_t newLength) {
         }
         return;
     }
-    case ADAPT_AT_END:
-        return;
-    case ADAPT_SCALE:
-        break;
+    case ADAPT_AT_END: return;
+    case ADAPT_SCALE: break;
     }
     scaleProject(oldLength, newLength);
 }
 
 void shrinkBy(LengthAdaptMode mode, uint32_t oldLength, uint32_t newLength) {
     switch (mode) {
-    case ADAPT_AT_START:
-        shrinkAtStart(int32_t(oldLength - newLength), newLength);
-        return;
-    case ADAPT_AT_END:
-        shrinkAtEnd(int32_t(newLength) - 1);
-        return;
-    case ADAPT_SCALE:
-        break;
+    case ADAPT_AT_START: shrinkAtStart(int32_t(oldLength - newLength), newLength); return;
+    case ADAPT_AT_END: shrinkAtEnd(int32_t(newLength) - 1); return;
+    case ADAPT_SCALE: break;
     }
     scaleProject(oldLength, newLength);
 }

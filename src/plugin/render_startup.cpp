@@ -195,10 +195,8 @@ int startRender(const OperatorCall* call) {
 
     loadProjectFile();
     validateProjectReferences();
-    if (effectLength > storedEffectLength)
-        growProject(storedEffectLength, effectLength, ADAPT_SCALE);
-    else if (effectLength < storedEffectLength)
-        shrinkProject(storedEffectLength, effectLength, ADAPT_SCALE);
+    if (effectLength > storedEffectLength) growProject(storedEffectLength, effectLength, ADAPT_SCALE);
+    else if (effectLength < storedEffectLength) shrinkProject(storedEffectLength, effectLength, ADAPT_SCALE);
     // Files saved before every edit kept the keyframe rules may hold a
     // straight stretch into path keyframes, whose path would not build.
     normaliseProjectKeyframes();

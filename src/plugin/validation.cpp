@@ -71,8 +71,7 @@ bool checkLayer(Layer* layer, bool fromArchive) {
         break;
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        break;  // as any other value: no source to lose
+    case SOURCE_FILTER: break;  // as any other value: no source to lose
     }
     if (losesSource) {
         if (fromArchive) layer->colour = vgRGB2YUV(OPAQUE_GREEN_RGBA);
@@ -113,8 +112,7 @@ bool checkBackground() {
         lost = true;
         break;
     case BACKGROUND_COLOUR:
-    case BACKGROUND_STORYBOARD:
-        break;
+    case BACKGROUND_STORYBOARD: break;
     }
     if (!lost) return false;  // a colour, the storyboard and any other value keep theirs
     // The colour fallback; the colour keeps its value.

@@ -42,8 +42,8 @@ void blitImage(const OpImage* source, OpImage* destination, int16_t x, int16_t y
     const size_t bytes = size_t(source->width) * size_t(source->pixelStep);
     forEachRowBand(source->height, source->width, [&](int firstRow, int endRow) {
         for (int row = firstRow; row < endRow; ++row)
-            std::memcpy(maskRow(destination, y + row) + size_t(x) * size_t(destination->pixelStep), maskRow(source, row),
-                        bytes);
+            std::memcpy(maskRow(destination, y + row) + size_t(x) * size_t(destination->pixelStep),
+                        maskRow(source, row), bytes);
     });
 }
 
@@ -114,8 +114,8 @@ namespace {
 // word's alpha or a mask byte) is 252 or more.
 template <typename Shape>
 void copyWhereInside(const Shape* shape, const uint32_t* source, int rowLength, uint32_t* destination,
-                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
-                     int width, int height) {
+                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY, int width,
+                     int height) {
     if (!shape || !source || !destination) return;
     forEachRowBandBuilt(height, width, [=](int firstRow, int endRow) VOR_INLINE_BODY {
         for (int row = firstRow; row < endRow; ++row) {
@@ -133,15 +133,15 @@ void copyWhereInside(const Shape* shape, const uint32_t* source, int rowLength, 
 }  // namespace
 
 void maskedCopyByKey(const uint32_t* key, const uint32_t* source, int rowLength, uint32_t* destination,
-                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
-                     int width, int height) {
+                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY, int width,
+                     int height) {
     copyWhereInside(key, source, rowLength, destination, destinationRowLength, sourceX, sourceY, destinationX,
                     destinationY, width, height);
 }
 
 void maskedCopyByMask(const uint8_t* mask, const uint32_t* source, int rowLength, uint32_t* destination,
-                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
-                      int width, int height) {
+                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY, int width,
+                      int height) {
     copyWhereInside(mask, source, rowLength, destination, destinationRowLength, sourceX, sourceY, destinationX,
                     destinationY, width, height);
 }

@@ -35,10 +35,10 @@ void copyPixelRect(const uint32_t* source, int sourceRowLength, uint32_t* destin
 // A source word copied where the key word at the same place has alpha 252 or
 // more; key and source share one row length.
 void maskedCopyByKey(const uint32_t* key, const uint32_t* source, int rowLength, uint32_t* destination,
-                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
-                     int width, int height);
+                     int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY, int width,
+                     int height);
 // A source word copied where the mask byte at the same place is 252 or more;
 // mask and source share one row length.
 void maskedCopyByMask(const uint8_t* mask, const uint32_t* source, int rowLength, uint32_t* destination,
-                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY,
-                      int width, int height);
+                      int destinationRowLength, int sourceX, int sourceY, int destinationX, int destinationY, int width,
+                      int height);

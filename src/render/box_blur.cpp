@@ -166,8 +166,8 @@ struct Bytes32 {
 VOR_TARGET_AVX2 inline Bytes32 widened(const uint32_t* words) {
     const __m256i all = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
     const __m128i low = _mm256_castsi256_si128(all), high = _mm256_extracti128_si256(all, 1);
-    return {{_mm256_cvtepu8_epi32(low), _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(low, low)),
-             _mm256_cvtepu8_epi32(high), _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(high, high))}};
+    return {{_mm256_cvtepu8_epi32(low), _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(low, low)), _mm256_cvtepu8_epi32(high),
+             _mm256_cvtepu8_epi32(_mm_unpackhi_epi64(high, high))}};
 }
 
 // Where a running sum down starts at row y0: the 2r + 1 rows around it,
@@ -235,8 +235,7 @@ VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, i
                                 _mm256_or_si256(_mm256_and_si256(before, kept), _mm256_andnot_si256(kept, words)));
             const Bytes32 entering = widened(enter + x), leaving = widened(leave + x);
             for (int i = 0; i < 4; ++i)
-                _mm256_storeu_si256(at + i,
-                                    _mm256_add_epi32(s[i], _mm256_sub_epi32(entering.v[i], leaving.v[i])));
+                _mm256_storeu_si256(at + i, _mm256_add_epi32(s[i], _mm256_sub_epi32(entering.v[i], leaving.v[i])));
         }
         for (; x < w; ++x) {
             uint32_t* at = sums + size_t(x) * 4;
@@ -328,9 +327,8 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
     if (work->wholeWords) {
         uint32_t keep = 0xFFFFFFFFu;
         for (int c = 0; c < C; ++c) keep &= ~(0xFFu << (8 * offsets[c]));
-        forEachRowBand(h, w, [&](int firstRow, int endRow) {
-            horizontalWordsAvx2(picture, work, r, divide, firstRow, endRow);
-        });
+        forEachRowBand(
+            h, w, [&](int firstRow, int endRow) { horizontalWordsAvx2(picture, work, r, divide, firstRow, endRow); });
         forEachRowBand(h, w, startRows(r, h), [&](int firstRow, int endRow) {
             std::vector<uint32_t> sums(4 * static_cast<size_t>(w));
             verticalWordsAvx2(picture, work, r, divide, keep, firstRow, endRow, sums.data());
@@ -395,8 +393,7 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
             }
             const size_t enter = size_t(work->addRow[y]) * rowValues;
             const size_t leave = size_t(work->dropRow[y]) * rowValues;
-            slideSums(sums + begin, work->averages + enter + begin, work->averages + leave + begin, end - begin,
-                      avx2);
+            slideSums(sums + begin, work->averages + enter + begin, work->averages + leave + begin, end - begin, avx2);
         }
     });
 }
@@ -404,8 +401,8 @@ void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* wo
 // A new picture grown by `margin` on every side, filled with `fill`; null
 // (logged) on failure.
 OpImage* newGrownPicture(const OpImage* picture, int margin, uint32_t fill) {
-    OpImage* out = opAllocImage(picture->width + 2 * margin, picture->height + 2 * margin, int(picture->kind),
-                                OP_ALLOC_PLAIN);
+    OpImage* out =
+        opAllocImage(picture->width + 2 * margin, picture->height + 2 * margin, int(picture->kind), OP_ALLOC_PLAIN);
     if (!out) {
         LOG_ERROR();
         return nullptr;
@@ -589,8 +586,7 @@ bool boxBlurWithBackdrop(Picture& slot, int radius, const OpImage* backdrop, int
     const int r = limitRadius(radius);
     Picture grown(newGrownPicture(picture, 2 * r, TRANSPARENT_BLACK));
     if (!grown) return false;
-    if (usable(backdrop, OP_KIND_COLOUR))
-        blitClearKey(backdrop, grown.get(), int16_t(x - 2 * r), int16_t(y - 2 * r));
+    if (usable(backdrop, OP_KIND_COLOUR)) blitClearKey(backdrop, grown.get(), int16_t(x - 2 * r), int16_t(y - 2 * r));
     blitKeyed(picture, grown.get(), int16_t(2 * r), int16_t(2 * r));
     static const int offsets[4] = {ALPHA_BYTE, CR_BYTE, CB_BYTE, Y_BYTE};
     return finishGrownBlur(slot, grown, offsets, r);

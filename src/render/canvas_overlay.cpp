@@ -193,8 +193,8 @@ void drawSelectionFrame(OpImage* canvas, const Layer* layer, int16_t x0, int16_t
     // The frame holds the centre, then the corners top-left, top-right,
     // bottom-right and bottom-left.
     const int16_t* f = layer->selectionFrame;
-    const int corners[4][2] = {{f[2] + x0, f[3] + y0}, {f[4] + x0, f[5] + y0}, {f[6] + x0, f[7] + y0},
-                               {f[8] + x0, f[9] + y0}};
+    const int corners[4][2] = {
+        {f[2] + x0, f[3] + y0}, {f[4] + x0, f[5] + y0}, {f[6] + x0, f[7] + y0}, {f[8] + x0, f[9] + y0}};
     drawDashedQuad(canvas, corners, canvasOverlay.overlaySizeClass);
     drawHandle(canvas, move, BOX_MOVE, f[0], f[1], x0, y0);
     drawHandle(canvas, size, BOX_SIZE, f[6], f[7], x0, y0);
@@ -213,8 +213,8 @@ void drawTrackingRegion(OpImage* canvas, int16_t x0, int16_t y0, double sx, doub
     const int left = truncToInt16(x / sx), right = truncToInt16(int16_t(x - 1 + w) / sx);
     const int top = truncToInt16(y / sy), bottom = truncToInt16(int16_t(y - 1 + h) / sy);
     const int p = canvasOverlay.overlaySizeClass;
-    const int box[4][2] = {{left + x0, top + y0}, {right + x0, top + y0}, {right + x0, bottom + y0},
-                           {left + x0, bottom + y0}};
+    const int box[4][2] = {
+        {left + x0, top + y0}, {right + x0, top + y0}, {right + x0, bottom + y0}, {left + x0, bottom + y0}};
     drawDashedQuad(canvas, box, p);
     const int cx = truncToInt16(int16_t(x - 1 + w / 2) / sx) - p / 2 + x0;
     const int cy = truncToInt16(int16_t(y - 1 + h / 2) / sy) - p / 2 + y0;
@@ -280,8 +280,8 @@ void drawKeyframeMarkers(const Layer* layer, OpImage* canvas, int16_t x0, int16_
     }
 }
 
-void blitGuiBuffer(const uint8_t* buffer, int bufferRowBytes, uint32_t* pixels, int rowBytes, int x, int y,
-                   int width, int height, int canvasWidth, int canvasHeight) {
+void blitGuiBuffer(const uint8_t* buffer, int bufferRowBytes, uint32_t* pixels, int rowBytes, int x, int y, int width,
+                   int height, int canvasWidth, int canvasHeight) {
     if (!buffer || !pixels) return;
     // Only the part of the buffer that lies on the canvas.
     const int firstColumn = x < 0 ? -x : 0, firstRow = y < 0 ? -y : 0;
@@ -293,8 +293,8 @@ void blitGuiBuffer(const uint8_t* buffer, int bufferRowBytes, uint32_t* pixels, 
     bool haveLast = false;
     for (int row = firstRow; row < endRow; ++row) {
         const uint8_t* from = buffer + size_t(row) * size_t(bufferRowBytes);
-        uint32_t* to = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) +
-                                                   size_t(y + row) * size_t(rowBytes)) + x;
+        uint32_t* to =
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y + row) * size_t(rowBytes)) + x;
         for (int column = firstColumn; column < endColumn; ++column) {
             if (rgb565) {
                 uint16_t v;

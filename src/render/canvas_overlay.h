@@ -104,5 +104,5 @@ void drawKeyframeMarkers(const Layer* layer, OpImage* canvas, int16_t x0, int16_
 // Copies a GUI text buffer of width x height pixels (2 bytes each, in the
 // monitor's format: RGB565 or UYVY) into colour pixels whose canvas is
 // canvasWidth x canvasHeight, with its top-left pixel at (x, y), clipped.
-void blitGuiBuffer(const uint8_t* buffer, int bufferRowBytes, uint32_t* pixels, int rowBytes, int x, int y,
-                   int width, int height, int canvasWidth, int canvasHeight);
+void blitGuiBuffer(const uint8_t* buffer, int bufferRowBytes, uint32_t* pixels, int rowBytes, int x, int y, int width,
+                   int height, int canvasWidth, int canvasHeight);

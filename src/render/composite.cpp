@@ -22,7 +22,9 @@ VOR_ALWAYS_INLINE void compositeRowBody(const uint32_t* __restrict in, uint32_t*
     }
 }
 
-VOR_TARGET_AVX2 void compositeRowAvx2(const uint32_t* in, uint32_t* out, int count) { compositeRowBody(in, out, count); }
+VOR_TARGET_AVX2 void compositeRowAvx2(const uint32_t* in, uint32_t* out, int count) {
+    compositeRowBody(in, out, count);
+}
 void compositeRowPlain(const uint32_t* in, uint32_t* out, int count) { compositeRowBody(in, out, count); }
 
 void compositeRow(const uint32_t* in, uint32_t* out, int count, bool avx2) {
@@ -59,8 +61,8 @@ int compositeLayer(const OpImage* layer, OpImage* canvas, int16_t x, int16_t y) 
                             size_t(endCol - firstCol));
                 continue;
             }
-            compositeRow(colourRow(layer, row) + firstCol, colourRow(canvas, y + row) + x + firstCol,
-                         endCol - firstCol, avx2);
+            compositeRow(colourRow(layer, row) + firstCol, colourRow(canvas, y + row) + x + firstCol, endCol - firstCol,
+                         avx2);
         }
     });
     return 0;

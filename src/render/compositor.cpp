@@ -28,7 +28,7 @@ constexpr int SQUARE_PIXELS = 1000;
 
 struct Canvas {
     OpImage* picture;  // owned by the caller
-    double sx, sy;  // project pixels per canvas pixel
+    double sx, sy;     // project pixels per canvas pixel
 };
 
 void fillCanvas(OpImage* canvas, uint32_t colour) {
@@ -112,10 +112,8 @@ bool coverFit(const Canvas& c, Picture& picture) {
     int16_t w = truncToEvenInt16(picture->width / c.sx), h = truncToEvenInt16(picture->height / c.sy);
     opCalcDims(&w, &h, picture->aspect, canvas->width, canvas->height, frameAspect, CALC_DIMS_FIT);
     double g = 1.0;
-    if (w < canvas->width)
-        g = double(canvas->width) / w;
-    else if (h < canvas->height)
-        g = double(canvas->height) / h;
+    if (w < canvas->width) g = double(canvas->width) / w;
+    else if (h < canvas->height) g = double(canvas->height) / h;
     const int16_t coverW = truncToEvenInt16(w * g), coverH = truncToEvenInt16(h * g);
     if (!resamplePicture(picture, coverW, coverH, frameAspect)) return false;
     const int16_t px = heldPan(&project.background.pan[0], c.sx, int16_t(coverW - canvas->width));
@@ -179,17 +177,16 @@ Background drawPictureBackground(const Canvas& c, Picture picture) {
 
 Background drawBackground(const Canvas& c, uint32_t field) {
     switch (project.background.kind) {
-    case BACKGROUND_CLIP:
-        return drawClipBackground(c.picture, field);
+    case BACKGROUND_CLIP: return drawClipBackground(c.picture, field);
     case BACKGROUND_COLOUR: fillCanvas(c.picture, project.background.colour); return Background::Drawn;
     case BACKGROUND_STILL:
         fillCanvas(c.picture, project.background.colour);
         return drawPictureBackground(c, Picture(txGetOpImage(&project.background.still, OP_KIND_COLOUR, 0)));
     case BACKGROUND_ANIMATION:
         fillCanvas(c.picture, project.background.colour);
-        return drawPictureBackground(c, Picture(txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4)));
-    case BACKGROUND_STORYBOARD:
-        break;
+        return drawPictureBackground(
+            c, Picture(txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4)));
+    case BACKGROUND_STORYBOARD: break;
     }
     return drawStoryboardBackground(c.picture, field);  // as any other value
 }
@@ -212,20 +209,15 @@ void drawOutlinedLayers(const Canvas& c, uint32_t field, bool currentInFull) {
         const bool current = layer == editorState.currentLayer;
         if (currentInFull && current)
             renderLayerAtField(LayerRenderer::Preview, c.picture, layer, field, position, c.sx, c.sy);
-        else
-            drawLayerOutline(c.picture, layer, field, currentInFull || current ? 1 : 0, c.sx, c.sy);
+        else drawLayerOutline(c.picture, layer, field, currentInFull || current ? 1 : 0, c.sx, c.sy);
     }
 }
 
 // The preview's layers by the preview mode; any other mode draws none.
 void drawPreviewLayers(const Canvas& c, uint32_t field) {
     switch (previewMode) {
-    case PREVIEW_CURRENT_IN_FULL:
-        drawOutlinedLayers(c, field, true);
-        return;
-    case PREVIEW_OUTLINES:
-        drawOutlinedLayers(c, field, false);
-        return;
+    case PREVIEW_CURRENT_IN_FULL: drawOutlinedLayers(c, field, true); return;
+    case PREVIEW_OUTLINES: drawOutlinedLayers(c, field, false); return;
     case PREVIEW_TRACKING_KEYFRAMES:
     case PREVIEW_EVERY_TRACKING_RESULT:
         if (editorState.currentLayer && isActive(editorState.currentLayer, field))

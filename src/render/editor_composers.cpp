@@ -40,10 +40,10 @@ struct Region {
 
 // Which clip or storyboard frame the background shows.
 struct VideoFrame {
-    bool reference;     // the clip's reference frame; the effect's first frame of the storyboard
-    int32_t frame;      // otherwise this editor frame
+    bool reference;  // the clip's reference frame; the effect's first frame of the storyboard
+    int32_t frame;   // otherwise this editor frame
     int deinterlace;
-    bool positionFails; // a clip position of -1 frees the canvas instead of ending the layers
+    bool positionFails;  // a clip position of -1 frees the canvas instead of ending the layers
 };
 
 // A canvas whose video could not be drawn at the project size is cleared;
@@ -146,10 +146,8 @@ Background coverFit(const Region& r, OpImage* picture) {
         return Background::Drawn;
     }
     double g = 1.0;
-    if (w < r.width)
-        g = double(r.width) / w;
-    else if (h < r.height)
-        g = double(r.height) / h;
+    if (w < r.width) g = double(r.width) / w;
+    else if (h < r.height) g = double(r.height) / h;
     const int16_t coverW = truncToEvenInt16(w * g), coverH = truncToEvenInt16(h * g);
     OpImage* cover = resampled(picture, coverW, coverH, frameAspect);
     if (!cover) return fitFailed(r);
@@ -232,7 +230,8 @@ Background drawPicture(const Region& r, OpImage* picture) {
 // call and shows its first picture; the tracker's picture is the open
 // animation's next one.
 Background drawAnimation(const Region& r) {
-    if (r.projectSize) return drawPicture(r, txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4));
+    if (r.projectSize)
+        return drawPicture(r, txGetAnimImage(renderTables.backgroundAnimationHandle, OP_KIND_COLOUR, 0, 4));
     TxAnim* animation = txOpenAnim(&project.background.animation, 0);
     if (!animation) {
         LOG_ERROR();
@@ -245,8 +244,7 @@ Background drawAnimation(const Region& r) {
 
 Background drawBackground(const Region& r, const VideoFrame& v) {
     switch (project.background.kind) {
-    case BACKGROUND_CLIP:
-        return drawClip(r, v);
+    case BACKGROUND_CLIP: return drawClip(r, v);
     case BACKGROUND_COLOUR:
         fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.background.colour);
         return Background::Drawn;
@@ -256,8 +254,7 @@ Background drawBackground(const Region& r, const VideoFrame& v) {
     case BACKGROUND_ANIMATION:
         fillRect(r.canvas, r.x0, r.y0, r.width, r.height, project.background.colour);
         return drawAnimation(r);
-    case BACKGROUND_STORYBOARD:
-        break;
+    case BACKGROUND_STORYBOARD: break;
     }
     return drawStoryboard(r, v);  // as any other value
 }
@@ -339,8 +336,7 @@ void drawAtKeyframe(OpImage* canvas, Layer* layer, const EditorCanvasGeometry& g
                     const EditorView& view) {
     if (layer->showPictureOnCanvas == 1)
         renderLayerAtKeyframe(canvas, layer, g.factor, g.x0, g.y0, position, g.sx, g.sy, view);
-    else
-        drawLayerOutlineAtKeyframe(canvas, layer, g.x0, g.y0, position, 0, 0, g.sx, g.sy, view);
+    else drawLayerOutlineAtKeyframe(canvas, layer, g.x0, g.y0, position, 0, 0, g.sx, g.sy, view);
 }
 
 }  // namespace
@@ -390,8 +386,7 @@ OpImage* composeEditorOutlineFrame(int32_t frame, const EditorView& view) {
     if (!canvas || !withLayers) return canvas;
     for (Layer* layer = lastLayer(); layer; layer = layerBefore(layer))
         if (isActive(layer, frame))
-            drawLayerOutlineForEditor(canvas, layer, g.x0, g.y0, frame, layer == view.currentLayer ? 1 : 0, g.sx,
-                                      g.sy);
+            drawLayerOutlineForEditor(canvas, layer, g.x0, g.y0, frame, layer == view.currentLayer ? 1 : 0, g.sx, g.sy);
     drawPathAndMarkers(canvas, g, view, 1);
     return canvas;
 }
@@ -442,9 +437,9 @@ OpImage* composeScreenBackground(int32_t frame, const EditorView& view) {
 }
 
 OpImage* composeBackgroundFrame(int32_t frame) {
-    OpImage* canvas =
-        frameWidth > 0 && frameHeight > 0 ? opAllocImage(frameWidth, frameHeight, OP_KIND_COLOUR, OP_ALLOC_PLAIN)
-                                          : nullptr;
+    OpImage* canvas = frameWidth > 0 && frameHeight > 0
+                          ? opAllocImage(frameWidth, frameHeight, OP_KIND_COLOUR, OP_ALLOC_PLAIN)
+                          : nullptr;
     if (!canvas) {
         LOG_ERROR();
         return nullptr;

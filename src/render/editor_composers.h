@@ -15,10 +15,10 @@
 
 // Where the project frame lies in a screen-fitted editor picture.
 struct EditorCanvasGeometry {
-    int16_t width, height;  // the editor picture
-    double sx, sy;          // project pixels per editor picture pixel
-    int factor;             // 1, or 3 in the zoom-out view
-    int16_t x0, y0;         // the frame's origin in the picture
+    int16_t width, height;            // the editor picture
+    double sx, sy;                    // project pixels per editor picture pixel
+    int factor;                       // 1, or 3 in the zoom-out view
+    int16_t x0, y0;                   // the frame's origin in the picture
     int16_t frameWidth, frameHeight;  // the frame's region
 };
 // The geometry of the editor picture for the view: the project frame fitted

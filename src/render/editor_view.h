@@ -19,4 +19,3 @@ struct EditorView {
     Keyframe* currentKeyframe = nullptr;
     const OpImage* dragSourcePicture = nullptr;  // the dragged layer's source, during a drag
 };
-

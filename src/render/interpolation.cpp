@@ -21,9 +21,7 @@ int64_t interpolate(int64_t a, int64_t b, int64_t num, int64_t den) {
     return a + int64_t(std::trunc(double(b - a) / double(den) * double(num)));
 }
 
-int16_t interpolate16(int16_t a, int16_t b, int64_t num, int64_t den) {
-    return int16_t(interpolate(a, b, num, den));
-}
+int16_t interpolate16(int16_t a, int16_t b, int64_t num, int64_t den) { return int16_t(interpolate(a, b, num, den)); }
 
 LayerLook ownLook(const Keyframe* keyframe) {
     LayerLook look;

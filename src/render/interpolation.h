@@ -13,10 +13,10 @@
 struct LayerLook {
     int16_t width;
     int16_t height;
-    int16_t crop[4];    // left, top, right, bottom in source pixels
-    uint32_t opacity;   // 0..255
-    double rotation;    // degrees; only an angle of exactly 0.0 means none
-    double x, y;        // the layer's centre, project pixels
+    int16_t crop[4];   // left, top, right, bottom in source pixels
+    uint32_t opacity;  // 0..255
+    double rotation;   // degrees; only an angle of exactly 0.0 means none
+    double x, y;       // the layer's centre, project pixels
 };
 
 // The look of `layer` at frame `frame`, its position taken from entry

@@ -38,8 +38,8 @@ int16_t evenSize(double size) { return truncToEvenInt16(size); }
 // values; a path keyframe's size, crop, opacity and rotation where the
 // motion path passes nearest to it, with its own position.
 LayerLook lookAtKeyframe(const Layer* layer, const Keyframe* k, int16_t sourceWidth, int16_t sourceHeight) {
-    LayerLook look{k->width, k->height, {k->crop[0], k->crop[1], k->crop[2], k->crop[3]}, k->opacity,
-                   k->rotation, double(k->x), double(k->y)};
+    LayerLook look{k->width,     k->height,   {k->crop[0], k->crop[1], k->crop[2], k->crop[3]}, k->opacity, k->rotation,
+                   double(k->x), double(k->y)};
     if (k->kind == KEYFRAME_TIMED) return look;
     const Keyframe* prev = previousTimedKeyframe(k);
     const Keyframe* next = nextTimedKeyframe(k);
@@ -100,9 +100,7 @@ OpImage* keyframeSource(const Layer* layer, const Keyframe* k, double sx, double
         source = fetchClipFrameScaled(2 * position, frameWidth, frameHeight);
         break;
     }
-    case SOURCE_STILL:
-        source = txGetOpImage(&layer->still, OP_KIND_COLOUR, 0);
-        break;
+    case SOURCE_STILL: source = txGetOpImage(&layer->still, OP_KIND_COLOUR, 0); break;
     case SOURCE_ANIMATION: {
         bool opened;
         source = firstAnimationPicture(&layer->animation, &opened);
@@ -168,16 +166,15 @@ const Keyframe* keyframeDrawnFor(const Layer* layer, const EditorView& view) {
     return static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes));
 }
 
-void renderLayerAtKeyframe(OpImage* canvas, Layer* layer, int factor, int16_t x0, int16_t y0, int position,
-                           double sx, double sy, const EditorView& view) {
+void renderLayerAtKeyframe(OpImage* canvas, Layer* layer, int factor, int16_t x0, int16_t y0, int position, double sx,
+                           double sy, const EditorView& view) {
     if (!usable(canvas, layer)) return;
     const Keyframe* k = keyframeDrawnFor(layer, view);
     if (!k) {
         LOG_ERROR();
         return;
     }
-    const LayerDrawing drawing{LayerRenderer::Editor, canvas, layer, sx, sy, uint32_t(factor < 1 ? 1 : factor), x0,
-                               y0};
+    const LayerDrawing drawing{LayerRenderer::Editor, canvas, layer, sx, sy, uint32_t(factor < 1 ? 1 : factor), x0, y0};
     const LayerLook size = lookAtKeyframe(layer, k, 0, 0);
     const bool madeAtDrawnSize = !layerKindFacts(layer->sourceKind).hasOwnAspect;
     if (madeAtDrawnSize && !view.dragSourcePicture &&
@@ -249,8 +246,8 @@ void drawLayerOutlineAtKeyframe(OpImage* canvas, Layer* layer, int16_t x0, int16
             const int box[4][2] = {{left, top}, {left, top + h - 1}, {left + w - 1, top + h - 1}, {left + w - 1, top}};
             std::copy(&box[0][0], &box[0][0] + 8, &corners[0][0]);
         } else {
-            const int box[4][2] = {{px - w / 2, py - h / 2}, {px - w / 2, py + h / 2}, {px + w / 2, py + h / 2},
-                                   {px + w / 2, py - h / 2}};
+            const int box[4][2] = {
+                {px - w / 2, py - h / 2}, {px - w / 2, py + h / 2}, {px + w / 2, py + h / 2}, {px + w / 2, py - h / 2}};
             std::copy(&box[0][0], &box[0][0] + 8, &corners[0][0]);
         }
         for (auto& corner : corners) {

@@ -19,8 +19,8 @@ const Keyframe* keyframeDrawnFor(const Layer* layer, const EditorView& view);
 // Draws the layer in full at its keyframe into the canvas, whose frame
 // starts at (x0, y0); factor is 1, or 3 in the zoom-out view. position is
 // the layer's number on the label (0: no label).
-void renderLayerAtKeyframe(OpImage* canvas, Layer* layer, int factor, int16_t x0, int16_t y0, int position,
-                           double sx, double sy, const EditorView& view);
+void renderLayerAtKeyframe(OpImage* canvas, Layer* layer, int factor, int16_t x0, int16_t y0, int position, double sx,
+                           double sy, const EditorView& view);
 // Draws the layer's dashed box at its keyframe. dragging 1: the current
 // layer is being dragged and is outlined (turned when rotating is 1);
 // otherwise the current layer gets no outline.

@@ -30,8 +30,8 @@ double directSweep(double fromAngle, double toAngle, bool increasing) {
 // The extra turns that make the stretch from one angle to another sweep
 // `amount` degrees; -1 when no whole number of turns does.
 long turnsForSweep(double fromAngle, double toAngle, bool increasing, double amount) {
-    const double rest = increasing ? amount - directSweep(fromAngle, toAngle, true)
-                                   : directSweep(fromAngle, toAngle, false) - amount;
+    const double rest =
+        increasing ? amount - directSweep(fromAngle, toAngle, true) : directSweep(fromAngle, toAngle, false) - amount;
     const double turns = std::round(rest / 360.0);
     if (turns < 0.0 || std::fabs(rest - turns * 360.0) > 1e-6) return -1;
     return long(turns);

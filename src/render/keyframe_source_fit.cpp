@@ -69,8 +69,7 @@ OpImage* loadSourcePicture(const Layer* layer, bool log) {
     }
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        break;
+    case SOURCE_FILTER: break;
     }
     return nullptr;  // no picture, for these kinds and any other
 }
@@ -193,9 +192,7 @@ void fitKeyframeToSourceAspect(const Layer* layer, Keyframe* keyframe) {
         }
         return;
     case SOURCE_COLOUR:
-    case SOURCE_FILTER:
-        keyframe->keepAspect = 0;
-        return;
+    case SOURCE_FILTER: keyframe->keepAspect = 0; return;
     }
 }
 
@@ -220,11 +217,8 @@ double getSourceAspect(const Layer* layer, Keyframe* keyframe) {
         opFreeImage(picture);
         return aspect;
     }
-    case SOURCE_FILTER:
-        keyframe->keepAspect = 0;
-        return 1.0;
-    case SOURCE_COLOUR:
-        break;
+    case SOURCE_FILTER: keyframe->keepAspect = 0; return 1.0;
+    case SOURCE_COLOUR: break;
     }
     return 1.0;  // for a colour and any other kind
 }
@@ -234,12 +228,8 @@ void validateKeyframeCrop(const Layer* layer, Keyframe* keyframe) {
     switch (layer->sourceKind) {
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        clearCrop(keyframe);
-        return;
-    case SOURCE_CLIP:
-        clearCropOutside(keyframe, frameWidth, frameHeight);
-        return;
+    case SOURCE_FILTER: clearCrop(keyframe); return;
+    case SOURCE_CLIP: clearCropOutside(keyframe, frameWidth, frameHeight); return;
     case SOURCE_STILL:
     case SOURCE_ANIMATION: {
         OpImage* picture = loadSourcePicture(layer, false);

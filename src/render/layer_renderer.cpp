@@ -31,13 +31,13 @@ constexpr uint64_t MAX_BORDER = 16384;
 
 // The working pictures of one layer, freed together whichever step ends.
 struct LayerPictures {
-    Picture picture;             // P, the layer picture
-    Picture mask;                // M, its alpha mask
-    Picture ring;                // O, the border ring
-    Picture shadowShape;         // the mask copy the shadow is made of
-    Picture shape;               // F, a filter layer's shape before its border
-    Picture borderOnly;          // G, a filter layer's border ring picture
-    bool maskIsOwnAlpha = false; // M holds exactly P's alpha
+    Picture picture;              // P, the layer picture
+    Picture mask;                 // M, its alpha mask
+    Picture ring;                 // O, the border ring
+    Picture shadowShape;          // the mask copy the shadow is made of
+    Picture shape;                // F, a filter layer's shape before its border
+    Picture borderOnly;           // G, a filter layer's border ring picture
+    bool maskIsOwnAlpha = false;  // M holds exactly P's alpha
 };
 
 // The host's abort check of the preview and output renderers; its answer
@@ -377,11 +377,8 @@ Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const La
     }
     OpImage* source = nullptr;
     switch (layer->sourceKind) {
-    case SOURCE_CLIP:
-        return Picture(fetchLayerClipFrame(layer, field, editor ? 1 : 0));
-    case SOURCE_STILL:
-        source = txGetOpImage(&layer->still, OP_KIND_COLOUR, 0);
-        break;
+    case SOURCE_CLIP: return Picture(fetchLayerClipFrame(layer, field, editor ? 1 : 0));
+    case SOURCE_STILL: source = txGetOpImage(&layer->still, OP_KIND_COLOUR, 0); break;
     case SOURCE_ANIMATION:
         if (editor) {
             bool opened;
@@ -390,19 +387,18 @@ Picture fetchSource(const LayerDrawing& d, int64_t field, int position, const La
             break;
         }
         if (!renderTables.layerAnimationHandles || position < 0 || position >= renderTables.layerAnimationCount) break;
-        if (!renderTables.layerAnimationHandles[position]) renderTables.layerAnimationHandles[position] = txOpenAnim(&layer->animation, 0);
+        if (!renderTables.layerAnimationHandles[position])
+            renderTables.layerAnimationHandles[position] = txOpenAnim(&layer->animation, 0);
         if (renderTables.layerAnimationHandles[position])
             source = txGetAnimImage(renderTables.layerAnimationHandles[position], OP_KIND_COLOUR, 0, 0);
         break;
     case SOURCE_COLOUR:
-    case SOURCE_FILTER:
-        return colourSource(size.width, size.height, layer->colour);
+    case SOURCE_FILTER: return colourSource(size.width, size.height, layer->colour);
     case SOURCE_TEXT:
         if (layerTextEmpty(layer)) return nullptr;
         if (d.renderer == LayerRenderer::Output && renderTables.layerTextPercents)
             source = renderLayerTextForOutput(layer, nullptr, nullptr, nullptr, nullptr, position);
-        else
-            source = renderLayerText(layer, nullptr, nullptr, nullptr, nullptr, 1, size.width, textReferenceWidth(d));
+        else source = renderLayerText(layer, nullptr, nullptr, nullptr, nullptr, 1, size.width, textReferenceWidth(d));
         break;
     }
     if (!source) LOG_ERROR();
@@ -498,10 +494,8 @@ void drawLayerLook(const LayerDrawing& d, const LayerLook& look, Picture source,
     const int16_t px = cornerFor(cx, w.picture->width, d.x0), py = cornerFor(cy, w.picture->height, d.y0);
     if (drawn) *drawn = DrawnLayerSize{w.picture->width, w.picture->height};
     if (layer->style.screenBlend == 1) composeScreen(w.picture.get(), d.target, px, py);
-    else if (filter)
-        drawFilterLayer(d, w, cx, cy, soft);
-    else
-        compositeLayer(w.picture.get(), d.target, px, py);
+    else if (filter) drawFilterLayer(d, w, cx, cy, soft);
+    else compositeLayer(w.picture.get(), d.target, px, py);
     abortCheck(d);
 
     // R16, R17: the working pictures go before the caption is drawn.
@@ -521,8 +515,8 @@ void renderLayerAtField(LayerRenderer renderer, OpImage* target, const Layer* la
 
 void renderLayerForEditor(OpImage* target, const Layer* layer, int zoom, int16_t x0, int16_t y0, int32_t frame,
                           double sx, double sy, const OpImage* dragSource) {
-    const LayerDrawing d{LayerRenderer::Editor, target, layer, sx, sy, uint32_t(zoom < 1 ? 1 : zoom), x0, y0,
-                         dragSource};
+    const LayerDrawing d{LayerRenderer::Editor,         target, layer, sx,        sy,
+                         uint32_t(zoom < 1 ? 1 : zoom), x0,     y0,    dragSource};
     const int64_t index = layer ? 2 * (int64_t(frame) - layer->startFrame) : 0;
     renderLayer(d, frame, 2 * int64_t(frame), index, -1);
 }

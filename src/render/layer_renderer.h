@@ -30,9 +30,9 @@ struct LayerDrawing {
     LayerRenderer renderer;
     OpImage* target;
     const Layer* layer;
-    double sx, sy;     // project pixels per target pixel
-    uint32_t zoom;     // caption size divisor: 1, or 3 in the editor's zoom-out view
-    int16_t x0, y0;    // the frame's origin in the target (0, 0 but in the editor)
+    double sx, sy;                        // project pixels per target pixel
+    uint32_t zoom;                        // caption size divisor: 1, or 3 in the editor's zoom-out view
+    int16_t x0, y0;                       // the frame's origin in the target (0, 0 but in the editor)
     const OpImage* dragSource = nullptr;  // the editor's dragged picture, or none
 };
 // The size of the layer picture as it was drawn (after its border and
@@ -46,9 +46,7 @@ struct DrawnLayerSize {
 // border, soft edge, shadow, rotation, opacity, drawing and caption. Takes
 // over the source picture. The three renderers above end here, and so does
 // the editor's drawing of a layer at a keyframe, which reads the drawn size.
-void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, Picture source,
-                   DrawnLayerSize* drawn = nullptr);
+void drawLayerLook(const LayerDrawing& drawing, const LayerLook& look, Picture source, DrawnLayerSize* drawn = nullptr);
 // The layer's caption centred on canvas point (cx, cy) (frame-relative) or
 // beside a box of boxWidth x boxHeight around it, by its caption position.
-void drawLayerCaption(const LayerDrawing& drawing, const LayerLook& look, int cx, int cy, int boxWidth,
-                      int boxHeight);
+void drawLayerCaption(const LayerDrawing& drawing, const LayerLook& look, int cx, int cy, int boxWidth, int boxHeight);

@@ -55,8 +55,8 @@ OpImage* makeClipFrame(int32_t firstField, int deinterlace) {
         opFreeImage(fieldN);
         return nullptr;
     }
-    OpImage* frame = vmGetFirstFieldStatus() ? opMakeFrame(fieldAfter, fieldN, 0, 0)
-                                             : opMakeFrame(fieldN, fieldAfter, 0, 0);
+    OpImage* frame =
+        vmGetFirstFieldStatus() ? opMakeFrame(fieldAfter, fieldN, 0, 0) : opMakeFrame(fieldN, fieldAfter, 0, 0);
     opFreeImage(fieldN);
     opFreeImage(fieldAfter);
     if (!frame) {
@@ -213,16 +213,14 @@ OpImage* fetchLayerSourcePicture(const Layer* layer) {
         }
         return fetchFramePosition(position, frameWidth, frameHeight, 1, true);
     }
-    case SOURCE_STILL:
-        return txGetOpImage(&layer->still, OP_KIND_COLOUR, 0);
+    case SOURCE_STILL: return txGetOpImage(&layer->still, OP_KIND_COLOUR, 0);
     case SOURCE_ANIMATION: {
         bool opened;
         return firstAnimationPicture(&layer->animation, &opened);
     }
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        break;
+    case SOURCE_FILTER: break;
     }
     return nullptr;  // no picture, for these kinds and any other
 }
@@ -243,8 +241,7 @@ int getLayerSourceSize(const Layer* layer, int16_t* width, int16_t* height) {
         opFreeImage(frame);
         return 0;
     }
-    case SOURCE_STILL:
-        return takeSize(txGetOpImage(&layer->still, OP_KIND_COLOUR, 0), width, height);
+    case SOURCE_STILL: return takeSize(txGetOpImage(&layer->still, OP_KIND_COLOUR, 0), width, height);
     case SOURCE_ANIMATION: {
         bool opened;
         OpImage* picture = firstAnimationPicture(&layer->animation, &opened);
@@ -252,8 +249,7 @@ int getLayerSourceSize(const Layer* layer, int16_t* width, int16_t* height) {
     }
     case SOURCE_COLOUR:
     case SOURCE_TEXT:
-    case SOURCE_FILTER:
-        break;
+    case SOURCE_FILTER: break;
     }
     return -1;  // no size, for these kinds and any other
 }

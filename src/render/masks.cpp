@@ -15,7 +15,9 @@ namespace {
 
 bool isKind(const OpImage* picture, uint32_t kind) { return picture && picture->data && picture->kind == kind; }
 
-[[maybe_unused]] bool sameSize(const OpImage* a, const OpImage* b) { return a->width == b->width && a->height == b->height; }
+[[maybe_unused]] bool sameSize(const OpImage* a, const OpImage* b) {
+    return a->width == b->width && a->height == b->height;
+}
 
 [[maybe_unused]] bool holds(const OpImage* larger, const OpImage* smaller) {
     return larger->width >= smaller->width && larger->height >= smaller->height;

@@ -57,14 +57,9 @@ void mosaicBand(OpImage* picture, int top, int bottom, int x0, int cw, CellSums*
 
 void applyFilter(FilterKind filterKind, uint32_t size, uint32_t tintColour, OpImage* picture) {
     switch (filterKind) {
-    case FILTER_MOSAIC:
-        mosaicFilter(picture, size);
-        return;
-    case FILTER_BLUR:
-        boxBlurFilter(picture, int(size >> 1));
-        return;
-    case FILTER_TINT:
-        break;
+    case FILTER_MOSAIC: mosaicFilter(picture, size); return;
+    case FILTER_BLUR: boxBlurFilter(picture, int(size >> 1)); return;
+    case FILTER_TINT: break;
     }
     tintFilter(picture, tintColour);  // as any other value
 }
@@ -152,13 +147,11 @@ int filterRegion(FilterKind filterKind, uint32_t size, uint32_t tintColour, uint
     repeatEdges(region, part);
     applyFilter(filterKind, size, tintColour, outside ? canvas : region);
     if (shape->kind == OP_KIND_COLOUR)
-        maskedCopyByKey(static_cast<const uint32_t*>(shapeRows), regionPixels, rowLength, canvasPixels,
-                        canvasRowLength, part.shapeX, part.shapeY, part.canvasX, part.canvasY, part.width,
-                        part.height);
+        maskedCopyByKey(static_cast<const uint32_t*>(shapeRows), regionPixels, rowLength, canvasPixels, canvasRowLength,
+                        part.shapeX, part.shapeY, part.canvasX, part.canvasY, part.width, part.height);
     else
-        maskedCopyByMask(static_cast<const uint8_t*>(shapeRows), regionPixels, rowLength, canvasPixels,
-                         canvasRowLength, part.shapeX, part.shapeY, part.canvasX, part.canvasY, part.width,
-                         part.height);
+        maskedCopyByMask(static_cast<const uint8_t*>(shapeRows), regionPixels, rowLength, canvasPixels, canvasRowLength,
+                         part.shapeX, part.shapeY, part.canvasX, part.canvasY, part.width, part.height);
     freeRecord(shapeCopy);
     opFreeImage(region);
     return 0;

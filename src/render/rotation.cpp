@@ -115,7 +115,9 @@ inline uint32_t blendNeighbours(const uint32_t p[4], const int64_t w[4], bool ke
 
 // q / 2^32 truncated towards zero, as the division in blendNeighbours gives
 // when the weights of all four neighbours count.
-inline int64_t divideByWeightOne(int64_t q) { return (q + ((q >> 63) & ((int64_t(1) << WEIGHT_BITS) - 1))) >> WEIGHT_BITS; }
+inline int64_t divideByWeightOne(int64_t q) {
+    return (q + ((q >> 63) & ((int64_t(1) << WEIGHT_BITS) - 1))) >> WEIGHT_BITS;
+}
 
 // A sample whose 2 x 2 neighbourhood lies inside the picture, from the
 // fixed-point fractions. The weights add up to 2^32, so when no neighbour
@@ -158,8 +160,8 @@ struct RowSamples {
 // starts at (rowX, rowY) and moves by (stepX, stepY) a column. Kept apart
 // from the blend so that this loop vectorises (built for AVX2 as well,
 // taken when the processor has it).
-VOR_ALWAYS_INLINE void sampleCoordinatesBody(double rowX, double rowY, double stepX, double stepY, int first,
-                                             int count, RowSamples& s) {
+VOR_ALWAYS_INLINE void sampleCoordinatesBody(double rowX, double rowY, double stepX, double stepY, int first, int count,
+                                             RowSamples& s) {
     // The coordinates move linearly (and rounding keeps their order), so
     // when both ends of the stretch are in range every point between is,
     // and the loop needs no clamping, which would keep it from vectorising.
@@ -193,12 +195,11 @@ VOR_ALWAYS_INLINE void sampleCoordinatesBody(double rowX, double rowY, double st
     }
 }
 
-VOR_TARGET_AVX2 void sampleCoordinatesAvx2(double rowX, double rowY, double stepX, double stepY, int first,
-                                           int count, RowSamples& s) {
+VOR_TARGET_AVX2 void sampleCoordinatesAvx2(double rowX, double rowY, double stepX, double stepY, int first, int count,
+                                           RowSamples& s) {
     sampleCoordinatesBody(rowX, rowY, stepX, stepY, first, count, s);
 }
-void sampleCoordinatesPlain(double rowX, double rowY, double stepX, double stepY, int first, int count,
-                            RowSamples& s) {
+void sampleCoordinatesPlain(double rowX, double rowY, double stepX, double stepY, int first, int count, RowSamples& s) {
     sampleCoordinatesBody(rowX, rowY, stepX, stepY, first, count, s);
 }
 void sampleCoordinates(double rowX, double rowY, double stepX, double stepY, int first, int count, RowSamples& s,
@@ -223,10 +224,8 @@ uint32_t sampleAtRim(const OpImage* picture, int x0, int y0, double fx, double f
     for (int k = 0; k < 4; ++k) {
         const bool inside = nx[k] >= 0 && nx[k] < w && ny[k] >= 0 && ny[k] < h;
         p[k] = inside ? colourRow(picture, ny[k])[nx[k]] : TRANSPARENT_BLACK;
-        if (!inside)
-            weight[k] = 0;
-        else if (weighted[k] && weight[k] == 0)
-            weight[k] = 1;
+        if (!inside) weight[k] = 0;
+        else if (weighted[k] && weight[k] == 0) weight[k] = 1;
     }
     return blendNeighbours(p, weight, false);
 }
@@ -253,9 +252,9 @@ struct Weights8 {
 // Byte `byteIndex` of every word as a 32-bit lane.
 VOR_TARGET_AVX2 inline __m256i channelOf(__m256i p, int byteIndex) {
     const char b = char(byteIndex), o = char(0x80);
-    const __m256i pick = _mm256_setr_epi8(b, o, o, o, char(b + 4), o, o, o, char(b + 8), o, o, o, char(b + 12), o, o,
-                                          o, b, o, o, o, char(b + 4), o, o, o, char(b + 8), o, o, o, char(b + 12), o,
-                                          o, o);
+    const __m256i pick =
+        _mm256_setr_epi8(b, o, o, o, char(b + 4), o, o, o, char(b + 8), o, o, o, char(b + 12), o, o, o, b, o, o, o,
+                         char(b + 4), o, o, o, char(b + 8), o, o, o, char(b + 12), o, o, o);
     return _mm256_shuffle_epi8(p, pick);
 }
 
@@ -263,7 +262,7 @@ VOR_TARGET_AVX2 inline __m256i channelOf(__m256i p, int byteIndex) {
 // and gy are 2^16 - ux and 2^16 - uy. (Every product is below 2^32, and so
 // are the sums, which the 32-bit lanes hold exactly as unsigned values.)
 VOR_TARGET_AVX2 inline __m256i blendChannel8(__m256i v0, __m256i v1, __m256i v2, __m256i v3, const Weights8& w,
-                                              __m256i* t, __m256i* b) {
+                                             __m256i* t, __m256i* b) {
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i ht = _mm256_add_epi32(_mm256_mullo_epi32(w.gx, v0), _mm256_mullo_epi32(w.ux, v1));
     const __m256i hb = _mm256_add_epi32(_mm256_mullo_epi32(w.gx, v2), _mm256_mullo_epi32(w.ux, v3));
@@ -284,8 +283,8 @@ VOR_TARGET_AVX2 inline __m256i unsignedChannel8(const Neighbours8& n, int byteIn
 
 VOR_TARGET_AVX2 inline __m256i chromaChannel8(const Neighbours8& n, int byteIndex, const Weights8& w) {
     __m256i t, b;
-    const __m256i q = blendChannel8(channelOf(n.p0, byteIndex), channelOf(n.p1, byteIndex),
-                                    channelOf(n.p2, byteIndex), channelOf(n.p3, byteIndex), w, &t, &b);
+    const __m256i q = blendChannel8(channelOf(n.p0, byteIndex), channelOf(n.p1, byteIndex), channelOf(n.p2, byteIndex),
+                                    channelOf(n.p3, byteIndex), w, &t, &b);
     const __m256i exact =
         _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_or_si256(t, b), _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
     const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(128), q);
@@ -378,8 +377,8 @@ struct Coordinates4 {
 VOR_TARGET_AVX2 inline Coordinates4 coordinates4(__m256d point) {
     const __m256d whole = _mm256_floor_pd(point);
     const __m256d fraction = _mm256_sub_pd(point, whole);
-    const __m256d scaled = _mm256_add_pd(_mm256_mul_pd(fraction, _mm256_set1_pd(double(FRACTION_ONE))),
-                                         _mm256_set1_pd(0.5));
+    const __m256d scaled =
+        _mm256_add_pd(_mm256_mul_pd(fraction, _mm256_set1_pd(double(FRACTION_ONE))), _mm256_set1_pd(0.5));
     return {_mm256_cvttpd_epi32(whole), _mm256_cvttpd_epi32(scaled)};
 }
 
@@ -429,9 +428,9 @@ VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, doub
         const Coordinates4 xLow = coordinates4(sxLow), xHigh = coordinates4(sxHigh);
         const Coordinates4 yLow = coordinates4(syLow), yHigh = coordinates4(syHigh);
         const __m256i x0 = joined(xLow.whole, xHigh.whole), y0 = joined(yLow.whole, yHigh.whole);
-        const __m256i inside = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpgt_epi32(x0, minusOne), _mm256_cmpgt_epi32(lastX, x0)),
-            _mm256_and_si256(_mm256_cmpgt_epi32(y0, minusOne), _mm256_cmpgt_epi32(lastY, y0)));
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, minusOne), _mm256_cmpgt_epi32(lastX, x0)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(y0, minusOne), _mm256_cmpgt_epi32(lastY, y0)));
         int oneByOne = 0;
         if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) == 0xFF) {
             const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y0, stepWords), x0);
@@ -448,7 +447,8 @@ VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, doub
                 _mm256_store_si256(reinterpret_cast<__m256i*>(ahead),
                                    _mm256_add_epi32(_mm256_mullo_epi32(aheadY0, stepWords), aheadX0));
                 for (int i = 0; i < 8; ++i)
-                    _mm_prefetch(reinterpret_cast<const char*>(origin + 4 * uintptr_t(intptr_t(ahead[i]))), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(origin + 4 * uintptr_t(intptr_t(ahead[i]))),
+                                 _MM_HINT_T0);
             }
             const Neighbours8 n = gatherNeighbours8(base, index, rowStep / 4);
             Weights8 weights;
@@ -461,15 +461,15 @@ VOR_TARGET_AVX2 void rotateStretchAvx2(const OpImage* picture, double rowX, doub
             const __m256i luma = unsignedChannel8(n, 3, weights);
             const __m256i cb = chromaChannel8(n, 2, weights);
             const __m256i cr = chromaChannel8(n, 1, weights);
-            const __m256i value = _mm256_or_si256(
-                _mm256_or_si256(_mm256_slli_epi32(luma, 24), _mm256_slli_epi32(cb, 16)),
-                _mm256_or_si256(_mm256_slli_epi32(cr, 8), alpha));
+            const __m256i value =
+                _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(luma, 24), _mm256_slli_epi32(cb, 16)),
+                                _mm256_or_si256(_mm256_slli_epi32(cr, 8), alpha));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), value);
             oneByOne = _mm256_movemask_ps(_mm256_castsi256_ps(transparent));
         } else {
-            const __m256i outside = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpgt_epi32(minusTwo, x0), _mm256_cmpgt_epi32(x0, lastX)),
-                _mm256_or_si256(_mm256_cmpgt_epi32(minusTwo, y0), _mm256_cmpgt_epi32(y0, lastY)));
+            const __m256i outside =
+                _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(minusTwo, x0), _mm256_cmpgt_epi32(x0, lastX)),
+                                _mm256_or_si256(_mm256_cmpgt_epi32(minusTwo, y0), _mm256_cmpgt_epi32(y0, lastY)));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), _mm256_set1_epi32(int(TRANSPARENT_BLACK)));
             oneByOne = ~_mm256_movemask_ps(_mm256_castsi256_ps(outside)) & 0xFF;
         }
@@ -609,8 +609,7 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
                     rowStart(i, &rowX, &rowY);
                     uint32_t* row = colourRow(out, i);
                     if (gatherable) {
-                        rotateStretchAvx2(picture, rowX, rowY, stepX, stepY, aheadX, aheadY, first, first + count,
-                                          row);
+                        rotateStretchAvx2(picture, rowX, rowY, stepX, stepY, aheadX, aheadY, first, first + count, row);
                         continue;
                     }
                     sampleCoordinates(rowX, rowY, stepX, stepY, first, count, s, avx2);
@@ -621,8 +620,7 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
                             value = sampleInside(source, sourceStep, x0, y0, s.ux[k], s.uy[k]);
                         else if (x0 < -1 || x0 >= sourceWidth || y0 < -1 || y0 >= sourceHeight)
                             value = TRANSPARENT_BLACK;
-                        else
-                            value = sampleAtRim(picture, x0, y0, s.fx[k], s.fy[k]);
+                        else value = sampleAtRim(picture, x0, y0, s.fx[k], s.fy[k]);
                         row[first + k] = value;
                     }
                 }
@@ -646,7 +644,8 @@ Picture rotatedPicture(const OpImage* picture, double angle, double centreX, dou
                     } else {
                         uint16_t value = 0;
                         if (inside)
-                            value = reinterpret_cast<const uint16_t*>(pixels + size_t(y0) * size_t(picture->rowStep))[x0];
+                            value =
+                                reinterpret_cast<const uint16_t*>(pixels + size_t(y0) * size_t(picture->rowStep))[x0];
                         reinterpret_cast<uint16_t*>(row)[j] = value;
                     }
                 }

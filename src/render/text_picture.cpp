@@ -97,8 +97,8 @@ uint32_t computeTextFitPercent(const Layer* layer) {
     return fitPercent(widest, width);
 }
 
-OpImage* renderLayerText(const Layer* layer, int32_t* value1, int32_t* value2, int32_t* value3,
-                         int16_t textBox[4], uint32_t sizeDivisor, int targetWidth, int referenceWidth) {
+OpImage* renderLayerText(const Layer* layer, int32_t* value1, int32_t* value2, int32_t* value3, int16_t textBox[4],
+                         uint32_t sizeDivisor, int targetWidth, int referenceWidth) {
     clearTextBox(textBox);
     if (!layer) return nullptr;
     const TextOutputs outputs{value1, value2, value3, textBox};

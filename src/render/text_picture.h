@@ -25,8 +25,8 @@ inline bool layerTextEmpty(const Layer* layer) { return layer->text[0] == 0; }
 // sizeDivisor; relative: a share of targetWidth). The title library's three
 // values and text box are passed on (any out pointer may be null); the box
 // is four -1 when nothing is rendered. Null when nothing can be rendered.
-OpImage* renderLayerText(const Layer* layer, int32_t* value1, int32_t* value2, int32_t* value3,
-                         int16_t textBox[4], uint32_t sizeDivisor, int targetWidth, int referenceWidth);
+OpImage* renderLayerText(const Layer* layer, int32_t* value1, int32_t* value2, int32_t* value3, int16_t textBox[4],
+                         uint32_t sizeDivisor, int targetWidth, int referenceWidth);
 
 // A text layer's text at the percent render start-up stored in
 // layerTextPercents for the layer's position; null without one.

@@ -13,16 +13,11 @@ namespace {
 // The moving-average window of a smoothing setting (0: none).
 int smoothingWindow(uint32_t smoothing) {
     switch (smoothing) {
-    case 0:
-        return 0;
-    case 1:
-        return 3;
-    case 2:
-        return 5;
-    case 3:
-        return 11;
-    default:
-        return 21;
+    case 0: return 0;
+    case 1: return 3;
+    case 2: return 5;
+    case 3: return 11;
+    default: return 21;
     }
 }
 

@@ -107,12 +107,9 @@ struct TrackerHolder {
 
 cv::Ptr<cv::legacy::Tracker> createTracker(TrackerKind kind) {
     switch (kind) {
-    case TRACKER_MIL:
-        return cv::legacy::TrackerMIL::create();
-    case TRACKER_KCF:
-        return cv::legacy::TrackerKCF::create();
-    case TRACKER_MEDIAN_FLOW:
-        break;
+    case TRACKER_MIL: return cv::legacy::TrackerMIL::create();
+    case TRACKER_KCF: return cv::legacy::TrackerKCF::create();
+    case TRACKER_MEDIAN_FLOW: break;
     }
     return cv::legacy::TrackerMedianFlow::create();  // as any other value
 }
@@ -121,8 +118,8 @@ cv::Ptr<cv::legacy::Tracker> createTracker(TrackerKind kind) {
 // it. False (logged) when the screen picture cannot be made.
 bool showTrackedFrame(Picture frame) {
     int16_t width = frameWidth, height = frameHeight;
-    opCalcDims(&width, &height, frameAspect, vgGetScreenWidth(), vgGetScreenHeight(),
-               vgGetPixelAspect(DISPLAY_ASPECT), CALC_DIMS_FIT);
+    opCalcDims(&width, &height, frameAspect, vgGetScreenWidth(), vgGetScreenHeight(), vgGetPixelAspect(DISPLAY_ASPECT),
+               CALC_DIMS_FIT);
     Picture screen(width > 0 && height > 0 ? opAllocImage(width, height, OP_KIND_COLOUR, 0) : nullptr);
     if (!screen) {
         LOG_ERROR();
@@ -178,8 +175,7 @@ bool trackRange(Layer* layer) {
         result->width = box.width;
         result->height = box.height;
         lstAddTail(&layer->trackingResults, result);
-        drawTrackingRect(picture.get(), boxValue(box.x), boxValue(box.y), boxValue(box.width),
-                         boxValue(box.height));
+        drawTrackingRect(picture.get(), boxValue(box.x), boxValue(box.y), boxValue(box.width), boxValue(box.height));
         if (!showTrackedFrame(std::move(picture))) return false;
         if (trackingStopRequested) return false;
     }

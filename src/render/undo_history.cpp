@@ -56,7 +56,6 @@ bool copyLayers(ProjectState* to, const ListHead& from, const Layer* layerToFind
     return true;
 }
 
-
 // A snapshot of the present project onto `target`; the view it carries comes
 // from the newest snapshot of `other` when there is one. False when out of
 // memory (nothing pushed).
@@ -129,8 +128,8 @@ void restoreSnapshot(ListHead* list) {
     lstInit(&restored.layers);
     Layer* restoredLayer = nullptr;
     Keyframe* restoredKeyframe = nullptr;
-    if (!copyLayers(&restored, snapshot->project.layers, snapshot->currentLayerCopy,
-                    snapshot->currentKeyframeCopy, &restoredLayer, &restoredKeyframe))
+    if (!copyLayers(&restored, snapshot->project.layers, snapshot->currentLayerCopy, snapshot->currentKeyframeCopy,
+                    &restoredLayer, &restoredKeyframe))
         return;
 
     freeProjectLayers(&project);
@@ -163,8 +162,7 @@ void restoreSnapshot(ListHead* list) {
     // Outside tracking mode the editor needs a keyframe of the current layer:
     // a snapshot taken in tracking mode holds none (the anchor is not in the
     // list), though its view may come from the redo list.
-    if (!keyframeOfLayer(layer, editorState.currentKeyframe))
-        editorState.currentKeyframe = firstTimedKeyframe(layer);
+    if (!keyframeOfLayer(layer, editorState.currentKeyframe)) editorState.currentKeyframe = firstTimedKeyframe(layer);
     if (editorState.currentKeyframe) {
         editorState.currentFrame = editorState.currentKeyframe->kind == KEYFRAME_TIMED
                                        ? editorState.currentKeyframe->frame

@@ -16,11 +16,11 @@ enum { UNDO_HISTORY_DEPTH = 50 };
 
 struct UndoSnapshot {
     ListNode node;
-    EditorMode editorMode;           // the editor view to show when restored
+    EditorMode editorMode;  // the editor view to show when restored
     EditorTab activeTab;
     uint32_t zoomOutView;
-    Layer* currentLayerCopy;         // one of project.layers, or none
-    Keyframe* currentKeyframeCopy;   // a keyframe of one of those layers, or none
+    Layer* currentLayerCopy;        // one of project.layers, or none
+    Keyframe* currentKeyframeCopy;  // a keyframe of one of those layers, or none
     // Only version, uniqueId, the background fields and the layers are used.
     ProjectState project;
 };

@@ -38,8 +38,7 @@ inline void toRgb(const int32_t* lumaExpand, const int32_t* chromaExpand, uint32
     *b = clampByte(blue);
 }
 
-inline uint32_t toYuv(const int32_t* lumaCompress, const int32_t* chromaCompress, int r, int g, int b,
-                      uint32_t alpha) {
+inline uint32_t toYuv(const int32_t* lumaCompress, const int32_t* chromaCompress, int r, int g, int b, uint32_t alpha) {
     int y = (19595 * r + 38469 * g + 7471 * b) / 65536;
     int u = clampByte((58064 * b - 38469 * g - 19595 * r) / 65536 + 128);
     int v = clampByte((45940 * r - 38469 * g - 7471 * b) / 65536 + 128);

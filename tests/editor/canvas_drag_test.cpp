@@ -195,12 +195,12 @@ TEST_F(CanvasTest, HitTestPriority) {
         {"tracking: marker not tried", MODE_TRACKING, Z, 600, 100, DragKind::None, 1, 0, 3, 0},
         {"tracking: path not tried", MODE_TRACKING, Z, 200, 210, DragKind::None, 1, 0, 3, 0},
         {"tracking: layer not tried", MODE_TRACKING, Z, 450, 450, DragKind::None, 1, 0, 3, 0},
-        {"zoomed: move box in frame coordinates", MODE_LAYERS, 1, 10 + ZOOM_X, 10 + ZOOM_Y, DragKind::KeyframeMove,
-         1, 0, 3, 1},
+        {"zoomed: move box in frame coordinates", MODE_LAYERS, 1, 10 + ZOOM_X, 10 + ZOOM_Y, DragKind::KeyframeMove, 1,
+         0, 3, 1},
         {"zoomed: move box picture pixels miss", MODE_LAYERS, 1, 10, 10, DragKind::None, 1, 0, 3, 1},
         {"zoomed: markers in picture pixels", MODE_LAYERS, 1, 600, 100, DragKind::None, 1, 1, 3, 1},
-        {"zoomed: top layer in frame coordinates", MODE_LAYERS, 1, 450 + ZOOM_X, 450 + ZOOM_Y, DragKind::None, 0,
-         0, 1, 1},
+        {"zoomed: top layer in frame coordinates", MODE_LAYERS, 1, 450 + ZOOM_X, 450 + ZOOM_Y, DragKind::None, 0, 0, 1,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -626,14 +626,10 @@ TEST_F(DragTest, RotationByKeys) {
         double to;
     };
     const Case cases[] = {
-        {"right one degree", false, 10.5, RIGHT, 11.5},
-        {"left one degree", false, 10.5, LEFT, 9.5},
-        {"up is ignored", false, 10.5, UP, 10.5},
-        {"wraps at 360", false, 359.5, RIGHT, 0.5},
-        {"wraps below 0", false, 0.5, LEFT, 359.5},
-        {"wraps a damaged angle", false, 1000.0, RIGHT, 281.0},
-        {"snapped right", true, 31.7, RIGHT, 45.0},
-        {"snapped right to 360 wraps", true, 352.7, RIGHT, 0.0},
+        {"right one degree", false, 10.5, RIGHT, 11.5},   {"left one degree", false, 10.5, LEFT, 9.5},
+        {"up is ignored", false, 10.5, UP, 10.5},         {"wraps at 360", false, 359.5, RIGHT, 0.5},
+        {"wraps below 0", false, 0.5, LEFT, 359.5},       {"wraps a damaged angle", false, 1000.0, RIGHT, 281.0},
+        {"snapped right", true, 31.7, RIGHT, 45.0},       {"snapped right to 360 wraps", true, 352.7, RIGHT, 0.0},
         {"snapped left below 0", true, 7.9, LEFT, 345.0},
     };
     for (const Case& c : cases) {

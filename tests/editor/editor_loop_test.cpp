@@ -139,17 +139,17 @@ TEST_F(EditorLoopTest, DispatchTable) {
         {"close in the layer pick", State::Picking, typeMessage(7), LoopStep::Continue, false, false, 0, 0},
         {"close idle", State::Idle, typeMessage(6), LoopStep::Closed, false, false, 0, 0},
         {"close 7 idle", State::Idle, typeMessage(7), LoopStep::Closed, false, false, 0, 0},
-        {"cancel button during a drag", State::Dragging, gadgetMessage(CANCEL_BUTTON), LoopStep::Continue, false,
-         false, 0, 0},
+        {"cancel button during a drag", State::Dragging, gadgetMessage(CANCEL_BUTTON), LoopStep::Continue, false, false,
+         0, 0},
         {"cancel button in the layer pick", State::Picking, gadgetMessage(CANCEL_BUTTON), LoopStep::Continue, false,
          false, 0, 0},
         {"cancel button idle", State::Idle, gadgetMessage(CANCEL_BUTTON), LoopStep::Closed, false, false, 0, 0},
         {"cancel button while tracking", State::Tracking, gadgetMessage(CANCEL_BUTTON), LoopStep::Continue, false,
          false, 0, 0},
-        {"stop button while tracking", State::Tracking, gadgetMessage(STOP_BUTTON), LoopStep::Continue, false, false,
-         0, 1},
-        {"a stale stop button id idle", State::Idle, gadgetMessage(STOP_BUTTON), LoopStep::Continue, false, false,
-         0, 0},
+        {"stop button while tracking", State::Tracking, gadgetMessage(STOP_BUTTON), LoopStep::Continue, false, false, 0,
+         1},
+        {"a stale stop button id idle", State::Idle, gadgetMessage(STOP_BUTTON), LoopStep::Continue, false, false, 0,
+         0},
         {"unknown gadget", State::Idle, gadgetMessage(0x5555), LoopStep::Continue, false, false, 0, 0},
     };
     selectNewLayer();
@@ -159,7 +159,8 @@ TEST_F(EditorLoopTest, DispatchTable) {
         editorPanels.cancelDragButton = CANCEL_BUTTON;
         trackingStopButton = STOP_BUTTON;
         trackingStopRequested = 0;
-        if (c.state == State::Dragging || c.state == State::TrackingDragging) dragState.dragKind = DragKind::KeyframeMove;
+        if (c.state == State::Dragging || c.state == State::TrackingDragging)
+            dragState.dragKind = DragKind::KeyframeMove;
         if (c.state == State::PathDragging) dragState.dragKind = DragKind::BackgroundPan;
         if (c.state == State::Picking) loop.layerPick = true;
         if (c.state == State::Tracking || c.state == State::TrackingDragging) trackingRunning = 1;
@@ -208,10 +209,18 @@ TEST_F(EditorLoopTest, NudgeDrainsQueuedKeyPresses) {
         uint32_t left;
     };
     const Case cases[] = {
-        {"presses, then the release", {keyMessage(0xE008), keyMessage(0xE008), keyMessage(0xE008),
-                                       keyMessage(0xE008, true), gadgetMessage(0x5555)}, true, GUI_MSG_KEY, true, 1},
-        {"presses, then a gadget", {keyMessage(0xE005), keyMessage(0xE005), gadgetMessage(0x5555)}, true,
-         GUI_MSG_GADGET, false, 0},
+        {"presses, then the release",
+         {keyMessage(0xE008), keyMessage(0xE008), keyMessage(0xE008), keyMessage(0xE008, true), gadgetMessage(0x5555)},
+         true,
+         GUI_MSG_KEY,
+         true,
+         1},
+        {"presses, then a gadget",
+         {keyMessage(0xE005), keyMessage(0xE005), gadgetMessage(0x5555)},
+         true,
+         GUI_MSG_GADGET,
+         false,
+         0},
         {"a close behind a press", {keyMessage(0xE005), typeMessage(6)}, true, GUI_MSG_CLOSE, false, 0},
         {"only presses", {keyMessage(0xE007), keyMessage(0xE007)}, false, 0, false, 0},
         {"nothing queued", {}, false, 0, false, 0},

@@ -35,8 +35,8 @@ TEST_F(EditorPanel, FullFormStandsCentredAtTheBottomOrTop) {
         uint32_t placement;
         int x, y;
     };
-    for (const Case& c : {Case{1920, 1080, 1, 454, 876}, Case{1920, 1080, 0, 454, 20},
-                          Case{1921, 1083, 1, 454, 880}, Case{1500, 900, 1, 244, 696}}) {
+    for (const Case& c : {Case{1920, 1080, 1, 454, 876}, Case{1920, 1080, 0, 454, 20}, Case{1921, 1083, 1, 454, 880},
+                          Case{1500, 900, 1, 244, 696}}) {
         SCOPED_TRACE(c.screenWidth);
         hostJson["screen"] = {{"width", c.screenWidth}, {"height", c.screenHeight}, {"aspect", 1000}};
         loadHost();
@@ -144,17 +144,19 @@ struct ToolGadget {
     uint32_t key;
     int help;
 };
-#define TOOL(name, kind, key, help) {#name, &EditorPanels::name, HsGadgetKind::kind, key, help}
+#define TOOL(name, kind, key, help) \
+    { #name, &EditorPanels::name, HsGadgetKind::kind, key, help }
 
 TEST_F(EditorPanel, ToolBarsHoldTheirGadgetsInOrderWithKeysAndHelp) {
-    const std::vector<ToolGadget> keyframes = {
-        TOOL(firstKeyframeButton, ImageButton, 0x4000E00A, 50), TOOL(previousKeyframeButton, ImageButton, 0x8000E007, 51),
-        TOOL(nextKeyframeButton, ImageButton, 0x4000E008, 52), TOOL(lastKeyframeButton, ImageButton, 0x8000E00B, 53)};
+    const std::vector<ToolGadget> keyframes = {TOOL(firstKeyframeButton, ImageButton, 0x4000E00A, 50),
+                                               TOOL(previousKeyframeButton, ImageButton, 0x8000E007, 51),
+                                               TOOL(nextKeyframeButton, ImageButton, 0x4000E008, 52),
+                                               TOOL(lastKeyframeButton, ImageButton, 0x8000E00B, 53)};
     std::vector<ToolGadget> layers = {
-        TOOL(layerListButton, TextButton, 0x30, 1710), TOOL(firstLayerButton, ImageButton, 0x31, 30),
+        TOOL(layerListButton, TextButton, 0x30, 1710),    TOOL(firstLayerButton, ImageButton, 0x31, 30),
         TOOL(previousLayerButton, ImageButton, 0x32, 31), TOOL(nextLayerButton, ImageButton, 0x33, 32),
-        TOOL(lastLayerButton, ImageButton, 0x34, 33), TOOL(layerToFrontButton, ImageButton, 0x35, 40),
-        TOOL(layerUpButton, ImageButton, 0x36, 41), TOOL(layerDownButton, ImageButton, 0x37, 42),
+        TOOL(lastLayerButton, ImageButton, 0x34, 33),     TOOL(layerToFrontButton, ImageButton, 0x35, 40),
+        TOOL(layerUpButton, ImageButton, 0x36, 41),       TOOL(layerDownButton, ImageButton, 0x37, 42),
         TOOL(layerToBackButton, ImageButton, 0x38, 43)};
     layers.insert(layers.end(), keyframes.begin(), keyframes.end());
     const std::vector<ToolGadget> tail = {
@@ -162,10 +164,10 @@ TEST_F(EditorPanel, ToolBarsHoldTheirGadgetsInOrderWithKeysAndHelp) {
         TOOL(undoButton, ImageButton, 0x75, 61), TOOL(redoButton, ImageButton, 0x80020075, 62)};
     layers.push_back(TOOL(backgroundAtKeyframeCheckBox, CheckBox, 0x40020073, 1630));
     layers.insert(layers.end(), tail.begin(), tail.end());
-    std::vector<ToolGadget> time = {
-        TOOL(framePositionButton, ImageButton, 0x31, 68), TOOL(outlineWhileScrubbingCheckBox, CheckBox, 0x32, 69),
-        TOOL(previousFrameButton, ImageButton, 0x33, 76), TOOL(nextFrameButton, ImageButton, 0x34, 77),
-        TOOL(frameSlider, Slider, 0x35, 0)};
+    std::vector<ToolGadget> time = {TOOL(framePositionButton, ImageButton, 0x31, 68),
+                                    TOOL(outlineWhileScrubbingCheckBox, CheckBox, 0x32, 69),
+                                    TOOL(previousFrameButton, ImageButton, 0x33, 76),
+                                    TOOL(nextFrameButton, ImageButton, 0x34, 77), TOOL(frameSlider, Slider, 0x35, 0)};
     time.insert(time.end(), keyframes.begin(), keyframes.end());
     time.insert(time.end(), tail.begin(), tail.end());
     const std::vector<ToolGadget> tracking = {
@@ -255,17 +257,35 @@ TEST_F(EditorPanel, ToolBarEnableRules) {
     const std::vector<Case> cases = {
         {"middle layer, middle keyframe", Scene{}, true, true, true, true, true, false, false, true},
         {"no layer", scene([](Scene& s) { s.current = -1; }), false, false, false, false, false, false, false, true},
-        {"no layers at all", scene([](Scene& s) { s.layers = 0; s.current = -1; }), false, false, false, false, false,
-         false, false, true},
-        {"single layer, single keyframe", scene([](Scene& s) { s.layers = 1; s.current = 0; s.keyframes = 1; s.keyframe = 0; }),
+        {"no layers at all", scene([](Scene& s) {
+             s.layers = 0;
+             s.current = -1;
+         }),
+         false, false, false, false, false, false, false, true},
+        {"single layer, single keyframe", scene([](Scene& s) {
+             s.layers = 1;
+             s.current = 0;
+             s.keyframes = 1;
+             s.keyframe = 0;
+         }),
          true, false, false, false, false, false, false, true},
-        {"first layer, first keyframe", scene([](Scene& s) { s.current = 0; s.keyframe = 0; }), true, false, true, false,
-         true, false, false, true},
-        {"last layer, last keyframe", scene([](Scene& s) { s.current = 2; s.keyframe = 2; }), true, true, false, true,
-         false, false, false, true},
+        {"first layer, first keyframe", scene([](Scene& s) {
+             s.current = 0;
+             s.keyframe = 0;
+         }),
+         true, false, true, false, true, false, false, true},
+        {"last layer, last keyframe", scene([](Scene& s) {
+             s.current = 2;
+             s.keyframe = 2;
+         }),
+         true, true, false, true, false, false, false, true},
         {"a layer without a current keyframe", scene([](Scene& s) { s.keyframe = -1; }), true, true, true, false, false,
          false, false, true},
-        {"undo and redo", scene([](Scene& s) { s.undo = 2; s.redo = 1; }), true, true, true, true, true, true, true, true},
+        {"undo and redo", scene([](Scene& s) {
+             s.undo = 2;
+             s.redo = 1;
+         }),
+         true, true, true, true, true, true, true, true},
         {"storyboard background", scene([](Scene& s) { s.background = BACKGROUND_STORYBOARD; }), true, true, true, true,
          true, false, false, true},
         {"still background", scene([](Scene& s) { s.background = BACKGROUND_STILL; }), true, true, true, true, true,
@@ -357,9 +377,9 @@ TEST_F(EditorPanel, FrameSliderShowsTheCurrentKeyframesFrameAsTime) {
 
 TEST_F(EditorPanel, TabsAndTheirResetButton) {
     const char* captions[7] = {"Background", "Layer", "Border", "Motion", "Keyframe", "Tracking", "Extras"};
-    uint32_t EditorPanels::*tabs[7] = {&EditorPanels::backgroundTab, &EditorPanels::layerTab, &EditorPanels::borderTab,
-                                       &EditorPanels::motionTab, &EditorPanels::keyframeTab, &EditorPanels::trackingTab,
-                                       &EditorPanels::extrasTab};
+    uint32_t EditorPanels::*tabs[7] = {
+        &EditorPanels::backgroundTab, &EditorPanels::layerTab,    &EditorPanels::borderTab, &EditorPanels::motionTab,
+        &EditorPanels::keyframeTab,   &EditorPanels::trackingTab, &EditorPanels::extrasTab};
     for (uint32_t active = 1; active <= 7; ++active) {
         for (int current : {-1, 1}) {
             SCOPED_TRACE(active * 10 + uint32_t(current + 1));
@@ -378,7 +398,9 @@ TEST_F(EditorPanel, TabsAndTheirResetButton) {
                 EXPECT_EQ(tab.key, 0x100031u + uint32_t(i));
                 EXPECT_EQ(tab.rect.x, x);
                 EXPECT_EQ(tab.rect.height, R);
-                EXPECT_EQ(tab.rect.width, vgTextLength(resGetString(renderTables.stringCatalog, i == 5 ? 1500 : 70 + (i < 5 ? i : 5))) + 4 * W6 + 4);
+                EXPECT_EQ(tab.rect.width,
+                          vgTextLength(resGetString(renderTables.stringCatalog, i == 5 ? 1500 : 70 + (i < 5 ? i : 5))) +
+                              4 * W6 + 4);
                 x += tab.rect.width + W8;
             }
             HsGadget reset = gadget(editorPanels.tabResetButton);

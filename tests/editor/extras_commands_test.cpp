@@ -49,23 +49,71 @@ struct BetweenCase {
 TEST_F(ExtrasCommands, BetweenMarksTable) {
     const int32_t I = ROTATE_INCREASING, D = ROTATE_DECREASING, N = ROTATE_INCREASING;  // N: as made
     const std::vector<BetweenCase> cases = {
-        {"x 100 -> 200 half way", {{10, 100, 0}, {15, 0, 0}, {20, 200, 0}}, 0, 2, BETWEEN_POSITION, 0, 0,
+        {"x 100 -> 200 half way",
+         {{10, 100, 0}, {15, 0, 0}, {20, 200, 0}},
+         0,
+         2,
+         BETWEEN_POSITION,
+         0,
+         0,
          {{100, 0, 0, N}, {150, 0, 0, N}, {200, 0, 0, N}}},
-        {"marks in reverse order", {{10, 100, 0}, {15, 0, 0}, {20, 200, 0}}, 2, 0, BETWEEN_POSITION, 0, 0,
+        {"marks in reverse order",
+         {{10, 100, 0}, {15, 0, 0}, {20, 200, 0}},
+         2,
+         0,
+         BETWEEN_POSITION,
+         0,
+         0,
          {{100, 0, 0, N}, {150, 0, 0, N}, {200, 0, 0, N}}},
-        {"only the marked range", {{0, 7, 0}, {10, 100, 0}, {15, 0, 0}, {20, 200, 0}, {30, 9, 0}}, 1, 3,
-         BETWEEN_POSITION, 0, 0, {{7, 0, 0, N}, {100, 0, 0, N}, {150, 0, 0, N}, {200, 0, 0, N}, {9, 0, 0, N}}},
-        {"350 -> 10 increasing", {{10, 0, 350}, {15, 0, 100}, {20, 0, 10}}, 0, 2, BETWEEN_ROTATION, 0, 0,
+        {"only the marked range",
+         {{0, 7, 0}, {10, 100, 0}, {15, 0, 0}, {20, 200, 0}, {30, 9, 0}},
+         1,
+         3,
+         BETWEEN_POSITION,
+         0,
+         0,
+         {{7, 0, 0, N}, {100, 0, 0, N}, {150, 0, 0, N}, {200, 0, 0, N}, {9, 0, 0, N}}},
+        {"350 -> 10 increasing",
+         {{10, 0, 350}, {15, 0, 100}, {20, 0, 10}},
+         0,
+         2,
+         BETWEEN_ROTATION,
+         0,
+         0,
          {{0, 350, 0, I}, {0, 0, 0, I}, {0, 10, 0, N}}},
-        {"0 -> 0 with two turns", {{10, 0, 0}, {15, 0, 100}, {20, 0, 0}}, 0, 2, BETWEEN_ROTATION, 0, 2,
+        {"0 -> 0 with two turns",
+         {{10, 0, 0}, {15, 0, 100}, {20, 0, 0}},
+         0,
+         2,
+         BETWEEN_ROTATION,
+         0,
+         2,
          {{0, 0, 1, I}, {0, 0, 1, I}, {0, 0, 0, N}}},
-        {"90 -> 30 decreasing", {{10, 0, 90}, {11, 0, 0}, {13, 0, 30}}, 0, 2, BETWEEN_ROTATION, 1, 0,
+        {"90 -> 30 decreasing",
+         {{10, 0, 90}, {11, 0, 0}, {13, 0, 30}},
+         0,
+         2,
+         BETWEEN_ROTATION,
+         1,
+         0,
          {{0, 90, 0, D}, {0, 70, 0, D}, {0, 30, 0, N}}},
-        {"path keyframes are left alone", {{10, 100, 0}, {-1, 55, 0}, {20, 200, 0}}, 0, 2, BETWEEN_POSITION, 0, 0,
+        {"path keyframes are left alone",
+         {{10, 100, 0}, {-1, 55, 0}, {20, 200, 0}},
+         0,
+         2,
+         BETWEEN_POSITION,
+         0,
+         0,
          {{100, 0, 0, N}, {55, 0, 0, N}, {200, 0, 0, N}}},
         // More than a turn downwards from near 360 never reaches -360: the
         // turn is still kept.
-        {"350 -> 340 decreasing with a turn", {{10, 0, 350}, {20, 0, 340}}, 0, 1, BETWEEN_ROTATION, 1, 1,
+        {"350 -> 340 decreasing with a turn",
+         {{10, 0, 350}, {20, 0, 340}},
+         0,
+         1,
+         BETWEEN_ROTATION,
+         1,
+         1,
          {{0, 350, 1, D}, {0, 340, 0, N}}},
     };
     for (const BetweenCase& c : cases) {
@@ -287,8 +335,8 @@ TEST_F(ExtrasCommands, ImportWithoutPreviousArchivesSaysSo) {
 TEST_F(ExtrasCommands, ArchivesThatAreCancelledOrFailDoNothing) {
     markedLayer({10});
     openOn(TAB_EXTRAS);
-    for (HsArchivesAnswer answer : {HsArchivesAnswer{0, 0}, HsArchivesAnswer{-1, ARCHIVES_SAVE},
-                                    HsArchivesAnswer{0, 7}}) {
+    for (HsArchivesAnswer answer :
+         {HsArchivesAnswer{0, 0}, HsArchivesAnswer{-1, ARCHIVES_SAVE}, HsArchivesAnswer{0, 7}}) {
         hsQueueArchivesAnswer(answer);
         send(editorPanels.archivesButton);
     }

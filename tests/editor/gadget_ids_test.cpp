@@ -170,10 +170,10 @@ TEST_F(GadgetIds, AnotherTabForgetsTheIdsOfTheTabBefore) {
     const int layers = lstCount(&project.layers);
     const int undo = snapshots();
     bool reused = false;
-    for (uint32_t id : {editorPanels.layerStartSlider, editorPanels.layerEndSlider, editorPanels.movePathButton,
-                        editorPanels.transformPathButton, editorPanels.copyKeyframesButton,
-                        editorPanels.resetPathButton, editorPanels.addKeyframeButton,
-                        editorPanels.deleteKeyframeButton, editorPanels.moveKeyframeButton})
+    for (uint32_t id :
+         {editorPanels.layerStartSlider, editorPanels.layerEndSlider, editorPanels.movePathButton,
+          editorPanels.transformPathButton, editorPanels.copyKeyframesButton, editorPanels.resetPathButton,
+          editorPanels.addKeyframeButton, editorPanels.deleteKeyframeButton, editorPanels.moveKeyframeButton})
         reused = reused || id == oldNewLayerButton;
     if (!reused) {
         send(oldNewLayerButton);

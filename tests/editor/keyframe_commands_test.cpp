@@ -386,7 +386,7 @@ std::vector<double> anglesOf(const Layer* layer) {
 
 TEST_F(KeyframeCommands, AddingInTimeModeKeepsTheAngleAtEveryFrame) {
     const RotationCase cases[] = {
-        {0.0, 90.0, ROTATE_INCREASING, 1, 10, 1},     // the rule as first written gave -1 turns here
+        {0.0, 90.0, ROTATE_INCREASING, 1, 10, 1},  // the rule as first written gave -1 turns here
         {0.0, 90.0, ROTATE_INCREASING, 0, 10, 5},     {0.0, 90.0, ROTATE_INCREASING, 1, 10, 5},
         {0.0, 90.0, ROTATE_DECREASING, 0, 10, 5},     {0.0, 90.0, ROTATE_DECREASING, 2, 10, 3},
         {350.0, 10.0, ROTATE_INCREASING, 1, 50, 25},  {350.0, 10.0, ROTATE_DECREASING, 1, 40, 1},
@@ -395,8 +395,8 @@ TEST_F(KeyframeCommands, AddingInTimeModeKeepsTheAngleAtEveryFrame) {
         {180.0, 179.5, ROTATE_INCREASING, 0, 30, 29}, {270.0, 30.0, ROTATE_DECREASING, 4, 12, 6},
     };
     for (const RotationCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " dir " << c.direction << " turns "
-                                        << c.turns << " cut " << c.cut << "/" << c.span);
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " dir " << c.direction << " turns " << c.turns
+                                        << " cut " << c.cut << "/" << c.span);
         Layer* layer = select(0, c.span, {0, c.span});
         Keyframe* first = keyframeAt(layer, 0);
         first->rotation = c.from;
@@ -831,7 +831,9 @@ TEST_F(KeyframeCommands, ScriptedSessionReachesTheMotionTabCommands) {
         {"slide": "key:o", "path": [50, 40, 20]},
         {"press": "help:206"},
         {"answer": 3}
-    ])", &error)) << error;
+    ])",
+                                  &error))
+        << error;
     EXPECT_EQ(runEditorLoop(), 0);
     for (const std::string& e : hsScriptErrors()) ADD_FAILURE() << e;
     EXPECT_EQ(layer->endFrame, 20);
@@ -862,16 +864,56 @@ TEST_F(KeyframeCommands, CloseWhileASliderIsHeldFinishesItAsItsReleaseWould) {
         int snapshots;
     };
     const Case cases[] = {
-        {"last frame held", TAB_MOTION, &EditorPanels::layerEndSlider, {{PRESS, 69}, {MOVE, 30}}, 5, 30, {5, 30},
-         255, 1, 1},
-        {"first frame held", TAB_MOTION, &EditorPanels::layerStartSlider, {{PRESS, 5}, {MOVE, 50}}, 50, 69,
-         {50, 69}, 255, 1, 1},
-        {"opacity held", TAB_KEYFRAME, &EditorPanels::opacitySlider, {{PRESS, 40}, {MOVE, 30}}, 5, 69, {5, 40, 69},
-         30 * 255 / 100, 1, 1},
-        {"last frame released", TAB_MOTION, &EditorPanels::layerEndSlider, {{PRESS, 69}, {MOVE, 50}, {RELEASE, 50}},
-         5, 50, {5, 40, 50}, 255, 1, 1},
-        {"last frame cancelled", TAB_MOTION, &EditorPanels::layerEndSlider, {{PRESS, 69}, {MOVE, 30}, {CANCEL, 69}},
-         5, 69, {5, 40, 69}, 255, 0, 0},
+        {"last frame held",
+         TAB_MOTION,
+         &EditorPanels::layerEndSlider,
+         {{PRESS, 69}, {MOVE, 30}},
+         5,
+         30,
+         {5, 30},
+         255,
+         1,
+         1},
+        {"first frame held",
+         TAB_MOTION,
+         &EditorPanels::layerStartSlider,
+         {{PRESS, 5}, {MOVE, 50}},
+         50,
+         69,
+         {50, 69},
+         255,
+         1,
+         1},
+        {"opacity held",
+         TAB_KEYFRAME,
+         &EditorPanels::opacitySlider,
+         {{PRESS, 40}, {MOVE, 30}},
+         5,
+         69,
+         {5, 40, 69},
+         30 * 255 / 100,
+         1,
+         1},
+        {"last frame released",
+         TAB_MOTION,
+         &EditorPanels::layerEndSlider,
+         {{PRESS, 69}, {MOVE, 50}, {RELEASE, 50}},
+         5,
+         50,
+         {5, 40, 50},
+         255,
+         1,
+         1},
+        {"last frame cancelled",
+         TAB_MOTION,
+         &EditorPanels::layerEndSlider,
+         {{PRESS, 69}, {MOVE, 30}, {CANCEL, 69}},
+         5,
+         69,
+         {5, 40, 69},
+         255,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -923,8 +965,7 @@ TEST_F(KeyframeCommands, SessionEndingWhileASliderIsHeldSavesTheReleasedProject)
         endEditorSession();
         const int skips = hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton");
         std::string error;
-        ASSERT_TRUE(hsQueueScriptText(std::string(R"([{"hold": ")") + c.slider + R"(", "to": 30}])", &error))
-            << error;
+        ASSERT_TRUE(hsQueueScriptText(std::string(R"([{"hold": ")") + c.slider + R"(", "to": 30}])", &error)) << error;
         OperatorCall call = hsMakeCall(OP_ACTION_EDIT, 0);
         EXPECT_EQ(runEditorSession(&call), 0);
         EXPECT_EQ(hsCallCount("mainDontInvalidateOperatorAfterOpactionGadgetupWithButton"), skips);

@@ -197,42 +197,51 @@ TEST_F(LayerCommands, NewLayerRefusalsChangeNothing) {
         const char* what;
         std::function<void()> arrange;
     } cases[] = {
-        {"kind dialog cancelled", [] {
+        {"kind dialog cancelled",
+         [] {
              HsInputStep cancel;
              cancel.kind = HsInputStep::Press;
              cancel.address = "cancel";
              hsQueueInput(cancel);
          }},
-        {"clip cancelled", [] {
+        {"clip cancelled",
+         [] {
              chooseKind("Clip");
              hsQueueClipAnswer({0, ""});
          }},
-        {"clip not in the project", [] {
+        {"clip not in the project",
+         [] {
              chooseKind("Clip");
              hsQueueClipAnswer({0x999, ""});
          }},
-        {"picture cancelled", [] {
+        {"picture cancelled",
+         [] {
              chooseKind("Still picture");
              hsQueuePictureAnswer({0, false, "", ""});
          }},
-        {"picture request not allocated", [] {
+        {"picture request not allocated",
+         [] {
              chooseKind("Still picture");
              hsFailCall("txAllocRequest", 1);
          }},
-        {"picture requester fails", [] {
+        {"picture requester fails",
+         [] {
              chooseKind("Animation");
              hsQueuePictureAnswer({-1, true, "/media/walk0001.png", ""});
          }},
-        {"picture prefs cannot be read", [] {
+        {"picture prefs cannot be read",
+         [] {
              chooseKind("Still picture");
              hsQueuePictureAnswer({0, true, "/media/still.png", ""});
              hsFailCall("txGetPrefs", 1);
          }},
-        {"layer not allocated", [] {
+        {"layer not allocated",
+         [] {
              chooseKind("Colour");
              failNthRecordAllocation(1);
          }},
-        {"keyframe not allocated", [] {
+        {"keyframe not allocated",
+         [] {
              chooseKind("Text");
              failNthRecordAllocation(2);
          }},
@@ -530,11 +539,23 @@ TEST_F(LayerCommands, RefusedKindSwitchShowsTheKindAgainAndPushesNothing) {
         int32_t index;
         std::function<void()> arrange;
     } cases[] = {
-        {"clip cancelled", 0, [] { hsQueueClipAnswer({0, ""}); }},
-        {"clip not found", 0, [] { hsQueueClipAnswer({0x999, ""}); }},
-        {"still cancelled", 1, [] { hsQueuePictureAnswer({0, false, "", ""}); }},
+        {"clip cancelled", 0,
+         [] {
+             hsQueueClipAnswer({0, ""});
+         }},
+        {"clip not found", 0,
+         [] {
+             hsQueueClipAnswer({0x999, ""});
+         }},
+        {"still cancelled", 1,
+         [] {
+             hsQueuePictureAnswer({0, false, "", ""});
+         }},
         {"animation request not allocated", 2, [] { hsFailCall("txAllocRequest", 1); }},
-        {"still not shown", 1, [] { hsQueuePictureAnswer({-5, true, "/media/still.png", ""}); }},
+        {"still not shown", 1,
+         [] {
+             hsQueuePictureAnswer({-5, true, "/media/still.png", ""});
+         }},
     };
     openLoop();
     addProjectLayer(0, 24, {0});
@@ -611,15 +632,28 @@ TEST_F(LayerCommands, RefusedSourceChoicesChangeNothing) {
         int32_t kind;
         std::function<void()> arrange;
     } cases[] = {
-        {"clip cancelled", SOURCE_CLIP, [] { hsQueueClipAnswer({0, ""}); }},
-        {"clip not found", SOURCE_CLIP, [] { hsQueueClipAnswer({0x999, ""}); }},
-        {"still cancelled", SOURCE_STILL, [] { hsQueuePictureAnswer({0, false, "", ""}); }},
+        {"clip cancelled", SOURCE_CLIP,
+         [] {
+             hsQueueClipAnswer({0, ""});
+         }},
+        {"clip not found", SOURCE_CLIP,
+         [] {
+             hsQueueClipAnswer({0x999, ""});
+         }},
+        {"still cancelled", SOURCE_STILL,
+         [] {
+             hsQueuePictureAnswer({0, false, "", ""});
+         }},
         {"still request not allocated", SOURCE_STILL, [] { hsFailCall("txAllocRequest", 1); }},
-        {"animation not readable", SOURCE_ANIMATION, [] {
+        {"animation not readable", SOURCE_ANIMATION,
+         [] {
              hsQueuePictureAnswer({0, true, "/media/walk0001.png", ""});
              hsFailCall("txGetStatus", 1);
          }},
-        {"colour requester fails", SOURCE_COLOUR, [] { hsQueueColourAnswer({-1, true, 0xFF0000FF}); }},
+        {"colour requester fails", SOURCE_COLOUR,
+         [] {
+             hsQueueColourAnswer({-1, true, 0xFF0000FF});
+         }},
         {"filter settings refused", SOURCE_FILTER, [] {}},
     };
     openLoop();
@@ -711,20 +745,40 @@ TEST_F(LayerCommands, TextRequesterRefusalsChangeNothing) {
         std::function<void()> arrange;
         int errors;
     } cases[] = {
-        {"text cancelled", &EditorPanels::textField, [] { hsQueueKeyAnswer({0, false, "No"}); }, 0},
-        {"text entry fails", &EditorPanels::textField, [] { hsQueueKeyAnswer({-1, true, "No"}); }, 0},
-        {"plain text entry cancelled", &EditorPanels::textField, [] {
+        {"text cancelled", &EditorPanels::textField,
+         [] {
+             hsQueueKeyAnswer({0, false, "No"});
+         },
+         0},
+        {"text entry fails", &EditorPanels::textField,
+         [] {
+             hsQueueKeyAnswer({-1, true, "No"});
+         },
+         0},
+        {"plain text entry cancelled", &EditorPanels::textField,
+         [] {
              hsFailCall("kdsSymFind", 1);
              hsQueueKeyAnswer({0, false, "No"});
-         }, 0},
-        {"font cancelled", &EditorPanels::fontButton, [] { hsQueueFontAnswer({0, false, "Serif"}); }, 0},
-        {"font fails", &EditorPanels::fontButton, [] { hsQueueFontAnswer({-1, true, "Serif"}); }, 0},
-        {"style cancelled", &EditorPanels::textStyleButton, [] {
+         },
+         0},
+        {"font cancelled", &EditorPanels::fontButton,
+         [] {
+             hsQueueFontAnswer({0, false, "Serif"});
+         },
+         0},
+        {"font fails", &EditorPanels::fontButton,
+         [] {
+             hsQueueFontAnswer({-1, true, "Serif"});
+         },
+         0},
+        {"style cancelled", &EditorPanels::textStyleButton,
+         [] {
              HsStyleAnswer a;
              a.accept = false;
              a.height = 99;
              hsQueueStyleAnswer(a);
-         }, 0},
+         },
+         0},
         {"style not shown", &EditorPanels::textStyleButton, [] { hsQueueStyleAnswer({-1}); }, 1},
         {"no style buffer", &EditorPanels::textStyleButton, [] { hsFailCall("vtAllocSaveStyle", 1); }, 1},
     };

@@ -103,7 +103,7 @@ TEST_F(ModeCommands, ScrubbingFollowsTheKeyframeTable) {
         int expected;  // keyframe index after the move
     };
     const Case cases[] = {
-        {0, 0},  {9, 0},  {10, 0},  {11, 0},  {39, 0},           {40, 1},  {pathFrame - 1, 1},
+        {0, 0},         {9, 0},  {10, 0}, {11, 0}, {39, 0}, {40, 1}, {pathFrame - 1, 1},
         {pathFrame, 2}, {89, 2}, {90, 3}, {91, 3}, {99, 3},
     };
     for (const Case& c : cases) {
@@ -442,7 +442,8 @@ struct PreviewedFrame {
 };
 
 bool pictureCentreIs(const OpImage* picture, uint32_t colour) {
-    const uint8_t* row = static_cast<const uint8_t*>(picture->data) + size_t(picture->height / 2) * size_t(picture->rowStep);
+    const uint8_t* row =
+        static_cast<const uint8_t*>(picture->data) + size_t(picture->height / 2) * size_t(picture->rowStep);
     return reinterpret_cast<const uint32_t*>(row)[picture->width / 2] == colour;
 }
 

@@ -25,16 +25,16 @@ struct Scene {
     uint32_t mode = MODE_LAYERS;
     uint32_t tab = TAB_BACKGROUND;
     int layers = 3;
-    int current = 1;      // the current layer's place, -1 none
-    int keyframe = 1;     // the current keyframe's place in it, -1 none
-    int keyframes = 3;    // timed keyframes of every layer (1 to 3)
-    bool pathKeyframe = false;  // a path keyframe after the first one
+    int current = 1;              // the current layer's place, -1 none
+    int keyframe = 1;             // the current keyframe's place in it, -1 none
+    int keyframes = 3;            // timed keyframes of every layer (1 to 3)
+    bool pathKeyframe = false;    // a path keyframe after the first one
     int32_t kind = SOURCE_STILL;  // the current layer's kind
     uint32_t background = BACKGROUND_CLIP;
     uint32_t fit = FIT_COVER;
     bool longEffect = false;
     int undo = 0, redo = 0;
-    int32_t frame = 40;   // currentFrame
+    int32_t frame = 40;  // currentFrame
     bool border = false, shadow = false, mask = false, screenBlend = false;
     bool caption = false, relative = false, outline = false;
     int32_t captionPosition = 4;

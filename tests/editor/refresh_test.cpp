@@ -24,7 +24,10 @@ protected:
             out.push_back(s);
         };
         add([](Scene&) {});
-        add([](Scene& s) { s.current = -1; s.undo = 1; });
+        add([](Scene& s) {
+            s.current = -1;
+            s.undo = 1;
+        });
         add([](Scene& s) {
             s.current = 0, s.keyframe = 0, s.border = s.shadow = s.mask = s.clipboards = true, s.undo = 2;
             s.background = BACKGROUND_STILL, s.fit = 3, s.markB = 2, s.showLayerNumbers = true;
@@ -55,15 +58,26 @@ protected:
     // time mode), and the layer tab's screen blend and outline check boxes
     // follow the outside lock.
     static bool lockedOnPurpose(const std::string& name, uint32_t tab, const Scene& s, const Layer* layer) {
-        static const std::set<std::string> motion = {
-            "layerStartSlider", "layerEndSlider", "layerDurationText", "movePathButton", "transformPathButton",
-            "copyKeyframesButton", "resetPathButton", "addKeyframeButton", "deleteKeyframeButton",
-            "moveKeyframeButton", "straightSegmentCheckBox", "keyframeFrameSlider", "segmentDurationText",
-            "easeOutPopup", "easeInPopup"};
+        static const std::set<std::string> motion = {"layerStartSlider",
+                                                     "layerEndSlider",
+                                                     "layerDurationText",
+                                                     "movePathButton",
+                                                     "transformPathButton",
+                                                     "copyKeyframesButton",
+                                                     "resetPathButton",
+                                                     "addKeyframeButton",
+                                                     "deleteKeyframeButton",
+                                                     "moveKeyframeButton",
+                                                     "straightSegmentCheckBox",
+                                                     "keyframeFrameSlider",
+                                                     "segmentDurationText",
+                                                     "easeOutPopup",
+                                                     "easeInPopup"};
         static const std::set<std::string> keyframe = {
-            "positionButton", "cropButton", "sourceSizeButton", "resizeButton", "keepAspectCheckBox", "rotateButton",
-            "fullFrameButton", "opacitySlider", "copyKeyframeButton", "pasteKeyframeButton", "rotationSlider",
-            "rotationDirectionPopup", "turnsSlider"};
+            "positionButton",     "cropButton",          "sourceSizeButton", "resizeButton",
+            "keepAspectCheckBox", "rotateButton",        "fullFrameButton",  "opacitySlider",
+            "copyKeyframeButton", "pasteKeyframeButton", "rotationSlider",   "rotationDirectionPopup",
+            "turnsSlider"};
         if (s.mode != MODE_LAYERS && tab == TAB_MOTION && motion.count(name))
             return !(s.mode == MODE_TIME && name == "addKeyframeButton");
         if (s.mode != MODE_LAYERS && tab == TAB_KEYFRAME && keyframe.count(name)) return true;
@@ -121,7 +135,7 @@ protected:
     static bool writtenDifference(const std::string& name, const HsGadget& r, const HsGadget& f) {
         static const std::set<std::string> keepBuildState = {"copyBorderButton", "pasteBorderButton",
                                                              "layerNumbersButton", "trackingAnchorButton"};
-        static const std::set<std::string> keepValue = {"frameSlider", "trackerPopup", "trackingStartSlider",
+        static const std::set<std::string> keepValue = {"frameSlider",       "trackerPopup",   "trackingStartSlider",
                                                         "trackingEndSlider", "smoothingPopup", "intervalSlider"};
         if (keepBuildState.count(name)) return true;
         if (!keepValue.count(name)) return false;
@@ -145,8 +159,8 @@ TEST_F(Refresh, CompactFormMakesNoHostCalls) {
         apply(s);
         ASSERT_EQ(build(1, 1), 0);
         const uint64_t version = hsGuiVersion();
-        const char* calls[] = {"vgChangeElement", "vgEnableElement", "vgDisableElement", "vgActivateElement",
-                               "vgInactivateElement", "vgFillBackground"};
+        const char* calls[] = {"vgChangeElement",   "vgEnableElement",     "vgDisableElement",
+                               "vgActivateElement", "vgInactivateElement", "vgFillBackground"};
         std::vector<int> before;
         for (const char* c : calls) before.push_back(hsCallCount(c));
         refreshToolBar();
@@ -168,12 +182,14 @@ TEST_F(Refresh, OnlyTheBuiltTabIsRefreshedAndUnknownTabsAreLeftAlone) {
     s.tab = TAB_LAYER;
     apply(s);
     ASSERT_EQ(build(), 0);
-    const int before = hsCallCount("vgChangeElement") + hsCallCount("vgEnableElement") + hsCallCount("vgDisableElement");
+    const int before =
+        hsCallCount("vgChangeElement") + hsCallCount("vgEnableElement") + hsCallCount("vgDisableElement");
     refreshBorderTab();  // not the tab that is built: its gadgets do not exist
     refreshMotionTab();
     editorState.activeTab = EditorTab(9);
     refreshActiveTab();
-    EXPECT_EQ(hsCallCount("vgChangeElement") + hsCallCount("vgEnableElement") + hsCallCount("vgDisableElement"), before);
+    EXPECT_EQ(hsCallCount("vgChangeElement") + hsCallCount("vgEnableElement") + hsCallCount("vgDisableElement"),
+              before);
 }
 
 TEST_F(Refresh, ToolBarReadsKeyframeNeighboursOnlyWithACurrentKeyframe) {

@@ -182,9 +182,9 @@ TEST_F(Redraw, RedrawPicksTheComposerByModeAndBracketsTheRefresh) {
     };
     project.outlineWhileScrubbing = 1;
     const int livePictures = hsLivePictures();
-    for (const Case& c : {Case{"layers", MODE_LAYERS, 0, true}, Case{"tracking", MODE_TRACKING, 0, true},
-                          Case{"time", MODE_TIME, 0, true}, Case{"scrubbing", MODE_TIME, 1, false},
-                          Case{"other", 7, 0, true}}) {
+    for (const Case& c :
+         {Case{"layers", MODE_LAYERS, 0, true}, Case{"tracking", MODE_TRACKING, 0, true},
+          Case{"time", MODE_TIME, 0, true}, Case{"scrubbing", MODE_TIME, 1, false}, Case{"other", 7, 0, true}}) {
         SCOPED_TRACE(c.name);
         editorState.editorMode = EditorMode(c.mode);
         editorState.scrubbing = c.scrubbing;
@@ -295,7 +295,8 @@ TEST_F(Redraw, ScreenshotsOfTheCanvasInBothViews) {
         // Inside the red layer (off its handle, its path and its number label,
         // which covers the top of the small zoomed-out layer), through the
         // screen origin and the scale.
-        const int x = pictureScreenOrigin[0] + g.x0 + int(140 / g.sx), y = pictureScreenOrigin[1] + g.y0 + int(265 / g.sy);
+        const int x = pictureScreenOrigin[0] + g.x0 + int(140 / g.sx),
+                  y = pictureScreenOrigin[1] + g.y0 + int(265 / g.sy);
         const uint32_t argb = shown(RED);
         const cv::Vec3b bgr = shot.at<cv::Vec3b>(y, x);
         EXPECT_EQ(bgr, cv::Vec3b(uchar(argb), uchar(argb >> 8), uchar(argb >> 16)));
@@ -320,8 +321,8 @@ TEST_F(Placement, ZoomLimitsFollowThePicture) {
         uint32_t minimum, maximum, zoomIn, zoomOut;
     };
     // A 16000 x 9000 still on 1920 x 1080 gives 24 and 24, as this tenth of it does.
-    for (const Case& c : {Case{1920, 1080, 1440, 1080, 25, 200, 300, 200}, Case{1920, 1080, 1440, 1080, 25, 200, 10, 25},
-                          Case{192, 108, 1600, 900, 24, 24, 100, 24}}) {
+    for (const Case& c : {Case{1920, 1080, 1440, 1080, 25, 200, 300, 200},
+                          Case{1920, 1080, 1440, 1080, 25, 200, 10, 25}, Case{192, 108, 1600, 900, 24, 24, 100, 24}}) {
         SCOPED_TRACE(c.width);
         useFrame(c.frameWidth, c.frameHeight);
         useStill(c.width, c.height);
@@ -359,8 +360,9 @@ TEST_F(Placement, CoverSizesCentredPansAndPanRanges) {
         uint32_t fit;
         int16_t panX, panY, minX, minY, maxX, maxY;
     };
-    for (const Case& c : {Case{960, 1080, FIT_COVER, 0, 540, 0, 0, 0, 1080}, Case{1920, 720, FIT_COVER, 480, 0, 0, 0, 960, 0},
-                          Case{640, 480, 3, 0, 0, -640, -480, 640, 480}, Case{640, 480, FIT_STRETCH, 0, 0, 0, 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{960, 1080, FIT_COVER, 0, 540, 0, 0, 0, 1080}, Case{1920, 720, FIT_COVER, 480, 0, 0, 0, 960, 0},
+          Case{640, 480, 3, 0, 0, -640, -480, 640, 480}, Case{640, 480, FIT_STRETCH, 0, 0, 0, 0, 0, 0}}) {
         SCOPED_TRACE(c.width);
         useStill(c.width, c.height);
         project.background.fit = BackgroundFit(c.fit);

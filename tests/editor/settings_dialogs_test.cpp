@@ -109,10 +109,8 @@ TEST_F(SettingsDialogs, FilterOkWritesAllFourAndCancelOrCloseNothing) {
         check("key:2", 1);
         slide("key:s", 77);
         check("key:i", 1);
-        if (std::string(ending) == "close")
-            closeIt();
-        else
-            press(ending);
+        if (std::string(ending) == "close") closeIt();
+        else press(ending);
         const int answer = editFilterSettings(f.kind, f.strength, f.colour, f.outside);
         if (std::string(ending) == "ok") {
             EXPECT_EQ(answer, 0);
@@ -168,8 +166,8 @@ TEST_F(SettingsDialogs, FilterDialogThatCannotBeShownAnswersTwo) {
     EXPECT_EQ(f.kind, 2);
 }
 
-void setSnapping(uint32_t position, int16_t gx, int16_t gy, uint32_t size, int16_t sw, int16_t sh,
-                 uint32_t rotation, uint32_t step) {
+void setSnapping(uint32_t position, int16_t gx, int16_t gy, uint32_t size, int16_t sw, int16_t sh, uint32_t rotation,
+                 uint32_t step) {
     project.snapPosition = position;
     project.positionGrid[0] = gx;
     project.positionGrid[1] = gy;
@@ -181,7 +179,7 @@ void setSnapping(uint32_t position, int16_t gx, int16_t gy, uint32_t size, int16
 }
 
 std::vector<int> snapping() {
-    return {int(project.snapPosition), project.positionGrid[0], project.positionGrid[1], int(project.snapSize),
+    return {int(project.snapPosition), project.positionGrid[0], project.positionGrid[1],   int(project.snapSize),
             project.sizeGrid[0],       project.sizeGrid[1],     int(project.snapRotation), int(project.rotationStep)};
 }
 
@@ -218,10 +216,8 @@ TEST_F(SettingsDialogs, SnapCancelRestoresAllEightValuesAndCloseKeepsThem) {
         slide("key:4", 45);
         check("key:r", 1);
         slide("key:5", 5);
-        if (std::string(ending) == "close")
-            closeIt();
-        else
-            press(ending);
+        if (std::string(ending) == "close") closeIt();
+        else press(ending);
         editSnapSettings();
         EXPECT_EQ(snapping(), std::string(ending) == "cancel" ? start : changed);
     }

@@ -76,8 +76,8 @@ protected:
 
 TEST_F(SmallPanels, RotationTexts) {
     const std::pair<double, const char*> cases[] = {
-        {12.5, "12.50°"}, {0.125, "0.12°"}, {359.75, "359.75°"}, {5.25, "5.25°"}, {3.0625, "3.06°"},
-        {-0.5, "-0.50°"}, {-7.25, "-7.25°"}, {0.0, "0.00°"}, {-1.0, "-1.00°"}, {720.5, "720.50°"},
+        {12.5, "12.50°"}, {0.125, "0.12°"},  {359.75, "359.75°"}, {5.25, "5.25°"},  {3.0625, "3.06°"},
+        {-0.5, "-0.50°"}, {-7.25, "-7.25°"}, {0.0, "0.00°"},      {-1.0, "-1.00°"}, {720.5, "720.50°"},
     };
     for (auto [degrees, text] : cases) {
         SCOPED_TRACE(degrees);
@@ -137,7 +137,9 @@ TEST_F(SmallPanels, ManipulationPanelShowsTheValueAndTheToggles) {
         if (c.kind >= 3) project.snapRotation = c.snap;
         ASSERT_EQ(openManipulationInfoPanel(&loop.window, 1, c.kind, layer, keyframe), 0);
         ASSERT_NE(manipulationInfoPanel, nullptr);
-        uint32_t picture = c.kind == 1 ? positionPictureButton : c.kind == 2 ? sizePictureButton : rotationPictureButton;
+        uint32_t picture = c.kind == 1   ? positionPictureButton
+                           : c.kind == 2 ? sizePictureButton
+                                         : rotationPictureButton;
         uint32_t snap = c.kind == 1 ? positionSnapButton : c.kind == 2 ? sizeSnapButton : rotationSnapButton;
         uint32_t text = c.kind == 1 ? positionText : c.kind == 2 ? sizeText : rotationText;
         EXPECT_EQ(gadget(text).text, c.text);

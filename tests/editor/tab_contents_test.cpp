@@ -147,19 +147,37 @@ TEST_F(Tabs, LayerTabLocks) {
         return s;
     };
     const std::vector<Case> cases = {
-        {"a still without caption", scene([](Scene&) {}),
+        {"a still without caption",
+         scene([](Scene&) {}),
          {true, true, true, true, true, true, false, true, false, false, false, false, false}},
-        {"a still with caption", scene([](Scene& s) { s.caption = true; }),
+        {"a still with caption",
+         scene([](Scene& s) { s.caption = true; }),
          {true, true, true, true, true, true, true, true, true, true, true, true, true}},
-        {"a text layer", scene([](Scene& s) { s.kind = SOURCE_TEXT; }),
+        {"a text layer",
+         scene([](Scene& s) { s.kind = SOURCE_TEXT; }),
          {true, true, true, false, true, true, true, false, false, false, true, true, false}},
-        {"a filter layer", scene([](Scene& s) { s.kind = SOURCE_FILTER; s.screenBlend = true; }),
+        {"a filter layer",
+         scene([](Scene& s) {
+             s.kind = SOURCE_FILTER;
+             s.screenBlend = true;
+         }),
          {true, true, true, true, false, true, false, true, false, false, false, false, false}},
-        {"no layer", scene([](Scene& s) { s.current = -1; }),
+        {"no layer",
+         scene([](Scene& s) { s.current = -1; }),
          {false, false, false, false, false, false, false, false, false, false, false, false, false}},
-        {"time mode inside the range", scene([](Scene& s) { s.mode = MODE_TIME; s.caption = true; s.frame = 90; }),
+        {"time mode inside the range",
+         scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.caption = true;
+             s.frame = 90;
+         }),
          {true, true, true, true, true, true, true, true, true, true, true, true, true}},
-        {"time mode outside the range", scene([](Scene& s) { s.mode = MODE_TIME; s.caption = true; s.frame = 91; }),
+        {"time mode outside the range",
+         scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.caption = true;
+             s.frame = 91;
+         }),
          {false, false, false, false, true, true, false, false, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
@@ -282,10 +300,17 @@ TEST_F(Tabs, BorderTab) {
          true, true, true, true, true, true, true, 153},
         {"screen blend with border on", scene([](Scene& s) { s.border = s.screenBlend = true; }), false, true, true,
          false, true, false, true, false, true, 153},
-        {"no layer", scene([](Scene& s) { s.current = -1; s.clipboards = true; }), false, false, false, false, false,
-         false, false, false, false, 153},
-        {"outside in time mode", scene([](Scene& s) { s.mode = MODE_TIME; s.frame = 5; s.border = true; }), false, false,
-         false, false, false, false, false, false, false, 153},
+        {"no layer", scene([](Scene& s) {
+             s.current = -1;
+             s.clipboards = true;
+         }),
+         false, false, false, false, false, false, false, false, false, 153},
+        {"outside in time mode", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.frame = 5;
+             s.border = true;
+         }),
+         false, false, false, false, false, false, false, false, false, 153},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,8 +319,8 @@ TEST_F(Tabs, BorderTab) {
         EXPECT_EQ(on(p.borderCheckBox), c.borderBox);
         for (uint32_t id : {p.borderFillPopup, p.borderColourButton, p.borderWidthSlider}) EXPECT_EQ(on(id), c.border);
         EXPECT_EQ(on(p.shadowCheckBox), c.shadowBox);
-        for (uint32_t id : {p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup, p.shadowDistanceSlider,
-                            p.shadowSoftnessSlider})
+        for (uint32_t id : {p.shadowColourButton, p.shadowOpacityCheckBox, p.shadowDirectionPopup,
+                            p.shadowDistanceSlider, p.shadowSoftnessSlider})
             EXPECT_EQ(on(id), c.shadow);
         EXPECT_EQ(on(p.shapeMaskCheckBox), c.maskBox);
         EXPECT_EQ(on(p.maskTextureButton), c.mask);
@@ -404,23 +429,60 @@ TEST_F(Tabs, MotionTabLocks) {
     };
     const std::vector<Case> cases = {
         {"layers mode", scene([](Scene&) {}), true, true, true, true},
-        {"the only layer", scene([](Scene& s) { s.layers = 1; s.current = 0; }), true, false, true, true},
-        {"one timed keyframe", scene([](Scene& s) { s.keyframes = 1; s.keyframe = 0; }), true, true, true, false},
+        {"the only layer", scene([](Scene& s) {
+             s.layers = 1;
+             s.current = 0;
+         }),
+         true, false, true, true},
+        {"one timed keyframe", scene([](Scene& s) {
+             s.keyframes = 1;
+             s.keyframe = 0;
+         }),
+         true, true, true, false},
         {"no layer", scene([](Scene& s) { s.current = -1; }), false, false, false, false},
         {"tracking mode", scene([](Scene& s) { s.mode = MODE_TRACKING; }), true, true, true, true},
-        {"tracking mode, no layer", scene([](Scene& s) { s.mode = MODE_TRACKING; s.current = -1; }), false, false, true,
-         false},
-        {"time mode between keyframes", scene([](Scene& s) { s.mode = MODE_TIME; s.frame = 25; }), false, false, true,
-         false},
-        {"time mode on a keyframe", scene([](Scene& s) { s.mode = MODE_TIME; s.frame = 40; }), false, false, false, false},
-        {"time mode at the first frame", scene([](Scene& s) { s.mode = MODE_TIME; s.frame = 10; }), false, false, false,
-         false},
-        {"time mode at the last frame", scene([](Scene& s) { s.mode = MODE_TIME; s.frame = 90; }), false, false, false,
-         false},
-        {"time mode outside", scene([](Scene& s) { s.mode = MODE_TIME; s.frame = 95; }), false, false, false, false},
-        {"time mode, one keyframe", scene([](Scene& s) { s.mode = MODE_TIME; s.frame = 25; s.keyframes = 1; s.keyframe = 0; }),
+        {"tracking mode, no layer", scene([](Scene& s) {
+             s.mode = MODE_TRACKING;
+             s.current = -1;
+         }),
+         false, false, true, false},
+        {"time mode between keyframes", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.frame = 25;
+         }),
+         false, false, true, false},
+        {"time mode on a keyframe", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.frame = 40;
+         }),
          false, false, false, false},
-        {"time mode, no layer", scene([](Scene& s) { s.mode = MODE_TIME; s.current = -1; }), false, false, false, false},
+        {"time mode at the first frame", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.frame = 10;
+         }),
+         false, false, false, false},
+        {"time mode at the last frame", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.frame = 90;
+         }),
+         false, false, false, false},
+        {"time mode outside", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.frame = 95;
+         }),
+         false, false, false, false},
+        {"time mode, one keyframe", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.frame = 25;
+             s.keyframes = 1;
+             s.keyframe = 0;
+         }),
+         false, false, false, false},
+        {"time mode, no layer", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.current = -1;
+         }),
+         false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -473,17 +535,26 @@ TEST_F(Tabs, KeyframeTabLocks) {
     };
     const std::vector<Case> cases = {
         {"a still", scene([](Scene&) {}), true, true, true, true, true, true, false, true},
-        {"with a clipboard", scene([](Scene& s) { s.clipboards = true; }), true, true, true, true, true, true, true, true},
-        {"a colour layer", scene([](Scene& s) { s.kind = SOURCE_COLOUR; }), true, false, false, true, true, true, false, true},
-        {"a text layer", scene([](Scene& s) { s.kind = SOURCE_TEXT; }), true, false, true, true, true, true, false, true},
-        {"a filter layer", scene([](Scene& s) { s.kind = SOURCE_FILTER; }), true, false, false, true, false, true, false,
+        {"with a clipboard", scene([](Scene& s) { s.clipboards = true; }), true, true, true, true, true, true, true,
          true},
-        {"the last keyframe", scene([](Scene& s) { s.keyframe = 2; }), true, true, true, true, true, true, false, false},
-        {"a path keyframe", scene([](Scene& s) { s.pathKeyframe = true; s.clipboards = true; }), true, false, false,
-         false, false, false, false, false},
-        {"time mode", scene([](Scene& s) { s.mode = MODE_TIME; }), false, false, false, false, false, false, false, false},
+        {"a colour layer", scene([](Scene& s) { s.kind = SOURCE_COLOUR; }), true, false, false, true, true, true, false,
+         true},
+        {"a text layer", scene([](Scene& s) { s.kind = SOURCE_TEXT; }), true, false, true, true, true, true, false,
+         true},
+        {"a filter layer", scene([](Scene& s) { s.kind = SOURCE_FILTER; }), true, false, false, true, false, true,
+         false, true},
+        {"the last keyframe", scene([](Scene& s) { s.keyframe = 2; }), true, true, true, true, true, true, false,
+         false},
+        {"a path keyframe", scene([](Scene& s) {
+             s.pathKeyframe = true;
+             s.clipboards = true;
+         }),
+         true, false, false, false, false, false, false, false},
+        {"time mode", scene([](Scene& s) { s.mode = MODE_TIME; }), false, false, false, false, false, false, false,
+         false},
         {"no layer", scene([](Scene& s) { s.current = -1; }), false, false, false, false, false, false, false, false},
-        {"tracking mode", scene([](Scene& s) { s.mode = MODE_TRACKING; }), true, true, true, true, true, true, false, true},
+        {"tracking mode", scene([](Scene& s) { s.mode = MODE_TRACKING; }), true, true, true, true, true, true, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -493,7 +564,8 @@ TEST_F(Tabs, KeyframeTabLocks) {
         EXPECT_EQ(on(p.cropButton), c.crop);
         EXPECT_EQ(on(p.sourceSizeButton), c.crop);
         EXPECT_EQ(on(p.keepAspectCheckBox), c.aspect);
-        for (uint32_t id : {p.resizeButton, p.rotateButton, p.fullFrameButton, p.rotationSlider}) EXPECT_EQ(on(id), c.look);
+        for (uint32_t id : {p.resizeButton, p.rotateButton, p.fullFrameButton, p.rotationSlider})
+            EXPECT_EQ(on(id), c.look);
         EXPECT_EQ(on(p.opacitySlider), c.opacity);
         if (!c.opacity) {
             EXPECT_EQ(gadget(p.opacitySlider).value, 100);
@@ -534,15 +606,32 @@ TEST_F(Tabs, ExtrasTabMarks) {
     const std::vector<Case> cases = {
         {"no marks", scene([](Scene&) {}), true, false, false, true, false, false, false},
         {"the keyframe is mark A", scene([](Scene& s) { s.markA = 1; }), true, true, false, false, false, false, false},
-        {"mark A elsewhere, B here", scene([](Scene& s) { s.markA = 0; s.markB = 1; }), false, false, true, true, true,
-         false, true},
-        {"both elsewhere", scene([](Scene& s) { s.markA = 0; s.markB = 2; }), true, false, true, true, false, true, true},
-        {"a path keyframe", scene([](Scene& s) { s.pathKeyframe = true; s.markA = 0; }), false, false, true, false, false,
-         false, false},
-        {"time mode", scene([](Scene& s) { s.mode = MODE_TIME; s.markA = 1; s.markB = 0; }), false, false, false, false,
-         false, false, false},
-        {"tracking mode", scene([](Scene& s) { s.mode = MODE_TRACKING; s.markA = 1; }), false, false, false, false,
-         false, false, false},
+        {"mark A elsewhere, B here", scene([](Scene& s) {
+             s.markA = 0;
+             s.markB = 1;
+         }),
+         false, false, true, true, true, false, true},
+        {"both elsewhere", scene([](Scene& s) {
+             s.markA = 0;
+             s.markB = 2;
+         }),
+         true, false, true, true, false, true, true},
+        {"a path keyframe", scene([](Scene& s) {
+             s.pathKeyframe = true;
+             s.markA = 0;
+         }),
+         false, false, true, false, false, false, false},
+        {"time mode", scene([](Scene& s) {
+             s.mode = MODE_TIME;
+             s.markA = 1;
+             s.markB = 0;
+         }),
+         false, false, false, false, false, false, false},
+        {"tracking mode", scene([](Scene& s) {
+             s.mode = MODE_TRACKING;
+             s.markA = 1;
+         }),
+         false, false, false, false, false, false, false},
         {"no layer", scene([](Scene& s) { s.current = -1; }), false, false, false, false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -575,10 +664,10 @@ TEST_F(Tabs, VersionTextTakesOnlyASafeFormat) {
         const char16_t* format;
         bool usable;
     };
-    for (const Case& c : {Case{u"Version %ld.%ld%s", true}, Case{u"%ld%%, %ld%s", true}, Case{u"%s%s%s", false},
-                          Case{u"%ld.%ld", false}, Case{u"%ld.%ld%s%ld", false}, Case{u"%d.%d%s", false},
-                          Case{u"%ld.%ld%n", false}, Case{u"%5ld.%ld%s", false}, Case{u"%ld.%ld%s%", false},
-                          Case{nullptr, false}}) {
+    for (const Case& c :
+         {Case{u"Version %ld.%ld%s", true}, Case{u"%ld%%, %ld%s", true}, Case{u"%s%s%s", false},
+          Case{u"%ld.%ld", false}, Case{u"%ld.%ld%s%ld", false}, Case{u"%d.%d%s", false}, Case{u"%ld.%ld%n", false},
+          Case{u"%5ld.%ld%s", false}, Case{u"%ld.%ld%s%", false}, Case{nullptr, false}}) {
         EXPECT_EQ(versionFormatUsable(c.format), c.usable);
     }
     char16_t text[512];
@@ -615,12 +704,18 @@ TEST_F(Tabs, TrackingTab) {
     const std::vector<Case> cases = {
         {"layers mode", scene([](Scene&) {}), true, false, false, false, false, false, false},
         {"time mode", scene([](Scene& s) { s.mode = MODE_TIME; }), true, false, false, false, false, false, false},
-        {"no layer", scene([](Scene& s) { s.current = -1; s.mode = MODE_TRACKING; }), false, false, false, false, false,
-         false, false},
+        {"no layer", scene([](Scene& s) {
+             s.current = -1;
+             s.mode = MODE_TRACKING;
+         }),
+         false, false, false, false, false, false, false},
         {"tracking, no results", scene([](Scene& s) { s.mode = MODE_TRACKING; }), true, true, true, false, true, false,
          true},
-        {"tracking with results", scene([](Scene& s) { s.mode = MODE_TRACKING; s.results = true; }), true, true, true,
-         true, true, true, true},
+        {"tracking with results", scene([](Scene& s) {
+             s.mode = MODE_TRACKING;
+             s.results = true;
+         }),
+         true, true, true, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -86,4 +86,3 @@ protected:
     Layer* layer = nullptr;
     EditorLoop loop;
 };
-

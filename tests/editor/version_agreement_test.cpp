@@ -20,7 +20,8 @@ TEST_F(VersionAgreement, ExtrasTabAndTagListNameTheSameVersion) {
 
     const ProgramRun run = runVorhost("info");
     ASSERT_EQ(run.status, 0) << run.output;
-    ASSERT_TRUE(std::regex_search(run.output, info, std::regex("version text +0x4F504510  \"[^\"]*version ([0-9]+\\.[0-9]+)")))
+    ASSERT_TRUE(
+        std::regex_search(run.output, info, std::regex("version text +0x4F504510  \"[^\"]*version ([0-9]+\\.[0-9]+)")))
         << run.output;
     EXPECT_EQ(tab[1].str(), info[1].str());
     EXPECT_EQ(tab[1].str(), "1.0");

@@ -74,8 +74,8 @@ TEST_F(ArchivesRequester, ScriptStepsQueueArchivesAndFileAnswers) {
     vreqDeleteRequest(&window);
     msgQDelete(queue);
 
-    for (const char* bad : {R"([{"archivesAnswer": -2}])", R"([{"fileAnswer": "relative"}])",
-                            R"([{"fileAnswer": {"cancel": 1}}])"}) {
+    for (const char* bad :
+         {R"([{"archivesAnswer": -2}])", R"([{"fileAnswer": "relative"}])", R"([{"fileAnswer": {"cancel": 1}}])"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(hsQueueScriptText(bad, &error));
         EXPECT_NE(error.find("step 1"), std::string::npos) << error;

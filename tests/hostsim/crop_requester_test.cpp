@@ -78,14 +78,12 @@ TEST_F(CropRequester, ScriptStepsAnswerAsQueuedAnswers) {
     ImageRequestRecord queued[2] = {record(), record()};
     for (ImageRequestRecord& r : queued) ASSERT_EQ(vreqImageRequest(&r), 0);
     std::string error;
-    ASSERT_TRUE(hsQueueScriptText(R"([{"crop": [2, 3, 40, 30]}, {"crop": {"cancel": true}}, {"crop": {"fails": -2}}])",
-                                  &error))
+    ASSERT_TRUE(
+        hsQueueScriptText(R"([{"crop": [2, 3, 40, 30]}, {"crop": {"cancel": true}}, {"crop": {"fails": -2}}])", &error))
         << error;
     ImageRequestRecord scripted[2] = {record(), record()};
     for (ImageRequestRecord& r : scripted) ASSERT_EQ(vreqImageRequest(&r), 0);
-    auto fields = [](const ImageRequestRecord& r) {
-        return std::vector<int>{r.x, r.y, r.width, r.height, r.accepted};
-    };
+    auto fields = [](const ImageRequestRecord& r) { return std::vector<int>{r.x, r.y, r.width, r.height, r.accepted}; };
     for (int i = 0; i < 2; ++i) EXPECT_EQ(fields(queued[i]), fields(scripted[i])) << i;
     EXPECT_EQ(scripted[0].width, 40);
     EXPECT_EQ(scripted[1].accepted, 0);

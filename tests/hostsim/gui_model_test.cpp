@@ -138,8 +138,8 @@ TEST_F(GuiModel, ChangeElementSetsTheAttributeItsKindHas) {
         {"slider value above the range is held", HsGadgetKind::Slider, GUI_ATTR_SLIDER_VALUE, 500, 0},
         {"slider maximum", HsGadgetKind::Slider, GUI_ATTR_SLIDER_MAX, 40, 0},
         {"check box state", HsGadgetKind::CheckBox, GUI_ATTR_CHECKED, 1, 0},
-        {"string gadget text, cut to its length", HsGadgetKind::StringGadget, GUI_ATTR_STRING_TEXT,
-         uintptr_t(longText), 0},
+        {"string gadget text, cut to its length", HsGadgetKind::StringGadget, GUI_ATTR_STRING_TEXT, uintptr_t(longText),
+         0},
         {"text gadget text", HsGadgetKind::TextGadget, GUI_ATTR_TEXT, uintptr_t(longText), 0},
         {"bar value", HsGadgetKind::Bar, GUI_ATTR_BAR_VALUE, 30, 0},
         {"shortcut on any gadget", HsGadgetKind::TextButton, GUI_ATTR_KEY, 0x20076, 0},
@@ -327,8 +327,9 @@ TEST_F(GuiModel, TimeTextsOfFrames) {
         int type;
         const char* text;
     } cases[] = {
-        {0, 0, "00:00:00:00"},      {24, 0, "00:00:00:24"},    {25, 0, "00:00:01:00"},
-        {25 * 3661 + 7, 0, "01:01:01:07"}, {-26, 0, "-00:00:01:01"}, {0, 1, "000.00:00"},
+        {0, 0, "00:00:00:00"},         {24, 0, "00:00:00:24"},
+        {25, 0, "00:00:01:00"},        {25 * 3661 + 7, 0, "01:01:01:07"},
+        {-26, 0, "-00:00:01:01"},      {0, 1, "000.00:00"},
         {25 * 61 + 3, 1, "001.01:03"},
     };
     for (const Case& c : cases) {
@@ -478,7 +479,8 @@ TEST_F(GuiModel, ScreenshotsDrawThePanelsOverTheScreenMemory) {
     // The button's text: light pixels inside the button, none outside it.
     int light = 0;
     for (int y = 50 + 12; y < 50 + 38; ++y)
-        for (int x = 100 + 12; x < 100 + 128; ++x) light += (rgb(x, y) & 0xFF) > 200 && ((rgb(x, y) >> 16) & 0xFF) > 200;
+        for (int x = 100 + 12; x < 100 + 128; ++x)
+            light += (rgb(x, y) & 0xFF) > 200 && ((rgb(x, y) >> 16) & 0xFF) > 200;
     EXPECT_GT(light, 20);
     vgInactivateElement(panel, button);
     ASSERT_TRUE(hsSaveScreenshot(path));

@@ -240,7 +240,8 @@ TEST_F(GuiQueues, PanelsMadeAndRemovedFromASecondThread) {
     int rounds = 0;
     while (!done || rounds == 0) {
         hsDrawGui(screen.data(), 400, 300, 400);
-        for (const HsGadget& g : hsGadgets()) EXPECT_TRUE(g.kind == HsGadgetKind::Bar || g.kind == HsGadgetKind::TextButton);
+        for (const HsGadget& g : hsGadgets())
+            EXPECT_TRUE(g.kind == HsGadgetKind::Bar || g.kind == HsGadgetKind::TextButton);
         ++rounds;
     }
     task.join();

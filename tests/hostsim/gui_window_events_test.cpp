@@ -44,8 +44,8 @@ protected:
         disabled = vgAddImageButton(panel, 50, 0, 40, 30, nullptr, 2, nullptr);  // (150, 100)
         vgChangeElement(panel, disabled, GUI_ATTR_KEY, 'd', 0);
         toggle = vgAddImageButton(panel, 100, 0, 40, 30, nullptr, 0x20000, nullptr);  // (200, 100)
-        vgChangeElement(panel, toggle, GUI_ATTR_KEY, 0x80020075, 0);  // shift+ctrl+u
-        box = vgAddCheckBox(panel, 150, 0, 30, 30, 0, 0, nullptr);  // (250, 100)
+        vgChangeElement(panel, toggle, GUI_ATTR_KEY, 0x80020075, 0);                  // shift+ctrl+u
+        box = vgAddCheckBox(panel, 150, 0, 30, 30, 0, 0, nullptr);                    // (250, 100)
         // A slider 168 pixels wide from 0 to 100: its track runs from x 306
         // to 406 (6 in from the left, the value text on the right).
         slider = vgAddSlider(panel, 200, 50, 168, 30, 0, 100, 10, nullptr, u"%ld", 0x130000, nullptr);
@@ -135,15 +135,18 @@ TEST_F(WindowEvents, EachEventGivesItsMessages) {
         {"a click on the canvas is a button message", down(900, 600), {{GUI_MSG_BUTTON, 1, 900, 600}}},
         {"other buttons too", down(900, 600, 3), {{GUI_MSG_BUTTON, 3, 900, 600}}},
         {"pointer motion without the virtual pointer gives nothing", motion(950, 650, 50, 50), {}},
-        {"pressing the slider's track at 60 presses and moves it", down(366, 160),
+        {"pressing the slider's track at 60 presses and moves it",
+         down(366, 160),
          {{GUI_MSG_GADGET, 's', 10, GUI_SLIDER_PRESS}, {GUI_MSG_GADGET, 's', 60, GUI_SLIDER_MOVE}}},
         {"dragging moves it", motion(386, 170), {{GUI_MSG_GADGET, 's', 80, GUI_SLIDER_MOVE}}},
         {"beyond its end holds at the maximum", motion(999, 170), {{GUI_MSG_GADGET, 's', 100, GUI_SLIDER_MOVE}}},
         {"letting go releases it", up(999, 170), {{GUI_MSG_GADGET, 's', 100, GUI_SLIDER_RELEASE}}},
-        {"a second drag", down(316, 160),
+        {"a second drag",
+         down(316, 160),
          {{GUI_MSG_GADGET, 's', 100, GUI_SLIDER_PRESS}, {GUI_MSG_GADGET, 's', 10, GUI_SLIDER_MOVE}}},
         {"escape cancels it with the value from before",
-         key(GUI_KEY_ESCAPE), {{GUI_MSG_GADGET, 's', 100, GUI_SLIDER_CANCEL}}},
+         key(GUI_KEY_ESCAPE),
+         {{GUI_MSG_GADGET, 's', 100, GUI_SLIDER_CANCEL}}},
         {"a shortcut presses its gadget", key('u'), {{GUI_MSG_GADGET, 'b', 0, 0}}},
         {"its release gives nothing", key('u', true), {}},
         {"modifiers count", key('u' | GUI_MOD_SHIFT | GUI_MOD_CTRL), {{GUI_MSG_GADGET, 't', 1, 0}}},

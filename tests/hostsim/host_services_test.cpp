@@ -206,9 +206,13 @@ TEST_F(HostServices, PictureToBgraAndBgrConvertEveryPixelThroughPaddedRows) {
     OpImage* picture = opAllocImage(300, 260, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
     hsSetRowPadding(0);
     ASSERT_NE(picture, nullptr);
-    auto wordAt = [](int x, int y) { return uint32_t(x & 0xFF) << 24 | uint32_t(y & 0xFF) << 16 | uint32_t((x * 5 + y * 3) & 0xFF) << 8 | uint32_t((x + y) & 0xFF); };
+    auto wordAt = [](int x, int y) {
+        return uint32_t(x & 0xFF) << 24 | uint32_t(y & 0xFF) << 16 | uint32_t((x * 5 + y * 3) & 0xFF) << 8 |
+               uint32_t((x + y) & 0xFF);
+    };
     for (int y = 0; y < 260; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
         for (int x = 0; x < 300; ++x) row[x] = wordAt(x, y);
     }
     cv::Mat bgra, bgr;
@@ -241,10 +245,8 @@ TEST_F(HostServices, SixteenBitStrings) {
         long number;
         const char16_t* want;
     } cases[] = {
-        {u"%ld", 42L, u"42"},
-        {u"%ld", -7L, u"-7"},
-        {u"[%5ld]", 12L, u"[   12]"},
-        {u"%08lx_gl", 0xABCL, u"00000abc_gl"},
+        {u"%ld", 42L, u"42"},         {u"%ld", -7L, u"-7"},
+        {u"[%5ld]", 12L, u"[   12]"}, {u"%08lx_gl", 0xABCL, u"00000abc_gl"},
         {u"%ld%%", 50L, u"50%"},
     };
     for (const Case& c : cases) {
@@ -321,7 +323,8 @@ TEST_F(HostServices, LoggerPrintoutNamesSourcesAndBlankTexts) {
     loggerMessage(4, 120, "entry.cpp", 0x3780000, " ");
     loggerMessage(3, 7, "x.cpp", 0x3780000, "disk full");
     EXPECT_EQ(freeMotionPath(nullptr), -1);  // logs an error of its own
-    if (before) setenv("HOSTSIM_LOG_FILE", saved.c_str(), 1); else unsetenv("HOSTSIM_LOG_FILE");
+    if (before) setenv("HOSTSIM_LOG_FILE", saved.c_str(), 1);
+    else unsetenv("HOSTSIM_LOG_FILE");
 
     std::ifstream in(logFile);
     std::vector<std::string> lines;
@@ -379,8 +382,8 @@ TEST_F(HostServices, HostProjectRefusesNumbersSizesAndNestingItCannotHold) {
         {"frame 8192 wide", R"({"frame": {"width": 8192, "height": 576}})", "1 to 8191 pixels"},
         {"field 8192 high", R"({"renderField": {"width": 720, "height": 8192}})", "1 to 8191 pixels"},
         {"screen 8192 wide", R"({"screen": {"width": 8192, "height": 1080}})", "1 to 8191 pixels"},
-        {"pattern 8192 wide",
-         R"({"clips": [{"id": 1, "media": {"kind": "pattern", "width": 8192, "height": 576}}]})", "at most 8191"},
+        {"pattern 8192 wide", R"({"clips": [{"id": 1, "media": {"kind": "pattern", "width": 8192, "height": 576}}]})",
+         "at most 8191"},
         {"document nested 5000 deep", nested(5000), "nested deeper than 64"},
         {"document nested 65 deep", nested(64), "nested deeper than 64"},
     };

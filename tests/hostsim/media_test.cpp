@@ -215,7 +215,7 @@ TEST_F(MediaTest, ClipFieldsAreTheScaledFramesRowsWordForWord) {
     struct Read {
         int frame, parity, width, height;  // the field's size
     } reads[] = {{0, 0, 150, 61}, {0, 1, 150, 61}, {0, 0, 150, 61}, {0, 1, 40, 16}, {0, 0, 60, 24},
-                 {1, 1, 150, 61}, {1, 0, 40, 16}, {0, 1, 150, 61}, {1, 1, 60, 24}, {1, 1, 40, 16}};
+                 {1, 1, 150, 61}, {1, 0, 40, 16},  {0, 1, 150, 61}, {1, 1, 60, 24}, {1, 1, 40, 16}};
     for (const Read& read : reads) {
         cv::Mat scaled;
         cv::Size size(read.width, 2 * read.height);
@@ -230,8 +230,8 @@ TEST_F(MediaTest, ClipFieldsAreTheScaledFramesRowsWordForWord) {
                 const cv::Vec3b bgr = scaled.at<cv::Vec3b>(2 * y + read.parity, x);
                 differing += pixelAt(picture, x, y) != colourWordOf(cv::Scalar(bgr[0], bgr[1], bgr[2]));
             }
-        EXPECT_EQ(differing, 0) << "frame " << read.frame << " parity " << read.parity << " at " << read.width
-                                << "x" << read.height;
+        EXPECT_EQ(differing, 0) << "frame " << read.frame << " parity " << read.parity << " at " << read.width << "x"
+                                << read.height;
         opFreeImage(picture);
     }
 }
@@ -260,7 +260,8 @@ TEST_F(MediaTest, UnusableClipMediaIsRefusedWithAMessage) {
         EXPECT_FALSE(hsLoadHostProjectText(hostJson.dump(), home, &error)) << media.dump();
         EXPECT_FALSE(error.empty()) << media.dump();
     }
-    hostJson["clips"] = nlohmann::json::array({clipEntry(1, 5, 0, 0, {{"kind", "sequence"}, {"pattern", "100%%/f%04u.png"}})});
+    hostJson["clips"] =
+        nlohmann::json::array({clipEntry(1, 5, 0, 0, {{"kind", "sequence"}, {"pattern", "100%%/f%04u.png"}})});
     std::string error;
     EXPECT_TRUE(hsLoadHostProjectText(hostJson.dump(), home, &error)) << error;
 }
@@ -271,7 +272,8 @@ TEST_F(MediaTest, SceneListHandsOutTheProjectsClips) {
               clipEntry(0x33, 0, 40, 0, nullptr, "C")});
     EXPECT_EQ(kdtlGetHardwareStatus(), 0xF3u);
     std::vector<uint32_t> ids;
-    for (AVRecord* clip = nslGetFirstScene(); clip; clip = nslGetNextScene(clip)) ids.push_back(nslAVRecordGetUniqueID(clip));
+    for (AVRecord* clip = nslGetFirstScene(); clip; clip = nslGetNextScene(clip))
+        ids.push_back(nslAVRecordGetUniqueID(clip));
     EXPECT_EQ(ids, (std::vector<uint32_t>{0x11, 0x22, 0x33}));
 
     AVRecord* first = nslGetFirstScene();
@@ -377,8 +379,8 @@ TEST_F(AnimationTest, AnimationsOutsideTheHomeOrMissingDoNotOpen) {
     makeFolders(home + "/anims/folder.png");
     writePngSequence(home + "/anims/a", 1, 1, {{1, 2, 3}}, 4, 4);
     writeFile(home + "/anims/junk.avi", "not a video");
-    for (const char* path : {"/anims/missing0001.png", "/anims/../anims/a1.png", "anims/a1.png",
-                             "/anims/folder.png", "/anims/junk.avi", "/anims/"}) {
+    for (const char* path : {"/anims/missing0001.png", "/anims/../anims/a1.png", "anims/a1.png", "/anims/folder.png",
+                             "/anims/junk.avi", "/anims/"}) {
         TexturePrefs prefs = prefsNaming(path);
         TxAnim* anim = txOpenAnim(&prefs, 0);
         EXPECT_EQ(anim, nullptr) << path;

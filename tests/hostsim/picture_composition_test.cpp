@@ -71,8 +71,8 @@ TEST_F(PictureCompositionTest, LargeComposeMatchesThePerPixelRuleAtEveryPlacemen
     struct Placement {
         double x, y, opacity;
     };
-    const Placement placements[] = {{0, 0, 255}, {-100.4, -50, 255}, {400, 300, 128}, {-300, 200.6, 0},
-                                    {650, -370, 37}, {1000, 0, 255}, {0, -381, 255}};
+    const Placement placements[] = {{0, 0, 255},     {-100.4, -50, 255}, {400, 300, 128}, {-300, 200.6, 0},
+                                    {650, -370, 37}, {1000, 0, 255},     {0, -381, 255}};
     for (const Placement& p : placements) {
         Picture destination = colourPicture(W, H, 0);
         for (int y = 0; y < H; ++y)
@@ -88,8 +88,8 @@ TEST_F(PictureCompositionTest, LargeComposeMatchesThePerPixelRuleAtEveryPlacemen
                 if (sx >= 0 && sx < w && sy >= 0 && sy < h)
                     expected = composedByRule(word(source, int(sx), int(sy)), expected, scale);
                 if (word(destination, x, y) != expected && wrong++ < 3)
-                    ADD_FAILURE() << "placement " << p.x << "," << p.y << " opacity " << p.opacity << " at " << x
-                                  << "," << y;
+                    ADD_FAILURE() << "placement " << p.x << "," << p.y << " opacity " << p.opacity << " at " << x << ","
+                                  << y;
             }
         EXPECT_EQ(wrong, 0) << "placement " << p.x << "," << p.y;
     }
@@ -166,9 +166,9 @@ TEST_F(PictureCompositionTest, ShrinksMatchAreaResampling) {
     struct Shrink {
         int sourceWidth, sourceHeight, width, height;
     };
-    const Shrink shrinks[] = {{720, 360, 240, 120}, {480, 240, 240, 120}, {960, 240, 240, 120}, {480, 360, 240, 120},
-                              {1200, 600, 240, 120}, {720, 840, 240, 120}, {1060, 234, 850, 142},
-                              {582, 282, 576, 276}, {1280, 720, 1279, 719}, {701, 333, 2, 1}, {900, 500, 450, 499}};
+    const Shrink shrinks[] = {{720, 360, 240, 120},   {480, 240, 240, 120}, {960, 240, 240, 120},  {480, 360, 240, 120},
+                              {1200, 600, 240, 120},  {720, 840, 240, 120}, {1060, 234, 850, 142}, {582, 282, 576, 276},
+                              {1280, 720, 1279, 719}, {701, 333, 2, 1},     {900, 500, 450, 499}};
     cv::RNG random(11);
     for (bool plain : {false, true})
         for (const Shrink& r : shrinks)

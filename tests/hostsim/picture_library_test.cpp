@@ -21,12 +21,10 @@ TEST_F(PictureLibrary, AllocationFormats) {
         int wantWidth, wantHeight, wantAspect, pixelStep;
         bool pixels;
     } cases[] = {
-        {100, 50, 1, 0, 100, 50, 1067, 4, true},
-        {-1, -1, 1, 0, 720, 576, 1067, 4, true},  // project frame format
-        {-1, -1, 1, 4, 360, 144, 1067, 4, true},  // render field format
-        {33, 7, 3, 0, 33, 7, 1067, 1, true},
-        {10, 10, 8, 0, 10, 10, 1067, 2, true},
-        {64, 32, 1, 8, 64, 32, 1067, 4, false},    // header only
+        {100, 50, 1, 0, 100, 50, 1067, 4, true},       {-1, -1, 1, 0, 720, 576, 1067, 4, true},  // project frame format
+        {-1, -1, 1, 4, 360, 144, 1067, 4, true},                                                 // render field format
+        {33, 7, 3, 0, 33, 7, 1067, 1, true},           {10, 10, 8, 0, 10, 10, 1067, 2, true},
+        {64, 32, 1, 8, 64, 32, 1067, 4, false},         // header only
         {16, 16, 0x62, 0x108, 16, 16, 1000, 4, false},  // the screen aspect
     };
     for (const Case& c : cases) {
@@ -237,9 +235,9 @@ TEST_F(PictureLibrary, CalcDimsKeepsTheShapeWithinTheMaximum) {
         int srcAspect, maxW, maxH, dstAspect;
         int16_t wantW, wantH;
     } cases[] = {
-        {200, 100, 1000, 100, 100, 1000, 100, 50},   // wide into a square
-        {100, 200, 1000, 100, 100, 1000, 50, 100},   // tall into a square
-        {10, 10, 1000, 300, 200, 1000, 200, 200},    // grows to fit
+        {200, 100, 1000, 100, 100, 1000, 100, 50},  // wide into a square
+        {100, 200, 1000, 100, 100, 1000, 50, 100},  // tall into a square
+        {10, 10, 1000, 300, 200, 1000, 200, 200},   // grows to fit
         {720, 576, 1067, 1920, 1080, 1000, 1440, 1080},
         {100, 100, 2000, 400, 400, 1000, 400, 200},  // wide pixels show twice as wide
     };

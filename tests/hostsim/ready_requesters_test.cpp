@@ -34,7 +34,8 @@ protected:
         makeFolders(homePath("/media"));
         cv::Mat still(30, 40, CV_8UC3, cv::Scalar(0, 0, 255));
         ASSERT_TRUE(cv::imwrite(homePath("/media/sunset.png"), still));
-        ASSERT_TRUE(writeSolidVideo(homePath("/media/waves.avi"), {cv::Scalar(255, 0, 0), cv::Scalar(0, 255, 0)}, 32, 24));
+        ASSERT_TRUE(
+            writeSolidVideo(homePath("/media/waves.avi"), {cv::Scalar(255, 0, 0), cv::Scalar(0, 255, 0)}, 32, 24));
         writeFile(homePath("/media/notes.txt"), "not a picture");
     }
     // The whole requester sequence as the plug-in runs it; the request is
@@ -261,8 +262,8 @@ TEST_F(ReadyRequesters, PictureRequestRecordsEveryCallOnIt) {
     EXPECT_EQ(q.appNumber, 1234u);
     EXPECT_FALSE(q.accepted);
     EXPECT_TRUE(q.freed);
-    std::vector<std::string> order = {"txAllocRequest", "txSetPrefs", "txSetTypes", "txAddOptions",
-                                      "txSetAppProdNum", "txRequest", "txGetStatus", "txFreeRequest"};
+    std::vector<std::string> order = {"txAllocRequest",  "txSetPrefs", "txSetTypes",  "txAddOptions",
+                                      "txSetAppProdNum", "txRequest",  "txGetStatus", "txFreeRequest"};
     EXPECT_EQ(q.calls, order);
     EXPECT_EQ(hsLivePictureRequests(), 0);
 }
@@ -418,7 +419,9 @@ TEST_F(ReadyRequesters, ScriptStepsAnswerTheirRequestersInOrder) {
         {"style": {"height": 40, "colour": [0, 0, 255]}},
         {"text": {"cancel": true}},
         {"colour": {"fails": -3}}
-    ])", &error)) << error;
+    ])",
+                                  &error))
+        << error;
     EXPECT_EQ(mainSelectSceneRequesterExt(0, 1), 0x51u);
     Run run = choose(0, TexturePrefs{});
     EXPECT_EQ(run.status, 1);
@@ -458,12 +461,12 @@ TEST_F(ReadyRequesters, ARequesterMeetingAnotherStepFailsTheScript) {
 }
 
 TEST_F(ReadyRequesters, BadAnswerStepsAreRefused) {
-    for (const char* text : {R"([{"colour": "#ff00"}])", R"([{"colour": [1, 2]}])", R"([{"colour": [1, 2, 300]}])",
-                             R"([{"picture": 5}])", R"([{"picture": {"name": "x"}}])", R"([{"clip": -1}])",
-                             R"([{"clip": ""}])", R"([{"text": 3}])", R"([{"font": {"fails": 0}}])",
-                             R"([{"style": {"height": -1}}])", R"([{"style": 7}])",
-                             R"([{"crop": [1, 2, 3]}])", R"([{"crop": [0, 0, 0, 5]}])", R"([{"crop": [-1, 0, 4, 4]}])",
-                             R"([{"crop": [0, 0, 4, 70000]}])", R"([{"crop": "0 0 4 4"}])"}) {
+    for (const char* text :
+         {R"([{"colour": "#ff00"}])", R"([{"colour": [1, 2]}])", R"([{"colour": [1, 2, 300]}])", R"([{"picture": 5}])",
+          R"([{"picture": {"name": "x"}}])", R"([{"clip": -1}])", R"([{"clip": ""}])", R"([{"text": 3}])",
+          R"([{"font": {"fails": 0}}])", R"([{"style": {"height": -1}}])", R"([{"style": 7}])",
+          R"([{"crop": [1, 2, 3]}])", R"([{"crop": [0, 0, 0, 5]}])", R"([{"crop": [-1, 0, 4, 4]}])",
+          R"([{"crop": [0, 0, 4, 70000]}])", R"([{"crop": "0 0 4 4"}])"}) {
         std::string error;
         EXPECT_FALSE(hsQueueScriptText(text, &error)) << text;
         EXPECT_FALSE(error.empty());

@@ -28,13 +28,14 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         hostJson["screen"] = {{"width", 800}, {"height", 600}, {"aspect", 1000}};
-        hostJson["clips"] = {
-            {{"id", 1}, {"name", "first"}, {"trimmedLength", 20}, {"media", {{"kind", "pattern"}}}},
-            {{"id", 2}, {"name", "second"}, {"trimmedLength", 30}, {"media", {{"kind", "pattern"}}}},
-            {{"id", 3}, {"name", "third"}, {"trimmedLength", 40}, {"media", {{"kind", "pattern"}}}}};
+        hostJson["clips"] = {{{"id", 1}, {"name", "first"}, {"trimmedLength", 20}, {"media", {{"kind", "pattern"}}}},
+                             {{"id", 2}, {"name", "second"}, {"trimmedLength", 30}, {"media", {{"kind", "pattern"}}}},
+                             {{"id", 3}, {"name", "third"}, {"trimmedLength", 40}, {"media", {{"kind", "pattern"}}}}};
         writeFile(home + "/host.json", hostJson.dump());
     }
-    std::string module() const { return std::string(VORHOST_PATH) + " --module " + WINDOW_TEST_MODULE + " edit " + home + "/host.json"; }
+    std::string module() const {
+        return std::string(VORHOST_PATH) + " --module " + WINDOW_TEST_MODULE + " edit " + home + "/host.json";
+    }
     // A window session driven by `events` (a JSON list without brackets).
     ProgramRun inWindow(const std::string& events) {
         writeFile(home + "/events.json", "[" + events + ", {\"event\": \"close\"}]");
@@ -59,7 +60,9 @@ protected:
 const std::string ESCAPE = R"({"event": "key", "name": "Escape"})";
 const std::string RETURN = R"({"event": "key", "name": "Return"})";
 std::string key(const std::string& name) { return R"({"event": "key", "name": ")" + name + "\"}"; }
-std::string click(int x, int y) { return R"({"event": "click", "x": )" + std::to_string(x) + ", \"y\": " + std::to_string(y) + "}"; }
+std::string click(int x, int y) {
+    return R"({"event": "click", "x": )" + std::to_string(x) + ", \"y\": " + std::to_string(y) + "}";
+}
 
 std::string typed(const std::string& text) { return R"({"event": "text", "text": ")" + text + "\"}"; }
 std::string repeated(const std::string& event, int times) {
@@ -126,22 +129,25 @@ TEST_F(RequesterWindows, ColourKeepsItsAlphaUnlessEightDigitsOrTheAlphaSliderSet
 // and takes 8 characters.
 TEST_F(RequesterWindows, TextByPointerByKeysAndByScriptAgree) {
     const std::string open = key("t");
-    expectAnswer("text:", "text: 0 accepted 1 \"abcdé😀\"",
-                 {"script:{\"key\": \"t\"}, {\"text\": \"abcdé😀\"}",
-                  open + ", " + typed("dé😀") + ", " + click(340, 332),
-                  // Editing keys: typed, the cursor moved, a character taken out.
-                  open + ", " + typed("dXé😀") + ", " + key("Left") + ", " + key("Left") + ", " + key("Backspace") +
-                      ", " + key("End") + ", " + RETURN});
+    expectAnswer(
+        "text:", "text: 0 accepted 1 \"abcdé😀\"",
+        {"script:{\"key\": \"t\"}, {\"text\": \"abcdé😀\"}", open + ", " + typed("dé😀") + ", " + click(340, 332),
+         // Editing keys: typed, the cursor moved, a character taken out.
+         open + ", " + typed("dXé😀") + ", " + key("Left") + ", " + key("Left") + ", " + key("Backspace") + ", " +
+             key("End") + ", " + RETURN});
     // The length limit cuts what is typed as it cuts a script's text.
-    expectAnswer("text:", "text: 0 accepted 1 \"abcdefgh\"",
-                 {"script:{\"key\": \"t\"}, {\"text\": \"abcdefghij\"}", open + ", " + typed("defghij") + ", " + RETURN});
-    expectAnswer("text:", "text: 0 accepted 0 \"abc\"",
-                 {"script:{\"key\": \"t\"}, {\"text\": {\"cancel\": true}}", open + ", " + typed("zz") + ", " + ESCAPE});
+    expectAnswer(
+        "text:", "text: 0 accepted 1 \"abcdefgh\"",
+        {"script:{\"key\": \"t\"}, {\"text\": \"abcdefghij\"}", open + ", " + typed("defghij") + ", " + RETURN});
+    expectAnswer(
+        "text:", "text: 0 accepted 0 \"abc\"",
+        {"script:{\"key\": \"t\"}, {\"text\": {\"cancel\": true}}", open + ", " + typed("zz") + ", " + ESCAPE});
     // The extended entry (520 x 96 at 140, 252) shows the text in its font
     // below the field, as the title library draws it (white letters).
     const std::string shot = R"({"event": "shot", "path": ")" + home + "/extended.png\"}";
     expectAnswer("text:", "text: 0 accepted 1 \"abcHi\"",
-                 {"script:{\"key\": \"e\"}, {\"text\": \"abcHi\"}", key("e") + ", " + typed("Hi") + ", " + shot + ", " + RETURN});
+                 {"script:{\"key\": \"e\"}, {\"text\": \"abcHi\"}",
+                  key("e") + ", " + typed("Hi") + ", " + shot + ", " + RETURN});
     cv::Mat image = cv::imread(home + "/extended.png", cv::IMREAD_COLOR);
     ASSERT_FALSE(image.empty());
     int letters = 0;
@@ -200,11 +206,11 @@ TEST_F(RequesterWindows, ClipByPointerByKeysAndByScriptAgree) {
     expectAnswer("clip:", "clip: 3",
                  {"script:{\"key\": \"l\"}, {\"clip\": \"third\"}",
                   // Pointer: the third row clicked, then clicked again to choose it.
-                  open + ", " + click(300, 230) + ", " + click(300, 230),
-                  open + ", " + key("Down") + ", " + RETURN});
+                  open + ", " + click(300, 230) + ", " + click(300, 230), open + ", " + key("Down") + ", " + RETURN});
     expectAnswer("clip:", "clip: 2", {"script:{\"key\": \"l\"}, {\"clip\": 2}", open + ", " + RETURN});
-    expectAnswer("clip:", "clip: 0",
-                 {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
+    expectAnswer(
+        "clip:", "clip: 0",
+        {"script:{\"key\": \"l\"}, {\"clip\": {\"cancel\": true}}", open + ", " + key("Down") + ", " + ESCAPE});
 }
 
 // Each clip's row gives its trimmed length in frames: the second row (y 204
@@ -326,18 +332,19 @@ TEST_F(LongLists, TheArchiveNamesScrollAsTheClipsDo) {
 TEST_F(RequesterWindows, PictureByPointerByKeysAndByScriptAgree) {
     makeFolders(home + "/media/sub");
     for (const char* name : {"a", "b"})
-        cv::imwrite(home + "/media/" + name + ".png", cv::Mat(30, 40, CV_8UC3, cv::Scalar(name[0] == 'a' ? 255 : 0, 0, 255)));
+        cv::imwrite(home + "/media/" + name + ".png",
+                    cv::Mat(30, 40, CV_8UC3, cv::Scalar(name[0] == 'a' ? 255 : 0, 0, 255)));
     writeFile(home + "/media/notes.txt", "not a picture");
     const std::string open = key("p");
-    expectAnswer("picture:", "picture: 0 status 1 path /media/b.png name b",
-                 {"script:{\"key\": \"p\"}, {\"picture\": \"/media/b.png\"}",
-                  // Pointer: the media folder opened with a second click; its
-                  // rows are .., sub, a.png, b.png.
-                  open + ", " + click(200, 196) + ", " + click(200, 196) + ", " + click(200, 262) + ", " +
-                      click(200, 262),
-                  // Keys: Return opens the folder, End goes to its last file
-                  // (notes.txt is not offered), Return chooses it.
-                  open + ", " + RETURN + ", " + key("End") + ", " + RETURN});
+    expectAnswer(
+        "picture:", "picture: 0 status 1 path /media/b.png name b",
+        {"script:{\"key\": \"p\"}, {\"picture\": \"/media/b.png\"}",
+         // Pointer: the media folder opened with a second click; its
+         // rows are .., sub, a.png, b.png.
+         open + ", " + click(200, 196) + ", " + click(200, 196) + ", " + click(200, 262) + ", " + click(200, 262),
+         // Keys: Return opens the folder, End goes to its last file
+         // (notes.txt is not offered), Return chooses it.
+         open + ", " + RETURN + ", " + key("End") + ", " + RETURN});
     expectAnswer("picture:", "picture: 0 status 0 path  name ",
                  {"script:{\"key\": \"p\"}, {\"picture\": {\"cancel\": true}}", open + ", " + RETURN + ", " + ESCAPE});
 }
@@ -371,9 +378,10 @@ TEST_F(RequesterWindows, FileByPointerByKeysAndByScriptAgree) {
 // high from y 182.
 TEST_F(RequesterWindows, ArchivesByPointerByKeysAndByScriptAgree) {
     const std::string open = key("a");
-    expectAnswer("archives:", "archives: 0 choice 6",
-                 {"script:{\"archivesAnswer\": 6}, {\"key\": \"a\"}", open + ", " + click(150, 236) + ", " + click(150, 236),
-                  open + ", " + key("Down") + ", " + key("Down") + ", " + RETURN, open + ", " + key("d")});
+    expectAnswer(
+        "archives:", "archives: 0 choice 6",
+        {"script:{\"archivesAnswer\": 6}, {\"key\": \"a\"}", open + ", " + click(150, 236) + ", " + click(150, 236),
+         open + ", " + key("Down") + ", " + key("Down") + ", " + RETURN, open + ", " + key("d")});
     expectAnswer("archives:", "archives: 0 choice 0",
                  {"script:{\"archivesAnswer\": 0}, {\"key\": \"a\"}", open + ", " + key("Down") + ", " + ESCAPE});
 }
@@ -390,10 +398,12 @@ TEST_F(RequesterWindows, FontByPointerByKeysAndByScriptAgree) {
     std::string family = first.substr(prefix.size(), first.size() - prefix.size() - 1);
     ASSERT_FALSE(family.empty());
     expectAnswer("font:", first,
-                 {"script:{\"key\": \"o\"}, {\"font\": \"" + family + "\"}", open + ", " + click(300, 168) + ", " + click(300, 168)});
+                 {"script:{\"key\": \"o\"}, {\"font\": \"" + family + "\"}",
+                  open + ", " + click(300, 168) + ", " + click(300, 168)});
     // The current font comes preselected.
     expectAnswer("font:", "font: 0 accepted 1 \"DejaVu Sans\"", {open + ", " + RETURN});
-    expectAnswer("font:", "font: 0 accepted 0 \"\"", {"script:{\"key\": \"o\"}, {\"font\": {\"cancel\": true}}", open + ", " + ESCAPE});
+    expectAnswer("font:", "font: 0 accepted 0 \"\"",
+                 {"script:{\"key\": \"o\"}, {\"font\": {\"cancel\": true}}", open + ", " + ESCAPE});
 }
 
 // The title style requester (560 x 210 at 120, 195): the height slider's
@@ -411,8 +421,9 @@ TEST_F(RequesterWindows, TitleStyleByPointerByKeysAndByScriptAgree) {
                  {"script:{\"key\": \"y\"}, {\"style\": {\"height\": 42, \"outlineColour\": \"#FF000099\"}}",
                   open + ", " + key("PageUp") + ", " + key("o") + ", " + repeated(key("Backspace"), 9) + ", " +
                       typed("ff000099") + ", " + RETURN + ", " + RETURN});
-    expectAnswer("style:", "style: 0 cancelled 1 height 0 face 0x00000000 outline 0 0x00000000",
-                 {"script:{\"key\": \"y\"}, {\"style\": {\"cancel\": true}}", open + ", " + key("PageUp") + ", " + ESCAPE});
+    expectAnswer(
+        "style:", "style: 0 cancelled 1 height 0 face 0x00000000 outline 0 0x00000000",
+        {"script:{\"key\": \"y\"}, {\"style\": {\"cancel\": true}}", open + ", " + key("PageUp") + ", " + ESCAPE});
 }
 
 // The crop requester (560 x 240 at 120, 180) asks for a crop of a 40 x 30
@@ -435,8 +446,9 @@ TEST_F(RequesterWindows, CropByPointerByKeysAndByScriptAgree) {
     expectAnswer("crop:", "crop: 0 accepted 1 x 4 y 3 w 36 h 15",
                  {open + ", " + click(598, 252) + ", " + RETURN,
                   open + ", " + key("Down") + ", " + key("Down") + ", " + repeated(key("PageUp"), 3) + ", " + RETURN});
-    expectAnswer("crop:", "crop: 0 accepted 0 x 4 y 3 w 20 h 15",
-                 {"script:{\"key\": \"r\"}, {\"crop\": {\"cancel\": true}}", open + ", " + click(598, 252) + ", " + ESCAPE});
+    expectAnswer(
+        "crop:", "crop: 0 accepted 0 x 4 y 3 w 20 h 15",
+        {"script:{\"key\": \"r\"}, {\"crop\": {\"cancel\": true}}", open + ", " + click(598, 252) + ", " + ESCAPE});
 
     // The picture shown 250 x 93 (twice as wide as its pixels count) from
     // y 73 of the box, blue from x 245; the crop's outline over it from

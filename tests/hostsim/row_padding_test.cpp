@@ -115,27 +115,31 @@ std::vector<Maker> makers() {
              if (p) gxSetImage(p, 0x51A0B0C0u, 0);
              return p;
          }},
-        {"a copy", [] {
+        {"a copy",
+         [] {
              OpImage* source = patterned(13, 5, OP_KIND_COLOUR);
              OpImage* copy = opCloneImage(source, 0);
              opFreeImage(source);
              return copy;
          }},
-        {"a scaled-down colour picture", [] {
+        {"a scaled-down colour picture",
+         [] {
              OpImage* source = patterned(31, 23, OP_KIND_COLOUR);
              OpImage* scaled = opAllocImage(12, 9, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
              opScaleImage(source, scaled, 0);
              opFreeImage(source);
              return scaled;
          }},
-        {"a scaled-up mask", [] {
+        {"a scaled-up mask",
+         [] {
              OpImage* source = patterned(7, 5, OP_KIND_MASK);
              OpImage* scaled = opAllocImage(17, 11, OP_KIND_MASK, OP_ALLOC_PLAIN);
              opScaleImage(source, scaled, 0);
              opFreeImage(source);
              return scaled;
          }},
-        {"a frame woven from two fields, de-interlaced", [] {
+        {"a frame woven from two fields, de-interlaced",
+         [] {
              OpImage* first = patterned(40, 15, OP_KIND_COLOUR);
              OpImage* second = patterned(40, 15, OP_KIND_COLOUR);
              rowOf(second, 3)[5] = 0x77;
@@ -145,21 +149,25 @@ std::vector<Maker> makers() {
              if (frame) opDeInterlace(frame, 0, 0);
              return frame;
          }},
-        {"a field of a frame", [] {
+        {"a field of a frame",
+         [] {
              OpImage* frame = patterned(40, 30, OP_KIND_COLOUR);
              OpImage* field = opMakeField(frame, 0, 1);
              opFreeImage(frame);
              return field;
          }},
-        {"a field of a frame of another pixel aspect", [] {
+        {"a field of a frame of another pixel aspect",
+         [] {
              OpImage* frame = patterned(50, 30, OP_KIND_COLOUR);
              frame->aspect = 800;
              OpImage* field = opMakeField(frame, 0, 0);
              opFreeImage(frame);
              return field;
          }},
-        {"GUI pixels converted", [] {
-             static uint32_t argb[3 * 2] = {0xFFFFFFFFu, 0x80102030u, 0xFF00FF00u, 0x00000000u, 0xFF804020u, 0x40FFFFFFu};
+        {"GUI pixels converted",
+         [] {
+             static uint32_t argb[3 * 2] = {0xFFFFFFFFu, 0x80102030u, 0xFF00FF00u,
+                                            0x00000000u, 0xFF804020u, 0x40FFFFFFu};
              OpImage* header = opAllocImage(3, 2, OP_KIND_GUI, OP_ALLOC_GUI_HEADER);
              header->data = argb;
              OpImage* colour = opConvertImage(header, OP_KIND_COLOUR, 1);

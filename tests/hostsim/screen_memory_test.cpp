@@ -26,11 +26,11 @@ TEST_F(ScreenMemory, ConversionToScreenPixelsFollowsBt601) {
     for (int y = 0; y < 256; y += 3)
         for (int cb = 0; cb < 256; cb += 3)
             for (int cr = 0; cr < 256; cr += 3) {
-                const uint32_t argb = vgYUV2ARGB_ColorBoost(uint32_t(y) << 24 | uint32_t(cb) << 16 | uint32_t(cr) << 8 | 7);
+                const uint32_t argb =
+                    vgYUV2ARGB_ColorBoost(uint32_t(y) << 24 | uint32_t(cb) << 16 | uint32_t(cr) << 8 | 7);
                 ASSERT_EQ(argb >> 24, 0xFFu) << "screen pixels are opaque";
                 const double l = 255.0 / 219.0 * (y - 16), u = cb - 128.0, v = cr - 128.0;
-                const double rgb[3] = {l + 255.0 / 224.0 * 1.402 * v,
-                                       l - 255.0 / 224.0 * (0.344136 * u + 0.714136 * v),
+                const double rgb[3] = {l + 255.0 / 224.0 * 1.402 * v, l - 255.0 / 224.0 * (0.344136 * u + 0.714136 * v),
                                        l + 255.0 / 224.0 * 1.772 * u};
                 for (int i = 0; i < 3; ++i) {
                     const int expected = int(std::lround(std::fmin(std::fmax(rgb[i], 0.0), 255.0)));
@@ -152,7 +152,8 @@ uint32_t bufferRgb(const std::vector<uint8_t>& buffer, int width, int x, int y, 
     if (monitor == 1) {
         uint16_t v;
         std::memcpy(&v, row + 2 * x, 2);
-        return uint32_t((v >> 8) & 0xF8) << 24 | uint32_t((v >> 3) & 0xFC) << 16 | uint32_t((v << 3) & 0xF8) << 8 | 0xFF;
+        return uint32_t((v >> 8) & 0xF8) << 24 | uint32_t((v >> 3) & 0xFC) << 16 | uint32_t((v << 3) & 0xF8) << 8 |
+               0xFF;
     }
     const uint8_t* pair = row + 4 * (x / 2);
     return vgYUV2RGB(uint32_t(row[2 * x + 1]) << 24 | uint32_t(pair[0]) << 16 | uint32_t(pair[2]) << 8 | 0xFF);

@@ -190,9 +190,8 @@ TEST_F(TitleLibraryTest, AKeptTextFollowsEveryChangeThatShapesIt) {
         for (int y = 0; y < r.picture->height; ++y)
             for (int x = 0; x < r.picture->width; ++x) words.push_back(pixel(r.picture, x, y));
         pictures.push_back(words);
-        metrics.push_back({r.picture->width, r.picture->height, r.request.baseline, r.request.ascent,
-                           r.request.descent, r.request.inkBox[0], r.request.inkBox[1], r.request.inkBox[2],
-                           r.request.inkBox[3]});
+        metrics.push_back({r.picture->width, r.picture->height, r.request.baseline, r.request.ascent, r.request.descent,
+                           r.request.inkBox[0], r.request.inkBox[1], r.request.inkBox[2], r.request.inkBox[3]});
     }
     const size_t last = pictures.size() - 1;
     for (size_t i : {size_t(1), last}) {

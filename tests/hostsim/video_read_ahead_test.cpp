@@ -57,8 +57,8 @@ protected:
         ASSERT_TRUE(cv::imwrite(framePath(k), frame));
     }
     void useSequence(int frames) {
-        hostJson["clips"] = nlohmann::json::array(
-            {clipEntry(1, frames, 0, 0, {{"kind", "sequence"}, {"pattern", "seq/r%02d.png"}})});
+        hostJson["clips"] =
+            nlohmann::json::array({clipEntry(1, frames, 0, 0, {{"kind", "sequence"}, {"pattern", "seq/r%02d.png"}})});
         loadHost();
     }
     // Field `parity` of frame k read into a width x height field; null when
@@ -193,9 +193,9 @@ TEST_F(ReadAheadTest, AFrameFileChangedAfterReadAheadBeganIsReadAsItIsNow) {
         Change change;
         bool beforeDecode;
     } cases[] = {
-        {"removed after its decode", REMOVED, false},   {"removed before its decode", REMOVED, true},
+        {"removed after its decode", REMOVED, false},     {"removed before its decode", REMOVED, true},
         {"corrupted after its decode", CORRUPTED, false}, {"corrupted before its decode", CORRUPTED, true},
-        {"replaced after its decode", REPLACED, false},  {"replaced before its decode", REPLACED, true},
+        {"replaced after its decode", REPLACED, false},   {"replaced before its decode", REPLACED, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,16 +162,23 @@ TEST_F(CommandLines, HelpExplainsEveryCommandAndFlag) {
 // that only the video keeps are removed afterwards.
 TEST_F(CommandLines, VideoGoesThroughFfmpegWithAspectAndFrameRate) {
     const std::string fake = home + "/fake-ffmpeg";
-    writeFile(fake, "#!/bin/sh\n"
-                    ": > " + home + "/ffmpeg-args.txt\n"
-                    "prev=\n"
-                    "for a; do\n"
-                    "  echo \"$a\" >> " + home + "/ffmpeg-args.txt\n"
-                    "  [ \"$prev\" = -i ] && ls \"$(dirname \"$a\")\" > " + home + "/ffmpeg-frames.txt\n"
-                    "  prev=$a\n"
-                    "done\n"
-                    "echo video > \"$prev\"\n"
-                    "exit ${FAKE_FFMPEG_STATUS:-0}\n");
+    writeFile(fake,
+              "#!/bin/sh\n"
+              ": > " +
+                  home +
+                  "/ffmpeg-args.txt\n"
+                  "prev=\n"
+                  "for a; do\n"
+                  "  echo \"$a\" >> " +
+                  home +
+                  "/ffmpeg-args.txt\n"
+                  "  [ \"$prev\" = -i ] && ls \"$(dirname \"$a\")\" > " +
+                  home +
+                  "/ffmpeg-frames.txt\n"
+                  "  prev=$a\n"
+                  "done\n"
+                  "echo video > \"$prev\"\n"
+                  "exit ${FAKE_FFMPEG_STATUS:-0}\n");
     ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
     ProgramRun run = runProgram(expand("env FFMPEG=" + fake + " vorhost render HOME/host.json --video HOME/v.mp4"));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -194,13 +201,15 @@ TEST_F(CommandLines, VideoGoesThroughFfmpegWithAspectAndFrameRate) {
     EXPECT_FALSE(fileExists(input.substr(0, input.rfind('/')) + "/frame_00000.png")) << "the frames are not kept";
 
     // With --out the frames stay where the video was made from.
-    run = runProgram(expand("env FFMPEG=" + fake + " vorhost render HOME/host.json --out HOME/kept --video HOME/v.mp4"));
+    run =
+        runProgram(expand("env FFMPEG=" + fake + " vorhost render HOME/host.json --out HOME/kept --video HOME/v.mp4"));
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> kept = linesOf(readFile(home + "/ffmpeg-args.txt"));
     EXPECT_NE(std::find(kept.begin(), kept.end(), home + "/kept/frame_%05d.png"), kept.end());
     EXPECT_TRUE(fileExists(home + "/kept/frame_00002.png"));
 
-    run = runProgram(expand("env FFMPEG=" + fake + " FAKE_FFMPEG_STATUS=1 vorhost render HOME/host.json --video HOME/v.mp4"));
+    run = runProgram(
+        expand("env FFMPEG=" + fake + " FAKE_FFMPEG_STATUS=1 vorhost render HOME/host.json --video HOME/v.mp4"));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("vorhost: ffmpeg could not make the video " + home + "/v.mp4"), std::string::npos)
         << run.output;

@@ -16,8 +16,12 @@ class EditSession : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        hostJson["clips"] = {{{"id", 0x1234}, {"name", "pattern"}, {"trimmedLength", 25}, {"videoFrameOffset", 0},
-                              {"referenceFrame", 0}, {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
+        hostJson["clips"] = {{{"id", 0x1234},
+                              {"name", "pattern"},
+                              {"trimmedLength", 25},
+                              {"videoFrameOffset", 0},
+                              {"referenceFrame", 0},
+                              {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
         hostJson["storyboard"] = {{{"clip", 0x1234}}};
         writeFile(home + "/host.json", hostJson.dump());
         makeFolders(home + "/programs/vornimate4/prefs");
@@ -65,10 +69,12 @@ TEST_F(EditSession, SavesACompositionArchiveAndLoadsItBack) {
     // is asked. Without a current layer the load appends without asking how.
     const ProgramRun run = edit(R"([
         "screenshot extras",
-        {"archivesAnswer": 5}, {"key": "a"}, {"key": "1"}, {"fileAnswer": ")" + archive + R"("}, {"press": "ok"},
+        {"archivesAnswer": 5}, {"key": "a"}, {"key": "1"}, {"fileAnswer": ")" +
+                                archive + R"("}, {"press": "ok"},
         {"key": "b"},
         "screenshot outlines",
-        {"archivesAnswer": 4}, {"key": "a"}, {"key": "1"}, {"fileAnswer": ")" + archive + R"("}, {"press": "ok"},
+        {"archivesAnswer": 4}, {"key": "a"}, {"key": "1"}, {"fileAnswer": ")" +
+                                archive + R"("}, {"press": "ok"},
         "screenshot appended",
         "close"
     ])");

@@ -30,8 +30,12 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         hostJson["currentClip"] = 20481;
-        hostJson["clips"] = {{{"id", 20481}, {"name", "street camera"}, {"trimmedLength", 25}, {"videoFrameOffset", 0},
-                              {"referenceFrame", 0}, {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
+        hostJson["clips"] = {{{"id", 20481},
+                              {"name", "street camera"},
+                              {"trimmedLength", 25},
+                              {"videoFrameOffset", 0},
+                              {"referenceFrame", 0},
+                              {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
         hostJson["storyboard"] = {{{"clip", 20481}}};
         writeFile(home + "/host.json", hostJson.dump());
         makeFolders(home + "/programs/vornimate4/prefs");

@@ -44,7 +44,8 @@ protected:
         std::string tools = std::string(VORHOST_PATH).substr(0, std::string(VORHOST_PATH).rfind('/'));
         ASSERT_EQ(std::system((tools + "/make_example_media " + exampleHome + " > /dev/null").c_str()), 0);
         ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + VOR_SOURCE_DIR +
-                               "/examples/project.json " + exampleProjectFile()).c_str()),
+                               "/examples/project.json " + exampleProjectFile())
+                                  .c_str()),
                   0);
     }
 };
@@ -92,7 +93,8 @@ TEST_F(EditCommand, TheEndOfAWindowSessionIsSaidPlainly) {
     };
     for (const auto& [events, said] : cases) {
         writeFile(home + "/events.json", events);
-        ProgramRun run = runEdit(testModule() + "edit " + project() + " --window-events " + home + "/events.json", true);
+        ProgramRun run =
+            runEdit(testModule() + "edit " + project() + " --window-events " + home + "/events.json", true);
         EXPECT_EQ(run.status, 0) << events << "\n" << run.output;
         EXPECT_TRUE(contains(run.output, said)) << events << "\n" << run.output;
         EXPECT_FALSE(contains(run.output, "close message")) << run.output;
@@ -124,9 +126,8 @@ TEST_F(EditCommand, WindowCloseEndsTheSessionWithTheProjectSaved) {
     std::remove((home + "/red.json").c_str());
 
     writeFile(home + "/events.json", R"([{"event": "close"}])");
-    ProgramRun run = runEdit("edit " + project() + " --window-events " + home + "/events.json --window-shot " + home +
-                                 "/window.png",
-                             true);
+    ProgramRun run = runEdit(
+        "edit " + project() + " --window-events " + home + "/events.json --window-shot " + home + "/window.png", true);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "the editor window is open")) << run.output;
     EXPECT_TRUE(contains(run.output, "the editor answered 0")) << run.output;
@@ -171,12 +172,12 @@ TEST_F(EditCommand, ScriptedSessionOnTheExample) {
         cv::Scalar mean = cv::mean(shot(cv::Rect(660, 240, 600, 600)));
         EXPECT_GT(mean[0] + mean[1] + mean[2], 30.0);
     }
-    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " to-json " + projectFile + " " + home +
-                           "/saved.json").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system((std::string(VORPROJECT_PATH) + " to-json " + projectFile + " " + home + "/saved.json").c_str()),
+        0);
     nlohmann::json saved = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
-    nlohmann::json original = nlohmann::json::parse(readFile(std::string(VOR_SOURCE_DIR) + "/examples/project.json"),
-                                                    nullptr, false);
+    nlohmann::json original =
+        nlohmann::json::parse(readFile(std::string(VOR_SOURCE_DIR) + "/examples/project.json"), nullptr, false);
     ASSERT_FALSE(saved.is_discarded());
     ASSERT_TRUE(saved.contains("layers"));
     EXPECT_EQ(saved["layers"].size(), original["layers"].size());
@@ -209,12 +210,12 @@ TEST_F(EditCommand, ScriptedDragOnTheExample) {
     EXPECT_GT(differing(shots["drag-before"], shots["drag-after"]), 100000);
     EXPECT_GT(differing(shots["drag-after"], shots["drag-rotating"]), 10000);
 
-    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " to-json " + projectFile + " " + home +
-                           "/saved.json").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system((std::string(VORPROJECT_PATH) + " to-json " + projectFile + " " + home + "/saved.json").c_str()),
+        0);
     nlohmann::json saved = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
-    nlohmann::json original = nlohmann::json::parse(readFile(std::string(VOR_SOURCE_DIR) + "/examples/project.json"),
-                                                    nullptr, false);
+    nlohmann::json original =
+        nlohmann::json::parse(readFile(std::string(VOR_SOURCE_DIR) + "/examples/project.json"), nullptr, false);
     ASSERT_FALSE(saved.is_discarded());
     const nlohmann::json& before = original["layers"][4]["keyframes"][0];
     const nlohmann::json& after = saved["layers"][4]["keyframes"][0];
@@ -229,9 +230,8 @@ TEST_F(EditCommand, ScriptedSessionWritesItsScreenshots) {
     writeFile(home + "/script.json", R"([
         {"press": "Press me"}, "screenshot pressed", {"click": [700, 20]}, "close"
     ])");
-    ProgramRun run = runEdit(testModule() + "edit " + project() + " --script " + home + "/script.json --shots " +
-                                 home + "/shots",
-                             false);
+    ProgramRun run = runEdit(
+        testModule() + "edit " + project() + " --script " + home + "/script.json --shots " + home + "/shots", false);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "received the button")) << run.output;
     EXPECT_TRUE(contains(run.output, "received a click at 700, 20")) << run.output;
@@ -287,9 +287,8 @@ TEST_F(EditCommand, ScriptedPreviewWritesThePreviewPictures) {
         "backgroundKind": 4, "backgroundColour": "0x515AF0FF"})");
     ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/red.json " + saved).c_str()), 0);
     writeFile(home + "/script.json", R"([{"press": "help:65"}, "close"])");
-    ProgramRun run = runEdit("edit " + project() + " --script " + home + "/script.json --preview-out " + home +
-                                 "/preview",
-                             false);
+    ProgramRun run =
+        runEdit("edit " + project() + " --script " + home + "/script.json --preview-out " + home + "/preview", false);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "preview of 50 fields, 50 pictures, 50 written")) << run.output;
     cv::Mat first = cv::imread(home + "/preview/preview_0000.png", cv::IMREAD_COLOR);
@@ -304,9 +303,8 @@ TEST_F(EditCommand, ScriptedPreviewWritesThePreviewPictures) {
     EXPECT_LT(middle[1], 60);
 
     writeFile(home + "/blocker", "a file, not a folder");
-    ProgramRun refused = runEdit("edit " + project() + " --script " + home + "/script.json --preview-out " + home +
-                                     "/blocker/preview",
-                                 false);
+    ProgramRun refused = runEdit(
+        "edit " + project() + " --script " + home + "/script.json --preview-out " + home + "/blocker/preview", false);
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(contains(refused.output, "cannot make the folder")) << refused.output;
 }
@@ -326,14 +324,16 @@ TEST_F(EditCommand, ScriptedResetPreviewAndUndoSaveTheProjectAsBefore) {
                         "shadowOn": 1, "shadowDistance": 5,
                         "keyframes": [{"frame": 0, "x": 360, "y": 288, "width": 200, "height": 160},
                                       {"frame": 24, "x": 400, "y": 288, "width": 200, "height": 160}]}]})");
-        ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/layer.json " + saved).c_str()), 0);
+        ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/layer.json " + saved).c_str()),
+                  0);
         writeFile(home + "/script.json", std::string(R"([{"press": "key:0x100033"}, {"press": "help:27"},
-            {"press": "help:65"})") + (undo ? R"(, {"press": "help:61"})" : "") + R"(, "close"])");
+            {"press": "help:65"})") + (undo ? R"(, {"press": "help:61"})" : "") +
+                                             R"(, "close"])");
         ProgramRun run = runEdit("edit " + project() + " --script " + home + "/script.json", false);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(contains(run.output, "preview of 50 fields, 50 pictures, 0 written")) << run.output;
-        ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " to-json " + saved + " " + home + "/saved.json").c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system((std::string(VORPROJECT_PATH) + " to-json " + saved + " " + home + "/saved.json").c_str()), 0);
         nlohmann::json json = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
         ASSERT_FALSE(json.is_discarded());
         ASSERT_EQ(json["layers"].size(), 1u);

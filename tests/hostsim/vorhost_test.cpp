@@ -22,8 +22,9 @@ struct ProgramRun {
 // Runs vorhost with `arguments`; arguments that start with an environment
 // setting run "env SETTING PROGRAM ..." as written.
 ProgramRun runVorhost(const std::string& arguments) {
-    std::string command = arguments.rfind("VOR_THREADS=", 0) == 0 ? "env " + arguments + " 2>&1"
-                                                                   : std::string(VORHOST_PATH) + " " + arguments + " 2>&1";
+    std::string command = arguments.rfind("VOR_THREADS=", 0) == 0
+                              ? "env " + arguments + " 2>&1"
+                              : std::string(VORHOST_PATH) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ProgramRun run{-1, ""};
     if (!pipe) return run;
@@ -99,7 +100,8 @@ const char* const SMALL_COMPOSITION = R"({
 TEST_F(HostProgram, PaddedPictureRowsRenderTheSameFrames) {
     hostJson["frame"] = {{"width", 180}, {"height", 144}, {"aspect", 1000}};
     hostJson["renderField"] = {{"width", 180}, {"height", 72}, {"aspect", 1000}};
-    hostJson["clips"] = nlohmann::json::array({{{"id", 0x1234}, {"trimmedLength", 10}, {"media", {{"kind", "pattern"}}}}});
+    hostJson["clips"] =
+        nlohmann::json::array({{{"id", 0x1234}, {"trimmedLength", 10}, {"media", {{"kind", "pattern"}}}}});
     hostJson["effect"]["fields"] = 6;
     writeFile(home + "/project.json", SMALL_COMPOSITION);
     makeFolders(home + "/programs/vornimate4/prefs");
@@ -133,7 +135,8 @@ TEST_F(HostProgram, FramesAreTheSameOnOneThreadAndOnEight) {
     hostJson["effect"]["fields"] = 8;
     const std::string project = writeHostProject();
     for (const char* threads : {"1", "8"}) {
-        ProgramRun run = runVorhost("render " + project + " --threads " + threads + " --out " + home + "/out" + threads);
+        ProgramRun run =
+            runVorhost("render " + project + " --threads " + threads + " --out " + home + "/out" + threads);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("field 8 of 8, "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(" frames/s"), std::string::npos) << run.output;

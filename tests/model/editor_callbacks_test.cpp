@@ -32,7 +32,10 @@ protected:
         editorCallbacks.refreshMotionTab = [] { calls += "motion "; };
         editorCallbacks.redrawEditorScreen = [] { calls += "redraw "; };
         editorCallbacks.rebuildEditorPanels = [] { calls += "panels "; };
-        editorCallbacks.runEditorLoop = [] { calls += "loop "; return 0; };
+        editorCallbacks.runEditorLoop = [] {
+            calls += "loop ";
+            return 0;
+        };
     }
 };
 

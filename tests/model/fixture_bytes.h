@@ -41,20 +41,20 @@ inline void putKeyframe(FileBytes& b, size_t at, int32_t kind, int16_t x, int16_
     b.i16(at + 4, x);
     b.i16(at + 6, y);
     b.i32(at + 8, frame);
-    b.i32(at + 12, 2);          // segmentShape
-    b.i32(at + 16, 3);          // easeOut
-    b.i32(at + 20, 4);          // easeIn
+    b.i32(at + 12, 2);                  // segmentShape
+    b.i32(at + 16, 3);                  // easeOut
+    b.i32(at + 20, 4);                  // easeIn
     b.i16(at + 24, int16_t(2 + seed));  // crop left, top, right, bottom
     b.i16(at + 26, 4);
     b.i16(at + 28, 600);
     b.i16(at + 30, 400);
-    b.i16(at + 32, int16_t(200 + seed));  // width
-    b.i16(at + 34, 150);        // height
-    b.u32(at + 36, 1);          // keepAspect
+    b.i16(at + 32, int16_t(200 + seed));   // width
+    b.i16(at + 34, 150);                   // height
+    b.u32(at + 36, 1);                     // keepAspect
     b.u32(at + 40, uint32_t(128 + seed));  // opacity
-    b.f64(at + 44, 45.5 + seed);  // rotation
-    b.i32(at + 52, 2);          // rotationDirection
-    b.u32(at + 56, 3);          // extraTurns
+    b.f64(at + 44, 45.5 + seed);           // rotation
+    b.i32(at + 52, 2);                     // rotationDirection
+    b.u32(at + 56, 3);                     // extraTurns
 }
 
 // Offsets of the stored fields the range tests patch: within the header,

@@ -2,11 +2,11 @@
 // one error record and are kept aside; failed allocations while reading and
 // failed saves lose nothing.
 #include <dirent.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -88,7 +88,6 @@ struct DamageCase {
     std::function<std::string(const std::string&)> make;
 };
 inline void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
-
 
 class DamageTable : public DamagedFile, public ::testing::WithParamInterface<DamageCase> {};
 
@@ -286,7 +285,7 @@ TEST_F(DamagedFile, TemporariesOfAKilledSaveAreRemovedByTheNextSaveOrStartUp) {
 
     const std::string folder = homePath(PREFS_FOLDER);
     const std::vector<std::string> notOurs = {
-        "00001234_gl.vo4.damaged", "00001234_gl.vo4.abc",   "00001234_gl.vo4.abcdefg", "00001234_gl.vo4.ab-d_f",
+        "00001234_gl.vo4.damaged", "00001234_gl.vo4.abc",     "00001234_gl.vo4.abcdefg", "00001234_gl.vo4.ab-d_f",
         "00001233_gl.vo4.a1B2c3",  "x00001234_gl.vo4.a1B2c3", "00001234_gl.vo4a1B2c3"};
     for (const std::string& name : notOurs) writeFile(folder + name, "other");
     writeFile(folder + "00001234_gl.vo4.Zz9yY8", "stale");

@@ -26,15 +26,15 @@ std::string makeFixture(const Fixture& f) {
     const size_t blockSize = size_t(2544 + shift) + 60 * f.keyframes + 32 * f.results;
     FileBytes b(316 + blockSize);
     b.u32(0, f.version);
-    b.u32(4, 100);      // stored effect length
-    b.u32(8, 0);        // outlineWhileScrubbing
-    b.u32(12, 1);       // showLayerNumbers
-    b.u32(16, 1);       // snapPosition
-    b.u32(20, 0);       // snapSize
-    b.u32(24, 1);       // snapRotation
-    b.i16(28, 12);      // positionGrid
+    b.u32(4, 100);  // stored effect length
+    b.u32(8, 0);    // outlineWhileScrubbing
+    b.u32(12, 1);   // showLayerNumbers
+    b.u32(16, 1);   // snapPosition
+    b.u32(20, 0);   // snapSize
+    b.u32(24, 1);   // snapRotation
+    b.i16(28, 12);  // positionGrid
     b.i16(30, 14);
-    b.i16(32, 16);      // sizeGrid
+    b.i16(32, 16);  // sizeGrid
     b.i16(34, 18);
     b.u32(36, 15);      // rotationStep
     b.u32(40, 3);       // activeTab
@@ -46,7 +46,7 @@ std::string makeFixture(const Fixture& f) {
     b.u32(64, 150);     // backgroundZoom
     b.i16(68, -5);      // backgroundPan
     b.i16(70, 7);
-    b.u32(72, 0x77);    // backgroundClipId
+    b.u32(72, 0x77);  // backgroundClipId
     b.text8(76, "XTp");
     b.text8(76 + 48, "/stills/back.png");
     b.u32(188, 1);
@@ -54,65 +54,65 @@ std::string makeFixture(const Fixture& f) {
     b.text8(192 + 48, "/anims/sky.png");
     b.u32(304, 1);
     b.u32(308, 0x12345678);
-    b.u32(312, 1);      // one layer
+    b.u32(312, 1);  // one layer
 
     const size_t L = LAYER;
     auto at = [&](size_t offset) { return L + offset + (offset >= 256 ? shift : 0); };
-    b.u32(at(0), 0x5151);     // uniqueId
-    b.i32(at(4), 5);          // sourceKind
-    b.u32(at(8), 0x99);       // clipId
+    b.u32(at(0), 0x5151);  // uniqueId
+    b.i32(at(4), 5);       // sourceKind
+    b.u32(at(8), 0x99);    // clipId
     b.text8(at(12) + 48, "/stills/layer.png");
-    b.u32(at(124), 1);        // stillChosen
+    b.u32(at(124), 1);  // stillChosen
     b.text8(at(128) + 48, "/anims/layer.png");
-    b.u32(at(240), 1);        // animationChosen
+    b.u32(at(240), 1);           // animationChosen
     b.u32(at(244), 0xAABBCCDD);  // colour
-    b.i32(at(248), 3);        // filterKind
-    b.i32(at(252), 44);       // filterStrength
+    b.i32(at(248), 3);           // filterKind
+    b.i32(at(252), 44);          // filterStrength
     if (f.version > 40) {
         b.u32(at(256), 0x11223344);  // tintColour
         b.u32(at(260), 1);           // filterOutside
     }
-    b.u32(at(264), 1);        // captionOn
-    b.u32(at(268), 0);        // textSizeRelative
+    b.u32(at(264), 1);  // captionOn
+    b.u32(at(268), 0);  // textSizeRelative
     b.text16(at(272), "Hello");
-    b.i32(at(674), 3);        // captionPosition
+    b.i32(at(674), 3);  // captionPosition
     b.text16(at(678), "Sans");
     b.u32(at(780), 350);
     b.u32(at(784), 90);
     b.text8(at(788), "SAH1");
-    b.u32(at(2148), 1);       // borderOn
-    b.i32(at(2152), 2);       // borderFill
+    b.u32(at(2148), 1);  // borderOn
+    b.i32(at(2152), 2);  // borderFill
     b.u32(at(2156), 0x01020304);
-    b.u32(at(2272), 1);       // borderTextureChosen
-    b.u32(at(2276), 6);       // borderWidth
-    b.u32(at(2280), 7);       // softEdge
-    b.u32(at(2284), 3);       // shadowSoftness
-    b.u32(at(2288), 99);      // reservedSetting
-    b.u32(at(2292), 0);       // showPictureOnCanvas
-    b.u32(at(2296), 1);       // shadowOn
+    b.u32(at(2272), 1);   // borderTextureChosen
+    b.u32(at(2276), 6);   // borderWidth
+    b.u32(at(2280), 7);   // softEdge
+    b.u32(at(2284), 3);   // shadowSoftness
+    b.u32(at(2288), 99);  // reservedSetting
+    b.u32(at(2292), 0);   // showPictureOnCanvas
+    b.u32(at(2296), 1);   // shadowOn
     b.u32(at(2300), 0x05060708);
-    b.i32(at(2304), 6);       // shadowDirection
-    b.u32(at(2308), 12);      // shadowDistance
-    b.u32(at(2312), 1);       // shadowUsesOpacity
-    b.u32(at(2316), 1);       // shapeMaskOn
+    b.i32(at(2304), 6);   // shadowDirection
+    b.u32(at(2308), 12);  // shadowDistance
+    b.u32(at(2312), 1);   // shadowUsesOpacity
+    b.u32(at(2316), 1);   // shapeMaskOn
     b.text8(at(2320) + 48, "/masks/star.png");
-    b.u32(at(2432), 1);       // shapeMaskChosen
-    b.u32(at(2436), 0);       // screenBlend
-    b.i32(at(2440), 10);      // startFrame
-    b.i32(at(2444), 60);      // endFrame
+    b.u32(at(2432), 1);   // shapeMaskChosen
+    b.u32(at(2436), 0);   // screenBlend
+    b.i32(at(2440), 10);  // startFrame
+    b.i32(at(2444), 60);  // endFrame
     b.u32(at(2448), f.keyframes);
     for (uint32_t k = 0; k < f.keyframes; ++k) {
         int32_t frame = k == 0 ? 10 : k + 1 == f.keyframes ? 60 : int32_t(10 + k);
         putKeyframe(b, at(2452) + 60 * k, 1, int16_t(100 + k), int16_t(-20 - k), frame, int(k));
     }
     const size_t t = at(2452) + 60 * f.keyframes;
-    b.i16(t + 0, 1);          // trackingRegion
+    b.i16(t + 0, 1);  // trackingRegion
     b.i16(t + 2, 2);
     b.i16(t + 4, 30);
     b.i16(t + 6, 40);
-    b.i32(t + 8, 11);         // trackingFirstFrame
-    b.i32(t + 12, 50);        // trackingLastFrame
-    b.i32(t + 16, 1);         // trackerKind
+    b.i32(t + 8, 11);   // trackingFirstFrame
+    b.i32(t + 12, 50);  // trackingLastFrame
+    b.i32(t + 16, 1);   // trackerKind
     b.u32(t + 20, f.results);
     for (uint32_t r = 0; r < f.results; ++r) {
         b.f64(t + 24 + 32 * r, 1.5 + r);
@@ -121,8 +121,8 @@ std::string makeFixture(const Fixture& f) {
         b.f64(t + 48 + 32 * r, 4.5);
     }
     const size_t a = t + 24 + 32 * f.results;
-    b.i32(a, 3);              // trackingSmoothing
-    b.i32(a + 4, 7);          // trackingInterval
+    b.i32(a, 3);                              // trackingSmoothing
+    b.i32(a + 4, 7);                          // trackingInterval
     putKeyframe(b, a + 8, 1, 33, 44, 12, 9);  // trackingAnchor
     if (f.patch) f.patch(b, L, shift);
     return b.data;
@@ -137,7 +137,9 @@ protected:
     Layer* layer() { return static_cast<Layer*>(lstGetFirst(&project.layers)); }
 };
 
-const char* pathOf(const TexturePrefs& prefs) { return reinterpret_cast<const char*>(prefs.bytes + TEXTURE_PREFS_PATH); }
+const char* pathOf(const TexturePrefs& prefs) {
+    return reinterpret_cast<const char*>(prefs.bytes + TEXTURE_PREFS_PATH);
+}
 
 bool textIs(const char16_t* text, const char* ascii) {
     size_t i = 0;
@@ -315,7 +317,6 @@ struct FixUpCase {
 };
 inline void PrintTo(const FixUpCase& c, std::ostream* os) { *os << c.name; }
 
-
 class ReadFixUps : public ProjectFixture, public ::testing::WithParamInterface<FixUpCase> {};
 
 TEST_P(ReadFixUps, AreAppliedAsEachFieldIsRead) {
@@ -349,8 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProjectFixture, TextsAndPathsAlwaysEndInsideTheirBuffers) {
     Fixture f;
     f.patch = [](FileBytes& b, size_t L, int) {
-        b.fill(76 + 48, 112 - 48, 'C');         // background still path
-        b.fill(192 + 48, 112 - 48, 'C');        // background animation path
+        b.fill(76 + 48, 112 - 48, 'C');   // background still path
+        b.fill(192 + 48, 112 - 48, 'C');  // background animation path
         for (size_t prefs : {12, 128, 2160, 2320}) b.fill(L + prefs + 48, 112 - 48, 'C');
         b.fill(L + 788 + 576 + 48, 112 - 48, 'D');  // the title style's texture path
         for (size_t i = 0; i < 201; ++i) b.i16(L + 272 + 2 * i, 'A');
@@ -382,7 +383,6 @@ struct GridCase {
     uint32_t expectRotation;
 };
 inline void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
-
 
 class GridClamps : public ProjectFixture, public ::testing::WithParamInterface<GridCase> {};
 

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RangeHolds, RotationsAreHeldToFiniteAngles) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, double> cases[] = {
-        {1e300, 1e9}, {-1e300, -1e9}, {inf, 1e9}, {-inf, -1e9}, {std::nan(""), 0.0},
+        {1e300, 1e9},  {-1e300, -1e9}, {inf, 1e9},       {-inf, -1e9}, {std::nan(""), 0.0},
         {9.3e18, 1e9}, {725.5, 725.5}, {-30.25, -30.25}, {1e9, 1e9},
     };
     const size_t places[] = {KEYFRAME_1, KEYFRAME_1 + stored::KEYFRAME_SIZE, ANCHOR};

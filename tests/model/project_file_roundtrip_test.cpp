@@ -3,7 +3,6 @@
 // restored by the documented rules.
 #include <cstring>
 
-#include "project_builders.h"
 #include "common/project_round_trip.h"
 #include "host/vg.h"
 #include "project_builders.h"
@@ -198,14 +197,13 @@ TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
 // The stored selection: which layer and keyframe become current on reading.
 struct SelectionCase {
     const char* name;
-    int layers;         // layers of 3 keyframes each
-    int currentLayer;   // -1: none
+    int layers;           // layers of 3 keyframes each
+    int currentLayer;     // -1: none
     int currentKeyframe;  // -1: none, -2: the tracking anchor
-    int expectLayer;    // -1: none
-    int expectKeyframe;  // -1: none
+    int expectLayer;      // -1: none
+    int expectKeyframe;   // -1: none
 };
 inline void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
-
 
 class StoredSelection : public ProjectFileTest, public ::testing::WithParamInterface<SelectionCase> {};
 
@@ -240,15 +238,16 @@ TEST_P(StoredSelection, IsRestoredByTheDocumentedRules) {
     EXPECT_EQ(editorState.currentFrame, editorState.currentKeyframe->frame);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ProjectFile, StoredSelection,
-    ::testing::Values(SelectionCase{"NoLayers", 0, -1, -1, -1, -1},
-                      SelectionCase{"SecondLayerMiddleKeyframe", 3, 1, 1, 1, 1},
-                      SelectionCase{"LastLayerLastKeyframe", 3, 2, 2, 2, 2},
-                      SelectionCase{"NoCurrentLayerStoresTheCount", 3, -1, -1, -1, -1},
-                      SelectionCase{"NoCurrentKeyframeGivesTheFirst", 2, 1, -1, 1, 0},
-                      SelectionCase{"AnchorGivesTheFirstKeyframe", 2, 0, -2, 0, 0}),
-    [](const ::testing::TestParamInfo<SelectionCase>& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(ProjectFile, StoredSelection,
+                         ::testing::Values(SelectionCase{"NoLayers", 0, -1, -1, -1, -1},
+                                           SelectionCase{"SecondLayerMiddleKeyframe", 3, 1, 1, 1, 1},
+                                           SelectionCase{"LastLayerLastKeyframe", 3, 2, 2, 2, 2},
+                                           SelectionCase{"NoCurrentLayerStoresTheCount", 3, -1, -1, -1, -1},
+                                           SelectionCase{"NoCurrentKeyframeGivesTheFirst", 2, 1, -1, 1, 0},
+                                           SelectionCase{"AnchorGivesTheFirstKeyframe", 2, 0, -2, 0, 0}),
+                         [](const ::testing::TestParamInfo<SelectionCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 TEST_F(ProjectFileTest, StoredPositionsBeyondTheListsSelectNoLayerOrTheFirstKeyframe) {
     appendLayer(SOURCE_COLOUR, 0, 10);

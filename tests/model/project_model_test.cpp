@@ -31,9 +31,8 @@ TEST_F(ProjectModel, BrushBytesFollowTheCatalogPicture) {
     EXPECT_EQ(brush->kind, 3u);
     int marked = 0;
     for (int i = 0; i < picture->width * picture->height; ++i) {
-        const uint8_t byte = static_cast<const uint8_t*>(brush->data)[size_t(i / picture->width) *
-                                                                          size_t(brush->rowStep) +
-                                                                      size_t(i % picture->width)];
+        const uint8_t byte = static_cast<const uint8_t*>(
+            brush->data)[size_t(i / picture->width) * size_t(brush->rowStep) + size_t(i % picture->width)];
         EXPECT_EQ(byte, picture->pixels[i] == 255u ? 0 : 255) << i;
         marked += byte == 255;
     }

@@ -30,8 +30,8 @@ TEST(RecordDescription, GivesTheStoredSizeOfEveryRecord) {
 }
 
 TEST(RecordDescription, NamesEveryFieldOnceAndPlacesItInsideItsRecord) {
-    for (const RecordDescription* d : {&PROJECT_HEADER_RECORD, &PROJECT_LAYERS_RECORD, &LAYER_RECORD, &KEYFRAME_RECORD,
-                                       &TRACKING_RESULT_RECORD}) {
+    for (const RecordDescription* d :
+         {&PROJECT_HEADER_RECORD, &PROJECT_LAYERS_RECORD, &LAYER_RECORD, &KEYFRAME_RECORD, &TRACKING_RESULT_RECORD}) {
         std::set<std::string> names;
         for (size_t i = 0; i < d->fieldCount; ++i) {
             const FieldDescription& f = d->fields[i];
@@ -57,18 +57,10 @@ struct HoldCase {
 
 TEST(RecordDescription, HoldRulesKeepValuesInTheirRanges) {
     const HoldCase cases[] = {
-        {NO_HOLD, -99999, -99999},
-        {clampTo(0, 20), 2000, 20},
-        {clampTo(0, 20), -1, 0},
-        {clampTo(0, 20), 20, 20},
-        {clampTo(1, 50), 0, 1},
-        {clampEvenTo(2, 100), 99, 98},
-        {clampEvenTo(2, 100), 101, 100},
-        {clampEvenTo(2, 100), -7, 2},
-        {otherIs(1, 7, 1), 8, 1},
-        {otherIs(1, 7, 1), 0, 1},
-        {otherIs(1, 7, 1), 7, 7},
-        {otherIs(1, 2, 1), 2, 2},
+        {NO_HOLD, -99999, -99999},       {clampTo(0, 20), 2000, 20},   {clampTo(0, 20), -1, 0},
+        {clampTo(0, 20), 20, 20},        {clampTo(1, 50), 0, 1},       {clampEvenTo(2, 100), 99, 98},
+        {clampEvenTo(2, 100), 101, 100}, {clampEvenTo(2, 100), -7, 2}, {otherIs(1, 7, 1), 8, 1},
+        {otherIs(1, 7, 1), 0, 1},        {otherIs(1, 7, 1), 7, 7},     {otherIs(1, 2, 1), 2, 2},
     };
     for (const HoldCase& c : cases) {
         EXPECT_EQ(heldValue(c.hold, c.value), c.expect) << c.value;

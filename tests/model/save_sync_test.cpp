@@ -88,7 +88,9 @@ TEST_F(SaveSync, EverySaveSyncsItsFileAndThenItsFolder) {
         {"composition archive", homePath("/programs/vornimate4/archives/comp/"), "a000001.voc",
          [](const char* path) { return writeCompositionArchive(path); }},
         {"movement archive", homePath("/programs/vornimate4/archives/move/"), "a000002.vom",
-         [](const char* path) { return writeMovementArchive(path, static_cast<Layer*>(lstGetFirst(&project.layers))); }},
+         [](const char* path) {
+             return writeMovementArchive(path, static_cast<Layer*>(lstGetFirst(&project.layers)));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

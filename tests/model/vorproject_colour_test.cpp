@@ -34,7 +34,7 @@ TEST_F(VorprojectColours, ToJsonShowsEachColourInRgbBesideItsWord) {
     makeDefaultProject();
     project.background.colour = 0x108080FFu;  // black
     Layer* layer = appendLayer(SOURCE_COLOUR, 0, 20);
-    layer->colour = 0xEB8080FFu;        // white
+    layer->colour = 0xEB8080FFu;               // white
     layer->style.border.colour = 0x515AF0FFu;  // the word of red; shows as R 254.4, G -0.5, B -1.0
     layer->style.shadow.colour = 0x1080806Eu;  // black, not opaque
     ASSERT_EQ(saveProjectFile(), 0);
@@ -80,7 +80,8 @@ TEST_F(VorprojectColours, BadOrDisagreeingColoursAreRefused) {
         const char* says;
     } cases[] = {
         {R"({"backgroundColour": "0x108080FF", "backgroundColourRgb": "#FF0000"})",
-         "project.backgroundColour is #000000 in RGB, but project.backgroundColourRgb says #FF0000: give one of the two"},
+         "project.backgroundColour is #000000 in RGB, but project.backgroundColourRgb says #FF0000: give one of the "
+         "two"},
         {R"({"backgroundColour": "#FFF"})", "project.backgroundColour must be \"#RRGGBB\" or \"#RRGGBBAA\""},
         {R"({"backgroundColour": "#GG0000"})", "must be \"#RRGGBB\" or \"#RRGGBBAA\""},
         {R"({"backgroundColourRgb": 16})", "project.backgroundColourRgb must be \"#RRGGBB\""},

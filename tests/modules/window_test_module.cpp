@@ -17,8 +17,8 @@
 #include "host/res.h"
 #include "host/sup.h"
 #include "host/tx.h"
-#include "host/vt.h"
 #include "host/vreq.h"
+#include "host/vt.h"
 
 namespace {
 
@@ -29,8 +29,11 @@ std::string utf8(const char16_t* text) {
         if (c >= 0xD800 && c < 0xDC00 && text[i + 1]) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
         if (c < 0x80) out += char(c);
         else if (c < 0x800) out += char(0xC0 | c >> 6), out += char(0x80 | (c & 63));
-        else if (c < 0x10000) out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 63)), out += char(0x80 | (c & 63));
-        else out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 63)), out += char(0x80 | (c >> 6 & 63)), out += char(0x80 | (c & 63));
+        else if (c < 0x10000)
+            out += char(0xE0 | c >> 12), out += char(0x80 | (c >> 6 & 63)), out += char(0x80 | (c & 63));
+        else
+            out += char(0xF0 | c >> 18), out += char(0x80 | (c >> 12 & 63)), out += char(0x80 | (c >> 6 & 63)),
+                out += char(0x80 | (c & 63));
     }
     return out;
 }
@@ -86,9 +89,7 @@ bool askRequester(uint16_t key) {
         std::printf("text: %d accepted %u \"%s\"\n", result, r.accepted, utf8(buffer).c_str());
         return true;
     }
-    case 'l':
-        std::printf("clip: %u\n", mainSelectSceneRequesterExt(2, 1));
-        return true;
+    case 'l': std::printf("clip: %u\n", mainSelectSceneRequesterExt(2, 1)); return true;
     case 'p': {
         TxRequest* request = txAllocRequest(0);
         TexturePrefs prefs = {};
@@ -96,7 +97,8 @@ bool askRequester(uint16_t key) {
         int result = txRequest(request, 0);
         int status = txGetStatus(request);
         char16_t name[64] = {};
-        if (status == 1 && (txGetPrefs(request, &prefs, int(sizeof prefs)) != 0 || txGetImageName(request, name, 63) != 0))
+        if (status == 1 &&
+            (txGetPrefs(request, &prefs, int(sizeof prefs)) != 0 || txGetImageName(request, name, 63) != 0))
             status = -1;
         std::printf("picture: %d status %d path %s name %s\n", result, status,
                     reinterpret_cast<const char*>(prefs.bytes + TEXTURE_PREFS_PATH), utf8(name).c_str());
@@ -164,9 +166,7 @@ bool askRequester(uint16_t key) {
         std::printf("saved: %d\n", file ? 1 : 0);
         return true;
     }
-    case 'v':
-        std::printf("preview: %d\n", opPreview(0));
-        return true;
+    case 'v': std::printf("preview: %d\n", opPreview(0)); return true;
     case 'f':
     case 'w': {
         std::string folder = std::string(getenv("ZOHOME")) + "/programs/vornimate4/archives/comp/";
@@ -182,15 +182,14 @@ bool askRequester(uint16_t key) {
         r.secondSize = 40;
         int result = vreqFileRequest(&r);
         std::string chosen = name;
-        if (chosen.rfind(getenv("ZOHOME"), 0) == 0) chosen = "HOME" + chosen.substr(std::string(getenv("ZOHOME")).size());
+        if (chosen.rfind(getenv("ZOHOME"), 0) == 0)
+            chosen = "HOME" + chosen.substr(std::string(getenv("ZOHOME")).size());
         std::printf("file: %d cancelled %u name %s\n", result, r.cancelled, chosen.c_str());
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
-
 
 // The preview's calls: start, a green 64 x 48 picture of pixels twice as
 // wide as high for every field, end.

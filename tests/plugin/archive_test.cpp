@@ -41,16 +41,16 @@ constexpr size_t C_VERSION = 0, C_BG_KIND = 4, C_BG_FIT = 8, C_BG_ZOOM = 12, C_B
                  C_BG_STILL_CHOSEN = 136, C_BG_ANIM_CHOSEN = 252, C_BG_COLOUR = 256, C_LAYER_COUNT = 260,
                  C_FIRST_LAYER = 264;
 // Settings block of format 41.
-constexpr size_t S_SOURCE_KIND = 0, S_CLIP_ID = 4, S_STILL = 8, S_COLOUR = 240, S_FILTER_KIND = 244, S_FILTER_STRENGTH = 248,
-                 S_TINT = 252, S_FILTER_OUTSIDE = 256, S_TEXT = 268, S_TEXT_ABSOLUTE = 776, S_TEXT_RELATIVE = 780,
-                 S_BORDER_ON = 2144, S_BORDER_FILL = 2148, S_BORDER_WIDTH = 2272, S_SOFT_EDGE = 2276,
-                 S_SHADOW_SOFTNESS = 2280, S_RESERVED = 2284, S_SHADOW_ON = 2288, S_SHADOW_DISTANCE = 2300,
-                 S_SHADOW_USES_OPACITY = 2304, S_SCREEN_BLEND = 2428, SETTINGS_BYTES = 2432;
+constexpr size_t S_SOURCE_KIND = 0, S_CLIP_ID = 4, S_STILL = 8, S_COLOUR = 240, S_FILTER_KIND = 244,
+                 S_FILTER_STRENGTH = 248, S_TINT = 252, S_FILTER_OUTSIDE = 256, S_TEXT = 268, S_TEXT_ABSOLUTE = 776,
+                 S_TEXT_RELATIVE = 780, S_BORDER_ON = 2144, S_BORDER_FILL = 2148, S_BORDER_WIDTH = 2272,
+                 S_SOFT_EDGE = 2276, S_SHADOW_SOFTNESS = 2280, S_RESERVED = 2284, S_SHADOW_ON = 2288,
+                 S_SHADOW_DISTANCE = 2300, S_SHADOW_USES_OPACITY = 2304, S_SCREEN_BLEND = 2428, SETTINGS_BYTES = 2432;
 // After the settings block of a composition layer entry.
 constexpr size_t E_START = 0, E_END = 8, E_KEYFRAME_COUNT = 16, E_KEYFRAMES = 20;
 // Keyframe record.
-constexpr size_t K_KIND = 0, K_X = 4, K_Y = 12, K_FRAME = 20, K_SEGMENT = 28, K_CROP = 40, K_WIDTH = 72,
-                 K_HEIGHT = 80, K_KEEP = 88, K_OPACITY = 92, K_ROTATION = 96, K_TURNS = 108, KEYFRAME_BYTES = 112;
+constexpr size_t K_KIND = 0, K_X = 4, K_Y = 12, K_FRAME = 20, K_SEGMENT = 28, K_CROP = 40, K_WIDTH = 72, K_HEIGHT = 80,
+                 K_KEEP = 88, K_OPACITY = 92, K_ROTATION = 96, K_TURNS = 108, KEYFRAME_BYTES = 112;
 // Movement archive.
 constexpr size_t M_VERSION = 0, M_SETTINGS = 4, M_DURATION = 2436, M_COUNT = 2440, M_KEYFRAMES = 2444;
 
@@ -186,8 +186,8 @@ protected:
     }
     void TearDown() override {
         if (const char* folder = std::getenv("VOR_FUZZ_SEED_DIR")) {
-            const std::string path = std::string(folder) + "/project/" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            const std::string path =
+                std::string(folder) + "/project/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
             writeProjectFile(path.c_str());
         }
         clearUndoHistory();
@@ -258,8 +258,8 @@ TEST_F(ArchiveTest, CompositionIsWrittenAtItsOffsetsWithItsRatios) {
     EXPECT_EQ(u32At(b, kf + K_KIND), uint32_t(KEYFRAME_TIMED));
     EXPECT_EQ(f64At(b, kf + K_X), 720.0 / 169);
     EXPECT_EQ(f64At(b, kf + K_Y), 576.0 / 7);
-    EXPECT_EQ(f64At(b, kf + K_FRAME), 0.0);  // on the layer's first frame
-    EXPECT_EQ(f64At(b, kf + K_CROP), 0.0);   // an edge at 0
+    EXPECT_EQ(f64At(b, kf + K_FRAME), 0.0);     // on the layer's first frame
+    EXPECT_EQ(f64At(b, kf + K_CROP), 0.0);      // an edge at 0
     EXPECT_EQ(f64At(b, kf + K_CROP + 8), 0.0);  // source height 0
     EXPECT_EQ(f64At(b, kf + K_WIDTH), std::numeric_limits<double>::infinity());
     EXPECT_EQ(f64At(b, kf + K_HEIGHT), 720.0 * 0 + 576.0 / 100);
@@ -489,7 +489,8 @@ TEST_F(ArchiveTest, AnswerLeavingTheHomeDirectoryTouchesNothingBesideIt) {
     std::remove((beside + ".vom").c_str());
     const std::vector<std::string> errors = hsScriptErrors();
     ASSERT_EQ(errors.size(), 2u);
-    for (const std::string& error : errors) EXPECT_NE(error.find("leaves the home directory"), std::string::npos) << error;
+    for (const std::string& error : errors)
+        EXPECT_NE(error.find("leaves the home directory"), std::string::npos) << error;
     EXPECT_TRUE(hsTextQuestions().empty()) << "a cancel says nothing";
 }
 
@@ -687,8 +688,13 @@ TEST_F(ArchiveTest, RangeRatiosBecomeFramesHeldToTheEffect) {
         double r1, r2;
         int32_t start, end;
     } cases[] = {
-        {4.0, 100.0 / 99, 25, 99}, {2.0, 2.0, 50, 51}, {0.5, 0.5, 98, 99}, {0.0, 0.0, 0, 1},
-        {0.0, 0.5, 0, 99},         {-3.0, 1.25, 0, 80}, {std::numeric_limits<double>::infinity(), 2.0, 0, 50},
+        {4.0, 100.0 / 99, 25, 99},
+        {2.0, 2.0, 50, 51},
+        {0.5, 0.5, 98, 99},
+        {0.0, 0.0, 0, 1},
+        {0.0, 0.5, 0, 99},
+        {-3.0, 1.25, 0, 80},
+        {std::numeric_limits<double>::infinity(), 2.0, 0, 50},
     };
     for (const Case& c : cases) {
         freeProjectLayers(&project);
@@ -715,8 +721,9 @@ TEST_F(ArchiveTest, TimedFramesScaleToTheLayersDuration) {
 // ---- composition modes ----------------------------------------------------------
 
 TEST_F(ArchiveTest, ReplaceAppendAndApplyModes) {
-    const std::string two = compositionBytes({{4.0, 100.0 / 99, {{1, 720.0 / 100, 2.0, 0.0}}, 0x11111111},
-                                              {0.0, 2.0, {{1, 2.0, 2.0, 0.0}, {2, 2.0, 2.0, 0.0}, {1, 2, 2, 1.0}}, 0x22222222}});
+    const std::string two =
+        compositionBytes({{4.0, 100.0 / 99, {{1, 720.0 / 100, 2.0, 0.0}}, 0x11111111},
+                          {0.0, 2.0, {{1, 2.0, 2.0, 0.0}, {2, 2.0, 2.0, 0.0}, {1, 2, 2, 1.0}}, 0x22222222}});
     Layer* own = layerWithKeyframe(0, 99, 5, 5, 100, 100);
     own->colour = 0x99999999;
     ASSERT_EQ(loadComposition(two, LOAD_APPEND_LAYERS), 0);
@@ -746,10 +753,11 @@ TEST_F(ArchiveTest, ApplyModeKeepsLayersAndDropsCrops) {
     a->colour = 0x99999999;
     Layer* b = layerWithKeyframe(0, 99, 5, 5, 100, 100);
     Layer* c = layerWithKeyframe(0, 99, 5, 5, 100, 100);
-    std::string bytes = compositionBytes({{0.0, 0.0, {{1, 2.0, 2.0, 0.0}, {2, 3.0, 3.0, 0.0}, {1, 4.0, 4.0, 2.0}, {1, 2, 2, 1.0}}},
-                                          {0.0, 0.0, {{1, 8.0, 8.0, 0.0}}},
-                                          {0.0, 0.0, {{1, 9.0, 9.0, 0.0}}},
-                                          {0.0, 0.0, {{1, 10.0, 10.0, 0.0}}}});
+    std::string bytes =
+        compositionBytes({{0.0, 0.0, {{1, 2.0, 2.0, 0.0}, {2, 3.0, 3.0, 0.0}, {1, 4.0, 4.0, 2.0}, {1, 2, 2, 1.0}}},
+                          {0.0, 0.0, {{1, 8.0, 8.0, 0.0}}},
+                          {0.0, 0.0, {{1, 9.0, 9.0, 0.0}}},
+                          {0.0, 0.0, {{1, 10.0, 10.0, 0.0}}}});
     // a crop on the first keyframe of the first archive layer
     FileBytes patched(0);
     patched.data = bytes;
@@ -863,8 +871,9 @@ std::string settingsOfVersion(const std::string& block41, uint32_t version) {
     struct Optional {
         size_t offset;
         uint32_t since;
-    } fields[] = {{S_SCREEN_BLEND, 2},    {S_SHADOW_USES_OPACITY, 4}, {S_RESERVED, 3},  {S_SHADOW_SOFTNESS, 3},
-                  {S_FILTER_OUTSIDE, 41}, {S_TINT, 41},               {S_FILTER_STRENGTH, 40}, {S_FILTER_KIND, 40}};
+    } fields[] = {{S_SCREEN_BLEND, 2},     {S_SHADOW_USES_OPACITY, 4}, {S_RESERVED, 3},
+                  {S_SHADOW_SOFTNESS, 3},  {S_FILTER_OUTSIDE, 41},     {S_TINT, 41},
+                  {S_FILTER_STRENGTH, 40}, {S_FILTER_KIND, 40}};
     std::string out = block41;
     for (const Optional& f : fields)  // from the end, so that offsets stay those of 41
         if (version < f.since) out.erase(f.offset, 4);
@@ -878,9 +887,9 @@ TEST_F(ArchiveTest, OlderFormatsGetTheirDefaults) {
         bool whiteTint;
         uint32_t shadowSoftness, shadowUsesOpacity, screenBlend;
     } cases[] = {
-        {1, FILTER_MOSAIC, 40, true, 7, 1, 0},   {2, FILTER_MOSAIC, 40, true, 7, 1, 1},
-        {3, FILTER_MOSAIC, 40, true, 9, 1, 1},   {39, FILTER_MOSAIC, 40, true, 9, 0, 1},
-        {40, FILTER_BLUR, 70, true, 9, 0, 1},    {41, FILTER_BLUR, 70, false, 9, 0, 1},
+        {1, FILTER_MOSAIC, 40, true, 7, 1, 0}, {2, FILTER_MOSAIC, 40, true, 7, 1, 1},
+        {3, FILTER_MOSAIC, 40, true, 9, 1, 1}, {39, FILTER_MOSAIC, 40, true, 9, 0, 1},
+        {40, FILTER_BLUR, 70, true, 9, 0, 1},  {41, FILTER_BLUR, 70, false, 9, 0, 1},
     };
     FileBytes block(SETTINGS_BYTES);
     putSettings(block, 0, 0x80808080);
@@ -914,7 +923,7 @@ TEST_F(ArchiveTest, FixUpsOfLoadedSettings) {
     block.u32(S_SHADOW_ON, 1);
     block.u32(S_SHADOW_DISTANCE, 0);
     block.u32(S_FILTER_STRENGTH, 1000);
-    block.fill(S_TEXT, 402, 'A');  // no NUL in the stored text
+    block.fill(S_TEXT, 402, 'A');   // no NUL in the stored text
     block.fill(S_STILL, 112, 'p');  // nor in the picture's path
     ASSERT_EQ(loadMovement(movementBytes({{1, 2, 2, 0}}, 41, block.data), nullptr, 0), 0);
     Layer* l = projectLayerAt(0);
@@ -993,10 +1002,12 @@ TEST_F(ArchiveTest, HostileValuesAreRefusedWithNothingChanged) {
         {"infinite frame", compositionBytes({{0, 0, {{1, 2, 2, inf}}}})},
         {"NaN range", compositionBytes({{nan, 2.0, {{1, 2, 2, 0}}}})},
         {"start after end", compositionBytes({{0.5, 4.0, {{1, 2, 2, 0}, {1, 2, 2, 1.0}}}}), 2},
-        {"frames out of order", compositionBytes({{0, 0, {{1, 2, 2, 0}, {1, 2, 2, 1.5}, {1, 2, 2, 3.0}, {1, 2, 2, 1.0}}}})},
+        {"frames out of order",
+         compositionBytes({{0, 0, {{1, 2, 2, 0}, {1, 2, 2, 1.5}, {1, 2, 2, 3.0}, {1, 2, 2, 1.0}}}})},
         {"no keyframe", compositionBytes({{0, 0, {}}})},
         {"unknown kind", compositionBytes({{0, 0, {{7, 2, 2, 0}}}})},
-        {"huge layer count", [] {
+        {"huge layer count",
+         [] {
              std::string b = compositionBytes({{0, 0, {{1, 2, 2, 0}}}});
              FileBytes p(0);
              p.data = b;

@@ -318,9 +318,9 @@ TEST_F(EditorSession, StartUpRemovesTheTemporariesOfKilledArchiveSaves) {
     EXPECT_EQ(readFile(comp + "a000001.voc"), "previous");
 
     writeFile(move + "a000002.vom.Zz9yY8", "stale");
-    const std::vector<std::string> compKept = {"a000001.voc", "a000001.ucn", "a000003.voc.abc", "a000003.voc.abcdefg",
-                                               "a000003.voc.ab-d_f", ".voc.a1B2c3", "a000003.vom.a1B2c3",
-                                               "a000003.voca1B2c3"};
+    const std::vector<std::string> compKept = {"a000001.voc",         "a000001.ucn",        "a000003.voc.abc",
+                                               "a000003.voc.abcdefg", "a000003.voc.ab-d_f", ".voc.a1B2c3",
+                                               "a000003.vom.a1B2c3",  "a000003.voca1B2c3"};
     const std::vector<std::string> moveKept = {"a000002.vom", "a000004.voc.a1B2c3"};
     for (const std::string& name : compKept) writeFile(comp + name, "other");
     for (const std::string& name : moveKept) writeFile(move + name, "other");

@@ -42,18 +42,36 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
     const AdaptCase cases[] = {
         {"grow at start", 100, 150, ADAPT_AT_START, {{10, 99, {10, 40, 99}}}, {{60, 149, {60, 90, 149}}}},
         {"grow at end", 100, 150, ADAPT_AT_END, {{10, 99, {10, 40, 99}}}, {{10, 99, {10, 40, 99}}}},
-        {"grow scaled", 100, 150, ADAPT_SCALE, {{10, 99, {10, 33, 99}}, {0, 50, {0, 50}}},
+        {"grow scaled",
+         100,
+         150,
+         ADAPT_SCALE,
+         {{10, 99, {10, 33, 99}}, {0, 50, {0, 50}}},
          {{15, 149, {15, 49, 149}}, {0, 75, {0, 75}}}},
         {"grow, any other mode scales", 100, 150, 7, {{10, 99, {10, 33, 99}}}, {{15, 149, {15, 49, 149}}}},
-        {"shrink at start", 100, 60, ADAPT_AT_START,
+        {"shrink at start",
+         100,
+         60,
+         ADAPT_AT_START,
          {{0, 39, {0, 39}}, {40, 99, {40, 99}}, {20, 80, {20, 50, 80}}, {20, 40, {20}}, {20, 40, {20, 40}}},
          {{0, 59, {0, 59}}, {0, 40, {0, 10, 40}}, {0, 1, {0}}, {0, 1, {0}}}},
-        {"shrink at end", 100, 60, ADAPT_AT_END,
+        {"shrink at end",
+         100,
+         60,
+         ADAPT_AT_END,
          {{59, 99, {59, 99}}, {10, 80, {10, 80}}, {40, 90, {40}}, {0, 59, {0, 59}}, {0, 90, {0, 59, 90}}},
          {{10, 59, {10, 59}}, {40, 59, {40}}, {0, 59, {0, 59}}, {0, 59, {0, 59}}}},
-        {"shrink scaled", 100, 50, ADAPT_SCALE, {{10, 99, {10, 20, 21, 99}}, {0, 60, {0, 60}}},
+        {"shrink scaled",
+         100,
+         50,
+         ADAPT_SCALE,
+         {{10, 99, {10, 20, 21, 99}}, {0, 60, {0, 60}}},
          {{5, 49, {5, 10, 49}}, {0, 30, {0, 30}}}},
-        {"scaled far down keeps two frames", 100, 10, ADAPT_SCALE, {{10, 11, {10, 11}}, {95, 98, {95, 98}}},
+        {"scaled far down keeps two frames",
+         100,
+         10,
+         ADAPT_SCALE,
+         {{10, 11, {10, 11}}, {95, 98, {95, 98}}},
          {{1, 2, {1, 2}}, {8, 9, {8, 9}}}},
     };
     for (const AdaptCase& c : cases) {
@@ -114,8 +132,8 @@ TEST_F(LengthAdapt, AdaptedProjectsReadBackAsSaved) {
         for (uint32_t length : lengths) {
             if (length == p.length) continue;
             for (int mode : modes) {
-                SCOPED_TRACE(::testing::Message() << p.name << ", " << p.length << " -> " << length << " frames, mode "
-                                                  << mode);
+                SCOPED_TRACE(::testing::Message()
+                             << p.name << ", " << p.length << " -> " << length << " frames, mode " << mode);
                 for (const PropertyLayer& spec : p.layers) {
                     Layer* layer = addProjectLayer(spec.start, spec.end, spec.frames);
                     if (spec.pathAfterFirst) {

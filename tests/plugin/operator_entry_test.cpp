@@ -44,8 +44,7 @@ static_assert(std::is_same_v<decltype(&OperatorAction), OperatorActionFunction>,
 
 TEST_F(OperatorEntry, TagListInOrder) {
     const OperatorTag* tags = GetOperatorInfo();
-    const uint32_t wantTags[] = {0x4F504500, 0x4F504501, 0x4F504510, 0x4F504503,
-                                 0x4F50450D, 0x4F50450E, 0x4F504504, 0};
+    const uint32_t wantTags[] = {0x4F504500, 0x4F504501, 0x4F504510, 0x4F504503, 0x4F50450D, 0x4F50450E, 0x4F504504, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(tags[i].tag, wantTags[i]) << i;
     EXPECT_EQ(tags[0].value, 0x00401028u);
     EXPECT_EQ(tags[1].value, 1u);

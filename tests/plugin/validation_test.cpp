@@ -77,7 +77,8 @@ TEST_F(ValidationTest, MissingClipBackgroundTakesTheFirstClipOrBecomesColour) {
         uint32_t clipId;
         uint32_t kind, id;
         uint32_t modified;
-    } cases[] = {{true, 0x72, BACKGROUND_CLIP, 0x72, 0}, {true, 0x99, BACKGROUND_CLIP, 0x71, 1},
+    } cases[] = {{true, 0x72, BACKGROUND_CLIP, 0x72, 0},
+                 {true, 0x99, BACKGROUND_CLIP, 0x71, 1},
                  {false, 0x99, BACKGROUND_COLOUR, 0, 1}};
     for (const Case& c : cases) {
         setClips(c.clipsExist);
@@ -108,8 +109,10 @@ TEST_F(ValidationTest, MissingStillOrAnimationBackgroundBecomesColour) {
         uint32_t kind;
         const char* path;
         bool missing;
-    } cases[] = {{BACKGROUND_STILL, STILL, false}, {BACKGROUND_STILL, GONE, true},
-                 {BACKGROUND_ANIMATION, ANIMATION, false}, {BACKGROUND_ANIMATION, GONE, true},
+    } cases[] = {{BACKGROUND_STILL, STILL, false},
+                 {BACKGROUND_STILL, GONE, true},
+                 {BACKGROUND_ANIMATION, ANIMATION, false},
+                 {BACKGROUND_ANIMATION, GONE, true},
                  {BACKGROUND_STORYBOARD, GONE, false}};
     for (const Case& c : cases) {
         editorState.projectModified = 0;
@@ -203,8 +206,10 @@ TEST_F(ValidationTest, MissingBorderTextureFallsBackToColourOnlyWhenUsed) {
         int32_t expectedFill;
         uint32_t chosen;
     } cases[] = {
-        {1, BORDER_TEXTURE, GONE, SOURCE_COLOUR, BORDER_COLOUR, 0}, {0, BORDER_TEXTURE, GONE, SOURCE_COLOUR, BORDER_TEXTURE, 1},
-        {1, BORDER_COLOUR, GONE, SOURCE_COLOUR, BORDER_COLOUR, 1},  {1, BORDER_TEXTURE, STILL, SOURCE_COLOUR, BORDER_TEXTURE, 1},
+        {1, BORDER_TEXTURE, GONE, SOURCE_COLOUR, BORDER_COLOUR, 0},
+        {0, BORDER_TEXTURE, GONE, SOURCE_COLOUR, BORDER_TEXTURE, 1},
+        {1, BORDER_COLOUR, GONE, SOURCE_COLOUR, BORDER_COLOUR, 1},
+        {1, BORDER_TEXTURE, STILL, SOURCE_COLOUR, BORDER_TEXTURE, 1},
         {1, BORDER_TEXTURE, GONE, SOURCE_STILL, BORDER_COLOUR, 0},  // a layer that just lost its still too
     };
     for (const Case& c : cases) {

@@ -79,8 +79,8 @@ TEST_F(BlitsTest, BlitClearKeyTakesTheSourceFromXYClipped) {
                 int sx = x + c.x, sy = y + c.y;  // destination (x, y) shows source (x + X, y + Y)
                 bool covered = sx >= 0 && sy >= 0 && sx < 5 && sy < 4;
                 uint32_t expected = covered ? word(source, sx, sy) & 0xFFFFFF00u : 7u;
-                EXPECT_EQ(word(destination, x, y), expected) << "at " << c.x << "," << c.y << " pixel " << x << ","
-                                                             << y;
+                EXPECT_EQ(word(destination, x, y), expected)
+                    << "at " << c.x << "," << c.y << " pixel " << x << "," << y;
             }
     }
 }

@@ -84,11 +84,11 @@ TEST_F(CanvasOverlay, LinesFollowTheBresenhamSteps) {
     } cases[] = {
         {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
         {5, 2, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
-        {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},   // a tie steps when going right
-        {4, 1, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},   // and waits when going left
-        {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},           // y major
-        {3, 3, 3, 3, {{3, 3}}},                                   // one pixel
-        {2, 5, 2, 1, {{2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}},   // straight up
+        {0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},  // a tie steps when going right
+        {4, 1, 0, 0, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}}},  // and waits when going left
+        {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},          // y major
+        {3, 3, 3, 3, {{3, 3}}},                                  // one pixel
+        {2, 5, 2, 1, {{2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}}},  // straight up
         {6, 0, 0, 6, {{6, 0}, {5, 1}, {4, 2}, {3, 3}, {2, 4}, {1, 5}, {0, 6}}},
     };
     for (const Case& c : cases) {
@@ -128,12 +128,9 @@ TEST_F(CanvasOverlay, PenDotsCoverTheirSquareClippedToTheCanvas) {
         int x, y, p;
         int left, top, right, bottom;  // expected, inclusive
     } cases[] = {
-        {10, 10, 4, 8, 8, 11, 11},
-        {10, 10, 7, 7, 7, 13, 13},
-        {10, 10, 1, 10, 10, 10, 10},
-        {10, 10, 2, 9, 9, 10, 10},
-        {0, 0, 7, 0, 0, 3, 3},        // clipped at the top-left
-        {19, 15, 4, 17, 13, 19, 15},  // clipped at the bottom-right
+        {10, 10, 4, 8, 8, 11, 11},   {10, 10, 7, 7, 7, 13, 13}, {10, 10, 1, 10, 10, 10, 10},
+        {10, 10, 2, 9, 9, 10, 10},   {0, 0, 7, 0, 0, 3, 3},  // clipped at the top-left
+        {19, 15, 4, 17, 13, 19, 15},                         // clipped at the bottom-right
     };
     for (const Case& c : cases) {
         Picture canvas = colourPicture(20, 16, GREY);
@@ -151,7 +148,7 @@ TEST_F(CanvasOverlay, PenDotsCoverTheirSquareClippedToTheCanvas) {
 
 TEST_F(CanvasOverlay, IconsCopyOnlyPixelsAboveAlpha230) {
     Picture icon = colourPicture(3, 2, 0x5A5A5AE7u);  // alpha 231
-    word(icon.get(), 1, 0) = 0x5A5A5AE6u;              // alpha 230
+    word(icon.get(), 1, 0) = 0x5A5A5AE6u;             // alpha 230
     word(icon.get(), 2, 1) = 0x20202000u;
     Picture canvas = colourPicture(6, 4, GREY);
     blitIcon(icon.get(), canvas.get(), 2, 1);

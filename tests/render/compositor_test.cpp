@@ -173,8 +173,8 @@ TEST_F(Compositor, CoverFitPansInsideThePictureAndCorrectsThePan) {
     useStill(stripes(), FIT_COVER);
     struct Case {
         int16_t pan[2];
-        int left, right;      // stripes shown at x = 10 and x = 50
-        int16_t written[2];   // the pan afterwards
+        int left, right;     // stripes shown at x = 10 and x = 50
+        int16_t written[2];  // the pan afterwards
     } cases[] = {{{40, 0}, 1, 2, {40, 0}}, {{100, 5}, 2, 3, {80, 0}}, {{-6, 0}, 0, 1, {0, 0}}, {{0, -3}, 0, 1, {0, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pan[0] << ", " << c.pan[1]);
@@ -373,7 +373,7 @@ TEST_F(Compositor, AStillTheHostCannotScaleLeavesTheBackgroundColour) {
 }
 
 TEST_F(Compositor, LayersFromTheTailUpSoTheHeadIsOnTop) {
-    addColourLayer(RED, 30, 30, 30, 30);   // head: on top
+    addColourLayer(RED, 30, 30, 30, 30);  // head: on top
     addColourLayer(BLUE, 50, 30, 30, 30);
     finishLayers();
     Picture p = output();
@@ -441,9 +441,9 @@ TEST_F(Compositor, PreviewModesChooseTheLayersDrawn) {
         uint32_t mode;
         bool currentDrawn;
         uint32_t headOutline, currentOutline;  // dash colour, 0 for no outline
-        int slot;  // the animation slot the current layer used
-    } cases[] = {{1, true, blue, 0, 1}, {2, false, black, blue, -1}, {3, true, 0, 0, 0}, {4, true, 0, 0, 0},
-                 {0, false, 0, 0, -1}, {5, false, 0, 0, -1}};
+        int slot;                              // the animation slot the current layer used
+    } cases[] = {{1, true, blue, 0, 1}, {2, false, black, blue, -1}, {3, true, 0, 0, 0},
+                 {4, true, 0, 0, 0},    {0, false, 0, 0, -1},        {5, false, 0, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         finishLayers();

@@ -34,9 +34,7 @@ int rampIn(const std::vector<double>& s, double a, double d) {
 struct RampCase {
     int n, easeOut, easeIn, kOut, kIn;
 };
-void PrintTo(const RampCase& c, std::ostream* os) {
-    *os << "N" << c.n << "_out" << c.easeOut << "_in" << c.easeIn;
-}
+void PrintTo(const RampCase& c, std::ostream* os) { *os << "N" << c.n << "_out" << c.easeOut << "_in" << c.easeIn; }
 
 class EaseRamps : public MotionPathTest, public ::testing::WithParamInterface<RampCase> {};
 
@@ -67,9 +65,8 @@ INSTANTIATE_TEST_SUITE_P(MotionPath, EaseRamps,
                          ::testing::Values(RampCase{100, 2, 1, 27, 0}, RampCase{100, 3, 1, 11, 0},
                                            RampCase{100, 4, 1, 5, 0}, RampCase{100, 1, 2, 0, 27},
                                            RampCase{100, 3, 4, 11, 5}, RampCase{100, 7, 0, 0, 0},
-                                           RampCase{4, 2, 1, 1, 0}, RampCase{2, 2, 2, 0, 0},
-                                           RampCase{10, 3, 1, 1, 0}, RampCase{8, 3, 3, 0, 0},
-                                           RampCase{20, 4, 1, 1, 0}, RampCase{18, 4, 4, 0, 0},
+                                           RampCase{4, 2, 1, 1, 0}, RampCase{2, 2, 2, 0, 0}, RampCase{10, 3, 1, 1, 0},
+                                           RampCase{8, 3, 3, 0, 0}, RampCase{20, 4, 1, 1, 0}, RampCase{18, 4, 4, 0, 0},
                                            RampCase{1000, 2, 2, 276, 276}));
 
 TEST_F(MotionPathTest, OneFrameStraightStretchGivesTheStartAndTheMidpoint) {
@@ -246,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
     MotionPath, ResumedWalk,
     ::testing::Values(
         WalkCase{"SimpleCurve", {timed(0, 0, 20), timed(300, 200, 20), timed(600, 0)}, 41},
-        WalkCase{"EasedBothWays", {timed(0, 0, 40, 1, 2, 1), timed(300, 200, 30, 1, 4, 3), timed(600, 0, 0, 1, 1, 4)}, 71},
+        WalkCase{
+            "EasedBothWays", {timed(0, 0, 40, 1, 2, 1), timed(300, 200, 30, 1, 4, 3), timed(600, 0, 0, 1, 1, 4)}, 71},
         WalkCase{"ThroughPathNodes",
                  {timed(-700, -500, 45, 1, 3, 1), pathNode(1400, 0), pathNode(0, 1100), pathNode(700, 300),
                   timed(360, 288, 0, 1, 1, 2)},
@@ -255,9 +253,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {timed(0, 0, 15), timed(200, 100, 10, SEGMENT_STRAIGHT, 2, 2), timed(400, 100, 15, 1, 3, 3),
                   pathNode(500, 300), timed(300, 500)},
                  41},
-        WalkCase{"LoopOutAndBack", {timed(250, 250, 10), timed(250, 250, 10, 1, 4, 4), timed(400, 250, 0, 1, 1, 4)}, 21},
+        WalkCase{
+            "LoopOutAndBack", {timed(250, 250, 10), timed(250, 250, 10, 1, 4, 4), timed(400, 250, 0, 1, 1, 4)}, 21},
         WalkCase{"StandingStill", {timed(50, 50, 10, 1, 2, 2), timed(50, 50, 10), timed(50, 50)}, 21},
-        WalkCase{"OneFrameStretches", {timed(0, 0, 1), timed(100, 0, 1, 1, 4, 4), timed(100, 100, 1), timed(0, 100)}, 4},
+        WalkCase{
+            "OneFrameStretches", {timed(0, 0, 1), timed(100, 0, 1, 1, 4, 4), timed(100, 100, 1), timed(0, 100)}, 4},
         WalkCase{"OddShapeCountsAsCurve", {timed(0, 0, 20, 7), timed(300, 200, 20, 0), timed(600, 0)}, 41}));
 
 TEST_F(MotionPathTest, ShapesOtherThanStraightCountAsCurves) {

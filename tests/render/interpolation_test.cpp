@@ -69,7 +69,7 @@ TEST_F(InterpolationTest, SizesInterpolateLinearlyAndTruncateTowardZero) {
         int16_t from, to;
         int32_t frame;
         int16_t expected;
-    } cases[] = {{100, 103, 5, 101}, {200, 103, 5, 152}, {100, 103, 0, 100}, {100, 103, 10, 103},
+    } cases[] = {{100, 103, 5, 101}, {200, 103, 5, 152}, {100, 103, 0, 100},       {100, 103, 10, 103},
                  {200, 103, 9, 113}, {-20, 20, 5, 0},    {30000, -30000, 1, 24000}};
     for (const Case& c : cases) {
         Layer* layer = makeLayer(0, 10, {{KEYFRAME_TIMED, 0, c.from}, {KEYFRAME_TIMED, 10, c.to}});
@@ -127,8 +127,8 @@ TEST_F(InterpolationTest, RotationRunsInTheEarlierKeyframesDirection) {
                                  {{KEYFRAME_TIMED, 0, 100, 255, c.from, c.direction, c.turns},
                                   {KEYFRAME_TIMED, 8, 100, 255, c.to, ROTATE_INCREASING, 5}});
         double angle = interpolateLayerLook(layer, c.frame, 2 * c.frame, 0, 0).rotation;
-        EXPECT_DOUBLE_EQ(angle, c.expected) << c.direction << ": " << c.from << " -> " << c.to << " +" << c.turns
-                                            << " at " << c.frame;
+        EXPECT_DOUBLE_EQ(angle, c.expected)
+            << c.direction << ": " << c.from << " -> " << c.to << " +" << c.turns << " at " << c.frame;
         if (c.expected == 0.0) {
             EXPECT_EQ(angle, 0.0) << "exactly no rotation";
         }
@@ -145,9 +145,9 @@ TEST_F(InterpolationTest, DamagedAnglesStillGiveAnAngle) {
 }
 
 TEST_F(InterpolationTest, PathKeyframesDoNotSplitTheBracket) {
-    Layer* layer = makeLayer(0, 20,
-                             {{KEYFRAME_TIMED, 0, 100}, {KEYFRAME_PATH, 5, 900}, {KEYFRAME_PATH, 12, 900},
-                              {KEYFRAME_TIMED, 20, 120}});
+    Layer* layer = makeLayer(
+        0, 20,
+        {{KEYFRAME_TIMED, 0, 100}, {KEYFRAME_PATH, 5, 900}, {KEYFRAME_PATH, 12, 900}, {KEYFRAME_TIMED, 20, 120}});
     EXPECT_EQ(interpolateLayerLook(layer, 10, 20, 0, 0).width, 110);
     EXPECT_EQ(interpolateLayerLook(layer, 5, 10, 0, 0).width, 105);
 }
@@ -176,8 +176,7 @@ TEST_F(InterpolationTest, SingleTimedKeyframeKeepsItsOwnLookAndPosition) {
 }
 
 TEST_F(InterpolationTest, BothFieldsOfAFrameShareTheLookButNotThePosition) {
-    Layer* layer = makeLayer(4, 14,
-                             {{KEYFRAME_TIMED, 4, 100, 255, 0.0}, {KEYFRAME_TIMED, 14, 200, 255, 90.0}});
+    Layer* layer = makeLayer(4, 14, {{KEYFRAME_TIMED, 4, 100, 255, 0.0}, {KEYFRAME_TIMED, 14, 200, 255, 90.0}});
     for (int32_t k : {4, 7, 14}) {
         LayerLook first = atField(layer, 2 * k);
         LayerLook second = atField(layer, 2 * k + 1);
@@ -192,9 +191,8 @@ TEST_F(InterpolationTest, BothFieldsOfAFrameShareTheLookButNotThePosition) {
 
 TEST_F(InterpolationTest, NeverDividesByZeroNorLeavesTheKeyframesOrThePath) {
     // Two timed keyframes on one frame, then frames and fields outside the layer.
-    Layer* layer = makeLayer(0, 10,
-                             {{KEYFRAME_TIMED, 0, 100, 200}, {KEYFRAME_TIMED, 0, 150, 100},
-                              {KEYFRAME_TIMED, 10, 300, 0}});
+    Layer* layer =
+        makeLayer(0, 10, {{KEYFRAME_TIMED, 0, 100, 200}, {KEYFRAME_TIMED, 0, 150, 100}, {KEYFRAME_TIMED, 10, 300, 0}});
     LayerLook same = interpolateLayerLook(layer, 0, 0, 0, 0);
     EXPECT_EQ(same.width, 150) << "the later keyframe of the frame";
     LayerLook after = interpolateLayerLook(layer, 25, 50, 0, 0);

@@ -37,7 +37,11 @@ protected:
 TEST_F(KeyframeHelpers, WalksBetweenTimedKeyframes) {
     Layer* layer = mixedLayer();
     ASSERT_EQ(keyframeFrames(layer), (std::vector<int32_t>{0, -1, 10, -1, -1, 20}));
-    struct Case { int from; int next; int previous; };
+    struct Case {
+        int from;
+        int next;
+        int previous;
+    };
     const Case cases[] = {{0, 2, -1}, {1, 2, 0}, {2, 5, 0}, {3, 5, 2}, {4, 5, 2}, {5, -1, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
@@ -130,7 +134,7 @@ struct InsertCase {
     const char* name;
     int32_t start, end;
     std::vector<int32_t> frames;
-    int at;       // keyframe position
+    int at;  // keyframe position
     int before;
     int result;
     std::vector<int32_t> after;  // frames afterwards

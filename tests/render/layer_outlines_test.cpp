@@ -57,8 +57,9 @@ protected:
 
     // A layer over frames start..end with timed keyframes of the given looks
     // and a motion path whose field i lies at position(i).
-    Layer* makeLayer(int32_t start, int32_t end, std::vector<Look> looks,
-                     std::pair<double, double> (*position)(int) = [](int) { return std::make_pair(360.0, 288.0); }) {
+    Layer* makeLayer(
+        int32_t start, int32_t end, std::vector<Look> looks,
+        std::pair<double, double> (*position)(int) = [](int) { return std::make_pair(360.0, 288.0); }) {
         Layer* layer = allocRecordOf<Layer>();
         lstInit(&layer->keyframes);
         lstInit(&layer->trackingResults);
@@ -159,8 +160,8 @@ TEST_F(LayerOutlines, AnyAngleButZeroTurnsTheCorners) {
 TEST_F(LayerOutlines, LookAndPositionFollowTheField) {
     // Width 200 at frame 2, 400 at frame 12; field i of the path (from the
     // first frame) at (300 + i, 200).
-    Layer* layer = makeLayer(2, 12, {{2, 200, 100}, {12, 400, 100}},
-                             [](int i) { return std::make_pair(300.0 + i, 200.0); });
+    Layer* layer =
+        makeLayer(2, 12, {{2, 200, 100}, {12, 400, 100}}, [](int i) { return std::make_pair(300.0 + i, 200.0); });
     Picture canvas = colourPicture(720, 576, GREY);
     drawLayerOutline(canvas.get(), layer, 15, 1, 1.0, 1.0);  // frame 7, path entry 11
     // Halfway: 300 wide, centred at (311, 200).

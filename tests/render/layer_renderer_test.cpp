@@ -85,11 +85,11 @@ TEST_F(LayerRenderer, BorderOfColourAndOfTexture) {
     finishLayers();
     Picture p = render(layer);
     EXPECT_EQ(word(p, 90, 72), RED);
-    EXPECT_EQ(word(p, 40, 72), RED);    // the shape's own left column
-    EXPECT_EQ(word(p, 37, 72), BLUE);   // inside the ring
-    EXPECT_EQ(word(p, 34, 72), BLUE);   // its outer column
+    EXPECT_EQ(word(p, 40, 72), RED);   // the shape's own left column
+    EXPECT_EQ(word(p, 37, 72), BLUE);  // inside the ring
+    EXPECT_EQ(word(p, 34, 72), BLUE);  // its outer column
     EXPECT_EQ(word(p, 33, 72), GREY);
-    EXPECT_EQ(word(p, 90, 38), BLUE);   // above the shape
+    EXPECT_EQ(word(p, 90, 38), BLUE);  // above the shape
     EXPECT_EQ(word(p, 90, 41), BLUE);
 
     // A texture fills the same ring.
@@ -113,7 +113,7 @@ TEST_F(LayerRenderer, ShadowOffsetByDirectionAndDistance) {
     struct Case {
         int32_t direction;
         int signX, signY;
-    } cases[] = {{1, 0, -1}, {2, 1, -1}, {3, 1, 0}, {4, 1, 1}, {5, 0, 1},
+    } cases[] = {{1, 0, -1}, {2, 1, -1}, {3, 1, 0},   {4, 1, 1},   {5, 0, 1},
                  {6, -1, 1}, {7, -1, 0}, {8, -1, -1}, {0, -1, -1}, {9, -1, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
@@ -314,9 +314,9 @@ TEST_F(LayerRenderer, CaptionBesideTheLayerByPosition) {
     struct Case {
         int32_t position;
         int x, y;  // the caption's centre
-    } cases[] = {{4, 90, 72 + 15 + 4 + 5}, {1004, 90, 72 + 15 + 4 + 5}, {2, 90, 72 - 15 - 4 - 5},
-                 {3, 90 + 20 + 5 + 10, 72}, {1003, 90 + 20 + 5 + 10, 72}, {5, 90 - 20 - 5 - 10, 72},
-                 {1000, 90, 72}, {0, 90, 72}};
+    } cases[] = {
+        {4, 90, 72 + 15 + 4 + 5},     {1004, 90, 72 + 15 + 4 + 5}, {2, 90, 72 - 15 - 4 - 5}, {3, 90 + 20 + 5 + 10, 72},
+        {1003, 90 + 20 + 5 + 10, 72}, {5, 90 - 20 - 5 - 10, 72},   {1000, 90, 72},           {0, 90, 72}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         freeProjectLayers(&project);
@@ -364,10 +364,10 @@ TEST_F(LayerRenderer, CropCutsTheSourceOrIsIgnoredWhenOutsideIt) {
         int16_t crop[4];
         bool cropped;  // shows the right half only
     } cases[] = {{{100, 0, 199, 99}, true},
-                 {{120, 10, 239, 119}, true},  // made on a larger source: scaled to (100, 8, 199, 99)
-                 {{150, 0, 120, 99}, false},   // left beyond right
-                 {{-5, 0, 199, 99}, false},    // left below 0
-                 {{100, 60, 199, 40}, false}}; // top beyond bottom
+                 {{120, 10, 239, 119}, true},   // made on a larger source: scaled to (100, 8, 199, 99)
+                 {{150, 0, 120, 99}, false},    // left beyond right
+                 {{-5, 0, 199, 99}, false},     // left below 0
+                 {{100, 60, 199, 40}, false}};  // top beyond bottom
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.crop[0] << "," << c.crop[1] << "," << c.crop[2] << "," << c.crop[3]);
         std::memcpy(firstKey(layer)->crop, c.crop, sizeof c.crop);
@@ -593,10 +593,8 @@ TEST_F(LayerRenderer, LayerLeftOutOnEachFailure) {
         renderLayerAtField(::LayerRenderer::Output, target.get(), layer, 0, 0, 1.0, 1.0);
         EXPECT_TRUE(untouched(target));
         EXPECT_EQ(hsLivePictures(), live);
-        if (c.logged)
-            EXPECT_GE(hsLogCount(4), 1);
-        else
-            EXPECT_EQ(hsLogCount(4), 0);
+        if (c.logged) EXPECT_GE(hsLogCount(4), 1);
+        else EXPECT_EQ(hsLogCount(4), 0);
         hsReset();
         loadHost();
     }

@@ -130,7 +130,8 @@ TEST_F(LayerSourcesTest, SizesWithAndWithoutResampling) {
     } cases[] = {{false, W, H, 0}, {false, 32, 24, 1}, {false, W, 24, 1}, {true, W, H, 1}, {true, 100, 60, 1}};
     for (const Case& c : cases) {
         int before = hsCallCount("opScaleImage");
-        OpImage* frame = c.scaled ? fetchClipFrameScaled(200, c.width, c.height) : fetchClipFrame(200, c.width, c.height, 0);
+        OpImage* frame =
+            c.scaled ? fetchClipFrameScaled(200, c.width, c.height) : fetchClipFrame(200, c.width, c.height, 0);
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->width, c.width);
         EXPECT_EQ(frame->height, c.height);
@@ -168,8 +169,9 @@ TEST_F(LayerSourcesTest, EveryFailedFetchFreesWhatItAllocated) {
         int16_t width;
         int errors;
     } cases[] = {
-        {"vmOpen", 1, false, W, 1},        {"opAllocImage", 1, false, W, 1}, {"opAllocImage", 2, false, W, 1},
-        {"vmGetField", 1, false, W, 1},    {"vmGetField", 2, false, W, 1},   {"opMakeFrame", 1, false, W, 1},
+        {"vmOpen", 1, false, W, 1},        {"opAllocImage", 1, false, W, 1},
+        {"opAllocImage", 2, false, W, 1},  {"vmGetField", 1, false, W, 1},
+        {"vmGetField", 2, false, W, 1},    {"opMakeFrame", 1, false, W, 1},
         {"opAllocImage", 3, false, 32, 1}, {"opScaleImage", 1, false, 32, 1},
         {"opAllocImage", 3, true, W, 0},  // the result picture of the scaled fetch is not logged
         {"opScaleImage", 1, true, W, 1},   {"vmGetField", 2, true, W, 1},
@@ -249,7 +251,8 @@ TEST_F(LayerSourcePictureTest, OutlineLayersGiveNoPictureInLayerAndTrackingModes
                 l->showPictureOnCanvas = shown;
                 OpImage* picture = fetchLayerSourcePicture(l);
                 bool expected = shown == 1 || mode == MODE_TIME;
-                EXPECT_EQ(picture != nullptr, expected) << "mode " << mode << " shown " << shown << " kind " << l->sourceKind;
+                EXPECT_EQ(picture != nullptr, expected)
+                    << "mode " << mode << " shown " << shown << " kind " << l->sourceKind;
                 opFreeImage(picture);
             }
         }

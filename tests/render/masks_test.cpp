@@ -59,8 +59,12 @@ TEST_F(MasksTest, CopyCentredThroughMaskByMaskByte) {
         uint32_t expected;
     };
     const uint32_t background = yuva(20, 30, 40, 99), source = yuva(200, 100, 150, 255);
-    const Row rows[] = {{0, background}, {1, yuva(200, 100, 150, 0)}, {5, yuva(200, 100, 150, 0)},
-                        {10, yuva(200, 100, 150, 0)}, {11, source}, {255, source}};
+    const Row rows[] = {{0, background},
+                        {1, yuva(200, 100, 150, 0)},
+                        {5, yuva(200, 100, 150, 0)},
+                        {10, yuva(200, 100, 150, 0)},
+                        {11, source},
+                        {255, source}};
     for (const Row& row : rows) {
         Picture destination = colourPicture(5, 3, background);
         Picture src = colourPicture(2, 1, source);
@@ -77,7 +81,7 @@ TEST_F(MasksTest, CopyCentredThroughMaskByMaskByte) {
 TEST_F(MasksTest, LimitAlphaByMaskCentresIntoTheMaskSize) {
     Picture out = colourPicture(2, 2, yuva(100, 110, 120, 200));
     Picture mask = maskPicture(5, 4, 255);
-    byte(mask.get(), 1, 1) = 50;   // the picture lands at (1, 1)
+    byte(mask.get(), 1, 1) = 50;  // the picture lands at (1, 1)
     byte(mask.get(), 2, 2) = 230;
     ASSERT_TRUE(limitAlphaByMask(out, mask.get()));
     ASSERT_EQ(out->width, 5);
@@ -150,7 +154,9 @@ TEST_F(MasksTest, GetMaskPixelIsZeroOutside) {
 // 2b square of the (full) brush with its top-left at the pixel's own place.
 std::vector<uint8_t> naiveOutline(OpImage* mask, int width, int height, int b) {
     std::vector<uint8_t> out(size_t(width) * size_t(height), 0);
-    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= mask->width || y >= mask->height ? 0 : byte(mask, x, y); };
+    auto at = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= mask->width || y >= mask->height ? 0 : byte(mask, x, y);
+    };
     for (int y = 0; y < mask->height; ++y)
         for (int x = 0; x < mask->width; ++x) {
             if (!at(x, y)) continue;
@@ -214,7 +220,8 @@ TEST_F(MasksTest, OutlineOfAnIrregularShapeMatchesNaiveStamping) {
     ASSERT_NE(outline, nullptr);
     std::vector<uint8_t> expected = naiveOutline(mask.get(), 14, 12, 3);
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 14; ++x) EXPECT_EQ(byte(outline.get(), x, y), expected[size_t(y * 14 + x)]) << x << "," << y;
+        for (int x = 0; x < 14; ++x)
+            EXPECT_EQ(byte(outline.get(), x, y), expected[size_t(y * 14 + x)]) << x << "," << y;
 }
 
 TEST_F(MasksTest, OutlineFailuresGiveNullAndLeaveNothing) {

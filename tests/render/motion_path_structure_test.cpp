@@ -22,8 +22,7 @@ TEST_P(PathValidation, AcceptsOnlyBuildablePaths) {
 INSTANTIATE_TEST_SUITE_P(
     MotionPath, PathValidation,
     ::testing::Values(
-        ValidationCase{"NoNodes", {}, false},
-        ValidationCase{"SingleTimedNode", {timed(0, 0)}, true},
+        ValidationCase{"NoNodes", {}, false}, ValidationCase{"SingleTimedNode", {timed(0, 0)}, true},
         ValidationCase{"FirstNodeIsAPathNode", {pathNode(0, 0), timed(1, 1)}, false},
         ValidationCase{"LastNodeIsAPathNode", {timed(0, 0), pathNode(1, 1)}, false},
         ValidationCase{"LeftEdgeOfTheLegalArea", {timed(-720, 0), timed(1439, 0)}, true},
@@ -33,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"AboveTheTopEdge", {timed(0, -576.5), timed(0, 0)}, false},
         ValidationCase{"BelowTheBottomEdge", {timed(0, 0), timed(0, 1151.25)}, false},
         ValidationCase{"NotANumber", {timed(std::nan(""), 0), timed(0, 0)}, false},
-        ValidationCase{"StraightThenPathNode",
-                       {timed(0, 0, 10, SEGMENT_STRAIGHT), pathNode(5, 5), timed(9, 9)}, false},
+        ValidationCase{"StraightThenPathNode", {timed(0, 0, 10, SEGMENT_STRAIGHT), pathNode(5, 5), timed(9, 9)}, false},
         ValidationCase{"StraightThenTimed", {timed(0, 0, 10, SEGMENT_STRAIGHT), timed(5, 5, 5), timed(9, 9)}, true},
         ValidationCase{"StraightLastNode", {timed(0, 0, 10), timed(5, 5, 0, SEGMENT_STRAIGHT)}, true},
         ValidationCase{"CurveThenPathNode", {timed(0, 0, 10), pathNode(5, 5), timed(9, 9)}, true}));
@@ -183,8 +181,8 @@ TEST_F(MotionPathTest, CurvesNextToAStraightStretchUsePhantomPoints) {
 }
 
 TEST_F(MotionPathTest, BoundingBoxesEncloseEverySample) {
-    PathPtr path = makePath({timed(-700, 1000, 5), pathNode(1400, -500), timed(30, 40, 5, SEGMENT_STRAIGHT),
-                             timed(900, 900)});
+    PathPtr path =
+        makePath({timed(-700, 1000, 5), pathNode(1400, -500), timed(30, 40, 5, SEGMENT_STRAIGHT), timed(900, 900)});
     ASSERT_EQ(buildDisplayPolylines(path.get(), 100, 1.5, -50, 1.6), 0);
     for (const PathSegment* s = segmentAt(path.get(), 0); s; s = static_cast<const PathSegment*>(lstGetNext(s))) {
         double minX = s->xs[0], maxX = s->xs[0], minY = s->ys[0], maxY = s->ys[0];

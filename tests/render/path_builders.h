@@ -57,7 +57,8 @@ inline const PathSegment* segmentAt(const MotionPath* path, int n) {
 // out as the usual matrix form, independent of the module's own evaluation.
 inline PathPoint catmullRom(const PathPoint p[4], double t) {
     auto axis = [t](double a, double b, double c, double d) {
-        return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t * t + (-a + 3 * b - 3 * c + d) * t * t * t);
+        return 0.5 *
+               (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t * t + (-a + 3 * b - 3 * c + d) * t * t * t);
     };
     return {axis(p[0].x, p[1].x, p[2].x, p[3].x), axis(p[0].y, p[1].y, p[2].y, p[3].y)};
 }
@@ -102,4 +103,6 @@ inline LayerPtr makeLayer(int32_t start, int32_t end, const std::vector<KeySpec>
     return layer;
 }
 
-inline Keyframe* keyAt(const Layer* layer, int n) { return static_cast<Keyframe*>(lstGetNth(&layer->keyframes, n + 1)); }
+inline Keyframe* keyAt(const Layer* layer, int n) {
+    return static_cast<Keyframe*>(lstGetNth(&layer->keyframes, n + 1));
+}

@@ -9,9 +9,10 @@
 namespace {
 
 TEST_F(MotionPathTest, NodesTakeTheKeyframesInOrderWithFramesToTheNextTimedOne) {
-    LayerPtr layer = makeLayer(10, 30, {{KEYFRAME_TIMED, 100, 100, 10, SEGMENT_STRAIGHT, 2, 3},
-                                        {KEYFRAME_PATH, 200, 50, 0, 2, 4, 3},
-                                        {KEYFRAME_TIMED, 300, 100, 30, 1, 1, 4}});
+    LayerPtr layer = makeLayer(10, 30,
+                               {{KEYFRAME_TIMED, 100, 100, 10, SEGMENT_STRAIGHT, 2, 3},
+                                {KEYFRAME_PATH, 200, 50, 0, 2, 4, 3},
+                                {KEYFRAME_TIMED, 300, 100, 30, 1, 1, 4}});
     ASSERT_EQ(buildPathFromKeyframes(layer.get()), 0);
     const MotionPath* path = layer->motionPath;
     ASSERT_EQ(lstCount(&path->nodes), 3);
@@ -55,9 +56,10 @@ TEST_F(MotionPathTest, NoMemoryForThePathLeavesTheLayerWithout) {
 }
 
 TEST_F(MotionPathTest, AnInvalidPathGetsNoPolylinesAndNoPositions) {
-    LayerPtr layer = makeLayer(0, 20, {{KEYFRAME_TIMED, 100, 100, 0, SEGMENT_STRAIGHT},
-                                       {KEYFRAME_PATH, 200, 100, 0},
-                                       {KEYFRAME_TIMED, 300, 100, 20}});
+    LayerPtr layer = makeLayer(0, 20,
+                               {{KEYFRAME_TIMED, 100, 100, 0, SEGMENT_STRAIGHT},
+                                {KEYFRAME_PATH, 200, 100, 0},
+                                {KEYFRAME_TIMED, 300, 100, 20}});
     EXPECT_EQ(rebuildLayerPath(layer.get()), -1);
     ASSERT_NE(layer->motionPath, nullptr);
     EXPECT_EQ(lstCount(&layer->motionPath->segments), 0);
@@ -100,9 +102,8 @@ TEST_F(MotionPathTest, ZoomOutViewPutsTheFrameInTheMiddleThird) {
 }
 
 TEST_F(MotionPathTest, NearestFrameOfAPathKeyframeHalfwayAlongTheCurve) {
-    LayerPtr layer = makeLayer(10, 30, {{KEYFRAME_TIMED, 100, 300, 10},
-                                        {KEYFRAME_PATH, 360, 100, 0},
-                                        {KEYFRAME_TIMED, 620, 300, 30}});
+    LayerPtr layer = makeLayer(
+        10, 30, {{KEYFRAME_TIMED, 100, 300, 10}, {KEYFRAME_PATH, 360, 100, 0}, {KEYFRAME_TIMED, 620, 300, 30}});
     ASSERT_EQ(rebuildLayerPath(layer.get()), 0);
     EXPECT_EQ(findNearestPathFrame(layer.get(), keyAt(layer.get(), 1)), 20);
     // A timed keyframe answers its own frame.
@@ -112,10 +113,11 @@ TEST_F(MotionPathTest, NearestFrameOfAPathKeyframeHalfwayAlongTheCurve) {
 TEST_F(MotionPathTest, NearestFrameIsSearchedBetweenTheSurroundingTimedKeyframes) {
     // The path comes back near its start after frame 60; the nearest point
     // of the whole path would lie before frame 60.
-    LayerPtr layer = makeLayer(50, 80, {{KEYFRAME_TIMED, 100, 100, 50},
-                                        {KEYFRAME_TIMED, 600, 100, 60},
-                                        {KEYFRAME_PATH, 300, 300, 0},
-                                        {KEYFRAME_TIMED, 120, 110, 80}});
+    LayerPtr layer = makeLayer(50, 80,
+                               {{KEYFRAME_TIMED, 100, 100, 50},
+                                {KEYFRAME_TIMED, 600, 100, 60},
+                                {KEYFRAME_PATH, 300, 300, 0},
+                                {KEYFRAME_TIMED, 120, 110, 80}});
     ASSERT_EQ(rebuildLayerPath(layer.get()), 0);
     Keyframe probe = *keyAt(layer.get(), 2);
     probe.x = 100;
@@ -129,7 +131,8 @@ TEST_F(MotionPathTest, NearestFrameIsSearchedBetweenTheSurroundingTimedKeyframes
 }
 
 TEST_F(MotionPathTest, NearestFrameTiesGoToTheEarlierEntry) {
-    LayerPtr layer = makeLayer(4, 14, {{KEYFRAME_TIMED, 0, 0, 4}, {KEYFRAME_PATH, 50, 50, 0}, {KEYFRAME_TIMED, 100, 0, 14}});
+    LayerPtr layer =
+        makeLayer(4, 14, {{KEYFRAME_TIMED, 0, 0, 4}, {KEYFRAME_PATH, 50, 50, 0}, {KEYFRAME_TIMED, 100, 0, 14}});
     ASSERT_EQ(rebuildLayerPath(layer.get()), 0);
     MotionPath* path = layer->motionPath;
     for (int i = 0; i < path->fieldCount; ++i) {
@@ -150,7 +153,8 @@ TEST_F(MotionPathTest, NearestFrameTiesGoToTheEarlierEntry) {
 }
 
 TEST_F(MotionPathTest, NearestFrameWithoutPositionsIsTheStretchStart) {
-    LayerPtr layer = makeLayer(4, 14, {{KEYFRAME_TIMED, 0, 0, 6}, {KEYFRAME_PATH, 50, 50, 0}, {KEYFRAME_TIMED, 100, 0, 14}});
+    LayerPtr layer =
+        makeLayer(4, 14, {{KEYFRAME_TIMED, 0, 0, 6}, {KEYFRAME_PATH, 50, 50, 0}, {KEYFRAME_TIMED, 100, 0, 14}});
     EXPECT_EQ(findNearestPathFrame(layer.get(), keyAt(layer.get(), 1)), 6);
     ASSERT_EQ(buildPathFromKeyframes(layer.get()), 0);
     EXPECT_EQ(findNearestPathFrame(layer.get(), keyAt(layer.get(), 1)), 6);
@@ -175,9 +179,10 @@ TEST_F(MotionPathTest, RenderStartUpLoadsTheSavedProjectAndBuildsEveryPath) {
     makeFolders(homePath(PREFS_FOLDER));
     effectLength = 25;
     buildProjectFileName();
-    lstAddTail(&project.layers,
-               makeLayer(0, 24, {{KEYFRAME_TIMED, 100, 100, 0}, {KEYFRAME_PATH, 400, 500, 0}, {KEYFRAME_TIMED, 300, 100, 24}})
-                   .release());
+    lstAddTail(
+        &project.layers,
+        makeLayer(0, 24, {{KEYFRAME_TIMED, 100, 100, 0}, {KEYFRAME_PATH, 400, 500, 0}, {KEYFRAME_TIMED, 300, 100, 24}})
+            .release());
     lstAddTail(&project.layers, makeLayer(3, 9, {{KEYFRAME_TIMED, 10, 10, 3}, {KEYFRAME_TIMED, 30, 10, 9}}).release());
     ASSERT_EQ(saveProjectFile(), 0);
     freeProjectLayers(&project);

@@ -17,8 +17,8 @@ protected:
         Picture p = colourPicture(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                word(p.get(), x, y) = yuva(uint32_t(16 + 2 * x), uint32_t(16 + 3 * y), uint32_t(16 + x + y),
-                                           uint32_t(100 + x));
+                word(p.get(), x, y) =
+                    yuva(uint32_t(16 + 2 * x), uint32_t(16 + 3 * y), uint32_t(16 + x + y), uint32_t(100 + x));
         return p;
     }
 };
@@ -52,8 +52,11 @@ TEST_F(RegionFiltersTest, MosaicGridIsAnchoredOnTheCentre) {
     // 100 wide, size 30: x0 = (50 - 15) mod 30 = 5, lowered to -25, so the
     // cells start at -25, 5, 35, 65 and 95 (the boundary column 95..99).
     // 30 high, cells 15 high: y0 = (15 - 7) mod 15 = 8, lowered to -7.
-    const Case cases[] = {{100, 30, 30, 5 - 30, 8 - 15}, {7, 5, 10, 7 / 2 - 5, 5 / 2 - 2}, {20, 9, 1, 0, 0},
-                          {12, 6, 4, 0, 0}, {14, 9, 4, -3, -1}};
+    const Case cases[] = {{100, 30, 30, 5 - 30, 8 - 15},
+                          {7, 5, 10, 7 / 2 - 5, 5 / 2 - 2},
+                          {20, 9, 1, 0, 0},
+                          {12, 6, 4, 0, 0},
+                          {14, 9, 4, -3, -1}};
     // Whole, and with its rows of cells split into bands over eight workers
     // (bands of any size, so that these small pictures are split too).
     for (const bool banded : {false, true}) {
@@ -103,10 +106,10 @@ TEST_F(RegionFiltersTest, TintMixesByTheColoursAlpha) {
     struct Row {
         uint32_t tintAlpha, expected;
     };
-    const Row rows[] = {{0, yuva(200, 100, 50, 255)},
-                        {255, yuva(81, 90, 240, 255)},
-                        {128, yuva((81 * 128 + 200 * 127) / 255, (90 * 128 + 100 * 127) / 255,
-                                   (240 * 128 + 50 * 127) / 255, 255)}};
+    const Row rows[] = {
+        {0, yuva(200, 100, 50, 255)},
+        {255, yuva(81, 90, 240, 255)},
+        {128, yuva((81 * 128 + 200 * 127) / 255, (90 * 128 + 100 * 127) / 255, (240 * 128 + 50 * 127) / 255, 255)}};
     for (const Row& row : rows) {
         Picture picture = colourPicture(1, 1, pixel);
         tintFilter(picture.get(), yuva(81, 90, 240, row.tintAlpha));
@@ -174,8 +177,7 @@ TEST_F(RegionFiltersTest, BlurRegionByLayerRepeatsTheVisibleEdge) {
         EXPECT_EQ(filterRegionByLayer(FilterKind(2), 5, 0, c.outside, layer.get(), canvas.get(), c.x, c.y), 0);
         for (int i = 0; i < 12 * 8; ++i)
             ASSERT_EQ(word(canvas.get(), i % 12, i / 12), expected[size_t(i)])
-                << "layer at " << c.x << "," << c.y << " outside " << c.outside << " pixel " << i % 12 << ","
-                << i / 12;
+                << "layer at " << c.x << "," << c.y << " outside " << c.outside << " pixel " << i % 12 << "," << i / 12;
     }
 }
 

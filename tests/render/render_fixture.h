@@ -18,7 +18,7 @@
 #include "render/picture_access.h"
 #include "render/test_pictures.h"
 
-constexpr uint32_t GREY = 0x408080FFu;     // the targets' background
+constexpr uint32_t GREY = 0x408080FFu;  // the targets' background
 constexpr uint32_t RED = 0x6165CFFFu;
 constexpr uint32_t BLUE = 0x5DC161FFu;
 constexpr uint32_t WHITE = 0xEB8080FFu;

@@ -72,7 +72,8 @@ TEST_F(RotationTest, QuarterTurnOfAnAsymmetricPicture) {
     // offsets (1, 2), and output (j, i) shows input (i - 1, 6 - j).
     Picture picture = colourPicture(6, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) word(picture.get(), x, y) = yuva(uint32_t(20 + 30 * x), uint32_t(40 + 20 * y), 128, 255);
+        for (int x = 0; x < 6; ++x)
+            word(picture.get(), x, y) = yuva(uint32_t(20 + 30 * x), uint32_t(40 + 20 * y), 128, 255);
     Picture out = rotatedPicture(picture.get(), 90.0, 3.0, 2.0);
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(out->width, 8);
@@ -115,13 +116,13 @@ TEST_F(RotationTest, TransparentNeighboursDoNotTintTheColour) {
 // black. Weights that add up to one must not lose a step to truncation.
 TEST_F(RotationTest, FlatPicturesKeepTheirColourExactlyAtEveryAngle) {
     const uint32_t colours[] = {
-        yuva(81, 90, 240, 255),   // red: chroma on both sides of 128
-        yuva(235, 128, 128, 255), // white
-        yuva(16, 128, 128, 255),  // black
-        yuva(145, 54, 34, 255),   // green: both chroma bytes below 128
-        yuva(41, 240, 110, 200),  // blue, partly transparent
-        yuva(170, 166, 16, 1),    // the faintest alpha
-        yuva(255, 0, 255, 128),   // the byte extremes
+        yuva(81, 90, 240, 255),    // red: chroma on both sides of 128
+        yuva(235, 128, 128, 255),  // white
+        yuva(16, 128, 128, 255),   // black
+        yuva(145, 54, 34, 255),    // green: both chroma bytes below 128
+        yuva(41, 240, 110, 200),   // blue, partly transparent
+        yuva(170, 166, 16, 1),     // the faintest alpha
+        yuva(255, 0, 255, 128),    // the byte extremes
         yuva(0, 255, 0, 77),
     };
     const double angles[] = {90.0, 180.0, 270.0, -90.0, 30.0, 45.0, -60.0, 12.5, 137.0, 359.0};
@@ -136,10 +137,8 @@ TEST_F(RotationTest, FlatPicturesKeepTheirColourExactlyAtEveryAngle) {
             for (int i = 0; i < out->height; ++i)
                 for (int j = 0; j < out->width; ++j) {
                     const uint32_t p = word(out, j, i);
-                    if (p == colour)
-                        ++exact;
-                    else if (p != (colour & 0xFFFFFF00u) && p != 0x10808000u)
-                        ++other;
+                    if (p == colour) ++exact;
+                    else if (p != (colour & 0xFFFFFF00u) && p != 0x10808000u) ++other;
                 }
             EXPECT_EQ(other, 0);
             // Turning keeps the area: all but a ring about the edge is inside.

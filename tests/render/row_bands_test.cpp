@@ -79,8 +79,8 @@ TEST_F(RowBands, BandsAreNoSmallerThanWorthwhile) {
     struct Case {
         int rows, rowPixels, bands;
     } cases[] = {
-        {0, 500, 0},        {100, 100, 1},  {128, 128, 1},     {128, 256, 2},  {200, 240, 2},
-        {192, 256, 3},      {576, 720, 8},  {3, 100000, 3},    {1000, 0, 1},   {1080, 1920, 8},
+        {0, 500, 0},   {100, 100, 1}, {128, 128, 1},  {128, 256, 2}, {200, 240, 2},
+        {192, 256, 3}, {576, 720, 8}, {3, 100000, 3}, {1000, 0, 1},  {1080, 1920, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows of " << c.rowPixels);

@@ -43,7 +43,8 @@ protected:
     }
     std::vector<Keyframe> keyframes() const {
         std::vector<Keyframe> out;
-        for (auto* k = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); k; k = static_cast<Keyframe*>(lstGetNext(k)))
+        for (auto* k = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes)); k;
+             k = static_cast<Keyframe*>(lstGetNext(k)))
             out.push_back(*k);
         return out;
     }
@@ -96,9 +97,9 @@ TEST_F(TrackingKeyframes, EveryIntervalthResultAndTheLast) {
 TEST_F(TrackingKeyframes, PlacesFollowTheBoxCentreFromTheAnchor) {
     layer->trackingAnchor.x = 320;
     layer->trackingAnchor.y = 240;
-    addResult(100.6, 50.2, 40, 30);    // centre 120, 65
-    addResult(110.9, 60, 41, 30);      // centre 131, 75
-    addResult(80.2, 20.7, -200, -100); // centre -19.8, -29.3: truncated toward zero to -19, -29
+    addResult(100.6, 50.2, 40, 30);     // centre 120, 65
+    addResult(110.9, 60, 41, 30);       // centre 131, 75
+    addResult(80.2, 20.7, -200, -100);  // centre -19.8, -29.3: truncated toward zero to -19, -29
     ASSERT_TRUE(makeKeyframesFromTracking(layer, 1, 0));
     const std::vector<Keyframe> k = keyframes();
     ASSERT_EQ(k.size(), 3u);

@@ -278,11 +278,11 @@ TEST_F(TrackingTask, TrackedBoxIsDashedWhiteThenBlack) {
     // Top 10..39: 20 white, then black; the right edge runs on in black
     // to (39, 15), then white; the bottom turns black after (28, 24), the
     // left edge white again after (10, 22).
-    for (const Point& pt : {Point{10, 5, white}, Point{29, 5, white}, Point{30, 5, black}, Point{39, 5, black},
-                            Point{39, 15, black}, Point{39, 16, white}, Point{39, 24, white}, Point{28, 24, white},
-                            Point{27, 24, black}, Point{10, 24, black}, Point{10, 22, black}, Point{10, 21, white},
-                            Point{10, 15, white}, Point{9, 5, GREY}, Point{40, 5, GREY}, Point{20, 15, GREY},
-                            Point{10, 25, GREY}}) {
+    for (const Point& pt :
+         {Point{10, 5, white}, Point{29, 5, white}, Point{30, 5, black}, Point{39, 5, black}, Point{39, 15, black},
+          Point{39, 16, white}, Point{39, 24, white}, Point{28, 24, white}, Point{27, 24, black}, Point{10, 24, black},
+          Point{10, 22, black}, Point{10, 21, white}, Point{10, 15, white}, Point{9, 5, GREY}, Point{40, 5, GREY},
+          Point{20, 15, GREY}, Point{10, 25, GREY}}) {
         SCOPED_TRACE(std::to_string(pt.x) + "," + std::to_string(pt.y));
         EXPECT_EQ(pixelAt(p.get(), pt.x, pt.y), pt.colour);
     }

@@ -17,14 +17,22 @@ struct TableRow {
 
 TEST_F(VideoLevelsTest, TablesHoldTheirTellingRows) {
     const TableRow rows[] = {
-        {lumaExpandTable, "lumaExpand", 0, 0},       {lumaExpandTable, "lumaExpand", 15, 0},
-        {lumaExpandTable, "lumaExpand", 16, 0},      {lumaExpandTable, "lumaExpand", 17, 1},
-        {lumaExpandTable, "lumaExpand", 127, 129},   {lumaExpandTable, "lumaExpand", 235, 255},
-        {lumaExpandTable, "lumaExpand", 236, 255},   {chromaExpandTable, "chromaExpand", 15, 0},
-        {chromaExpandTable, "chromaExpand", 128, 128}, {chromaExpandTable, "chromaExpand", 240, 255},
-        {chromaExpandTable, "chromaExpand", 241, 255}, {lumaCompressTable, "lumaCompress", 0, 16},
-        {lumaCompressTable, "lumaCompress", 1, 16},  {lumaCompressTable, "lumaCompress", 2, 17},
-        {lumaCompressTable, "lumaCompress", 255, 235}, {chromaCompressTable, "chromaCompress", 128, 128},
+        {lumaExpandTable, "lumaExpand", 0, 0},
+        {lumaExpandTable, "lumaExpand", 15, 0},
+        {lumaExpandTable, "lumaExpand", 16, 0},
+        {lumaExpandTable, "lumaExpand", 17, 1},
+        {lumaExpandTable, "lumaExpand", 127, 129},
+        {lumaExpandTable, "lumaExpand", 235, 255},
+        {lumaExpandTable, "lumaExpand", 236, 255},
+        {chromaExpandTable, "chromaExpand", 15, 0},
+        {chromaExpandTable, "chromaExpand", 128, 128},
+        {chromaExpandTable, "chromaExpand", 240, 255},
+        {chromaExpandTable, "chromaExpand", 241, 255},
+        {lumaCompressTable, "lumaCompress", 0, 16},
+        {lumaCompressTable, "lumaCompress", 1, 16},
+        {lumaCompressTable, "lumaCompress", 2, 17},
+        {lumaCompressTable, "lumaCompress", 255, 235},
+        {chromaCompressTable, "chromaCompress", 128, 128},
         {chromaCompressTable, "chromaCompress", 255, 240},
     };
     for (const TableRow& row : rows) EXPECT_EQ(row.table[row.index], row.entry) << row.name << "[" << row.index << "]";
@@ -35,7 +43,8 @@ TEST_F(VideoLevelsTest, ConversionsGiveTheirRows) {
         uint32_t word;
         int r, g, b;
     };
-    const ToRgb toRgb[] = {{0xEB8080FFu, 255, 255, 255}, {0x108080FFu, 0, 0, 0}, {yuva(126, 128, 128, 255), 128, 128, 128}};
+    const ToRgb toRgb[] = {
+        {0xEB8080FFu, 255, 255, 255}, {0x108080FFu, 0, 0, 0}, {yuva(126, 128, 128, 255), 128, 128, 128}};
     for (const ToRgb& row : toRgb) {
         int r = -1, g = -1, b = -1;
         yuvToRgb(row.word, &r, &g, &b);
@@ -83,16 +92,16 @@ TEST_F(VideoLevelsTest, ScreenBlendIsClippedToTheDestination) {
         int16_t x, y;
         int firstColumn, lastColumn;  // blended destination columns, -1 for none
     };
-    const Case cases[] = {{-10, 0, 0, 19}, {90, 0, 90, 99}, {-30, 0, -1, -1}, {100, 0, -1, -1}, {0, 1, -1, -1},
-                          {0, -1, -1, -1}};
+    const Case cases[] = {{-10, 0, 0, 19},  {90, 0, 90, 99}, {-30, 0, -1, -1},
+                          {100, 0, -1, -1}, {0, 1, -1, -1},  {0, -1, -1, -1}};
     for (const Case& c : cases) {
         Picture destination = colourPicture(100, 1, black);
         Picture source = colourPicture(30, 1, 0xEB8080FFu);
         composeScreen(source.get(), destination.get(), c.x, c.y);
         for (int x = 0; x < 100; ++x) {
             bool inside = c.firstColumn >= 0 && x >= c.firstColumn && x <= c.lastColumn;
-            EXPECT_EQ(word(destination, x, 0), inside ? blended : black) << "source at " << c.x << "," << c.y
-                                                                          << " column " << x;
+            EXPECT_EQ(word(destination, x, 0), inside ? blended : black)
+                << "source at " << c.x << "," << c.y << " column " << x;
         }
     }
     composeScreen(nullptr, nullptr, 0, 0);

@@ -36,8 +36,8 @@ struct ChoiceRequest {
 
 struct ChoiceOutcome {
     enum Kind { Failed, Ok, Cancelled, Closed } kind = Failed;
-    int choice = 0;                     // exclusive: the option chosen, from 1
-    int32_t state[MAX_OPTIONS] = {};    // independent: the boxes' states
+    int choice = 0;                   // exclusive: the option chosen, from 1
+    int32_t state[MAX_OPTIONS] = {};  // independent: the boxes' states
 };
 
 int16_t even16(int value) { return int16_t(value + (value & 1)); }
@@ -122,10 +122,8 @@ ChoiceOutcome runChoiceRequest(const ChoiceRequest& request) {
         }
         for (int i = 0; i < request.count; ++i) {
             if (element != boxes[i]) continue;
-            if (request.exclusive)
-                current.choice = i + 1;
-            else
-                current.state[i] = message.gadget.value == 1 ? 1 : 0;
+            if (request.exclusive) current.choice = i + 1;
+            else current.state[i] = message.gadget.value == 1 ? 1 : 0;
         }
     }
     vreqDeleteRequest(&window);

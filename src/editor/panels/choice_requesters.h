@@ -25,19 +25,23 @@ extern RequesterMemory requesterMemory;
 // Bits of the paste answers.
 enum PasteStyleBits { PASTE_BORDER = 1, PASTE_SHADOW = 2, PASTE_SHAPE_MASK = 4, PASTE_SOFTNESS = 8 };
 enum PasteKeyframeBits {
-    PASTE_POSITION = 1, PASTE_CROP = 2, PASTE_SIZE = 4, PASTE_KEEP_ASPECT = 8,
-    PASTE_OPACITY = 0x10, PASTE_ROTATION = 0x20
+    PASTE_POSITION = 1,
+    PASTE_CROP = 2,
+    PASTE_SIZE = 4,
+    PASTE_KEEP_ASPECT = 8,
+    PASTE_OPACITY = 0x10,
+    PASTE_ROTATION = 0x20
 };
 
 // One of N: the option chosen from 1, 0 when cancelled, closed or the
 // requester could not be shown.
-int askNewLayerKind();        // a LayerSourceKind
-int askSaveArchiveKind();     // 1 composition, 2 movement (needs a current layer)
-int askDeleteArchiveKind();   // 1 composition, 2 movement
-int askLoadArchiveKind();     // 1 composition, 2 movement
-int askCompositionLoadMode(); // 1 replace, 2 append, 3 apply; 2 without a current layer
-int askMovementLoadMode();    // 1 new layer, 2 into the current layer; 1 without one
-int askPathTransform();       // 1-3 mirrors, 4 and 5 the time reversals
+int askNewLayerKind();         // a LayerSourceKind
+int askSaveArchiveKind();      // 1 composition, 2 movement (needs a current layer)
+int askDeleteArchiveKind();    // 1 composition, 2 movement
+int askLoadArchiveKind();      // 1 composition, 2 movement
+int askCompositionLoadMode();  // 1 replace, 2 append, 3 apply; 2 without a current layer
+int askMovementLoadMode();     // 1 new layer, 2 into the current layer; 1 without one
+int askPathTransform();        // 1-3 mirrors, 4 and 5 the time reversals
 // The changed effect length: a LengthAdaptMode. A close takes the option
 // shown as chosen; a requester that cannot be shown scales (3).
 int askShorterEffectMode();

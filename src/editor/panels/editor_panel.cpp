@@ -263,9 +263,7 @@ int buildFullForm(RequestRecord* request, const PanelUnits& u, uint32_t placemen
         timeToolBar(row);
         placeTimeModeButton(p.mainPanel, u, toolWidth, GUI_BUTTON_TWO_STATE | GUI_BUTTON_PRESSED);
         break;
-    case MODE_TRACKING:
-        trackingToolBar(row);
-        break;
+    case MODE_TRACKING: trackingToolBar(row); break;
     }
 
     int bx = columnX + u.W6 + 2, by = u.H10 + 2 + u.W6 + 2;

@@ -28,8 +28,7 @@ void setShortcut(GuiPanel* panel, uint32_t element, uint32_t key) {
 }
 
 void setHelp(GuiPanel* panel, uint32_t element, int number) {
-    vgChangeElement(panel, element, GUI_ATTR_HELP_CATALOG, reinterpret_cast<uintptr_t>(renderTables.stringCatalog),
-                    0);
+    vgChangeElement(panel, element, GUI_ATTR_HELP_CATALOG, reinterpret_cast<uintptr_t>(renderTables.stringCatalog), 0);
     vgChangeElement(panel, element, GUI_ATTR_HELP_NUMBER, uintptr_t(uint32_t(number)), 0);
 }
 
@@ -60,8 +59,8 @@ uint32_t addPopup(GuiPanel* panel, int x, int y, int width, int height, std::vec
     ListHead list;
     lstInit(&list);
     for (PopupEntry& entry : entries) lstAddTail(&list, &entry);
-    uint32_t id = vgAddPopup(panel, x, y, width, height, &list, clampIndex(selected, int(entries.size())), label,
-                             flags, 0);
+    uint32_t id =
+        vgAddPopup(panel, x, y, width, height, &list, clampIndex(selected, int(entries.size())), label, flags, 0);
     while (lstCount(&list) != 0) lstRemove(&list, lstGetFirst(&list));
     return id;
 }
@@ -92,9 +91,8 @@ uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, u
     return addPopup(panel, x, y, width, height, entries, selected, label, flags);
 }
 
-uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind,
-                         bool hostPictures, std::initializer_list<int> pictures, int32_t selected,
-                         const char16_t* label, uint32_t flags) {
+uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind, bool hostPictures,
+                         std::initializer_list<int> pictures, int32_t selected, const char16_t* label, uint32_t flags) {
     return addPicturePopup(panel, x, y, width, height, entryKind, hostPictures, pictures.begin(), int(pictures.size()),
                            selected, label, flags);
 }

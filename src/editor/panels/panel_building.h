@@ -14,10 +14,10 @@
 
 // Layout units of one build, in pixels.
 struct PanelUnits {
-    int G;    // a standard button's width
+    int G;  // a standard button's width
     int W2, W4, W6, W8, W20;
     int H10;
-    int R;    // a gadget row's height
+    int R;  // a gadget row's height
 };
 PanelUnits panelUnits();
 
@@ -51,9 +51,8 @@ void timeText(int32_t frames, char16_t* text);
 // select an entry that does not exist.
 uint32_t addTextPopup(GuiPanel* panel, int x, int y, int width, int height, std::initializer_list<int> strings,
                       int32_t selected, const char16_t* label, uint32_t flags);
-uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind,
-                         bool hostPictures, std::initializer_list<int> pictures, int32_t selected,
-                         const char16_t* label, uint32_t flags);
+uint32_t addPicturePopup(GuiPanel* panel, int x, int y, int width, int height, uint32_t entryKind, bool hostPictures,
+                         std::initializer_list<int> pictures, int32_t selected, const char16_t* label, uint32_t flags);
 // The same with the entries' numbers as an array of `count`.
 uint32_t addTextPopup(GuiPanel* panel, int x, int y, int width, int height, const int* strings, int count,
                       int32_t selected, const char16_t* label, uint32_t flags);

@@ -151,7 +151,8 @@ void refreshToolBar() {
         c.enable(p.lastKeyframeButton, after);
     }
     const uint32_t tab = editorState.activeTab;
-    if (p.tabPanel) c.enable(p.tabResetButton, (tab == TAB_BORDER || tab == TAB_MOTION || tab == TAB_KEYFRAME) && layer);
+    if (p.tabPanel)
+        c.enable(p.tabResetButton, (tab == TAB_BORDER || tab == TAB_MOTION || tab == TAB_KEYFRAME) && layer);
 }
 
 void refreshActiveTab() {

@@ -26,7 +26,10 @@ constexpr uint32_t DISABLED = 2;
 struct DialogUnits {
     int cw2, cw4, cw6, gw32, row;
     DialogUnits()
-        : cw2(vgConvertWidth(2)), cw4(vgConvertWidth(4)), cw6(vgConvertWidth(6)), gw32(vgConvertGadgetWidth(32)),
+        : cw2(vgConvertWidth(2)),
+          cw4(vgConvertWidth(4)),
+          cw6(vgConvertWidth(6)),
+          gw32(vgConvertGadgetWidth(32)),
           row(vgGetFontHeightMonitor(vgGetDefaultMonitor()) + vgGetAddHeight() + 4) {}
     int rowY(int index) const { return cw6 + index * (row + cw4); }
     int height(int rows) const { return rows * row + (rows - 1) * cw4 + 2 * cw6; }
@@ -94,10 +97,8 @@ struct Dialog {
     }
     void key(uint32_t element, uint32_t code) { vgChangeElement(window.panel, element, GUI_ATTR_KEY, code, 0); }
     void enable(uint32_t element, bool on) {
-        if (on)
-            vgEnableElement(window.panel, element);
-        else
-            vgDisableElement(window.panel, element);
+        if (on) vgEnableElement(window.panel, element);
+        else vgDisableElement(window.panel, element);
     }
 
     enum Event { GADGET, OK, CANCEL, CLOSED };
@@ -152,15 +153,15 @@ int editFilterSettings(FilterKind& kind, int32_t& strength, uint32_t& tintColour
                                                     resGetImage(renderTables.catalogImages, PICTURE_CHOOSE),
                                                     tint ? 0u : DISABLED, dialog.with(nullptr, 0));
     dialog.key(paletteButton, 99);
-    vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_CATALOG, reinterpret_cast<uintptr_t>(renderTables.stringCatalog),
-                    0);
+    vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_CATALOG,
+                    reinterpret_cast<uintptr_t>(renderTables.stringCatalog), 0);
     vgChangeElement(panel, paletteButton, GUI_ATTR_HELP_NUMBER, HELP_TINT_COLOUR, 0);
     const uint32_t outsideBox = vgAddCheckBox(panel, x, u.rowY(4), u.gw32, u.row, newOutside == 1, 0,
                                               dialog.with(catalogText(STRING_FILTER_OUTSIDE), 0));
     dialog.key(outsideBox, 'i');
 
     int answer = 1;
-    for (GuiMessage message; ;) {
+    for (GuiMessage message;;) {
         const Dialog::Event event = dialog.next(&message);
         if (event == Dialog::OK) {
             kind = newKind;
@@ -204,8 +205,8 @@ void editSnapSettings() {
     GuiPanel* panel = dialog.window.panel;
     const int x = u.cw6 + tw;
     auto checkBox = [&](int row, int caption, uint32_t state, uint32_t key) {
-        uint32_t id = vgAddCheckBox(panel, x, u.rowY(row), u.gw32, u.row, state ? 1 : 0, 0,
-                                    dialog.with(catalogText(caption), 0));
+        uint32_t id =
+            vgAddCheckBox(panel, x, u.rowY(row), u.gw32, u.row, state ? 1 : 0, 0, dialog.with(catalogText(caption), 0));
         dialog.key(id, key);
         return id;
     };
@@ -228,7 +229,7 @@ void editSnapSettings() {
     const uint32_t rotationStep =
         slider(7, STRING_ROTATION_STEP, 2, 45, int32_t(project.rotationStep), GUI_SLIDER_STANDARD, nullptr, '5');
 
-    for (GuiMessage message; ;) {
+    for (GuiMessage message;;) {
         const Dialog::Event event = dialog.next(&message);
         if (event == Dialog::CANCEL) {
             project.snapPosition = saved.snapPosition;
@@ -341,7 +342,7 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
         extraTurns = turns;
     };
     uint32_t answer = 0;
-    for (GuiMessage message; ;) {
+    for (GuiMessage message;;) {
         const Dialog::Event event = dialog.next(&message);
         if (event == Dialog::OK) {
             // Only what applies to the layer's source is answered: keep
@@ -369,10 +370,8 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
         } else {
             for (const Box& box : boxes) {
                 if (element != box.id) continue;
-                if (value == 1)
-                    bits |= box.bit;
-                else
-                    bits &= ~box.bit;
+                if (value == 1) bits |= box.bit;
+                else bits &= ~box.bit;
                 if (box.bit == BETWEEN_ROTATION) {
                     dialog.enable(directionPopup, value == 1);
                     dialog.enable(turnsSlider, value == 1);

@@ -20,8 +20,13 @@ uint32_t askBetweenMarks(Layer* layer, uint32_t& directionIndex, uint32_t& extra
 
 // Bits of the between-marks answer.
 enum BetweenMarksBits : uint32_t {
-    BETWEEN_SIZE = 1, BETWEEN_OPACITY = 2, BETWEEN_CROP = 4, BETWEEN_ROTATION = 8, BETWEEN_POSITION = 0x10,
-    BETWEEN_DELETE = 0x20, BETWEEN_KEEP_ASPECT = 0x40
+    BETWEEN_SIZE = 1,
+    BETWEEN_OPACITY = 2,
+    BETWEEN_CROP = 4,
+    BETWEEN_ROTATION = 8,
+    BETWEEN_POSITION = 0x10,
+    BETWEEN_DELETE = 0x20,
+    BETWEEN_KEEP_ASPECT = 0x40
 };
 // The between-marks dialog's remembered choices (1 ticked), stored by OK
 // and by its delete button.

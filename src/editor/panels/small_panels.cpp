@@ -45,10 +45,8 @@ void appendNumber(char16_t* text, long value) {
 void formatPair(char16_t* text, long a, long b, bool times) {
     text[0] = 0;
     appendNumber(text, a);
-    if (times)
-        appendChar(text, TIMES_SIGN);
-    else
-        append(text, ", ");
+    if (times) appendChar(text, TIMES_SIGN);
+    else append(text, ", ");
     appendNumber(text, b);
 }
 
@@ -114,12 +112,9 @@ void formatRotationText(double degrees, char16_t* text) {
 }
 
 void formatManipulationText(const Keyframe* keyframe, int kind, char16_t* text) {
-    if (kind == MANIPULATE_POSITION)
-        formatPair(text, keyframe->x, keyframe->y, false);
-    else if (kind == MANIPULATE_SIZE)
-        formatPair(text, keyframe->width, keyframe->height, true);
-    else
-        formatRotationText(keyframe->rotation, text);
+    if (kind == MANIPULATE_POSITION) formatPair(text, keyframe->x, keyframe->y, false);
+    else if (kind == MANIPULATE_SIZE) formatPair(text, keyframe->width, keyframe->height, true);
+    else formatRotationText(keyframe->rotation, text);
 }
 
 int openManipulationInfoPanel(RequestRecord* window, uint32_t placement, int kind, const Layer* layer,
@@ -169,7 +164,9 @@ int openManipulationInfoPanel(RequestRecord* window, uint32_t placement, int kin
 
 void updateManipulationInfo(const Keyframe* keyframe, int kind) {
     if (!manipulationInfoPanel || !keyframe) return;
-    const uint32_t gadget = kind == MANIPULATE_POSITION ? positionText : kind == MANIPULATE_SIZE ? sizeText : rotationText;
+    const uint32_t gadget = kind == MANIPULATE_POSITION ? positionText
+                            : kind == MANIPULATE_SIZE   ? sizeText
+                                                        : rotationText;
     char16_t text[TEXT_SIZE];
     formatManipulationText(keyframe, kind, text);
     const int monitor = vgGetDefaultMonitor();
@@ -216,8 +213,8 @@ int openTrackingProgressPanel(RequestRecord* window) {
         return -1;
     }
     trackingProgressPanel = panel;
-    trackingProgressBar = vgAddBar(panel, layout.gadgetX, layout.gadgetY, barWidth, layout.rowHeight,
-                                   trackingFrameCount, 0, 0, 1, 0);
+    trackingProgressBar =
+        vgAddBar(panel, layout.gadgetX, layout.gadgetY, barWidth, layout.rowHeight, trackingFrameCount, 0, 0, 1, 0);
     const char16_t* stop = resGetString(renderTables.stringCatalog, STRING_TRACKING_STOP);
     trackingStopButton = vgAddTextButton(panel, layout.gadgetX + barWidth + cw2, layout.gadgetY, buttonWidth,
                                          layout.rowHeight, stop ? stop : u"", 0, nullptr);

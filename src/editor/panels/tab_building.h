@@ -12,14 +12,14 @@
 #include "model/project.h"
 
 struct TabBuild {
-    GuiPanel* panel = nullptr;  // the tab user panel
+    GuiPanel* panel = nullptr;            // the tab user panel
     int panelWidth = 0, panelHeight = 0;  // of the user panel
     PanelUnits u{};
     GadgetExtension* extension = nullptr;  // may be null: the host could not allocate one
     Layer* layer = nullptr;
     Keyframe* keyframe = nullptr;
     bool noLayer = true;
-    bool outside = false;   // time mode with the current frame outside the layer's range
+    bool outside = false;  // time mode with the current frame outside the layer's range
     bool timeMode = false;
 
     // The y of row 1, 2 or 3.
@@ -31,8 +31,8 @@ struct TabBuild {
     // The extension showing slider values as time, or clearing that.
     GadgetExtension* timeDisplay(bool on);
 
-    uint32_t imageButton(int x, int y, int width, const CatalogPicture* picture, uint32_t flags, uint32_t key,
-                         int help, GadgetExtension* ext = nullptr);
+    uint32_t imageButton(int x, int y, int width, const CatalogPicture* picture, uint32_t flags, uint32_t key, int help,
+                         GadgetExtension* ext = nullptr);
     uint32_t textButton(int x, int y, int width, const char16_t* text, uint32_t flags, uint32_t key, int help);
     uint32_t checkBox(int x, int y, int width, int32_t state, uint32_t flags, uint32_t key, int help,
                       GadgetExtension* ext = nullptr);

@@ -48,8 +48,8 @@ void keyframeFrameSliderFrom(const Layer* layer, const Keyframe* k, uint32_t loc
 // from a timed keyframe, on a layer with more than one keyframe.
 bool canAddAtFrame(const Layer* layer) {
     const int32_t f = editorState.currentFrame;
-    return layer && lstCount(&layer->keyframes) != 1 && hasTimedKeyframeAt(layer, f) != 1 &&
-           layer->startFrame < f && f < layer->endFrame;
+    return layer && lstCount(&layer->keyframes) != 1 && hasTimedKeyframeAt(layer, f) != 1 && layer->startFrame < f &&
+           f < layer->endFrame;
 }
 }  // namespace
 

@@ -108,7 +108,7 @@ struct TabGadgetRow {
     // shown; `refreshing` for a refresh.
     void (*sliderFrom)(const Layer* layer, const Keyframe* keyframe, uint32_t locks, bool refreshing, int32_t* minimum,
                        int32_t* maximum, int32_t* value) = nullptr;
-    int textLength = 0;               // a text field's most characters
+    int textLength = 0;  // a text field's most characters
     // A text line's frames, shown as a time while no lock holds.
     int32_t (*framesShown)(const Layer& layer, const Keyframe* keyframe) = nullptr;
     bool readOnly = false;            // a text line the user may not edit

@@ -41,10 +41,8 @@ void coveringSize(int width, int height, int aspect, int16_t* coverWidth, int16_
     int16_t w = int16_t(uint16_t(width)), h = int16_t(uint16_t(height));
     opCalcDims(&w, &h, aspect, frameWidth, frameHeight, frameAspect, CALC_DIMS_FIT);
     double f = 1.0;
-    if (w > 0 && w < frameWidth)
-        f = double(frameWidth) / w;
-    else if (h > 0 && h < frameHeight)
-        f = double(frameHeight) / h;
+    if (w > 0 && w < frameWidth) f = double(frameWidth) / w;
+    else if (h > 0 && h < frameHeight) f = double(frameHeight) / h;
     *coverWidth = truncToEvenInt16(w * f);
     *coverHeight = truncToEvenInt16(h * f);
 }

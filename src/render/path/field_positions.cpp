@@ -77,7 +77,7 @@ bool nextSample(CurveSampler* s, PathPoint* point) {
 struct ArcLengthWalk {
     const SplineNode* startNode;
     int pathNodes;
-    PathPoint end;       // the next timed node: the answer past the walk's end
+    PathPoint end;  // the next timed node: the answer past the walk's end
     CurveSampler sampler;
     PathPoint previous;  // last sample taken
     double sum;          // arc length up to it

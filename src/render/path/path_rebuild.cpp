@@ -30,7 +30,8 @@ const Keyframe* previousTimed(const Keyframe* k) {
 }
 
 int32_t saturateToInt32(int64_t value) {
-    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Where the editor canvas shows project points: the frame fitted to the
@@ -85,7 +86,8 @@ int buildPathFromKeyframes(Layer* layer) {
         node->segmentShape = k->segmentShape;
         node->framesToNext = 0;
         if (k->kind == KEYFRAME_TIMED) {
-            if (const Keyframe* next = nextTimed(k)) node->framesToNext = saturateToInt32(int64_t(next->frame) - k->frame);
+            if (const Keyframe* next = nextTimed(k))
+                node->framesToNext = saturateToInt32(int64_t(next->frame) - k->frame);
         }
         node->easeOut = k->easeOut;
         node->easeIn = k->easeIn;
