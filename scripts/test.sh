@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the changed lines' format, builds with
+# Installs what is missing, checks every C++ file's format, builds with
 # AddressSanitizer and UndefinedBehaviorSanitizer (Debug) and runs every
 # test, then runs the suites that exercise threads under ThreadSanitizer.
 set -euo pipefail
@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-# Lines changed against main (on main: by the last commit) keep the tree's
-# style (.clang-format); a difference fails the run before the build.
+# Every C++ file keeps the tree's style (.clang-format); a difference fails
+# the run before the build.
 bash scripts/check-format.sh
 # The "test" presets (CMakePresets.json) hold the build's settings and the
 # tests' environment, so that a developer's `cmake --preset test` is this run.
