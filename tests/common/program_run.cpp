@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "common/fixture.h"
 
 ProgramRun runProgram(const std::string& command) {
     ProgramRun run{-1, ""};
@@ -16,3 +19,22 @@ ProgramRun runProgram(const std::string& command) {
 }
 
 ProgramRun runVorhost(const std::string& arguments) { return runProgram(std::string(VORHOST_PATH) + " " + arguments); }
+
+bool writeProjectFromJson(const std::string& home, const std::string& json, const std::string& path) {
+    writeFile(home + "/project.json", json);
+    const std::string command =
+        std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + path + " > /dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+void writePatternClipHost(nlohmann::json& host, const std::string& home, uint32_t id, const std::string& name) {
+    host["clips"] = {{{"id", id},
+                      {"name", name},
+                      {"trimmedLength", 25},
+                      {"videoFrameOffset", 0},
+                      {"referenceFrame", 0},
+                      {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
+    host["storyboard"] = {{{"clip", id}}};
+    writeFile(home + "/host.json", host.dump());
+    makeFolders(home + "/programs/vornimate4/prefs");
+}

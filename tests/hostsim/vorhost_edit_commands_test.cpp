@@ -16,23 +16,10 @@ class EditSession : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        hostJson["clips"] = {{{"id", 0x1234},
-                              {"name", "pattern"},
-                              {"trimmedLength", 25},
-                              {"videoFrameOffset", 0},
-                              {"referenceFrame", 0},
-                              {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
-        hostJson["storyboard"] = {{{"clip", 0x1234}}};
-        writeFile(home + "/host.json", hostJson.dump());
-        makeFolders(home + "/programs/vornimate4/prefs");
+        writePatternClipHost(hostJson, home, 0x1234, "pattern");
     }
     // Writes the effect's project file from JSON (vorproject's form).
-    void writeProject(const std::string& json) {
-        writeFile(home + "/project.json", json);
-        const std::string command =
-            std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile() + " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    void writeProject(const std::string& json) { ASSERT_TRUE(writeProjectFromJson(home, json, projectFile())); }
     nlohmann::json savedProject() {
         const std::string command =
             std::string(VORPROJECT_PATH) + " to-json " + projectFile() + " " + home + "/saved.json > /dev/null";

@@ -25,23 +25,12 @@ class EditKeys : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        hostJson["clips"] = {{{"id", 0x1234},
-                              {"name", "pattern"},
-                              {"trimmedLength", 25},
-                              {"videoFrameOffset", 0},
-                              {"referenceFrame", 0},
-                              {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
-        hostJson["storyboard"] = {{{"clip", 0x1234}}};
-        writeFile(home + "/host.json", hostJson.dump());
-        makeFolders(home + "/programs/vornimate4/prefs");
-        writeFile(home + "/project.json", ONE_LAYER);
+        writePatternClipHost(hostJson, home, 0x1234, "pattern");
     }
     // A session from the project above (written anew, as the last session
     // saved its own).
     ProgramRun edit(const std::string& steps) {
-        const std::string command =
-            std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile() + " > /dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(writeProjectFromJson(home, ONE_LAYER, projectFile()));
         writeFile(home + "/script.json", "[" + steps + "]");
         return runVorhost("edit " + home + "/host.json --script " + home + "/script.json");
     }

@@ -30,21 +30,10 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         hostJson["currentClip"] = 20481;
-        hostJson["clips"] = {{{"id", 20481},
-                              {"name", "street camera"},
-                              {"trimmedLength", 25},
-                              {"videoFrameOffset", 0},
-                              {"referenceFrame", 0},
-                              {"media", {{"kind", "pattern"}, {"width", 720}, {"height", 576}}}}};
-        hostJson["storyboard"] = {{{"clip", 20481}}};
-        writeFile(home + "/host.json", hostJson.dump());
-        makeFolders(home + "/programs/vornimate4/prefs");
+        writePatternClipHost(hostJson, home, 20481, "street camera");
         makeFolders(home + "/media");
         cv::imwrite(home + "/media/red.png", cv::Mat(288, 360, CV_8UC3, cv::Scalar(0, 160, 0)));
-        writeFile(home + "/project.json", PROJECT);
-        const std::string command =
-            std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile() + " > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(writeProjectFromJson(home, PROJECT, projectFile()));
     }
     ProgramRun runExample(const char* script) {
         return runVorhost("edit " + home + "/host.json --script " + VOR_SOURCE_DIR + "/examples/" + script +
