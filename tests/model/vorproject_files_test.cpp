@@ -157,7 +157,8 @@ TEST_F(VorprojectFiles, TextsThatAreNotUnicodeAreShownEscapedAndComeBackTheSame)
     EXPECT_NE(shown.output.find("vorproject: note: layers[0].text is not Unicode text"), std::string::npos)
         << shown.output;
     const nlohmann::json description = nlohmann::json::parse(readFile(homePath("/shown.json")));
-    EXPECT_EQ(description["layers"][0]["still"]["path"], nlohmann::json({{"escaped", "/media/caf\\xe9\\\\x41\\xff.png"}}));
+    EXPECT_EQ(description["layers"][0]["still"]["path"],
+              nlohmann::json({{"escaped", "/media/caf\\xe9\\\\x41\\xff.png"}}));
     EXPECT_EQ(description["layers"][0]["text"], nlohmann::json({{"escaped", "a\\ud800\\\\\U0001F600\\udc01"}}));
     EXPECT_EQ(description["layers"][0]["fontName"], "DejaVu Sans") << "a Unicode text stays a text";
 
