@@ -51,9 +51,10 @@ constexpr const char VORHOST_HELP[] =
     "cannot use. The stand-in's log records go to standard error, or to HOSTSIM_LOG_FILE.\n";
 
 constexpr const char VORPROJECT_USAGE[] =
-    "usage: vorproject [--log] to-json PROJECTFILE [OUT.json]\n"
-    "       vorproject [--log] from-json IN.json PROJECTFILE\n"
-    "       vorproject [--log] archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]\n"
+    "usage: vorproject to-json PROJECTFILE [OUT.json]\n"
+    "       vorproject from-json IN.json PROJECTFILE\n"
+    "       vorproject archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]\n"
+    "       vorproject --log COMMAND ...   (also prints the plug-in's log records)\n"
     "       vorproject --help\n";
 
 constexpr const char VORPROJECT_HELP[] =

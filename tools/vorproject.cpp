@@ -733,12 +733,11 @@ int usage() {
     return 2;
 }
 
-// Why a file could not be read or written, in a few words, from errno: a
-// missing name is the file for a read, its folder for a write.
-std::string reasonOf(int error, bool writing = true) {
+// Why a file could not be written, in a few words, from errno.
+std::string reasonOf(int error) {
     switch (error) {
     case 0: return "the plug-in would not read the written file back";
-    case ENOENT: return writing ? "no such folder" : "no such file";
+    case ENOENT: return "no such folder";
     case EFBIG: return "the file is larger than this process may write";
     case ENOTDIR: return "a part of the path is not a folder";
     case ENOSPC:
@@ -763,7 +762,7 @@ FILE* openAsThePlugInDoes(const char* path) {
     switch (openRegularFile(path, "rb", &file)) {
     case FileOpening::OPENED: return file;
     case FileOpening::MISSING:
-        throw Failure(std::string("cannot open ") + path + " for reading: " + reasonOf(errno ? errno : ENOENT, false));
+        throw Failure(std::string("cannot open ") + path + " for reading: " + std::strerror(errno ? errno : ENOENT));
     case FileOpening::NOT_REGULAR: break;
     }
     throw Failure(std::string(path) +

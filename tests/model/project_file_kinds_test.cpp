@@ -39,12 +39,11 @@ TEST_P(ProjectFileNotAFile, GivesTheDefaultProjectWithoutWaiting) {
 
 INSTANTIATE_TEST_SUITE_P(
     ProjectFiles, ProjectFileNotAFile,
-    ::testing::Values(NotAProjectFile{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-                                      S_IFIFO},
-                      NotAProjectFile{"Folder", [](const std::string& path) { makeFolders(path); }, S_IFDIR},
-                      NotAProjectFile{"LinkToADevice",
-                                      [](const std::string& path) { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); },
-                                      S_IFLNK}),
+    ::testing::Values(
+        NotAProjectFile{"Fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, S_IFIFO},
+        NotAProjectFile{"Folder", [](const std::string& path) { makeFolders(path); }, S_IFDIR},
+        NotAProjectFile{"LinkToADevice",
+                        [](const std::string& path) { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); }, S_IFLNK}),
     [](const ::testing::TestParamInfo<NotAProjectFile>& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "deep.json nests arrays and objects deeper than 64 levels, more than any project description "
                     "needs"},
         ToolFailure{"ShowingAFileThatIsNotThere", "to-json gone.vo4", "", "",
-                    "cannot open gone.vo4 for reading: no such file"},
+                    "cannot open gone.vo4 for reading: No such file or directory"},
         ToolFailure{"ShowingAFolder", "to-json dir.vo4", "mkdir dir.vo4", "",
                     "dir.vo4 is not a regular file (a folder, FIFO or device): the plug-in does not read it"},
         ToolFailure{"ShowingAFifo", "to-json fifo.vo4", "mkfifo fifo.vo4", "timeout 60",
@@ -125,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The plug-in's log records reach the terminal when asked for.
 TEST_F(VorprojectFiles, LogRecordsArePrintedWhenAskedFor) {
     writeDescription("in.json");
-    const ProgramRun quiet = run("from-json in.json new/out.vo4");
+    const ProgramRun quiet = run("from-json in.json new/out.vo4", "env -u HOSTSIM_LOG_FILE");
     EXPECT_EQ(quiet.output.find("[error]"), std::string::npos) << quiet.output;
-    const ProgramRun logged = run("--log from-json in.json new/out.vo4");
+    const ProgramRun logged = run("--log from-json in.json new/out.vo4", "env -u HOSTSIM_LOG_FILE");
     EXPECT_EQ(logged.status, 1);
     EXPECT_NE(logged.output.find("[error] src/model/save_temporaries.cpp:"), std::string::npos) << logged.output;
     EXPECT_NE(logged.output.find("vorproject: cannot write new/out.vo4: no such folder"), std::string::npos);
