@@ -73,6 +73,11 @@ std::vector<std::string> hsFailingHostCallNames();
 std::vector<HsLogRecord> hsLogRecords();
 int hsLogCount(int level);
 void hsClearLog();
+// Whether each record is also printed on standard error when
+// HOSTSIM_LOG_FILE names no file (the default, kept over resets). A tool
+// that says in its own words why it failed keeps them off the terminal
+// unless asked; the file HOSTSIM_LOG_FILE names gets them either way.
+void hsPrintLogToStandardError(bool print);
 
 // Calls of lstGetNext or lstGetPrev with a null element since the last
 // reset: the host's list library would read through it, so each is a fault

@@ -1,5 +1,6 @@
 // The host's logger: every record is kept for the control interface and
-// written to standard error, or to the file named by HOSTSIM_LOG_FILE.
+// written to the file named by HOSTSIM_LOG_FILE, else to standard error
+// unless the control interface turned that off.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,14 +9,17 @@
 
 namespace {
 std::vector<HsLogRecord> records;
-}
+bool printToStandardError = true;
+}  // namespace
 
 extern "C" void loggerMessage(int level, int line, const char* file, uint32_t module, const char* text) {
     HsLogRecord record{level, line, file ? file : "", module, text ? text : ""};
     std::lock_guard<std::mutex> lock(hostMutex());
     records.push_back(record);
     const char* target = std::getenv("HOSTSIM_LOG_FILE");
-    FILE* out = target && *target ? std::fopen(target, "a") : stderr;
+    const bool toFile = target && *target;
+    if (!toFile && !printToStandardError) return;
+    FILE* out = toFile ? std::fopen(target, "a") : stderr;
     if (!out) return;
     // The plug-in's records carry the text " ": say so rather than end the
     // line in blanks.
@@ -43,6 +47,11 @@ int hsLogCount(int level) {
 void hsClearLog() {
     std::lock_guard<std::mutex> lock(hostMutex());
     records.clear();
+}
+
+void hsPrintLogToStandardError(bool print) {
+    std::lock_guard<std::mutex> lock(hostMutex());
+    printToStandardError = print;
 }
 
 void resetLogger() { hsClearLog(); }

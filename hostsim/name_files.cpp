@@ -5,7 +5,9 @@
 // user-visible name as 16-bit little-endian characters, without a NUL, at
 // most KDTL_UCN_NAME_SIZE - 1 of them. A new base name is "a" followed by
 // six decimal digits, the first whose name file and archives are all free.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,17 @@ bool plainBaseName(const char* base) {
     return std::strpbrk(base, "/.") == nullptr;
 }
 
+// Opens a name file for reading only when it is a regular file, without
+// waiting on it (a FIFO in its place would hang the open for good).
+FILE* openNameFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat info;
+    FILE* file = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) ? ::fdopen(descriptor, "rb") : nullptr;
+    if (!file) ::close(descriptor);
+    return file;
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -37,7 +50,7 @@ int kdtlUcFnReadUcn(const char* folder, const char* baseName, char16_t* name) {
     if (hostCallFails("kdtlUcFnReadUcn")) return -1;
     if (!folder || !name || !plainBaseName(baseName)) return -1;
     std::string path = std::string(folder) + baseName + ".ucn";
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = openNameFile(path);
     if (!file) return -1;
     size_t count = 0;
     int low;

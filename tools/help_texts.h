@@ -54,6 +54,7 @@ constexpr const char VORPROJECT_USAGE[] =
     "usage: vorproject to-json PROJECTFILE [OUT.json]\n"
     "       vorproject from-json IN.json PROJECTFILE\n"
     "       vorproject archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]\n"
+    "       vorproject --log COMMAND ...   (also prints the plug-in's log records)\n"
     "       vorproject --help\n";
 
 constexpr const char VORPROJECT_HELP[] =
@@ -71,10 +72,20 @@ constexpr const char VORPROJECT_HELP[] =
     "                      defaults. A colour may be given as \"0xYYUUVVAA\", as \"#RRGGBB\" or\n"
     "                      \"#RRGGBBAA\" (converted as the host converts), or by its NAMERgb key\n"
     "                      alone; given both ways, the two must agree. A description the plug-in\n"
-    "                      could not use is refused and no file is written\n"
+    "                      could not use (also one nested deeper than 64 levels) is refused and\n"
+    "                      no file is written\n"
     "archive-to-json ARCHIVE.voc|ARCHIVE.vom [OUT.json]\n"
     "                      show a composition (.voc) or movement (.vom) archive as it is stored\n"
+    "--log                 also print the plug-in's log records on standard error (source file,\n"
+    "                      line, module); HOSTSIM_LOG_FILE names a file that gets them either way\n"
     "help, --help, -h      print this text\n"
+    "\n"
+    "A file name without a folder is a file of the current folder. Only a regular file is read as\n"
+    "a project file or archive, as the plug-in reads them. A stored text that is not Unicode (a\n"
+    "path with a byte that is not UTF-8, a text with half a surrogate pair) is shown as\n"
+    "{\"escaped\": TEXT}: TEXT is the stored text with \\\\ for a backslash, \\xHH for such a\n"
+    "byte of a path and \\uHHHH for such a character of a text; a note on standard error names\n"
+    "each such field, and from-json takes the form back to the same bytes.\n"
     "\n"
     "Exit status: 0 done, 1 the work failed (one line says why), 2 a command line vorproject\n"
     "cannot use.\n";

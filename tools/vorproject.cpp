@@ -36,6 +36,7 @@
 // sets aside as damaged.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -51,6 +52,7 @@
 
 #include "host/vg.h"
 #include "hostsim/control.h"
+#include "hostsim/json_depth.h"
 #include "hostsim/text16.h"
 #include "model/archive_records.h"
 #include "model/byte_io.h"
@@ -60,6 +62,7 @@
 #include "model/project_file.h"
 #include "model/project_records.h"
 #include "model/record_layout.h"
+#include "model/regular_file.h"
 #include "model/state.h"
 #include "tools/help_texts.h"
 
@@ -70,6 +73,158 @@ namespace {
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// ---- stored texts that are not Unicode ------------------------------------------
+
+// JSON holds Unicode text only. A stored text that is not (a path holding a
+// byte that is no part of UTF-8, a 16-bit text holding half a surrogate
+// pair) is shown as {"escaped": TEXT}: the stored text with "\\" for a
+// backslash, "\xHH" for such a byte of a path and "\uHHHH" for such a
+// 16-bit character of a text, all else as it is. The object form cannot be
+// mistaken for a text, and from-json takes it back to the same bytes.
+const char* const ESCAPED_KEY = "escaped";
+
+// The fields shown escaped, each named once on standard error after to-json.
+std::vector<std::string> escapedFields;
+
+// The length of the UTF-8 sequence at text[i] as JSON takes it (shortest
+// form, no surrogate, at most U+10FFFF), or 0 when there is none.
+size_t utf8SequenceAt(const std::string& text, size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1Fu;
+    else if ((lead & 0xF0) == 0xE0) length = 3, code = lead & 0x0Fu;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07u;
+    else return 0;
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = code << 6 | (next & 0x3Fu);
+    }
+    static const uint32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < LEAST[length] || (code >= 0xD800 && code < 0xE000) || code > 0x10FFFF) return 0;
+    return length;
+}
+
+std::string escapeCode(const char* format, unsigned code) {
+    char text[8];
+    std::snprintf(text, sizeof text, format, code);
+    return text;
+}
+
+// `plain` as a JSON text, or `escaped` in its object form (noted) when the
+// stored text is not Unicode.
+Json shownText(std::string plain, std::string escaped, bool isPlain, const std::string& where) {
+    if (isPlain) return plain;
+    escapedFields.push_back(where);
+    return Json{{ESCAPED_KEY, std::move(escaped)}};
+}
+
+// An 8-bit text (a path).
+Json byteTextToJson(const std::string& bytes, const std::string& where) {
+    std::string escaped;
+    bool isPlain = true;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = utf8SequenceAt(bytes, i);
+        if (length == 0) {
+            isPlain = false;
+            escaped += escapeCode("\\x%02x", static_cast<unsigned char>(bytes[i++]));
+            continue;
+        }
+        if (bytes[i] == '\\') escaped += '\\';
+        escaped.append(bytes, i, length);
+        i += length;
+    }
+    return shownText(bytes, std::move(escaped), isPlain, where);
+}
+
+// A 16-bit text of `count` characters at most (it ends at a NUL).
+Json wideTextToJson(const char16_t* text, size_t count, const std::string& where) {
+    std::string escaped;
+    bool isPlain = true;
+    for (size_t i = 0; i < count && text[i]; ++i) {
+        const char16_t c = text[i];
+        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+        if (!pair && c >= 0xD800 && c < 0xE000) {
+            isPlain = false;
+            escaped += escapeCode("\\u%04x", c);
+            continue;
+        }
+        if (c == u'\\') escaped += '\\';
+        const char16_t one[3] = {c, pair ? text[i + 1] : u'\0', 0};
+        escaped += utf16ToUtf8(one);
+        i += pair;
+    }
+    return shownText(utf16ToUtf8(std::u16string(text, count).c_str()), std::move(escaped), isPlain, where);
+}
+
+// Walks the TEXT of {"escaped": TEXT} (at `where`): `plain` gets each run
+// of text as it is (UTF-8), `code` each escaped value, written as
+// `letter` and `digits` hex digits. Anything else after a backslash, or an
+// escaped NUL (which would end the stored text), is refused.
+template <typename Plain, typename Code>
+void walkEscaped(const Json& v, char letter, size_t digits, const std::string& where, Plain plain, Code code) {
+    const std::string form = std::string("{\"") + ESCAPED_KEY + "\": TEXT}";
+    if (!v.is_object() || v.size() != 1 || !v.contains(ESCAPED_KEY) || !v[ESCAPED_KEY].is_string())
+        throw Failure(where + " must be a text or " + form);
+    const std::string text = v[ESCAPED_KEY].get<std::string>();
+    size_t run = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '\\') {
+            ++i;
+            continue;
+        }
+        plain(text.substr(run, i - run));
+        uint32_t value = 0;
+        bool escape = i + 1 < text.size() && text[i + 1] == letter && i + 2 + digits <= text.size();
+        for (size_t k = 0; escape && k < digits; ++k) {
+            const int digit = hexDigit(text[i + 2 + k]);
+            escape = digit >= 0;
+            value = value << 4 | uint32_t(digit);
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            plain("\\");
+            i += 2;
+        } else if (escape && value != 0) {
+            code(value);
+            i += 2 + digits;
+        } else {
+            throw Failure(where + ": in " + form + " a backslash is \"\\\\\" and an escape \"\\" + letter +
+                          std::string(digits, 'H') + "\" (not 0)");
+        }
+        run = i;
+    }
+    plain(text.substr(run));
+}
+
+// The bytes of a path given as a text or escaped.
+std::string byteTextFromJson(const Json& v, const std::string& where) {
+    if (v.is_string()) return v.get<std::string>();
+    std::string bytes;
+    walkEscaped(
+        v, 'x', 2, where, [&](const std::string& run) { bytes += run; }, [&](uint32_t byte) { bytes += char(byte); });
+    return bytes;
+}
+
+// The 16-bit characters of a text given as a text or escaped.
+std::u16string wideTextFromJson(const Json& v, const std::string& where) {
+    if (v.is_string()) return utf8ToUtf16(v.get<std::string>());
+    std::u16string text;
+    walkEscaped(
+        v, 'u', 4, where, [&](const std::string& run) { text += utf8ToUtf16(run); },
+        [&](uint32_t unit) { text += char16_t(unit); });
+    return text;
+}
 
 // ---- host records as byte runs ------------------------------------------------
 
@@ -102,13 +257,6 @@ Json byteRuns(const uint8_t* bytes, const uint8_t* base, size_t size) {
         i = end;
     }
     return runs;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // A byte offset key: decimal digits, or 0x and hex digits, no sign. False
@@ -180,9 +328,9 @@ TexturePrefs prefsBase(bool fromTemplate, const std::string& path) {
     return base;
 }
 
-Json prefsToJson(const TexturePrefs& prefs) {
+Json prefsToJson(const TexturePrefs& prefs, const std::string& where) {
     Json j;
-    j["path"] = pathOf(prefs);
+    j["path"] = byteTextToJson(pathOf(prefs), where + ".path");
     TexturePrefs base = prefsBase(true, pathOf(prefs));
     if (std::memcmp(base.bytes, prefs.bytes, sizeof base.bytes) == 0) {
         j["template"] = true;
@@ -200,10 +348,7 @@ void prefsFromJson(const Json& j, TexturePrefs* prefs, const std::string& where)
     if (j.contains("template") && !j["template"].is_boolean()) throw Failure(where + ".template must be true or false");
     const bool fromTemplate = j.contains("template") && j["template"].get<bool>();
     *prefs = prefsBase(fromTemplate, "");
-    if (j.contains("path")) {
-        if (!j["path"].is_string()) throw Failure(where + ".path must be a text");
-        putPath(prefs, j["path"].get<std::string>(), where);
-    }
+    if (j.contains("path")) putPath(prefs, byteTextFromJson(j["path"], where + ".path"), where);
     if (j.contains("bytes")) applyByteRuns(j["bytes"], prefs->bytes, TEXTURE_PREFS_SIZE, where);
 }
 
@@ -296,7 +441,7 @@ bool shownAsArray(const RecordDescription& d) {
     return true;
 }
 
-Json recordToJson(const RecordDescription& d, const void* record);
+Json recordToJson(const RecordDescription& d, const void* record, const std::string& where);
 
 // JSON has no infinity: an infinite ratio is shown as a text.
 Json doubleToJson(double value) {
@@ -311,7 +456,8 @@ Json numberToJson(const FieldDescription& f, const void* record, int index) {
     return value;
 }
 
-Json fieldToJson(const FieldDescription& f, const void* record) {
+// `where` names the field, as from-json's messages name it.
+Json fieldToJson(const FieldDescription& f, const void* record, const std::string& where) {
     const void* place = fieldPlace(f, record);
     switch (f.type) {
     case FieldType::U32:
@@ -328,28 +474,30 @@ Json fieldToJson(const FieldDescription& f, const void* record) {
         for (int e = 0; e < f.count; ++e) values.push_back(doubleToJson(static_cast<const double*>(place)[e]));
         return values;
     }
-    case FieldType::TEXT16: {
-        std::u16string text(static_cast<const char16_t*>(place), size_t(f.count));
-        return utf16ToUtf8(text.c_str());
-    }
-    case FieldType::TEXTURE_PREFS: return prefsToJson(*static_cast<const TexturePrefs*>(place));
+    case FieldType::TEXT16: return wideTextToJson(static_cast<const char16_t*>(place), size_t(f.count), where);
+    case FieldType::TEXTURE_PREFS: return prefsToJson(*static_cast<const TexturePrefs*>(place), where);
     case FieldType::TITLE_STYLE: return styleToJson(*static_cast<const TitleStyle*>(place));
-    case FieldType::RECORD: return recordToJson(*f.element, place);
+    case FieldType::RECORD: return recordToJson(*f.element, place, where);
     case FieldType::LIST: {
         Json elements = Json::array();
         for (const void* e = lstGetFirst(static_cast<const ListHead*>(place)); e; e = lstGetNext(e))
-            elements.push_back(recordToJson(*f.element, e));
+            elements.push_back(recordToJson(*f.element, e, where + "[" + std::to_string(elements.size()) + "]"));
         return elements;
     }
     }
     return nullptr;
 }
 
+// The field `name` of the record at `where` ("" for the top).
+std::string fieldName(const std::string& where, const std::string& name) {
+    return where.empty() ? name : where + "." + name;
+}
+
 // The fields in stored order, the lists after them.
-Json recordToJson(const RecordDescription& d, const void* record) {
+Json recordToJson(const RecordDescription& d, const void* record, const std::string& where) {
     if (shownAsArray(d)) {
         Json values = Json::array();
-        for (size_t i = 0; i < d.fieldCount; ++i) values.push_back(fieldToJson(d.fields[i], record));
+        for (size_t i = 0; i < d.fieldCount; ++i) values.push_back(fieldToJson(d.fields[i], record, where));
         return values;
     }
     Json j = Json::object();
@@ -357,7 +505,7 @@ Json recordToJson(const RecordDescription& d, const void* record) {
         for (size_t i = 0; i < d.fieldCount; ++i) {
             const FieldDescription& f = d.fields[i];
             if ((f.type == FieldType::LIST) != (lists == 1)) continue;
-            j[f.name] = fieldToJson(f, record);
+            j[f.name] = fieldToJson(f, record, fieldName(where, f.name));
             if (f.flags & FIELD_COLOUR) j[f.name + RGB_SUFFIX] = rgbText(uint32_t(fieldNumber(f, record, 0)));
         }
     return j;
@@ -432,8 +580,7 @@ void fieldFromJson(const FieldDescription& f, const Json& v, void* record, const
         }
         break;
     case FieldType::TEXT16: {
-        if (!v.is_string()) throw Failure(name + " must be a text");
-        std::u16string text = utf8ToUtf16(v.get<std::string>());
+        std::u16string text = wideTextFromJson(v, name);
         if (text.size() >= size_t(f.count))
             throw Failure(name + " is longer than " + std::to_string(f.count - 1) + " characters");
         char16_t* out = static_cast<char16_t*>(place);
@@ -518,7 +665,7 @@ const FieldDescription& layersField() { return PROJECT_LAYERS_RECORD.fields[0]; 
 
 Json projectToJson() {
     const ProjectFileHeader header = projectFileHeader(storedEffectLength);
-    Json j = recordToJson(PROJECT_HEADER_RECORD, &header);
+    Json j = recordToJson(PROJECT_HEADER_RECORD, &header, "");
     // Shown as positions in the lists, null when there is none.
     Json layerIndex = nullptr, keyframeIndex = nullptr;
     if (editorState.currentLayer) {
@@ -528,7 +675,7 @@ Json projectToJson() {
     }
     j["currentLayer"] = layerIndex;
     j["currentKeyframe"] = keyframeIndex;
-    j[layersField().name] = fieldToJson(layersField(), &project);
+    j[layersField().name] = fieldToJson(layersField(), &project, layersField().name);
     return j;
 }
 
@@ -586,39 +733,82 @@ int usage() {
     return 2;
 }
 
+// Why a file could not be written, in a few words, from errno.
+std::string reasonOf(int error) {
+    switch (error) {
+    case 0: return "the plug-in would not read the written file back";
+    case ENOENT: return "no such folder";
+    case EFBIG: return "the file is larger than this process may write";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "the file system is read-only";
+    case EISDIR: return "it is a folder";
+    case ENAMETOOLONG: return "the name is too long";
+    case EIO: return "an input or output error";
+    }
+    std::string text = std::strerror(error);
+    if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+// Opens a file the plug-in reads (a project file, an archive) as the
+// plug-in opens it: only a regular file, and never waiting on a FIFO.
+FILE* openAsThePlugInDoes(const char* path) {
+    FILE* file = nullptr;
+    errno = 0;
+    switch (openRegularFile(path, "rb", &file)) {
+    case FileOpening::OPENED: return file;
+    case FileOpening::MISSING:
+        throw Failure(std::string("cannot open ") + path + " for reading: " + std::strerror(errno ? errno : ENOENT));
+    case FileOpening::NOT_REGULAR: break;
+    }
+    throw Failure(std::string(path) +
+                  " is not a regular file (a folder, FIFO or device): the plug-in does not read it");
+}
+
+// Names on standard error each field to-json showed escaped.
+void noteEscapedFields() {
+    for (const std::string& field : escapedFields)
+        std::fprintf(stderr, "vorproject: note: %s is not Unicode text; shown as {\"%s\": ...}\n", field.c_str(),
+                     ESCAPED_KEY);
+    escapedFields.clear();
+}
+
+void writeJsonText(const std::string& text, const char* outPath) {
+    noteEscapedFields();
+    FILE* out = outPath ? std::fopen(outPath, "wb") : stdout;
+    const std::string name = outPath ? outPath : "standard output";
+    if (!out) throw Failure("cannot write " + name + ": " + reasonOf(errno));
+    errno = 0;
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    int error = errno;
+    if (outPath && std::fclose(out) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) throw Failure("cannot write " + name + ": " + reasonOf(error ? error : EIO));
+}
+
 int toJson(const char* projectPath, const char* outPath) {
     // Only read: a read-only file is shown as well.
-    FILE* file = std::fopen(projectPath, "rb");
-    if (!file) throw Failure(std::string("cannot open ") + projectPath + " for reading: " + std::strerror(errno));
+    FILE* file = openAsThePlugInDoes(projectPath);
     const ProjectFileStatus status = readProjectFrom(file);
     std::fclose(file);
     switch (status) {
     case PROJECT_FILE_READ: break;
-    case PROJECT_FILE_MISSING: throw Failure(std::string("cannot read ") + projectPath);
+    case PROJECT_FILE_MISSING:
+    case PROJECT_FILE_NOT_FILE: throw Failure(std::string("cannot read ") + projectPath);
     case PROJECT_FILE_DAMAGED:
         throw Failure(std::string(projectPath) + " is damaged: the plug-in would use the default project");
     case PROJECT_FILE_NO_MEMORY: throw Failure("out of memory");
     }
     const std::string text = projectToJson().dump(2) + "\n";
     freeProjectLayers(&project);
-    if (!outPath) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return 0;
-    }
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) throw Failure(std::string("cannot write ") + outPath);
+    writeJsonText(text, outPath);
     return 0;
-}
-
-void writeJsonText(const std::string& text, const char* outPath) {
-    if (!outPath) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return;
-    }
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) throw Failure(std::string("cannot write ") + outPath);
 }
 
 bool endsWith(const std::string& text, const std::string& end) {
@@ -630,8 +820,7 @@ int archiveToJson(const char* archivePath, const char* outPath) {
     const bool isComposition = endsWith(path, COMPOSITION_ARCHIVE_EXTENSION);
     if (!isComposition && !endsWith(path, MOVEMENT_ARCHIVE_EXTENSION))
         throw Failure(path + " is neither a composition (.voc) nor a movement (.vom) archive");
-    FILE* file = std::fopen(archivePath, "rb");
-    if (!file) throw Failure("cannot open " + path + " for reading");
+    FILE* file = openAsThePlugInDoes(archivePath);
     ByteReader in(file);
     std::string text;
     RecordReadResult result;
@@ -639,7 +828,8 @@ int archiveToJson(const char* archivePath, const char* outPath) {
         CompositionArchive archive;
         std::memset(&archive, 0, sizeof archive);
         result = readCompositionArchive(in, &archive);
-        if (result == RecordReadResult::READ) text = recordToJson(COMPOSITION_ARCHIVE_RECORD, &archive).dump(2) + "\n";
+        if (result == RecordReadResult::READ)
+            text = recordToJson(COMPOSITION_ARCHIVE_RECORD, &archive, "").dump(2) + "\n";
         freeCompositionArchive(&archive);
     } else {
         MovementArchive* archive = static_cast<MovementArchive*>(allocRecord(sizeof(MovementArchive)));
@@ -648,7 +838,7 @@ int archiveToJson(const char* archivePath, const char* outPath) {
             throw Failure("out of memory");
         }
         result = readMovementArchive(in, archive);
-        if (result == RecordReadResult::READ) text = recordToJson(MOVEMENT_ARCHIVE_RECORD, archive).dump(2) + "\n";
+        if (result == RecordReadResult::READ) text = recordToJson(MOVEMENT_ARCHIVE_RECORD, archive, "").dump(2) + "\n";
         freeMovementArchive(archive);
         freeRecord(archive);
     }
@@ -690,12 +880,18 @@ std::string readDescription(const char* jsonPath) {
 }
 
 int fromJson(const char* jsonPath, const char* projectPath) {
-    Json j = Json::parse(readDescription(jsonPath), nullptr, false);
+    const std::string text = readDescription(jsonPath);
+    // Parsing, copying and freeing a value recurse once per level.
+    if (jsonNestingDepth(text) > MOST_JSON_NESTING)
+        throw Failure(std::string(jsonPath) + " nests arrays and objects deeper than " +
+                      std::to_string(MOST_JSON_NESTING) + " levels, more than any project description needs");
+    Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) throw Failure(std::string(jsonPath) + " is not valid JSON");
     projectFromJson(j);
-    int result = writeProjectFile(projectPath);
+    const int result = writeProjectFile(projectPath);
+    const int error = errno;
     freeProjectLayers(&project);
-    if (result != 0) throw Failure(std::string("cannot write ") + projectPath);
+    if (result != 0) throw Failure(std::string("cannot write ") + projectPath + ": " + reasonOf(error));
     return 0;
 }
 
@@ -708,6 +904,17 @@ static int runTool(int argc, char** argv) {
             std::printf("%s%s", VORPROJECT_USAGE, VORPROJECT_HELP);
             return 0;
         }
+    // A failure is said in one line of the tool's own; the plug-in's log
+    // records are printed only when asked for (HOSTSIM_LOG_FILE still gets
+    // them either way).
+    bool printLog = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--log") == 0) printLog = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    hsPrintLogToStandardError(printLog);
     resetModuleState();
     editorState = EditorState{};
     try {

@@ -1,5 +1,7 @@
 // The file requester of the host's requester library, scripted by the
 // control interface; without an answer the user cancels it.
+#include <dirent.h>
+
 #include <cstring>
 #include <mutex>
 
@@ -20,6 +22,27 @@ std::string boundedText(const char* text, size_t limit) {
     std::string out;
     for (size_t i = 0; text && text[i] && i < limit; ++i) out.push_back(text[i]);
     return out;
+}
+
+// True when the answer `name` (normal, from '/') stays below the home
+// directory for `mode`. A save or delete replaces or removes the entry, so
+// its folder is what counts. A load reads the file the answer stands for:
+// the answer names an archive without its extension, so every file of its
+// folder named the answer, a dot and more (the archive, its name file) is
+// resolved whole, links and all, as a picture answer is.
+bool answerStaysBelowHome(const std::string& home, const std::string& name, uint32_t mode) {
+    if (mode != FILE_REQUEST_LOAD) return reallyBelowHome(home, name, false);
+    if (!reallyBelowHome(home, name, true)) return false;
+    const size_t slash = name.find_last_of('/');
+    const std::string folder = name.substr(0, slash + 1), stem = name.substr(slash + 1) + ".";
+    DIR* listing = opendir((home + folder).c_str());
+    if (!listing) return true;  // nothing there to read
+    bool below = true;
+    while (const dirent* entry = readdir(listing))
+        if (std::strncmp(entry->d_name, stem.c_str(), stem.size()) == 0)
+            below = reallyBelowHome(home, folder + entry->d_name, true) && below;
+    closedir(listing);
+    return below;
 }
 
 }  // namespace
@@ -59,8 +82,8 @@ int vreqFileRequest(FileRequestRecord* record) {
         std::lock_guard<std::mutex> lock(hostMutex());
         home = hostProject().home;
     }
-    // A folder link inside the home must not lead the save or delete out.
-    if (!reallyBelowHome(home, name, false)) {
+    // A link inside the home must not lead the load, save or delete out.
+    if (!answerStaysBelowHome(home, name, question.mode)) {
         noteScriptError("the file requester's answer " + quotedAnswer(answer.name) + " leaves the home directory");
         record->cancelled = FILE_REQUEST_CANCELLED;
         return 0;

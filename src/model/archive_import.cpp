@@ -15,6 +15,7 @@
 #include "model/catalog_text.h"
 #include "model/home_path.h"
 #include "model/log.h"
+#include "model/regular_file.h"
 #include "model/state.h"
 
 namespace {
@@ -98,8 +99,8 @@ int importKind(const char* previousRelative, const char* currentRelative, const 
 }  // namespace
 
 int copyFileBytes(const char* source, const char* destination) {
-    FILE* in = std::fopen(source, "rb");
-    if (!in) {
+    FILE* in = nullptr;
+    if (openRegularFile(source, "rb", &in) != FileOpening::OPENED) {
         LOG_ERROR();
         return -1;
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "model/memory.h"
 #include "model/project_records.h"
 #include "model/record_layout.h"
+#include "model/regular_file.h"
 #include "model/save_temporaries.h"
 #include "model/state.h"
 
@@ -178,8 +180,12 @@ const char* projectDamage(uint32_t storedLength, const ListHead* layers, int* la
 
 ProjectFileStatus readProjectFile(const char* path) {
     freeProjectLayers(&project);
-    FILE* file = std::fopen(path, "r+b");
-    if (!file) return PROJECT_FILE_MISSING;
+    FILE* file = nullptr;
+    switch (openRegularFile(path, "r+b", &file)) {
+    case FileOpening::OPENED: break;
+    case FileOpening::MISSING: return PROJECT_FILE_MISSING;
+    case FileOpening::NOT_REGULAR: return PROJECT_FILE_NOT_FILE;
+    }
     ProjectFileStatus status = readProjectFrom(file);
     std::fclose(file);
     return status;
@@ -212,6 +218,8 @@ int loadProjectFile() {
         removeStaleSaveTemporaries(path);
         status = readProjectFile(path);
     }
+    // Nothing of the user's is in it: the next save replaces it if it can.
+    if (status == PROJECT_FILE_NOT_FILE) LOG_ERROR_SAYING("the project file is not a regular file");
     if (status == PROJECT_FILE_DAMAGED) {
         // Keep the user's only copy out of the way of the next save.
         char kept[MODULE_PATH_SIZE + 16];
@@ -228,7 +236,9 @@ int writeProjectFile(const char* path) {
     struct stat old;
     bool replacing = ::stat(path, &old) == 0;
     if (replacing && ::access(path, W_OK) != 0) {
+        const int error = errno;
         LOG_ERROR();
+        errno = error;
         return -1;
     }
     return writeFileReplacing(

@@ -42,6 +42,7 @@ void makeDefaultProject();
 enum ProjectFileStatus {
     PROJECT_FILE_READ = 0,
     PROJECT_FILE_MISSING,   // not there, or not open for reading and writing
+    PROJECT_FILE_NOT_FILE,  // a FIFO, folder or device in its place: not read
     PROJECT_FILE_DAMAGED,   // too short or inconsistent (one error record)
     PROJECT_FILE_NO_MEMORY  // a record could not be allocated (one error record)
 };
@@ -53,9 +54,11 @@ ProjectFileStatus readProjectFile(const char* path);
 // The same from a file open for reading, from its current position (a tool
 // that only reads opens it read-only); the file stays open.
 ProjectFileStatus readProjectFrom(FILE* file);
-// Writes `project` and the editor settings to the full path `path` through a
-// temporary file in the same folder that replaces the old file only once it
-// is complete. Sets project.version to the current format. 0 or -1.
+// Writes `project` and the editor settings to `path` (a bare name is a file
+// of the current folder) through a temporary file in the same folder that
+// replaces the old file only once it is complete. Sets project.version to
+// the current format. 0, or -1 with errno saying why as writeFileReplacing
+// sets it (EACCES for a file that may not be written).
 int writeProjectFile(const char* path);
 
 // The header as it would be stored now, with `lengthToStore` as the effect

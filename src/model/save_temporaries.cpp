@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -80,20 +81,40 @@ void removeEntries(const char* folder, Matches matches) {
     ::closedir(directory);
 }
 
-// Makes the folder's entries (a rename into it) last: the folder of the
-// full path `path` is synced. False when it cannot be.
-bool syncFolderOf(const char* path) {
+// The folder of `path` with its last '/' into `folder`, and in `name` the
+// entry's name after it. A name without a '/' is a file of the current
+// folder, "./". False when there is no name or the folder does not fit.
+bool splitPath(const char* path, char (&folder)[MODULE_PATH_SIZE], const char** name) {
     const char* slash = std::strrchr(path, '/');
+    const char* entry = slash ? slash + 1 : path;
+    const size_t length = slash ? size_t(entry - path) : 0;
+    if (!*entry || length + 3 > sizeof folder) return false;
+    if (slash) std::memcpy(folder, path, length);
+    else std::memcpy(folder, "./", 2);
+    folder[slash ? length : 2] = 0;
+    *name = entry;
+    return true;
+}
+
+// Makes the folder's entries (a rename into it) last: the folder of
+// `path` is synced. False when it cannot be.
+bool syncFolderOf(const char* path) {
     char folder[MODULE_PATH_SIZE];
-    const size_t length = slash ? size_t(slash - path) + 1 : 0;
-    if (length == 0 || length >= sizeof folder) return false;
-    std::memcpy(folder, path, length);
-    folder[length] = 0;
+    const char* name = nullptr;
+    if (!splitPath(path, folder, &name)) return false;
     const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return false;
     const bool synced = ::fsync(descriptor) == 0;
     ::close(descriptor);
     return synced;
+}
+
+// Logs an error and answers -1 with errno kept as `error`, the reason of
+// the failure, whatever the logging does to errno.
+int failedWith(int error) {
+    LOG_ERROR();
+    errno = error;
+    return -1;
 }
 
 // Why `refusal` refuses the file at `path`, or null when it reads it.
@@ -108,16 +129,11 @@ const char* readBackRefusal(const char* path, ReadBackRefusal refusal) {
 }  // namespace
 
 void removeStaleSaveTemporaries(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    if (!slash || !slash[1]) return;  // the save always names a full path
-    char stem[LONGEST_ENTRY_NAME + 1];
-    if (!temporaryStem(slash + 1, stem)) return;
-    const size_t stemLength = std::strlen(stem);
-    const size_t folderLength = size_t(slash + 1 - path);
     char folder[MODULE_PATH_SIZE];
-    if (folderLength >= sizeof folder) return;
-    std::memcpy(folder, path, folderLength);
-    folder[folderLength] = 0;
+    const char* name = nullptr;
+    char stem[LONGEST_ENTRY_NAME + 1];
+    if (!splitPath(path, folder, &name) || !temporaryStem(name, stem)) return;
+    const size_t stemLength = std::strlen(stem);
     removeEntries(folder, [&](const char* entry) { return isTemporaryOf(entry, stem, stemLength); });
 }
 
@@ -128,54 +144,58 @@ void removeStaleTemporariesOfKind(const char* folder, const char* extension) {
 
 int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context,
                        ReadBackRefusal refusal) {
+    // The mode of a regular file only: a link is replaced, not what it
+    // leads to, and a new file gets the owner-only mode.
     struct stat old;
-    bool replacing = ::stat(path, &old) == 0;
+    const bool replacingFile = ::lstat(path, &old) == 0 && S_ISREG(old.st_mode);
     removeStaleSaveTemporaries(path);
-    const char* slash = std::strrchr(path, '/');
+    char folder[MODULE_PATH_SIZE];
+    const char* name = nullptr;
     char stem[LONGEST_ENTRY_NAME + 1];
-    if (!slash || !temporaryStem(slash + 1, stem)) {
-        LOG_ERROR();
-        return -1;
-    }
+    if (!splitPath(path, folder, &name) || !temporaryStem(name, stem)) return failedWith(ENAMETOOLONG);
     char temporary[MODULE_PATH_SIZE + 16];
-    int length = std::snprintf(temporary, sizeof temporary, "%.*s%s.XXXXXX", int(slash + 1 - path), path, stem);
-    if (length < 0 || size_t(length) >= sizeof temporary) {
-        LOG_ERROR();
-        return -1;
-    }
+    int length = std::snprintf(temporary, sizeof temporary, "%s%s.XXXXXX", folder, stem);
+    if (length < 0 || size_t(length) >= sizeof temporary) return failedWith(ENAMETOOLONG);
     int descriptor = ::mkstemp(temporary);  // created for the owner only (0600)
-    if (descriptor < 0) {
-        LOG_ERROR();
-        return -1;
-    }
-    if (replacing) ::fchmod(descriptor, old.st_mode & 0777);
+    if (descriptor < 0) return failedWith(errno);
+    if (replacingFile) ::fchmod(descriptor, old.st_mode & 0777);
     FILE* file = ::fdopen(descriptor, "wb");
     if (!file) {
+        const int error = errno;
         ::close(descriptor);
         ::unlink(temporary);
-        LOG_ERROR();
-        return -1;
+        return failedWith(error);
     }
     ByteWriter out(file);
+    errno = 0;
     write(out, context);
     bool complete = !out.failed() && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    if (std::fclose(file) != 0) complete = false;
+    int error = errno;
+    if (std::fclose(file) != 0 && complete) {
+        complete = false;
+        error = errno;
+    }
     // The last good file stays unless its replacement is one the next
     // start-up or load would read.
     if (complete) {
         if (const char* reason = readBackRefusal(temporary, refusal)) {
             ::unlink(temporary);
             LOG_ERROR_SAYING(reason);
+            errno = 0;
             return -1;
         }
+        if (std::rename(temporary, path) != 0) {
+            complete = false;
+            error = errno;
+        }
     }
-    if (!complete || std::rename(temporary, path) != 0) {
+    if (!complete) {
         ::unlink(temporary);
-        LOG_ERROR();
-        return -1;
+        return failedWith(error ? error : EIO);
     }
     // The new file stands in place of the old one either way: a folder that
     // cannot be synced is only warned about.
     if (!syncFolderOf(path)) LOG_WARNING();
+    errno = 0;
     return 0;
 }

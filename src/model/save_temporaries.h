@@ -9,7 +9,7 @@
 
 class ByteWriter;
 
-// Removes what saves of the file at the full path `path` that were killed
+// Removes what saves of the file at `path` that were killed
 // midway left behind: the files in its folder named like that file's
 // temporary file (its name, a dot and six letters or digits; for a name
 // within 7 characters of the longest a folder entry may have, the name
@@ -25,13 +25,17 @@ void removeStaleTemporariesOfKind(const char* folder, const char* extension);
 // `file` (from its start), or null when it reads it.
 using ReadBackRefusal = const char* (*)(FILE* file);
 
-// Writes the file at the full path `path` through a temporary file in the
-// same folder that is renamed over it once complete, so a failed or killed
-// save leaves the previous file as it was. The file is synced before the
-// rename and the folder after it, so the saved file outlasts a power loss. A new file is readable and
-// writable by its owner only; a replaced one keeps its permissions. `write`
-// writes the content with `context`. Before the rename the temporary is read
-// back with `refusal`: a file its own reader refuses never replaces one, the
-// reason is logged as the error's text. 0, or -1 (logged; nothing changed).
+// Writes the file at `path` (a bare name is a file of the current folder)
+// through a temporary file in the same folder that is renamed over it once
+// complete, so a failed or killed save leaves the previous file as it was.
+// The file is synced before the rename and the folder after it, so the
+// saved file outlasts a power loss. A file that replaces a regular file
+// keeps its permissions; any other new file (also one replacing a link,
+// which is replaced and never followed) is readable and writable by its
+// owner only. `write` writes the content with `context`. Before the rename
+// the temporary is read back with `refusal`: a file its own reader refuses
+// never replaces one, the reason is logged as the error's text. 0, or -1
+// (logged; nothing changed) with errno saying why: the error of the call
+// that failed, or 0 when the read-back refused the file.
 int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context,
                        ReadBackRefusal refusal);

@@ -25,6 +25,7 @@
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/project_records.h"
+#include "model/regular_file.h"
 #include "model/state.h"
 #include "plugin/archive_load.h"
 #include "plugin/validation.h"
@@ -386,8 +387,12 @@ int requestArchiveToLoad(const char* folder, const char* extension, ArchivePath&
 template <typename Archive>
 bool readArchiveFile(const char* path, Archive* archive,
                      RecordReadResult (*read)(ByteReader&, Archive*, const char** refusal)) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
+    FILE* file = nullptr;
+    switch (openRegularFile(path, "rb", &file)) {
+    case FileOpening::OPENED: break;
+    case FileOpening::MISSING: return false;
+    case FileOpening::NOT_REGULAR: LOG_ERROR_SAYING("the archive is not a regular file"); return false;
+    }
     ByteReader in(file);
     RecordReadResult result = read(in, archive, nullptr);
     std::fclose(file);

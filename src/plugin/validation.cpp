@@ -1,7 +1,5 @@
 #include "plugin/validation.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "model/editor_state.h"
 #include "model/home_path.h"
 #include "model/memory.h"
+#include "model/regular_file.h"
 #include "model/state.h"
 #include "render/keyframe_helpers.h"
 #include "render/layer_sources.h"
@@ -135,13 +134,12 @@ bool animationFileExists(const TexturePrefs* animation) {
     std::memcpy(relative, stored, length + 1);
     char path[MODULE_PATH_SIZE];
     if (!makeHomePath(path, sizeof path, relative)) return false;
-    // Reading is all an animation needs: a read-only file is present.
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    struct stat info;
-    bool isFolder = fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+    // Reading is all an animation needs: a read-only file is present; a
+    // folder, FIFO or device in its place is not.
+    FILE* file = nullptr;
+    if (openRegularFile(path, "rb", &file) != FileOpening::OPENED) return false;
     std::fclose(file);
-    return !isFolder;
+    return true;
 }
 
 void validateProjectReferences() {

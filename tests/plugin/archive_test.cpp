@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fifo_reads.h"
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/test_media.h"
@@ -1075,6 +1076,122 @@ TEST_F(ArchiveTest, StorageVideoBackgroundOutsideALongEffectBecomesGreen) {
     EXPECT_EQ(project.background.kind, uint32_t(BACKGROUND_COLOUR));
     EXPECT_EQ(project.background.fit, uint32_t(FIT_COVER));
     EXPECT_EQ(project.background.pan[0], -1);
+}
+
+// ---- files that are not what they seem ----------------------------------------------
+
+// An archive that is a link to a file outside the home directory is not
+// loaded: the requester refuses the answer as one that climbs out (as a
+// picture answer is refused), and the project keeps its layers. A link to
+// an archive inside the home loads.
+TEST_F(ArchiveTest, AnArchiveLinkLeadingOutOfTheHomeIsNotLoaded) {
+    const std::string outside = home + "-outside";
+    makeFolders(outside);
+    const std::string archive = compositionBytes({{4.0, 2.0, {{1, 2.0, 2.0, 0.0}, {1, 2.0, 2.0, 1.0}}}});
+    writeFile(outside + "/c.voc", archive);
+    writeFile(outside + "/m.vom", movementBytes({{1, 2, 2, 0}, {1, 2, 2, 1.0}}));
+    ASSERT_EQ(symlink((outside + "/c.voc").c_str(), composition("linked").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/m.vom").c_str(), movement("linked").c_str()), 0);
+    Layer* layer = addProjectLayer(0, 99, {0});
+
+    choose(COMP + "linked");
+    EXPECT_EQ(loadCompositionArchive(LOAD_APPEND_LAYERS), 0);
+    choose(MOVE + "linked");
+    EXPECT_EQ(loadMovementArchive(layer, 0), 0);
+    EXPECT_EQ(lstCount(&project.layers), 1) << "nothing loaded";
+    EXPECT_EQ(lstCount(&layer->keyframes), 1);
+    const std::vector<std::string> errors = hsScriptErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& error : errors)
+        EXPECT_NE(error.find("linked\" leaves the home directory"), std::string::npos) << error;
+
+    makeFolders(homePath("/kept"));
+    writeFile(homePath("/kept/c.voc"), archive);
+    ASSERT_EQ(symlink(homePath("/kept/c.voc").c_str(), composition("near").c_str()), 0);
+    choose(COMP + "near");
+    EXPECT_EQ(loadCompositionArchive(LOAD_APPEND_LAYERS), 0);
+    EXPECT_EQ(lstCount(&project.layers), 2) << "a link inside the home loads";
+    EXPECT_EQ(hsScriptErrors().size(), 2u);
+    std::filesystem::remove_all(outside);
+}
+
+struct NotAFile {
+    const char* name;
+    std::function<std::string(const std::string& path)> make;  // makes it at the path; the path read
+};
+inline void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
+
+// What may stand in the place of a file: a FIFO (whose open would wait for
+// a writer for good), a folder, a device.
+const NotAFile NOT_FILES[] = {
+    {"Fifo",
+     [](const std::string& path) {
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+     }},
+    {"Folder",
+     [](const std::string& path) {
+         makeFolders(path);
+         return path;
+     }},
+    {"Device", [](const std::string&) { return std::string("/dev/null"); }},
+};
+
+class ArchiveNotAFile : public ArchiveTest, public ::testing::WithParamInterface<NotAFile> {};
+
+// An archive that is not a regular file is refused at once, with an error
+// record saying so, and the project is unchanged.
+TEST_P(ArchiveNotAFile, IsRefusedWithoutWaitingAndLoadsNothing) {
+    Layer* layer = addProjectLayer(0, 99, {0});
+    const std::string compositionPath = GetParam().make(composition("odd"));
+    const std::string movementPath = GetParam().make(movement("odd"));
+    int loaded = 0, moved = 0;
+    EXPECT_TRUE(endsWithoutWaitingOnFifo(compositionPath, [&] {
+        loaded = loadCompositionArchiveFile(compositionPath.c_str(), LOAD_APPEND_LAYERS);
+    })) << "the load waited on the FIFO";
+    EXPECT_TRUE(endsWithoutWaitingOnFifo(movementPath, [&] {
+        moved = loadMovementArchiveFile(movementPath.c_str(), layer, 0);
+    })) << "the load waited on the FIFO";
+    EXPECT_EQ(loaded, -1);
+    EXPECT_EQ(moved, -1);
+    EXPECT_EQ(lstCount(&project.layers), 1);
+    EXPECT_EQ(lstCount(&layer->keyframes), 1);
+    const std::vector<HsLogRecord> records = hsLogRecords();
+    ASSERT_EQ(records.size(), 2u);
+    for (const HsLogRecord& record : records) {
+        EXPECT_EQ(record.level, LOG_LEVEL_ERROR);
+        EXPECT_EQ(record.text, "the archive is not a regular file");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, ArchiveNotAFile, ::testing::ValuesIn(NOT_FILES),
+                         [](const ::testing::TestParamInfo<NotAFile>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
+
+// Saving over an archive that is a link replaces the link, and the new
+// archive has the mode of a new file: the mode of the file the link leads
+// to (here one anybody may write) is not copied. A regular archive replaced
+// keeps its own mode.
+TEST_F(ArchiveTest, SavingOverALinkGivesTheNewArchiveTheNormalMode) {
+    writeFile(homePath("/open.voc"), "anybody's");
+    ASSERT_EQ(chmod(homePath("/open.voc").c_str(), 0666), 0);
+    ASSERT_EQ(symlink(homePath("/open.voc").c_str(), composition("linked").c_str()), 0);
+    writeFile(composition("shared"), "old");
+    ASSERT_EQ(chmod(composition("shared").c_str(), 0644), 0);
+    addProjectLayer(0, 99, {0});
+    ASSERT_EQ(writeCompositionArchive(composition("linked").c_str()), 0);
+    ASSERT_EQ(writeCompositionArchive(composition("shared").c_str()), 0);
+
+    struct stat status = {};
+    ASSERT_EQ(lstat(composition("linked").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << "the link is replaced";
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(homePath("/open.voc").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666u);
+    EXPECT_EQ(readFile(homePath("/open.voc")), "anybody's") << "what the link led to is untouched";
+    ASSERT_EQ(stat(composition("shared").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
 // ---- vorproject ------------------------------------------------------------------
