@@ -654,6 +654,80 @@ TEST_F(ArchiveTest, TrulyFractionalQuotientsStillTruncate) {
     }
 }
 
+// Long layers of different lengths, where the saved and loaded lengths
+// multiply past 1e9 and a tolerance around a whole quotient is wider than
+// the true gap. A keyframe `offset` frames into a layer of `saved` frames,
+// saved as a movement and loaded into a layer of `loaded` frames, lands
+// trunc(loaded * offset / saved) frames into it, worked out in integers:
+TEST_F(ArchiveTest, LongLayersOfOtherLengthsTruncateExactly) {
+    struct Case {
+        int32_t saved, offset, loaded, landed;
+    } cases[] = {
+        // 34154 * 29281 = 1,000,063,274 = 34161 * 29275 - 1: one short of 29275.
+        {34161, 29281, 34154, 29274},
+        // 39888 * 26693 = 1,064,730,384 = 38279 * 27815 - 1: one short of 27815.
+        {38279, 26693, 39888, 27814},
+        // 60000 * 1650 = 99,000,000 = 30000 * 3300: whole, though the
+        // doubles give 3299.9999999999995.
+        {30000, 1650, 60000, 3300},
+        // 15000 * 3396 = 50,940,000 = 30000 * 1698: whole (1697.9999999999998).
+        {30000, 3396, 15000, 1698},
+        // the same length: the offset itself.
+        {34161, 29281, 34161, 29281},
+    };
+    effectLength = storedEffectLength = 60100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        Layer* source = addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
+        choose(MOVE + "long");
+        ASSERT_EQ(saveMovementArchive(source), 0);
+        Layer* target = addProjectLayer(7, 7 + c.loaded - 1, {7});
+        choose(MOVE + "long");
+        ASSERT_EQ(loadMovementArchive(target, 1), 0);
+        EXPECT_EQ(keyframeFrames(target), (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
+    }
+}
+
+// The same for a layer's range in a composition saved in a long effect and
+// loaded into one of another length, and for a timed frame that applying
+// the archive's keyframes repeats onto a longer project layer.
+TEST_F(ArchiveTest, LongEffectsOfOtherLengthsTruncateRangesAndRepeatsExactly) {
+    effectLength = storedEffectLength = 34161;
+    // start 29281, end 34160 (the last frame), a keyframe 2441 frames in
+    addProjectLayer(29281, 34160, {29281, 31722, 34160});
+    choose(COMP + "long");
+    ASSERT_EQ(saveCompositionArchive(), 0);
+
+    freeProjectLayers(&project);
+    effectLength = 34154;
+    choose(COMP + "long");
+    ASSERT_EQ(loadCompositionArchive(LOAD_REPLACE_LAYERS), 0);
+    const Layer* loaded = projectLayerAt(0);
+    ASSERT_NE(loaded, nullptr);
+    // start: 34154 * 29281 = 34161 * 29275 - 1, so 29274.
+    // end: 34154 * 34160 = 1,166,700,640 = 34161 * 34153 + 7, so 34153.
+    // the keyframe: 2441 of 4880 frames, 4880 now: 29274 + 2441.
+    EXPECT_EQ(keyframeFrames(loaded), (std::vector<int32_t>{29274, 29274 + 2441, 34153}));
+
+    // Applied with a repeat in the saving effect: the archive's one layer
+    // (0..34160, a keyframe 29281 in) goes onto project layer 1 (0..34160)
+    // as it was and again onto layer 2 (0..34153), rescaled: 29274 as above.
+    freeProjectLayers(&project);
+    effectLength = 34161;
+    addProjectLayer(0, 34160, {0, 29281, 34160});
+    choose(COMP + "whole");
+    ASSERT_EQ(saveCompositionArchive(), 0);
+    addProjectLayer(0, 34153, {0});
+    hsQueueTextAnswer(HsTextAnswer{0, 1});
+    choose(COMP + "whole");
+    ASSERT_EQ(loadCompositionArchive(LOAD_APPLY_KEYFRAMES), 0);
+    ASSERT_EQ(hsTextQuestions().size(), 1u);
+    EXPECT_EQ(keyframeFrames(projectLayerAt(0)), (std::vector<int32_t>{0, 29281, 34160}));
+    EXPECT_EQ(keyframeFrames(projectLayerAt(1)), (std::vector<int32_t>{0, 29274, 34153}));
+}
+
 TEST_F(ArchiveTest, CompositionFitsAnotherFrameSizeAndLength) {
     Layer* layer = layerWithKeyframe(25, 99, 360, 288, 200, 150);
     insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_TIMED, 62);
