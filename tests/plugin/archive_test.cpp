@@ -19,6 +19,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/test_media.h"
+#include "host/kdtl.h"
 #include "host/logger.h"
 #include "host/res.h"
 #include "host/vg.h"
@@ -454,11 +455,13 @@ TEST_F(ArchiveTest, SaveReplacesALongerArchiveWhole) {
 
 TEST_F(ArchiveTest, DeleteRemovesTheChosenArchiveOnly) {
     writeFile(composition("a1"), "x");
+    writeFile(composition("kept"), "kept");
     writeFile(homePath(COMP + "a1.ucn"), "n");
     choose(COMP + "a1");
     EXPECT_EQ(deleteCompositionArchive(), 0);
     EXPECT_FALSE(fileExists(composition("a1")));
-    EXPECT_TRUE(fileExists(homePath(COMP + "a1.ucn")));  // the requester's
+    EXPECT_FALSE(fileExists(homePath(COMP + "a1.ucn"))) << "the name goes with it";
+    EXPECT_EQ(readFile(composition("kept")), "kept") << "only the chosen archive";
     choose(MOVE + "none");
     EXPECT_EQ(deleteMovementArchive(), 0);  // a failed removal is no failure
     EXPECT_EQ(deleteMovementArchive(), 0);  // cancelled
@@ -470,6 +473,62 @@ TEST_F(ArchiveTest, DeleteRemovesTheChosenArchiveOnly) {
     EXPECT_EQ(asked[0].mode, 3u);
     EXPECT_EQ(asked[0].title, "Delete archive");
     EXPECT_EQ(asked[0].secondSize, 2000u);
+}
+
+// Twelve archives of each kind, a000001 .. a000012, each with its name file
+// ("comp 1" .. "comp 12"): deleting one removes the archive and its name
+// file, the others stay, and the next new name takes the number freed
+// (the lowest free one), as no file of it is left.
+TEST_F(ArchiveTest, DeletingAnArchiveRemovesItsNameFileAndFreesItsNumber) {
+    struct Case {
+        const char* kind;
+        std::string folder, extension;
+        std::function<int()> remove;
+    } cases[] = {
+        {"composition", COMP, ".voc", [] { return deleteCompositionArchive(); }},
+        {"movement", MOVE, ".vom", [] { return deleteMovementArchive(); }},
+    };
+    auto baseOf = [](int number) {
+        char base[16];
+        std::snprintf(base, sizeof base, "a%06d", number);
+        return std::string(base);
+    };
+    auto fileOf = [&](const Case& c, int number, const std::string& extension) {
+        return homePath(c.folder + baseOf(number) + extension);
+    };
+    auto nextBase = [&](const Case& c) {
+        char base[KDTL_UCN_BASE_SIZE] = {};
+        EXPECT_EQ(kdtlUcFnMakeUcn(homePath(c.folder).c_str(), u"new", base), 0);
+        return std::string(base);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (int n = 1; n <= 12; ++n) {
+            writeFile(fileOf(c, n, c.extension), "archive");
+            const std::string name = "comp " + std::to_string(n);
+            const std::u16string name16(name.begin(), name.end());
+            ASSERT_EQ(kdtlUcFnWriteUcn(homePath(c.folder).c_str(), baseOf(n).c_str(), name16.c_str()), 0);
+        }
+        ASSERT_EQ(nextBase(c), "a000013");
+
+        choose(c.folder + "a000012");
+        EXPECT_EQ(c.remove(), 0);
+        EXPECT_FALSE(fileExists(fileOf(c, 12, c.extension)));
+        EXPECT_FALSE(fileExists(fileOf(c, 12, ".ucn")));
+        EXPECT_EQ(nextBase(c), "a000012");
+
+        choose(c.folder + "a000005");
+        EXPECT_EQ(c.remove(), 0);
+        EXPECT_EQ(nextBase(c), "a000005");
+        for (int n = 1; n <= 11; ++n) {
+            EXPECT_EQ(fileExists(fileOf(c, n, c.extension)), n != 5) << n;
+            EXPECT_EQ(fileExists(fileOf(c, n, ".ucn")), n != 5) << n;
+        }
+
+        // A cancelled delete removes nothing.
+        EXPECT_EQ(c.remove(), 0);
+        EXPECT_TRUE(fileExists(fileOf(c, 11, ".ucn")));
+    }
 }
 
 // An answer that climbs out of the home directory saves, loads and deletes
