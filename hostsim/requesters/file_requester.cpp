@@ -2,6 +2,7 @@
 // control interface; without an answer the user cancels it.
 #include <dirent.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -90,6 +91,10 @@ int vreqFileRequest(FileRequestRecord* record) {
     }
     std::string path = home + name;
     if (path.size() >= record->nameSize) return -1;
+    // The requester keeps the archives' user-visible names; the plug-in
+    // removes the archive it deletes, the requester its name file, so that
+    // no name is left without an archive (nor holds its number).
+    if (question.mode == FILE_REQUEST_DELETE) std::remove((path + ".ucn").c_str());
     std::memcpy(record->name, path.c_str(), path.size() + 1);
     return 0;
 }

@@ -11,8 +11,8 @@
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/motion_path.h"
-#include "model/project_file.h"
 #include "model/state.h"
+#include "plugin/editor_startup.h"
 #include "render/keyframe_helpers.h"
 #include "render/path/path_build.h"
 #include "render/undo_history.h"
@@ -308,7 +308,9 @@ int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message) {
         rebuildAllPaths();  // the display polylines follow the view
         redrawEditorScreen();
     } else if (element == p.saveButton) {
-        saveProjectFile();  // logs its own failures
+        // A failed save keeps the last good file; the user is told at once,
+        // not only at the close.
+        saveProjectFileOrSaySo();
     } else if (element == p.compactButton) {
         loop.compactPanel = loop.compactPanel ? 0 : 1;
         rebuildPanelForm(loop);

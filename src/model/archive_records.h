@@ -23,6 +23,11 @@ constexpr const char* MOVEMENT_ARCHIVE_FOLDER = "/programs/vornimate4/archives/m
 constexpr const char* COMPOSITION_ARCHIVE_EXTENSION = ".voc";
 constexpr const char* MOVEMENT_ARCHIVE_EXTENSION = ".vom";
 
+// The stored ratio of a whole to a value; a value 0 gives the plain IEEE
+// +infinity. The loaders divide by the same expression to tell a ratio
+// stored for a whole value from one that lies between two.
+inline double archiveRatio(double whole, int32_t value) { return whole / double(value); }
+
 // A keyframe as stored: the ratios, not yet turned into pixels and frames.
 struct ArchiveKeyframe {
     ListNode node;

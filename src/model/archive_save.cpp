@@ -26,10 +26,9 @@ namespace {
 
 enum { SAVE_SECOND_SIZE = 40 };
 
-// The ratio of a whole to a value; a value 0 gives the plain IEEE +infinity.
-double ratioOf(double whole, int value) { return whole / double(value); }
+double ratioOf(double whole, int value) { return archiveRatio(whole, value); }
 // The same where a value 0 is stored as 0.0.
-double ratioOrZero(double whole, int value) { return value == 0 ? 0.0 : whole / double(value); }
+double ratioOrZero(double whole, int value) { return value == 0 ? 0.0 : archiveRatio(whole, value); }
 
 void storeKeyframe(const Keyframe* k, const Layer* layer, int sourceWidth, int sourceHeight, ArchiveKeyframe* out) {
     const double w = frameWidth, h = frameHeight;

@@ -3,6 +3,7 @@
 // is one undo snapshot pushed and the project changed.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -66,15 +67,19 @@ private:
     uint32_t step_ = 0;
 };
 
-// whole / ratio truncated toward zero. The quotient is first moved away
-// from zero by a tolerance far below one unit: a stored ratio is the saved
-// whole divided by the value, and dividing it back may land just short of
-// the value (576 / (576 / 56) = 55.999...), which truncation alone would
-// turn into one less. A truly fractional quotient still truncates.
+// whole / ratio truncated toward zero, except where the ratio is exactly
+// what the saver stored for a whole value. The saver stores whole / value,
+// and dividing that back may land just short of the value (576 / (576 / 56)
+// is 55.999...), which truncation alone would turn into one less. So the
+// nearest integer n is taken when the saver's own division (archiveRatio) gives
+// the stored ratio bit for bit; any other quotient truncates, however close
+// it lies to a whole number (34154 / (34161 / 29281) is 29274.99997...).
 double truncatedQuotient(double whole, double ratio) {
     const double quotient = whole / ratio;
-    const double tolerance = 1e-9 * std::max(1.0, std::fabs(quotient));
-    return std::trunc(quotient + std::copysign(tolerance, quotient));
+    const double nearest = std::round(quotient);
+    const bool storable = nearest != 0.0 && std::fabs(nearest) <= double(INT32_MAX);
+    if (storable && archiveRatio(whole, int32_t(nearest)) == ratio) return nearest;
+    return std::trunc(quotient);
 }
 
 // whole / ratio truncated toward zero into a 16-bit value; an infinite

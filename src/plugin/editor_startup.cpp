@@ -102,6 +102,13 @@ void showCatalogMessage(int textNumber) {
     vreqTextRequest(&request);
 }
 
+int saveProjectFileOrSaySo() {
+    if (saveProjectFile() == 0) return 0;
+    LOG_ERROR();
+    showCatalogMessage(STRING_SAVE_FAILED);
+    return -1;
+}
+
 int makeModuleFolders() {
     for (const char* folder : moduleFolders) {
         char path[MODULE_PATH_SIZE];

@@ -40,3 +40,7 @@ void screenSizeClass();
 // Shows a message requester with the catalog's title string 10 and the text
 // string `textNumber`.
 void showCatalogMessage(int textNumber);
+// Saves the project file; when that fails (the last good file stays), says
+// so with the save-failed message, as the Save button and the session's
+// closing save both do. 0, or -1 after the message.
+int saveProjectFileOrSaySo();

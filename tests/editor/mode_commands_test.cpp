@@ -2,9 +2,15 @@
 // keyframe-follow rule, frame limits, the frame-position panel, tabs, undo
 // and redo, the right-hand column, the tab resets and the previews through
 // the host (the tracking previews leave the layer as it was).
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/project_round_trip.h"
@@ -363,6 +369,78 @@ TEST_F(ModeCommands, RightHandColumnAndCheckBoxes) {
     send(editorPanels.saveButton);
     EXPECT_TRUE(fileExists(homePath(projectFileName)));
     EXPECT_EQ(editorState.projectModified, 0u);
+}
+
+// The message of a failed save, the same for a Save press and the closing save.
+const char* const SAVE_FAILED_TEXT =
+    "The project could not be saved. Your changes of this session are lost; see the log for the reason.";
+
+// The entries of a folder, sorted.
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A Save press whose save fails keeps the last good file as it was, leaves
+// no temporary and says so at once with the message of a failed closing
+// save; the next press that succeeds says nothing.
+TEST_F(ModeCommands, FailedSavePressKeepsTheLastFileAndShowsTheSaveFailedMessage) {
+    Layer* layer = start();
+    const std::string path = homePath(projectFileName);
+    const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+    const std::string name = path.substr(folder.size());
+    struct Case {
+        const char* failure;
+        std::function<void()> make, undo;
+    };
+    std::unique_ptr<FileSizeLimit> fullDisk;
+    const Case cases[] = {
+        {"the reader refuses the written file: two timed keyframes on one frame",
+         [&] { keyframeAt(layer, 1)->frame = 10; }, [&] { keyframeAt(layer, 1)->frame = 40; }},
+        {"the disk is full", [&] { fullDisk = std::make_unique<FileSizeLimit>(64); }, [&] { fullDisk.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        layer->colour = layer->colour + 1;  // each last good file differs
+        const size_t shown = hsTextQuestions().size();
+        send(editorPanels.saveButton);
+        ASSERT_EQ(hsTextQuestions().size(), shown) << "a save that succeeds says nothing";
+        const std::string good = readFile(path);
+        ASSERT_FALSE(good.empty());
+
+        layer->colour = layer->colour + 1;
+        c.make();
+        send(editorPanels.saveButton);
+        c.undo();
+        EXPECT_EQ(readFile(path), good) << "the last good file, byte for byte";
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{name}) << "no temporary left";
+        const std::vector<HsTextQuestion> questions = hsTextQuestions();
+        ASSERT_EQ(questions.size(), shown + 1);
+        EXPECT_EQ(questions.back().title, "vornimate4");
+        EXPECT_EQ(questions.back().text, SAVE_FAILED_TEXT);
+        EXPECT_EQ(questions.back().flags, 1u) << "a message with an OK button";
+
+        send(editorPanels.saveButton);
+        EXPECT_EQ(hsTextQuestions().size(), shown + 1);
+        EXPECT_NE(readFile(path), good) << "saved once the failure is gone";
+    }
+}
+
+// A folder where the project file goes: the finished temporary cannot be
+// renamed over it. The press says so; the folder and what it holds stay.
+TEST_F(ModeCommands, SavePressThatCannotRenameIntoPlaceShowsTheSaveFailedMessage) {
+    start();
+    const std::string path = homePath(projectFileName);
+    makeFolders(path + "/in-the-way");
+    send(editorPanels.saveButton);
+    const std::vector<HsTextQuestion> questions = hsTextQuestions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, SAVE_FAILED_TEXT);
+    EXPECT_EQ(entriesOf(path), std::vector<std::string>{"in-the-way"});
+    std::filesystem::remove_all(path);
 }
 
 TEST_F(ModeCommands, PreviewsPlayTheEffectWithTheirModeAndCloseTheirAnimations) {

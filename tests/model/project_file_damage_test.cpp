@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "common/file_size_limit.h"
 #include "fixture_bytes.h"
 #include "project_builders.h"
 
@@ -195,26 +196,6 @@ std::vector<std::string> filesIn(const std::string& folder) {
     }
     return names;
 }
-
-// Makes writes beyond `bytes` fail (EFBIG) while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_;
-    sighandler_t previousHandler_;
-};
 
 }  // namespace
 

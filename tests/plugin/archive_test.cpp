@@ -20,6 +20,7 @@
 #include "common/fixture.h"
 #include "common/layer_builder.h"
 #include "common/test_media.h"
+#include "host/kdtl.h"
 #include "host/logger.h"
 #include "host/res.h"
 #include "host/vg.h"
@@ -455,11 +456,13 @@ TEST_F(ArchiveTest, SaveReplacesALongerArchiveWhole) {
 
 TEST_F(ArchiveTest, DeleteRemovesTheChosenArchiveOnly) {
     writeFile(composition("a1"), "x");
+    writeFile(composition("kept"), "kept");
     writeFile(homePath(COMP + "a1.ucn"), "n");
     choose(COMP + "a1");
     EXPECT_EQ(deleteCompositionArchive(), 0);
     EXPECT_FALSE(fileExists(composition("a1")));
-    EXPECT_TRUE(fileExists(homePath(COMP + "a1.ucn")));  // the requester's
+    EXPECT_FALSE(fileExists(homePath(COMP + "a1.ucn"))) << "the name goes with it";
+    EXPECT_EQ(readFile(composition("kept")), "kept") << "only the chosen archive";
     choose(MOVE + "none");
     EXPECT_EQ(deleteMovementArchive(), 0);  // a failed removal is no failure
     EXPECT_EQ(deleteMovementArchive(), 0);  // cancelled
@@ -471,6 +474,62 @@ TEST_F(ArchiveTest, DeleteRemovesTheChosenArchiveOnly) {
     EXPECT_EQ(asked[0].mode, 3u);
     EXPECT_EQ(asked[0].title, "Delete archive");
     EXPECT_EQ(asked[0].secondSize, 2000u);
+}
+
+// Twelve archives of each kind, a000001 .. a000012, each with its name file
+// ("comp 1" .. "comp 12"): deleting one removes the archive and its name
+// file, the others stay, and the next new name takes the number freed
+// (the lowest free one), as no file of it is left.
+TEST_F(ArchiveTest, DeletingAnArchiveRemovesItsNameFileAndFreesItsNumber) {
+    struct Case {
+        const char* kind;
+        std::string folder, extension;
+        std::function<int()> remove;
+    } cases[] = {
+        {"composition", COMP, ".voc", [] { return deleteCompositionArchive(); }},
+        {"movement", MOVE, ".vom", [] { return deleteMovementArchive(); }},
+    };
+    auto baseOf = [](int number) {
+        char base[16];
+        std::snprintf(base, sizeof base, "a%06d", number);
+        return std::string(base);
+    };
+    auto fileOf = [&](const Case& c, int number, const std::string& extension) {
+        return homePath(c.folder + baseOf(number) + extension);
+    };
+    auto nextBase = [&](const Case& c) {
+        char base[KDTL_UCN_BASE_SIZE] = {};
+        EXPECT_EQ(kdtlUcFnMakeUcn(homePath(c.folder).c_str(), u"new", base), 0);
+        return std::string(base);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (int n = 1; n <= 12; ++n) {
+            writeFile(fileOf(c, n, c.extension), "archive");
+            const std::string name = "comp " + std::to_string(n);
+            const std::u16string name16(name.begin(), name.end());
+            ASSERT_EQ(kdtlUcFnWriteUcn(homePath(c.folder).c_str(), baseOf(n).c_str(), name16.c_str()), 0);
+        }
+        ASSERT_EQ(nextBase(c), "a000013");
+
+        choose(c.folder + "a000012");
+        EXPECT_EQ(c.remove(), 0);
+        EXPECT_FALSE(fileExists(fileOf(c, 12, c.extension)));
+        EXPECT_FALSE(fileExists(fileOf(c, 12, ".ucn")));
+        EXPECT_EQ(nextBase(c), "a000012");
+
+        choose(c.folder + "a000005");
+        EXPECT_EQ(c.remove(), 0);
+        EXPECT_EQ(nextBase(c), "a000005");
+        for (int n = 1; n <= 11; ++n) {
+            EXPECT_EQ(fileExists(fileOf(c, n, c.extension)), n != 5) << n;
+            EXPECT_EQ(fileExists(fileOf(c, n, ".ucn")), n != 5) << n;
+        }
+
+        // A cancelled delete removes nothing.
+        EXPECT_EQ(c.remove(), 0);
+        EXPECT_TRUE(fileExists(fileOf(c, 11, ".ucn")));
+    }
 }
 
 // An answer that climbs out of the home directory saves, loads and deletes
@@ -653,6 +712,80 @@ TEST_F(ArchiveTest, TrulyFractionalQuotientsStillTruncate) {
         EXPECT_EQ(k->width, c.width);
         EXPECT_EQ(k->height, c.height);
     }
+}
+
+// Long layers of different lengths, where the saved and loaded lengths
+// multiply past 1e9 and a tolerance around a whole quotient is wider than
+// the true gap. A keyframe `offset` frames into a layer of `saved` frames,
+// saved as a movement and loaded into a layer of `loaded` frames, lands
+// trunc(loaded * offset / saved) frames into it, worked out in integers:
+TEST_F(ArchiveTest, LongLayersOfOtherLengthsTruncateExactly) {
+    struct Case {
+        int32_t saved, offset, loaded, landed;
+    } cases[] = {
+        // 34154 * 29281 = 1,000,063,274 = 34161 * 29275 - 1: one short of 29275.
+        {34161, 29281, 34154, 29274},
+        // 39888 * 26693 = 1,064,730,384 = 38279 * 27815 - 1: one short of 27815.
+        {38279, 26693, 39888, 27814},
+        // 60000 * 1650 = 99,000,000 = 30000 * 3300: whole, though the
+        // doubles give 3299.9999999999995.
+        {30000, 1650, 60000, 3300},
+        // 15000 * 3396 = 50,940,000 = 30000 * 1698: whole (1697.9999999999998).
+        {30000, 3396, 15000, 1698},
+        // the same length: the offset itself.
+        {34161, 29281, 34161, 29281},
+    };
+    effectLength = storedEffectLength = 60100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        Layer* source = addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
+        choose(MOVE + "long");
+        ASSERT_EQ(saveMovementArchive(source), 0);
+        Layer* target = addProjectLayer(7, 7 + c.loaded - 1, {7});
+        choose(MOVE + "long");
+        ASSERT_EQ(loadMovementArchive(target, 1), 0);
+        EXPECT_EQ(keyframeFrames(target), (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
+    }
+}
+
+// The same for a layer's range in a composition saved in a long effect and
+// loaded into one of another length, and for a timed frame that applying
+// the archive's keyframes repeats onto a longer project layer.
+TEST_F(ArchiveTest, LongEffectsOfOtherLengthsTruncateRangesAndRepeatsExactly) {
+    effectLength = storedEffectLength = 34161;
+    // start 29281, end 34160 (the last frame), a keyframe 2441 frames in
+    addProjectLayer(29281, 34160, {29281, 31722, 34160});
+    choose(COMP + "long");
+    ASSERT_EQ(saveCompositionArchive(), 0);
+
+    freeProjectLayers(&project);
+    effectLength = 34154;
+    choose(COMP + "long");
+    ASSERT_EQ(loadCompositionArchive(LOAD_REPLACE_LAYERS), 0);
+    const Layer* loaded = projectLayerAt(0);
+    ASSERT_NE(loaded, nullptr);
+    // start: 34154 * 29281 = 34161 * 29275 - 1, so 29274.
+    // end: 34154 * 34160 = 1,166,700,640 = 34161 * 34153 + 7, so 34153.
+    // the keyframe: 2441 of 4880 frames, 4880 now: 29274 + 2441.
+    EXPECT_EQ(keyframeFrames(loaded), (std::vector<int32_t>{29274, 29274 + 2441, 34153}));
+
+    // Applied with a repeat in the saving effect: the archive's one layer
+    // (0..34160, a keyframe 29281 in) goes onto project layer 1 (0..34160)
+    // as it was and again onto layer 2 (0..34153), rescaled: 29274 as above.
+    freeProjectLayers(&project);
+    effectLength = 34161;
+    addProjectLayer(0, 34160, {0, 29281, 34160});
+    choose(COMP + "whole");
+    ASSERT_EQ(saveCompositionArchive(), 0);
+    addProjectLayer(0, 34153, {0});
+    hsQueueTextAnswer(HsTextAnswer{0, 1});
+    choose(COMP + "whole");
+    ASSERT_EQ(loadCompositionArchive(LOAD_APPLY_KEYFRAMES), 0);
+    ASSERT_EQ(hsTextQuestions().size(), 1u);
+    EXPECT_EQ(keyframeFrames(projectLayerAt(0)), (std::vector<int32_t>{0, 29281, 34160}));
+    EXPECT_EQ(keyframeFrames(projectLayerAt(1)), (std::vector<int32_t>{0, 29274, 34153}));
 }
 
 TEST_F(ArchiveTest, CompositionFitsAnotherFrameSizeAndLength) {
