@@ -19,24 +19,32 @@ protected:
         for (; text && *text; ++text) out.push_back(char(*text));  // the strings tested are ASCII
         return out;
     }
+    // Builds the panel for every tab in each of the modes, whole and
+    // compact, from `scene` with that mode and tab, and calls `check`.
+    template <typename Check>
+    void forEveryPanel(std::initializer_list<uint32_t> modes, Scene scene, Check check) {
+        for (uint32_t mode : modes)
+            for (uint32_t tab = TAB_BACKGROUND; tab <= TAB_EXTRAS; ++tab)
+                for (uint32_t compact : {0u, 1u}) {
+                    SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(tab) + " " + std::to_string(compact));
+                    scene.mode = mode;
+                    scene.tab = tab;
+                    apply(scene);
+                    ASSERT_EQ(build(1, compact), 0);
+                    check();
+                }
+    }
 };
 
 // Every tab in both modes, and the compact form: no shortcut line is blank.
 TEST_F(GadgetHelp, EveryShortcutLineSaysWhatItDoes) {
-    for (uint32_t mode : {uint32_t(MODE_LAYERS), uint32_t(MODE_TIME)})
-        for (uint32_t tab = TAB_BACKGROUND; tab <= TAB_EXTRAS; ++tab)
-            for (uint32_t compact : {0u, 1u}) {
-                SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(tab) + " " + std::to_string(compact));
-                Scene s;
-                s.mode = mode;
-                s.tab = tab;
-                s.border = s.shadow = s.mask = true;
-                apply(s);
-                ASSERT_EQ(build(1, compact), 0);
-                auto rows = hsShortcuts();
-                EXPECT_FALSE(rows.empty());
-                for (const auto& [key, what] : rows) EXPECT_FALSE(what.empty()) << key;
-            }
+    Scene s;
+    s.border = s.shadow = s.mask = true;
+    forEveryPanel({MODE_LAYERS, MODE_TIME}, s, [] {
+        auto rows = hsShortcuts();
+        EXPECT_FALSE(rows.empty());
+        for (const auto& [key, what] : rows) EXPECT_FALSE(what.empty()) << key;
+    });
 }
 
 // What a hover help names: the words before the kind it tells, if any
@@ -52,29 +60,24 @@ std::string namePart(const std::string& hover) {
 // hover help tells what it sets in words of its own: no two gadgets of the
 // panel are named the same, and none is told by its kind alone.
 TEST_F(GadgetHelp, NoTwoGadgetsOfThePanelReadTheSame) {
-    for (uint32_t mode : {uint32_t(MODE_LAYERS), uint32_t(MODE_TIME), uint32_t(MODE_TRACKING)})
-        for (uint32_t tab = TAB_BACKGROUND; tab <= TAB_EXTRAS; ++tab)
-            for (uint32_t compact : {0u, 1u}) {
-                SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(tab) + " " + std::to_string(compact));
-                Scene s;
-                s.mode = mode;
-                s.tab = tab;
-                s.border = s.shadow = s.mask = s.caption = s.results = true;
-                s.kind = tab == TAB_LAYER ? SOURCE_TEXT : SOURCE_STILL;
-                apply(s);
-                ASSERT_EQ(build(1, compact), 0);
-                std::map<std::string, std::string> readBy;  // a name -> the first gadget named so
-                for (const auto& [name, g] : snapshot()) {
-                    if (g.kind == HsGadgetKind::VirtualSlider) continue;
-                    const std::string hover = hsHelpTextAt(g.rect.x + g.rect.width / 2, g.rect.y + g.rect.height / 2);
-                    if (hover.empty()) continue;  // its words are on its face
-                    for (const char* kind : {"slider", "choice", "check box", "text field", "list", "button"})
-                        EXPECT_NE(hover.rfind(kind, 0), 0u) << name << " reads \"" << hover << "\"";
-                    auto [first, added] = readBy.emplace(namePart(hover), name + " (\"" + hover + "\")");
-                    EXPECT_TRUE(added) << name << " (\"" << hover << "\") and " << first->second
-                                       << " are named the same";
-                }
+    // A still and a text layer: the layer tab shows a text's gadgets.
+    for (int32_t source : {SOURCE_STILL, SOURCE_TEXT}) {
+        Scene s;
+        s.border = s.shadow = s.mask = s.caption = s.results = true;
+        s.kind = source;
+        forEveryPanel({MODE_LAYERS, MODE_TIME, MODE_TRACKING}, s, [this] {
+            std::map<std::string, std::string> readBy;  // a name -> the first gadget named so
+            for (const auto& [name, g] : snapshot()) {
+                if (g.kind == HsGadgetKind::VirtualSlider) continue;
+                const std::string hover = hsHelpTextAt(g.rect.x + g.rect.width / 2, g.rect.y + g.rect.height / 2);
+                if (hover.empty()) continue;  // its words are on its face
+                for (const char* kind : {"slider", "choice", "check box", "text field", "list", "button"})
+                    EXPECT_NE(hover.rfind(kind, 0), 0u) << name << " reads \"" << hover << "\"";
+                auto [first, added] = readBy.emplace(namePart(hover), name + " (\"" + hover + "\")");
+                EXPECT_TRUE(added) << name << " (\"" << hover << "\") and " << first->second << " are named the same";
             }
+        });
+    }
 }
 
 // The border tab's gadgets as the list and the pointer's rest tell them: by

@@ -21,17 +21,14 @@ constexpr const char* ONE_LAYER = R"({"effectLength": 25, "frame": {"width": 720
       {"sourceKind": 4, "colour": "0x515AF0FF", "startFrame": 0, "endFrame": 24,
        "keyframes": [{"frame": 0, "x": 500, "y": 380, "width": 240, "height": 180}]}]})";
 
-// Three colour layers, the first current; the layer tab shown.
-constexpr const char* THREE_LAYERS = R"({"effectLength": 25, "frame": {"width": 720, "height": 576}, "activeTab": 2,
-    "currentLayer": 0, "currentKeyframe": 0,
-    "backgroundKind": 4, "backgroundColour": "0x29F06EFF",
-    "layers": [
-      {"sourceKind": 4, "colour": "0xEB8080FF", "startFrame": 0, "endFrame": 24,
-       "keyframes": [{"frame": 0, "x": 200, "y": 200, "width": 200, "height": 160}]},
-      {"sourceKind": 4, "colour": "0x515AF0FF", "startFrame": 0, "endFrame": 24,
-       "keyframes": [{"frame": 0, "x": 500, "y": 380, "width": 240, "height": 180}]},
-      {"sourceKind": 4, "colour": "0x29F06EFF", "startFrame": 0, "endFrame": 24,
-       "keyframes": [{"frame": 0, "x": 360, "y": 288, "width": 100, "height": 80}]}]})";
+// The project above with a third colour layer, the layer tab shown.
+std::string threeLayers() {
+    nlohmann::json project = nlohmann::json::parse(ONE_LAYER);
+    project["activeTab"] = 2;
+    project["layers"].push_back(project["layers"][0]);
+    project["layers"][2]["colour"] = "0x29F06EFF";
+    return project.dump();
+}
 
 class EditKeys : public HostTest {
 protected:
@@ -41,7 +38,7 @@ protected:
     }
     // A session from the project above (written anew, as the last session
     // saved its own).
-    ProgramRun edit(const std::string& steps, const char* projectJson = ONE_LAYER) {
+    ProgramRun edit(const std::string& steps, const std::string& projectJson = ONE_LAYER) {
         EXPECT_TRUE(writeProjectFromJson(home, projectJson, projectFile()));
         writeFile(home + "/script.json", "[" + steps + "]");
         return runVorhost("edit " + home + "/host.json --script " + home + "/script.json");
@@ -143,7 +140,7 @@ TEST_F(EditKeys, TheLayerListTakesTheListKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        ProgramRun run = edit(std::string(R"({"key": "0"}, )") + c.keys + R"(, "close")", THREE_LAYERS);
+        ProgramRun run = edit(std::string(R"({"key": "0"}, )") + c.keys + R"(, "close")", threeLayers());
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_FALSE(contains(run.output, "script:")) << run.output;
         EXPECT_EQ(savedProject().value("currentLayer", -1), c.current) << run.output;
