@@ -284,6 +284,25 @@ bool moveChoiceLocked(uint32_t code, GuiMessage* message) {
     return false;
 }
 
+// A list key (listRowAfterKey) in a dialog moves the choice of its first
+// list view with rows, as a click on the row would, and says so in the
+// message; false when the window has no such list or the key is no list key.
+bool moveListChoiceLocked(uint32_t code, GuiMessage* message) {
+    GuiPanel* window = newestWindow();
+    if (!window || !window->okElement) return false;
+    for (GuiElementRec* e : elementsOf(window)) {
+        if (e->g.kind != HsGadgetKind::ListView || !e->g.enabled || e->rows.empty()) continue;
+        const int row = listRowAfterKey(uint16_t(code), e->g.value, int(e->rows.size()), listVisibleRows(*e));
+        if (row < 0) return false;
+        e->g.value = row;
+        scrollListToShow(*e, row);
+        noteGuiChange();
+        *message = gadgetMessage(e->g.id, GUI_LIST_MOVED_BY_KEY, row);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 KeyOutcome resolveKeyLocked(GuiMessage* message, std::string* error) {
@@ -308,7 +327,7 @@ KeyOutcome resolveKeyLocked(GuiMessage* message, std::string* error) {
         *message = out[0];
         return KeyOutcome::Deliver;
     }
-    if (moveChoiceLocked(code, message)) return KeyOutcome::Deliver;
+    if (moveListChoiceLocked(code, message) || moveChoiceLocked(code, message)) return KeyOutcome::Deliver;
     // Escape with no gadget of its own asks the window to close.
     *message = code == GUI_KEY_ESCAPE ? closeMessage(GUI_MSG_CLOSE_OTHER) : keyMessage(code, false);
     return KeyOutcome::Deliver;

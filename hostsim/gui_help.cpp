@@ -75,17 +75,22 @@ std::string kindPhrase(const GuiElementRec& e) {
     }
 }
 
-// What a gadget does, in words: its help text, else its own caption (a
-// tab's as "the ... tab"), else its picture's name, else its row's caption
-// with its kind.
+// What a gadget does, in words: its name, which is its help text, else its
+// own caption (a tab's as "the ... tab"), else its picture's name; a gadget
+// without one is told by its row's caption with its kind, and a slider or a
+// popup, which shows a value rather than words, by its name with its kind
+// ("Border width: slider, 1 to 20").
 std::string describe(const GuiState& s, const GuiElementRec& e) {
-    std::string text = helpOf(e);
-    if (!text.empty()) return text;
-    text = captionOf(e);
-    if (!text.empty()) return e.g.kind == HsGadgetKind::TextTab ? "the " + text + " tab" : text;
-    if (!e.pictureName.empty()) return e.pictureName;
-    std::string row = rowCaption(s, e);
-    return row.empty() ? kindPhrase(e) : row + ": " + kindPhrase(e);
+    std::string name = helpOf(e);
+    if (name.empty()) {
+        name = captionOf(e);
+        if (!name.empty() && e.g.kind == HsGadgetKind::TextTab) return "the " + name + " tab";
+    }
+    if (name.empty()) name = e.pictureName;
+    const bool showsAValue = e.g.kind == HsGadgetKind::Slider || e.g.kind == HsGadgetKind::Popup;
+    if (!name.empty() && !showsAValue) return name;
+    if (name.empty()) name = rowCaption(s, e);
+    return name.empty() ? kindPhrase(e) : name + ": " + kindPhrase(e);
 }
 
 // Gadgets whose words are on them show no more on a rest of the pointer.

@@ -68,3 +68,12 @@ bool listScrollBar(const GuiElementRec& list, ListScrollBar* bar);
 int listTopForThumb(const GuiElementRec& list, int thumbTop);
 // The row under screen y, -1 for none.
 int listRowAt(const GuiElementRec& list, int y);
+// Every list view takes the same keys: Up and Down move the choice a row,
+// Page Up and Page Down by the rows shown, Home and End to the first and
+// the last row. The row a key moves the choice to from `selected` (-1 for
+// none) in a list of `count` rows of which `visible` show; -1 for a key
+// that is none of these or a list without rows.
+int listRowAfterKey(uint16_t code, int selected, int count, int visible);
+// The sub-type of a list view's gadget message when a key moved its choice
+// (a click sends 0).
+constexpr uint16_t GUI_LIST_MOVED_BY_KEY = 1;

@@ -62,3 +62,18 @@ int listRowAt(const GuiElementRec& list, int y) {
     const int row = list.listTop + shown;
     return row < int(list.rows.size()) ? row : -1;
 }
+
+int listRowAfterKey(uint16_t code, int selected, int count, int visible) {
+    if (count <= 0) return -1;
+    int step = 0;
+    switch (code) {
+    case GUI_KEY_UP: step = -1; break;
+    case GUI_KEY_DOWN: step = 1; break;
+    case GUI_KEY_PAGE_UP: step = -visible; break;
+    case GUI_KEY_PAGE_DOWN: step = visible; break;
+    case GUI_KEY_HOME: step = -count; break;
+    case GUI_KEY_END: step = count; break;
+    default: return -1;
+    }
+    return std::min(std::max(selected + step, 0), count - 1);
+}

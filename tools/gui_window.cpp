@@ -58,13 +58,23 @@ struct Window {
     uint32_t lastMotion = 0;
     int pointerX = 0, pointerY = 0;
     bool helpShown = false;
-    bool dragShown = false;  // the status line tells how a held drag ends
+    std::string helpText;      // the help shown, while helpShown
+    uint64_t helpVersion = 0;  // the GUI's version when it was last checked
+    // How a held gesture ends, as the status line tells it ("" none), and
+    // whether the editor shows only its canvas, at the GUI's version.
+    std::string gestureShown;
+    bool canvasOnly = false;
+    uint64_t canvasVersion = ~uint64_t(0);
     uint32_t noticeUntil = 0;
     uint32_t lastSaveCheck = 0;
     int64_t newestSave = -1;
     // The preview playing.
     uint32_t previewStart = 0;
     bool closeAfterPreview = false;
+    // Previews ended so far, and when the window first took input after the
+    // newest one ended (its screen the editor's again); 0 before any.
+    size_t previewsEnded = 0;
+    uint32_t previewEndedAt = 0;
 };
 Window w;
 
@@ -125,6 +135,24 @@ int64_t newestProjectSave() {
 
 void showStatusLine(const std::string& text) { hsSetStatusLine(text); }
 
+// Takes the pointer's help off the status line (if it still shows there).
+void dropHelp() {
+    if (w.helpShown && hsStatusLine() == w.helpText) showStatusLine("");
+    w.helpShown = false;
+}
+
+// How the gesture the editor holds ends: a drag holds the virtual pointer;
+// the layer pick hides every panel and waits for a click on the canvas.
+std::string heldGestureText() {
+    if (hsVirtualPointerOn()) return "click to drop, Escape to cancel";
+    const uint64_t version = hsGuiVersion();
+    if (version != w.canvasVersion) {
+        w.canvasVersion = version;
+        w.canvasOnly = hsOpenWindows() == 1 && hsGadgets().empty();
+    }
+    return w.canvasOnly ? "click the layer to copy the keyframes to, Escape to cancel" : "";
+}
+
 // The status line's texts: "saved" for a while after a save, else how a
 // held drag ends, else the help text of the gadget the pointer rests on.
 void updateStatusLine() {
@@ -144,21 +172,29 @@ void updateStatusLine() {
         w.noticeUntil = 0;
         showStatusLine("");
     }
-    // A drag holds the virtual pointer until it is dropped or cancelled: the
-    // status line says how, for as long as it is held.
-    const bool dragging = hsVirtualPointerOn();
-    if (dragging != w.dragShown) {
-        w.dragShown = dragging;
+    // For as long as a drag or the layer pick is held the status line says
+    // how it ends.
+    const std::string gesture = heldGestureText();
+    if (gesture != w.gestureShown) {
+        w.gestureShown = gesture;
         w.helpShown = false;
-        showStatusLine(dragging ? "click to drop, Escape to cancel" : "");
+        showStatusLine(gesture);
     }
-    if (dragging) return;
+    if (!gesture.empty()) return;
+    // Help stays only while its gadget does: a dialog that closed or a panel
+    // built anew without it takes its help along.
+    if (w.helpShown && hsGuiVersion() != w.helpVersion) {
+        w.helpVersion = hsGuiVersion();
+        if (hsHelpTextAt(w.pointerX, w.pointerY) != w.helpText) dropHelp();
+    }
     if (!w.helpShown && w.lastMotion && now - w.lastMotion >= HELP_REST_MS) {
         w.lastMotion = 0;
         std::string help = hsHelpTextAt(w.pointerX, w.pointerY);
         if (!help.empty()) {
             showStatusLine(help);
             w.helpShown = true;
+            w.helpText = help;
+            w.helpVersion = hsGuiVersion();
         }
     }
 }
@@ -176,8 +212,7 @@ bool handledByWindow(const SDL_Event& e) {
         w.lastMotion = SDL_GetTicks();
         w.pointerX = e.motion.x;
         w.pointerY = e.motion.y;
-        if (w.helpShown) showStatusLine("");
-        w.helpShown = false;
+        dropHelp();
         return false;
     }
     if (hsShortcutListShown()) {
@@ -194,6 +229,30 @@ bool handledByWindow(const SDL_Event& e) {
         return true;
     }
     return false;
+}
+
+// How long after a preview's end an Escape still belongs to it: a person
+// presses Escape to stop what plays, and the preview may have ended a moment
+// before the key came.
+constexpr uint32_t ESCAPE_AFTER_PREVIEW_MS = 500;
+
+// Notes the end of a preview the first time the window takes input after it.
+void notePreviewEnd() {
+    const size_t ended = hsPreviews().size();
+    if (ended == w.previewsEnded) return;
+    w.previewsEnded = ended;
+    w.previewEndedAt = SDL_GetTicks();
+    if (w.previewEndedAt == 0) w.previewEndedAt = 1;
+}
+
+// Keys that belong to the preview that ended: those pressed while it
+// played (still queued when it stopped) and an Escape within half a second
+// of its end. The editor does not see them.
+bool belongsToEndedPreview(const SDL_Event& e) {
+    if (!w.previewEndedAt || (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP && e.type != SDL_TEXTINPUT)) return false;
+    const int32_t since = int32_t(e.common.timestamp - w.previewEndedAt);
+    if (since < 0) return true;
+    return e.type != SDL_TEXTINPUT && e.key.keysym.sym == SDLK_ESCAPE && uint32_t(since) < ESCAPE_AFTER_PREVIEW_MS;
 }
 
 int hostButton(uint8_t button) { return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 3; }
@@ -350,6 +409,7 @@ bool pump() {
         post(hsTranslateWindowEvent(close));
         return true;
     }
+    notePreviewEnd();
     if (w.scripted && !injectNext()) {
         if (hsOpenWindows() <= 1) w.ending = WindowEnding::EventsRanOut;
         return false;
@@ -360,7 +420,7 @@ bool pump() {
     if (!SDL_WaitEventTimeout(&e, 30)) return true;
     do {
         HsWindowEvent event;
-        if (handledByWindow(e) || !windowEvent(e, &event)) continue;
+        if (belongsToEndedPreview(e) || handledByWindow(e) || !windowEvent(e, &event)) continue;
         // What the person last did in the editor's own window tells how it
         // ended: Escape (a close, or the gadget Escape presses) or anything else.
         if ((e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN) && hsOpenWindows() <= 1)
@@ -595,6 +655,16 @@ bool playPreviewField(const HsPreviewFrame& frame) {
         if (left <= 0) return true;
         SDL_Delay(uint32_t(std::min(left, 5)));
     }
+}
+
+bool playPreviewInWindow(const HsPreviewFrame& frame) {
+    if (frame.field == 0) {
+        // The status line below the preview says how to stop it: no help
+        // covers it, and a rest begun before the preview shows none after it.
+        dropHelp();
+        w.lastMotion = 0;
+    }
+    return playPreviewField(frame);
 }
 
 bool saveGuiWindowPicture(const std::string& path) {

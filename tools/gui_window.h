@@ -23,6 +23,9 @@ bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, s
 // window's close stops the playing.
 struct HsPreviewFrame;
 bool playPreviewField(const HsPreviewFrame& frame);
+// The player the window hands to the host: playPreviewField, with the
+// pointer's help taken off the status line while the preview plays.
+bool playPreviewInWindow(const HsPreviewFrame& frame);
 // Saves what the window shows now as a PNG file.
 bool saveGuiWindowPicture(const std::string& path);
 // Closes the window and stops being the input source.

@@ -104,15 +104,16 @@ int printInfo(const Module& module) {
     return 0;
 }
 
-// One progress line with the frames per second so far, rewritten in place
-// on a terminal; elsewhere a line at every tenth of the way.
-void showProgress(long done, long total, double framesPerSecond) {
+// One progress line with the rate so far (`rate` of `unit`, "frames" or
+// "fields", a second), rewritten in place on a terminal; elsewhere a line
+// at every tenth of the way.
+void showProgress(long done, long total, double rate, const char* unit) {
     static const bool terminal = isatty(STDERR_FILENO);
     if (terminal) {
-        std::fprintf(stderr, "\rvorhost: field %ld of %ld, %.1f frames/s", done, total, framesPerSecond);
+        std::fprintf(stderr, "\rvorhost: field %ld of %ld, %.1f %s/s", done, total, rate, unit);
         if (done == total) std::fprintf(stderr, "\n");
     } else if (done == total || (done * 10 / total) != ((done - 1) * 10 / total)) {
-        std::fprintf(stderr, "vorhost: field %ld of %ld, %.1f frames/s\n", done, total, framesPerSecond);
+        std::fprintf(stderr, "vorhost: field %ld of %ld, %.1f %s/s\n", done, total, rate, unit);
     }
 }
 
@@ -454,12 +455,13 @@ bool settleFieldRange(CommandOptions* options) {
     return true;
 }
 
-// The progress after `done` fields of `total` since `started`, in frames of
-// video a second: two fields a frame, a preview picture a frame.
+// The progress after `done` fields of `total` since `started`: frames of
+// video a second (two fields a frame), or for a preview, which shows every
+// field as a picture of its own, fields a second.
 void reportProgress(long done, long total, bool preview, std::chrono::steady_clock::time_point started) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double frames = preview ? double(done) : double(done) / 2.0;
-    showProgress(done, total, seconds > 0 ? frames / seconds : 0.0);
+    const double counted = preview ? double(done) : double(done) / 2.0;
+    showProgress(done, total, seconds > 0 ? counted / seconds : 0.0, preview ? "fields" : "frames");
 }
 
 // The host's call for one field: the preview composer's when asked for, and
@@ -626,7 +628,7 @@ int edit(const Module& module, int argc, char** argv) {
             return 1;
         }
         std::fprintf(stderr, "vorhost: the editor window is open (%dx%d)\n", vgGetScreenWidth(), vgGetScreenHeight());
-        hsSetPreviewPlayer(playPreviewField);
+        hsSetPreviewPlayer(playPreviewInWindow);
     }
     // The editor's preview buttons make the host play the effect, calling
     // the operator from inside its own editor call.

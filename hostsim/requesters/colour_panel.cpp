@@ -48,7 +48,7 @@ bool pickColourInWindow(const std::string& title, uint32_t* rgba) {
     uint32_t colour = *rgba;
     int focus = 0;
     auto show = [&] {
-        showPanelColour(panel, 0, 0, 80, sliderCount * row + (sliderCount - 1) * gap, colour >> 8);
+        showPanelColour(panel, 0, 0, 80, sliderCount * row + (sliderCount - 1) * gap, colour);
         for (int i = 0; i < sliderCount; ++i) {
             setElementValue(sliders[i], channel(colour, i));
             std::lock_guard<std::mutex> lock(guiMutex());

@@ -13,6 +13,17 @@ namespace {
 constexpr int BUTTON_WIDTH = 96;
 constexpr int MARGIN = 8;
 
+// A colour swatch's checkerboard: squares of this many pixels, light ones
+// from its top left corner.
+constexpr int SWATCH_SQUARE = 8;
+constexpr uint32_t SWATCH_LIGHT = 0xCC, SWATCH_DARK = 0x66;
+
+// The opaque pixel (0xAARRGGBB) of the colour at alpha `a` over a grey.
+uint32_t blendOverGrey(uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t grey) {
+    auto mix = [&](uint32_t c) { return (c * a + grey * (255 - a) + 127) / 255; };
+    return 0xFF000000u | mix(r) << 16 | mix(g) << 8 | mix(b);
+}
+
 }  // namespace
 
 int panelRowHeight() { return GUI_FONT_HEIGHT + GUI_ADD_HEIGHT + 4; }
@@ -129,8 +140,15 @@ void showPanelOpImage(HostPanel& panel, int x, int y, int width, int height, con
     showPanelPicture(panel, x, y, width, height, box, width, height);
 }
 
-void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint32_t argb) {
-    showPanelPicture(panel, x, y, width, height, std::vector<uint32_t>{argb | 0xFF000000u}, 1, 1);
+void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint32_t rgba) {
+    // Over a checkerboard, so that a colour that lets some through shows as such.
+    std::vector<uint32_t> swatch(size_t(width) * height);
+    const uint32_t r = rgba >> 24, g = rgba >> 16 & 0xFF, b = rgba >> 8 & 0xFF, a = rgba & 0xFF;
+    const uint32_t light = blendOverGrey(r, g, b, a, SWATCH_LIGHT), dark = blendOverGrey(r, g, b, a, SWATCH_DARK);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            swatch[size_t(row) * width + col] = (row / SWATCH_SQUARE + col / SWATCH_SQUARE) % 2 ? dark : light;
+    showPanelPicture(panel, x, y, width, height, swatch, width, height);
 }
 
 int32_t elementValue(uint32_t id) {
@@ -191,28 +209,16 @@ void showList(PanelList& list) {
 
 int listMessage(PanelList& list, const GuiMessage& message) {
     int count = int(list.rows.size());
-    if (count == 0) return 0;
-    if (message.type == GUI_MSG_GADGET && uint32_t(message.gadget.element) == list.id) {
-        int row = message.gadget.value;
-        bool again = row == list.clicked;
-        list.selected = list.clicked = row;
-        showList(list);
-        return again ? 2 : 1;
-    }
-    int step = 0;
-    switch (pressedKey(message)) {
-    case GUI_KEY_UP: step = -1; break;
-    case GUI_KEY_DOWN: step = 1; break;
-    case GUI_KEY_PAGE_UP: step = -list.visible; break;
-    case GUI_KEY_PAGE_DOWN: step = list.visible; break;
-    case GUI_KEY_HOME: step = -count; break;
-    case GUI_KEY_END: step = count; break;
-    default: return 0;
-    }
-    list.selected = std::min(std::max(list.selected + step, 0), count - 1);
-    list.clicked = -1;
+    if (count == 0 || message.type != GUI_MSG_GADGET || uint32_t(message.gadget.element) != list.id) return 0;
+    // The list's keys move its choice in the GUI library, which says so in
+    // the message's sub-type; a click on the row picked before picks it.
+    const int row = message.gadget.value;
+    const bool byKey = message.gadget.subType == GUI_LIST_MOVED_BY_KEY;
+    const bool again = !byKey && row == list.clicked;
+    list.selected = row;
+    list.clicked = byKey ? -1 : row;
     showList(list);
-    return 1;
+    return again ? 2 : 1;
 }
 
 uint16_t pressedKey(const GuiMessage& message) {

@@ -40,7 +40,8 @@ void showPanelPicture(HostPanel& panel, int x, int y, int width, int height, con
                       int ph);
 // A picture of the host's (kind 1) shown so, or an empty box for null.
 void showPanelOpImage(HostPanel& panel, int x, int y, int width, int height, const OpImage* picture);
-void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint32_t argb);
+// A colour (R<<24 | G<<16 | B<<8 | A) shown over a checkerboard.
+void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint32_t rgba);
 
 int32_t elementValue(uint32_t id);
 void setElementValue(uint32_t id, int32_t value);

@@ -43,10 +43,8 @@ bool askStyleInWindow(const HsStyleQuestion& question, HsStyleAnswer* answer) {
     auto show = [&] {
         writeStyleValue(&style, TITLE_STYLE_HEIGHT, uint32_t(elementValue(height)));
         writeStyleValue(&style, TITLE_STYLE_OUTLINE_WIDTH, uint32_t(elementValue(outline)));
-        showPanelColour(panel, 320, 2 * (row + gap), 60, row,
-                        vgYUV2RGB(styleValue(style, TITLE_STYLE_FACE_COLOUR)) >> 8);
-        showPanelColour(panel, 320, 3 * (row + gap), 60, row,
-                        vgYUV2RGB(styleValue(style, TITLE_STYLE_OUTLINE_COLOUR)) >> 8);
+        showPanelColour(panel, 320, 2 * (row + gap), 60, row, vgYUV2RGB(styleValue(style, TITLE_STYLE_FACE_COLOUR)));
+        showPanelColour(panel, 320, 3 * (row + gap), 60, row, vgYUV2RGB(styleValue(style, TITLE_STYLE_OUTLINE_COLOUR)));
         OpImage* picture = titleSamplePicture(text.c_str(), font.c_str(), &style);
         showPanelOpImage(panel, 0, 4 * (row + gap), 560, 90, picture);
         freePicture(picture);

@@ -167,7 +167,7 @@ TEST_F(EditorPanel, ToolBarsHoldTheirGadgetsInOrderWithKeysAndHelp) {
     std::vector<ToolGadget> time = {TOOL(framePositionButton, ImageButton, 0x31, 68),
                                     TOOL(outlineWhileScrubbingCheckBox, CheckBox, 0x32, 69),
                                     TOOL(previousFrameButton, ImageButton, 0x33, 76),
-                                    TOOL(nextFrameButton, ImageButton, 0x34, 77), TOOL(frameSlider, Slider, 0x35, 0)};
+                                    TOOL(nextFrameButton, ImageButton, 0x34, 77), TOOL(frameSlider, Slider, 0x35, 78)};
     time.insert(time.end(), keyframes.begin(), keyframes.end());
     time.insert(time.end(), tail.begin(), tail.end());
     const std::vector<ToolGadget> tracking = {

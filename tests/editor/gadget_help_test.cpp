@@ -19,29 +19,70 @@ protected:
         for (; text && *text; ++text) out.push_back(char(*text));  // the strings tested are ASCII
         return out;
     }
+    // Builds the panel for every tab in each of the modes, whole and
+    // compact, from `scene` with that mode and tab, and calls `check`.
+    template <typename Check>
+    void forEveryPanel(std::initializer_list<uint32_t> modes, Scene scene, Check check) {
+        for (uint32_t mode : modes)
+            for (uint32_t tab = TAB_BACKGROUND; tab <= TAB_EXTRAS; ++tab)
+                for (uint32_t compact : {0u, 1u}) {
+                    SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(tab) + " " + std::to_string(compact));
+                    scene.mode = mode;
+                    scene.tab = tab;
+                    apply(scene);
+                    ASSERT_EQ(build(1, compact), 0);
+                    check();
+                }
+    }
 };
 
 // Every tab in both modes, and the compact form: no shortcut line is blank.
 TEST_F(GadgetHelp, EveryShortcutLineSaysWhatItDoes) {
-    for (uint32_t mode : {uint32_t(MODE_LAYERS), uint32_t(MODE_TIME)})
-        for (uint32_t tab = TAB_BACKGROUND; tab <= TAB_EXTRAS; ++tab)
-            for (uint32_t compact : {0u, 1u}) {
-                SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(tab) + " " + std::to_string(compact));
-                Scene s;
-                s.mode = mode;
-                s.tab = tab;
-                s.border = s.shadow = s.mask = true;
-                apply(s);
-                ASSERT_EQ(build(1, compact), 0);
-                auto rows = hsShortcuts();
-                EXPECT_FALSE(rows.empty());
-                for (const auto& [key, what] : rows) EXPECT_FALSE(what.empty()) << key;
-            }
+    Scene s;
+    s.border = s.shadow = s.mask = true;
+    forEveryPanel({MODE_LAYERS, MODE_TIME}, s, [] {
+        auto rows = hsShortcuts();
+        EXPECT_FALSE(rows.empty());
+        for (const auto& [key, what] : rows) EXPECT_FALSE(what.empty()) << key;
+    });
 }
 
-// The border tab's gadgets without help texts, as the list and the pointer's
-// rest tell them.
-TEST_F(GadgetHelp, GadgetsWithoutHelpTextsAreToldByCaptionPictureOrRow) {
+// What a hover help names: the words before the kind it tells, if any
+// ("Shadow distance" of "Shadow distance: slider, 1 to 100").
+std::string namePart(const std::string& hover) {
+    size_t end = hover.size();
+    for (const char* kind : {": slider", ": choice", ": check box", ": text field", ": list", ": button"})
+        end = std::min(end, hover.find(kind));
+    return hover.substr(0, end);
+}
+
+// Every gadget of every tab, in each mode, that speaks only through its
+// hover help tells what it sets in words of its own: no two gadgets of the
+// panel are named the same, and none is told by its kind alone.
+TEST_F(GadgetHelp, NoTwoGadgetsOfThePanelReadTheSame) {
+    // A still and a text layer: the layer tab shows a text's gadgets.
+    for (int32_t source : {SOURCE_STILL, SOURCE_TEXT}) {
+        Scene s;
+        s.border = s.shadow = s.mask = s.caption = s.results = true;
+        s.kind = source;
+        forEveryPanel({MODE_LAYERS, MODE_TIME, MODE_TRACKING}, s, [this] {
+            std::map<std::string, std::string> readBy;  // a name -> the first gadget named so
+            for (const auto& [name, g] : snapshot()) {
+                if (g.kind == HsGadgetKind::VirtualSlider) continue;
+                const std::string hover = hsHelpTextAt(g.rect.x + g.rect.width / 2, g.rect.y + g.rect.height / 2);
+                if (hover.empty()) continue;  // its words are on its face
+                for (const char* kind : {"slider", "choice", "check box", "text field", "list", "button"})
+                    EXPECT_NE(hover.rfind(kind, 0), 0u) << name << " reads \"" << hover << "\"";
+                auto [first, added] = readBy.emplace(namePart(hover), name + " (\"" + hover + "\")");
+                EXPECT_TRUE(added) << name << " (\"" << hover << "\") and " << first->second << " are named the same";
+            }
+        });
+    }
+}
+
+// The border tab's gadgets as the list and the pointer's rest tell them: by
+// their help texts or captions, a slider and a popup with their kind.
+TEST_F(GadgetHelp, GadgetsAreToldByHelpCaptionOrPicture) {
     Scene s;
     s.tab = TAB_BORDER;
     s.border = s.shadow = true;
@@ -54,12 +95,12 @@ TEST_F(GadgetHelp, GadgetsWithoutHelpTextsAreToldByCaptionPictureOrRow) {
         {"y", "Put the panel at the top or the bottom of the screen"},
         {"Escape", "Cancel the drag or the layer pick; with neither, close the editor"},
         {"b", "Border"},
-        {"Ctrl+b", "Border: choice: Texture, Colour"},
-        {"m", "Border: slider, 1 to 20"},
-        {"d", "Shadow: choice of 8 pictures"},
-        {"n", "Shadow: slider, 1 to 100"},
-        {"o", "Shadow: slider, 0 to 20"},
-        {"p", "Soft edge"},
+        {"Ctrl+b", "Border fill: choice: Texture, Colour"},
+        {"m", "Border width: slider, 1 to 20"},
+        {"d", "Shadow direction: choice of 8 pictures"},
+        {"n", "Shadow distance: slider, 1 to 100"},
+        {"o", "Shadow softness: slider, 0 to 20"},
+        {"p", "Soft edge: slider, 0 to 50"},
         {"Alt+3", "the Border tab"},
         {"Shift+b", "Choose the border colour"},
     };
@@ -69,8 +110,8 @@ TEST_F(GadgetHelp, GadgetsWithoutHelpTextsAreToldByCaptionPictureOrRow) {
     const std::pair<uint32_t, std::string> hovers[] = {
         {p.shadowOpacityCheckBox, "The shadow follows the layer's opacity"},  // a check box's help text
         {p.borderCheckBox, "Border"},                                         // its caption
-        {p.borderWidthSlider, "Border: slider, 1 to 20"},
-        {p.borderFillPopup, "Border: choice: Texture, Colour"},
+        {p.borderWidthSlider, "Border width: slider, 1 to 20"},               // its help text and its kind
+        {p.borderFillPopup, "Border fill: choice: Texture, Colour"},
         {p.borderTab, "the Border tab"},
         {p.cancelDragButton, "Cancel the drag or the layer pick; with neither, close the editor"},
         {p.borderColourButton, "Choose the border colour"},
@@ -78,14 +119,19 @@ TEST_F(GadgetHelp, GadgetsWithoutHelpTextsAreToldByCaptionPictureOrRow) {
     for (const auto& [id, what] : hovers) EXPECT_EQ(hoverOn(id), what) << int(gadget(id).kind);
 }
 
-// The time slider of the motion tab shows its ends as times; the frame
-// range is 11 to 89 for the middle keyframe (between 10 and 90).
+// The time sliders (the motion tab's and the tool bar's) show their ends as
+// times; the frame range is 11 to 89 for the middle keyframe (between 10 and
+// 90), the tool bar's the effect's 100 frames.
 TEST_F(GadgetHelp, ATimeSliderIsToldInTimes) {
     Scene s;
     s.tab = TAB_MOTION;
     apply(s);
     ASSERT_EQ(build(), 0);
-    EXPECT_EQ(hoverOn(editorPanels.keyframeFrameSlider), "slider, 00:00:00:11 to 00:00:03:14");
+    EXPECT_EQ(hoverOn(editorPanels.keyframeFrameSlider), "This keyframe's frame: slider, 00:00:00:11 to 00:00:03:14");
+    s.mode = MODE_TIME;
+    apply(s);
+    ASSERT_EQ(build(), 0);
+    EXPECT_EQ(hoverOn(editorPanels.frameSlider), "Current frame: slider, 00:00:00:00 to 00:00:03:24");
 }
 
 // The preview buttons say what they show.

@@ -125,6 +125,34 @@ TEST_F(RequesterWindows, ColourKeepsItsAlphaUnlessEightDigitsOrTheAlphaSliderSet
          open + ", " + key("Up") + ", " + repeated(key("PageUp"), 16) + ", " + RETURN});
 }
 
+// The colour panel's swatch (80 x 114 at 190, 225) shows the colour over a
+// checkerboard of 8-pixel squares, light (0xCC) from its top left corner and
+// dark (0x66) beside, each channel mixed by the alpha: red opaque is the
+// same on both, black at alpha 110 lets 145/255 of each grey through.
+TEST_F(RequesterWindows, TheColourSwatchShowsTransparencyOverACheckerboard) {
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/swatch.png\"}";
+    // The colour word the module gives for each key, as BGR over a grey.
+    auto over = [](uint32_t word, int grey) {
+        const uint32_t rgba = vgYUV2RGB(word), alpha = rgba & 0xFF;
+        auto mix = [&](uint32_t c) { return uchar((c * alpha + grey * (255 - alpha) + 127) / 255); };
+        return cv::Vec3b(mix(rgba >> 8 & 0xFF), mix(rgba >> 16 & 0xFF), mix(rgba >> 24));
+    };
+    const std::pair<const char*, uint32_t> cases[] = {{"c", 0x515AF0FF}, {"s", 0x1080806E}};
+    for (const auto& [name, word] : cases) {
+        SCOPED_TRACE(name);
+        ProgramRun run = inWindow(key(name) + ", " + shot + ", " + ESCAPE);
+        EXPECT_EQ(run.status, 0) << run.output;
+        cv::Mat image = cv::imread(home + "/swatch.png", cv::IMREAD_COLOR);
+        ASSERT_FALSE(image.empty()) << run.output;
+        // Squares (row, column) 0,0 and 1,1 are light; 0,1 and 1,0 dark.
+        for (const auto& [x, y] : {std::pair{194, 229}, std::pair{203, 238}, std::pair{190, 225}, std::pair{205, 240}})
+            EXPECT_EQ(image.at<cv::Vec3b>(y, x), over(word, 0xCC)) << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{202, 229}, std::pair{194, 237}, std::pair{198, 225}, std::pair{190, 240}})
+            EXPECT_EQ(image.at<cv::Vec3b>(y, x), over(word, 0x66)) << x << ", " << y;
+    }
+    EXPECT_NE(over(0x1080806E, 0xCC), over(0x1080806E, 0x66)) << "the test tells the squares apart";
+}
+
 // The text entry (520 x 24 at 140, 288; OK at 300, 320) starts from "abc"
 // and takes 8 characters.
 TEST_F(RequesterWindows, TextByPointerByKeysAndByScriptAgree) {

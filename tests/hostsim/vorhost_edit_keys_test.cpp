@@ -21,6 +21,15 @@ constexpr const char* ONE_LAYER = R"({"effectLength": 25, "frame": {"width": 720
       {"sourceKind": 4, "colour": "0x515AF0FF", "startFrame": 0, "endFrame": 24,
        "keyframes": [{"frame": 0, "x": 500, "y": 380, "width": 240, "height": 180}]}]})";
 
+// The project above with a third colour layer, the layer tab shown.
+std::string threeLayers() {
+    nlohmann::json project = nlohmann::json::parse(ONE_LAYER);
+    project["activeTab"] = 2;
+    project["layers"].push_back(project["layers"][0]);
+    project["layers"][2]["colour"] = "0x29F06EFF";
+    return project.dump();
+}
+
 class EditKeys : public HostTest {
 protected:
     void SetUp() override {
@@ -29,17 +38,21 @@ protected:
     }
     // A session from the project above (written anew, as the last session
     // saved its own).
-    ProgramRun edit(const std::string& steps) {
-        EXPECT_TRUE(writeProjectFromJson(home, ONE_LAYER, projectFile()));
+    ProgramRun edit(const std::string& steps, const std::string& projectJson = ONE_LAYER) {
+        EXPECT_TRUE(writeProjectFromJson(home, projectJson, projectFile()));
         writeFile(home + "/script.json", "[" + steps + "]");
         return runVorhost("edit " + home + "/host.json --script " + home + "/script.json");
     }
-    // The first layer's keyframe as the closing save left it.
-    nlohmann::json savedKeyframe() {
+    // The project as the closing save left it.
+    nlohmann::json savedProject() {
         const std::string command =
             std::string(VORPROJECT_PATH) + " to-json " + projectFile() + " " + home + "/saved.json > /dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
-        nlohmann::json saved = nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
+        return nlohmann::json::parse(readFile(home + "/saved.json"), nullptr, false);
+    }
+    // The first layer's keyframe as the closing save left it.
+    nlohmann::json savedKeyframe() {
+        nlohmann::json saved = savedProject();
         if (!saved.contains("layers") || saved["layers"].empty() || saved["layers"][0]["keyframes"].empty())
             return nlohmann::json::object();
         return saved["layers"][0]["keyframes"][0];
@@ -103,6 +116,34 @@ TEST_F(EditKeys, ChoiceDialogsTakeUpDownAndReturn) {
         nlohmann::json k = savedKeyframe();
         EXPECT_EQ(k.value("x", 0), c.x);
         EXPECT_EQ(k.value("y", 0), c.y) << run.output;
+    }
+}
+
+// The layer list (the tool bar's 0) takes the keys of every list view: it
+// opens on the current layer's row (the first of three), Up, Down, Page Up,
+// Page Down, Home and End move the choice within the rows, Return takes the
+// row chosen last and Escape keeps the current layer.
+TEST_F(EditKeys, TheLayerListTakesTheListKeys) {
+    const struct {
+        const char* keys;
+        int current;
+    } cases[] = {
+        {R"({"key": "down"}, {"key": "confirm"})", 1},
+        {R"({"key": "end"}, {"key": "confirm"})", 2},
+        {R"({"key": "end"}, {"key": "up"}, {"key": "confirm"})", 1},
+        {R"({"key": "end"}, {"key": "home"}, {"key": "confirm"})", 0},
+        {R"({"key": "pagedown"}, {"key": "confirm"})", 2},
+        {R"({"key": "end"}, {"key": "pageup"}, {"key": "confirm"})", 0},
+        {R"({"key": "down", "repeat": 4}, {"key": "confirm"})", 2},
+        {R"({"key": "up"}, {"key": "confirm"})", 0},
+        {R"({"key": "end"}, {"key": "escape"})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ProgramRun run = edit(std::string(R"({"key": "0"}, )") + c.keys + R"(, "close")", threeLayers());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(contains(run.output, "script:")) << run.output;
+        EXPECT_EQ(savedProject().value("currentLayer", -1), c.current) << run.output;
     }
 }
 

@@ -150,6 +150,41 @@ TEST_F(EditCommand, WindowCloseEndsTheSessionWithTheProjectSaved) {
     EXPECT_LT(middle[0], 60);
 }
 
+// The layer pick (the motion tab's c) hides the panel: for as long as it is
+// held the status line says what a click does and that Escape cancels it;
+// Escape ends the pick and the line, and leaves the editor open.
+TEST_F(EditCommand, TheLayerPickSaysHowItEnds) {
+    makeFolders(home + "/programs/vornimate4/prefs");
+    writeFile(home + "/layers.json", R"({"effectLength": 25, "frame": {"width": 720, "height": 576}, "activeTab": 4,
+        "currentLayer": 0, "currentKeyframe": 0, "backgroundKind": 4, "backgroundColour": "0x515AF0FF",
+        "layers": [
+          {"sourceKind": 4, "colour": "0xEB8080FF", "startFrame": 0, "endFrame": 24,
+           "keyframes": [{"frame": 0, "x": 200, "y": 200, "width": 200, "height": 160}]},
+          {"sourceKind": 4, "colour": "0x29F06EFF", "startFrame": 0, "endFrame": 24,
+           "keyframes": [{"frame": 0, "x": 500, "y": 380, "width": 240, "height": 180}]}]})");
+    ASSERT_EQ(std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/layers.json " + home +
+                           "/programs/vornimate4/prefs/00001234_gl.vo4")
+                              .c_str()),
+              0);
+    const std::string told = "click the layer to copy the keyframes to, Escape to cancel";
+    writeFile(home + "/events.json", R"([{"event": "key", "name": "c"},
+        {"event": "wait", "for": "status line", "text": ")" +
+                                         told + R"(", "ms": 60000},
+        {"event": "shot", "path": ")" + home +
+                                         R"(/picking.png"},
+        {"event": "key", "name": "Escape"},
+        {"event": "wait", "for": "status line", "text": "", "ms": 60000},
+        {"event": "close"}])");
+    ProgramRun run = runEdit("edit " + project() + " --window-events " + home + "/events.json", true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor ended: its window was closed")) << "Escape ended only the pick\n"
+                                                                                 << run.output;
+    // The status line's strip at the bottom of the screen, over the canvas.
+    cv::Mat shot = cv::imread(home + "/picking.png", cv::IMREAD_COLOR);
+    ASSERT_EQ(shot.rows, 450);
+    EXPECT_EQ(shot.at<cv::Vec3b>(440, 700), cv::Vec3b(0x2C, 0x26, 0x22));
+}
+
 // The example opened headless from its session script: the screenshots are
 // written and show the composition, the project is saved and reads back
 // with every layer.

@@ -128,6 +128,24 @@ TEST_F(HostProgram, PaddedPictureRowsRenderTheSameFrames) {
     EXPECT_GT(high - low, 100);
 }
 
+// A preview shows every field as a picture of its own: its progress counts
+// fields a second, where a render counts frames.
+TEST_F(HostProgram, APreviewCountsFieldsASecond) {
+    hostJson["effect"]["fields"] = 8;
+    const std::string project = writeHostProject();
+    const struct {
+        const char* flag;
+        const char *said, *notSaid;
+    } cases[] = {{"", " frames/s", " fields/s"}, {" --preview", " fields/s", " frames/s"}};
+    for (const auto& c : cases) {
+        ProgramRun run = runVorhost("render " + project + c.flag + " --out " + home + "/out");
+        EXPECT_EQ(run.status, 0) << c.flag << run.output;
+        EXPECT_NE(run.output.find(std::string("field 8 of 8, ")), std::string::npos) << c.flag << run.output;
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << c.flag << run.output;
+        EXPECT_EQ(run.output.find(c.notSaid), std::string::npos) << c.flag << run.output;
+    }
+}
+
 // The frames are written on a thread of their own while the fields render;
 // on one thread or on eight they are the same files, and the progress shows
 // the frames per second.

@@ -99,6 +99,67 @@ TEST_F(WindowAids, PreviewPlaysEveryFieldWhenNotStopped) {
     EXPECT_EQ(pixel("after", 400, 280), cv::Vec3b(0, 0, 0));
 }
 
+// An Escape meant for the preview stays the preview's: pressed just after
+// its last field, or a second time right after the first stopped it, it
+// leaves the editor open (the button's key after it is received). The
+// half second is counted on the window's clock from when its screen is the
+// editor's again; the Escape at the end comes after a rest of the pointer
+// long enough to show the button's help (600 ms), so it closes the editor.
+TEST_F(WindowAids, AnEscapeMeantForThePreviewLeavesTheEditorOpen) {
+    hostJson["effect"]["fields"] = 10;
+    writeFile(home + "/host.json", hostJson.dump());
+    const std::string later = R"({"event": "motion", "x": 150, "y": 125}, )" + waitForStatusLine("Layers");
+    const std::pair<const char*, std::string> cases[] = {
+        {"just after the end", key("v") + ", " + WAIT_FOR_PREVIEW_END + ", " + ESCAPE},
+        {"twice to stop it", key("v") + ", " + ESCAPE + ", " + ESCAPE},
+    };
+    for (const auto& [what, events] : cases) {
+        SCOPED_TRACE(what);
+        ProgramRun run = inWindow(events + ", " + key("b") + ", " + later + ", " + ESCAPE);
+        EXPECT_EQ(run.status, 0) << run.output;
+        size_t exitAction = run.output.find("action 2"), button = run.output.find("received the button"),
+               close = run.output.find("received a close");
+        ASSERT_NE(exitAction, std::string::npos) << run.output;
+        ASSERT_NE(button, std::string::npos) << "the editor was open after the Escape\n" << run.output;
+        ASSERT_NE(close, std::string::npos) << run.output;
+        EXPECT_LT(exitAction, button);
+        EXPECT_LT(button, close);
+        EXPECT_TRUE(contains(run.output, "the editor ended: Escape closed it")) << run.output;
+    }
+}
+
+// A preview started by its button (Play, at 300, 125, help 65) while the
+// button's help shows: the help goes, and the status line's row shows only
+// the preview's caption while it plays.
+TEST_F(WindowAids, NoHelpCoversAPreviewStartedByItsButton) {
+    const std::string help = "Preview the effect: the current layer in full, the others as outlines";
+    ProgramRun run =
+        inWindow(R"({"event": "motion", "x": 300, "y": 125}, )" + waitForStatusLine(help) + ", " + shot("helped") +
+                 ", " + R"({"event": "click", "x": 300, "y": 125}, )" + shot("playing") + ", " + ESCAPE);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "the preview was stopped after ")) << run.output;
+    EXPECT_TRUE(statusLineShown("helped"));
+    EXPECT_EQ(pixel("playing", 400, 280)[1], pixel("playing", 400, 200)[1]) << "the preview plays";
+    EXPECT_GT(pixel("playing", 400, 280)[1], 220);
+    EXPECT_EQ(pixel("playing", 700, 590), cv::Vec3b(0, 0, 0)) << "the caption's row is black";
+}
+
+// A requester's list (the clip requester's, at 160..639 x 180..419) shows
+// its help after a rest; when the requester closes the help goes with it.
+TEST_F(WindowAids, HelpGoesWithItsGadget) {
+    hostJson["clips"] = {{{"id", 1}, {"name", "first"}, {"trimmedLength", 20}, {"media", {{"kind", "pattern"}}}}};
+    writeFile(home + "/host.json", hostJson.dump());
+    ProgramRun run = inWindow(key("l") + ", " + R"({"event": "motion", "x": 400, "y": 300}, )" +
+                              waitForStatusLine("list") + ", " + shot("helped") + ", " + ESCAPE + ", " +
+                              R"({"event": "wait", "for": "status line", "text": "", "ms": 20000}, )" + shot("closed") +
+                              ", " + key("b"));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(statusLineShown("helped"));
+    EXPECT_FALSE(statusLineShown("closed"));
+    EXPECT_TRUE(contains(run.output, "clip: ")) << run.output;
+    EXPECT_TRUE(contains(run.output, "received the button")) << run.output;
+}
+
 // The module's button (at 110, 110) has the help text "Layers" and the
 // shortcut b. The pointer rests for 900 ms, past the help's 600 ms on the
 // window's own clock, so the picture after the rest shows the help however

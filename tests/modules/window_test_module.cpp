@@ -6,7 +6,7 @@
 // t text entry (8 characters), g a long one (200), e the extended text entry, l clip, p picture, a archives, f and w
 // the file requester (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
 // plays this module: each field a green picture, 128 x 48 as shown), k saves a project file, d holds
-// a drag (the virtual pointer on) until a click.
+// a drag (the virtual pointer on) until a click. A second button, Play, plays the preview as v does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -226,6 +226,10 @@ int32_t action(OperatorCall* call) {
     vgChangeElement(panel, button, GUI_ATTR_HELP_CATALOG, uintptr_t(strings), 0);
     vgChangeElement(panel, button, GUI_ATTR_HELP_NUMBER, 23, 0);
     vgChangeElement(panel, button, GUI_ATTR_KEY, 'b', 0);
+    // A button that plays the preview as v does, with the catalog's help 65.
+    uint32_t previewButton = vgAddTextButton(panel, 140, 10, 120, 30, u"Play", 0, nullptr);
+    vgChangeElement(panel, previewButton, GUI_ATTR_HELP_CATALOG, uintptr_t(strings), 0);
+    vgChangeElement(panel, previewButton, GUI_ATTR_HELP_NUMBER, 65, 0);
     bool dragging = false;
     for (;;) {
         GuiMessage m = {};
@@ -233,6 +237,8 @@ int32_t action(OperatorCall* call) {
         if (m.type == GUI_MSG_GADGET && uint32_t(m.gadget.element) == button) {
             std::printf("received the button\n");
             vgChangeElement(panel, button, GUI_ATTR_TEXT, uintptr_t(u"Pressed"), 1);
+        } else if (m.type == GUI_MSG_GADGET && uint32_t(m.gadget.element) == previewButton) {
+            askRequester('v');
         } else if (m.type == GUI_MSG_BUTTON) {
             std::printf("received a click at %d, %d\n", m.button.x, m.button.y);
             if (dragging) vgVirtualPointerOff(0), dragging = false;

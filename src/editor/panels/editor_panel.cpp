@@ -130,7 +130,7 @@ void timeToolBar(ToolRow& row) {
     int width = 8 * u.G + 7 * u.W2;
     p.frameSlider = vgAddSlider(row.panel, row.x, row.y, width, u.R, 0, int32_t(effectLength) - 1, value, nullptr,
                                 u"%ld", GUI_SLIDER_STANDARD, timeDisplay);
-    row.finish(p.frameSlider, width, '5', 0);
+    row.finish(p.frameSlider, width, '5', HELP_CURRENT_FRAME);
     if (timeDisplay) vgFreeGadExt(timeDisplay);
 
     keyframeNavigation(row);
