@@ -364,7 +364,9 @@ void setEase(int32_t index, bool leaving) {
     if (!layer || !k) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    const EaseKind ease = EaseKind(clampIndex(index, EASE_KIND_COUNT) + 1);
+    // The popup's entries are the eases in their order (one for each kind).
+    const MotionGadget popup = leaving ? MotionGadget::easeOutPopup : MotionGadget::easeInPopup;
+    const EaseKind ease = EaseKind(withinRow(rowOf(popup), index) + 1);
     if (leaving) k->easeOut = ease;
     else k->easeIn = ease;
     rebuildLayerPath(layer);

@@ -311,6 +311,7 @@ uint32_t layerTabLocks(const Layer* layer, bool usable, bool refreshing);
 // `usable` when there is a layer and the mode edits it (a build takes any
 // mode but time mode, a refresh layers mode only).
 extern const TabGadgetRow motionTabRows[std::size(motionTabHandles)];
+inline const TabGadgetRow& rowOf(MotionGadget gadget) { return motionTabRows[size_t(gadget)]; }
 uint32_t motionTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable, bool refreshing);
 
 // The gadget of `handles` whose id `element` is (its place in the list),
