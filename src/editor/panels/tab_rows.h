@@ -43,8 +43,8 @@
 // given the same flag.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 #include <cstddef>
 #include <cstdint>

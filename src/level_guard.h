@@ -3,21 +3,21 @@
 // around it (the host's entry, the start-ups, length adaptation, reference
 // checks, archive loading), and the editor's panels and session state lie
 // below its loop and commands. A layer uses the ones below it, never one
-// above. Every header of a layer defines VOR_HEADER_LAYER as its layer's name
-// below and includes this file; each folder is built with VOR_LAYER naming
+// above. Every header of a layer defines VOR_HEADER_LEVEL as its layer's name
+// below and includes this file; each folder is built with VOR_LEVEL naming
 // its own layer, so an include from a lower layer stops the build here. Code
 // built outside the libraries (tests, tools) sees every layer.
 // No include guard: the check runs for every header that includes it.
-#ifndef VOR_LAYER_NAMES
-#define VOR_LAYER_NAMES
-#define VOR_LAYER_HOST 0
-#define VOR_LAYER_MODEL 1
-#define VOR_LAYER_RENDER 2
-#define VOR_LAYER_PLUGIN 3
-#define VOR_LAYER_PANELS 4
-#define VOR_LAYER_EDITOR 5
+#ifndef VOR_LEVEL_NAMES
+#define VOR_LEVEL_NAMES
+#define VOR_LEVEL_HOST 0
+#define VOR_LEVEL_MODEL 1
+#define VOR_LEVEL_RENDER 2
+#define VOR_LEVEL_PLUGIN 3
+#define VOR_LEVEL_PANELS 4
+#define VOR_LEVEL_EDITOR 5
 #endif
-#if defined(VOR_LAYER) && defined(VOR_HEADER_LAYER) && VOR_LAYER < VOR_HEADER_LAYER
-#error "a header of a higher layer is included from a lower one (model <- render <- plugin <- panels <- editor)"
+#if defined(VOR_LEVEL) && defined(VOR_HEADER_LEVEL) && VOR_LEVEL < VOR_HEADER_LEVEL
+#error "a header of a higher level is included from a lower one (model <- render <- plugin <- panels <- editor)"
 #endif
-#undef VOR_HEADER_LAYER
+#undef VOR_HEADER_LEVEL
