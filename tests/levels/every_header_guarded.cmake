@@ -1,5 +1,5 @@
-# Every header of a layer's folder names that layer and includes the guard,
-# so that an include from a lower layer fails for every header and not only
+# Every header of a level's folder names that level and includes the guard,
+# so that an include from a lower level fails for every header and not only
 # for those someone remembered. Run as cmake -DSOURCE_DIR=... -P this file.
 set(folders model:VOR_LEVEL_MODEL render:VOR_LEVEL_RENDER render/path:VOR_LEVEL_RENDER plugin:VOR_LEVEL_PLUGIN
   editor/panels:VOR_LEVEL_PANELS editor/session:VOR_LEVEL_PANELS editor:VOR_LEVEL_EDITOR)
@@ -13,11 +13,11 @@ foreach(entry ${folders})
     file(READ ${header} text)
     string(FIND "${text}" "#define VOR_HEADER_LEVEL ${layer}\n#include \"level_guard.h\"" at)
     if(at EQUAL -1)
-      list(APPEND faults "${header}: no guard of layer ${layer}")
+      list(APPEND faults "${header}: no guard of level ${layer}")
     endif()
   endforeach()
 endforeach()
 if(faults)
   list(JOIN faults "\n" report)
-  message(FATAL_ERROR "headers without their layer's guard:\n${report}")
+  message(FATAL_ERROR "headers without their level's guard:\n${report}")
 endif()
