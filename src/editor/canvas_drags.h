@@ -2,8 +2,8 @@
 // on or off, and the dragged layer as a picture or as an outline.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 #include "editor/editor_loop.h"
 

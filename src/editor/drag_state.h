@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "host/op.h"
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 enum class DragKind {
     None,

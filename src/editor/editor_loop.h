@@ -5,8 +5,8 @@
 // one message, so each handler runs without a screen in tests.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 #include <cstdint>
 

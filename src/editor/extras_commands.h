@@ -3,8 +3,8 @@
 // version's archives, the two keyframe marks and the operation between them.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -364,7 +364,9 @@ void setEase(int32_t index, bool leaving) {
     if (!layer || !k) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
-    const EaseKind ease = EaseKind(clampIndex(index, EASE_KIND_COUNT) + 1);
+    // The popup's entries are the eases in their order (one for each kind).
+    const MotionGadget popup = leaving ? MotionGadget::easeOutPopup : MotionGadget::easeInPopup;
+    const EaseKind ease = EaseKind(withinRow(rowOf(popup), index) + 1);
     if (leaving) k->easeOut = ease;
     else k->easeIn = ease;
     rebuildLayerPath(layer);
@@ -549,7 +551,7 @@ void pasteKeyframe() {
 
 // The motion tab's gadget `element`: 0 when it acted, -1 for the durations
 // (texts that send nothing) and for an element of none of them.
-int motionTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
+int handleMotionTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
     const int index = gadgetIndex(editorPanels, motionTabHandles, element);
     if (index < 0) return -1;
     const int32_t value = message.gadget.value;
@@ -584,7 +586,7 @@ int motionTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t elemen
 }
 
 // The keyframe tab's gadget `element`: always taken (0).
-int keyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
+int handleKeyframeTabGadget(EditorLoop& loop, const GuiMessage& message, uint32_t element) {
     Layer* layer = editorState.currentLayer;
     Keyframe* k = editorState.currentKeyframe;
     const int index = gadgetIndex(editorPanels, keyframeTabHandles, element);
@@ -627,8 +629,8 @@ int handleKeyframeGadget(EditorLoop& loop, const GuiMessage& message) {
     case GadgetGroup::KeyframeButtons: return navigate(element);
     case GadgetGroup::MotionTab:
         if (!isTab(TAB_MOTION)) return -1;
-        return motionTabGadget(loop, message, element);
-    case GadgetGroup::KeyframeTab: return isTab(TAB_KEYFRAME) ? keyframeTabGadget(loop, message, element) : -1;
+        return handleMotionTabGadget(loop, message, element);
+    case GadgetGroup::KeyframeTab: return isTab(TAB_KEYFRAME) ? handleKeyframeTabGadget(loop, message, element) : -1;
     default: return -1;
     }
 }

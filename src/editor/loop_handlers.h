@@ -4,8 +4,8 @@
 // answers 0 when the gadget was its own (and it acted), -1 when not.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 #include <cstdint>
 

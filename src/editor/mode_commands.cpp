@@ -1,8 +1,8 @@
 #include "editor/mode_commands.h"
 
 #include "editor/loop_handlers.h"
-#include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"
+#include "editor/panels/main_panel.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/small_panels.h"
 #include "editor/panels/tab_contents.h"

@@ -4,8 +4,8 @@
 // and the two preview buttons (see preview_commands.h).
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // set up, shown, read back and given back.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 // which leaves its own keyframes, frame range and motion path untouched.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 // outline: the outline preview button (modes 2 and 4), else the picture
 // preview (modes 1 and 3). 0, or -1 (logged) when the preview could not start.

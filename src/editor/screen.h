@@ -3,8 +3,8 @@
 // redraws the editor calls after every change and during drags.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_EDITOR
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_EDITOR
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "editor/tracking_run.h"
 
-#include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"
+#include "editor/panels/main_panel.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/small_panels.h"
 #include "editor/screen.h"

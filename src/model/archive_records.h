@@ -7,8 +7,8 @@
 // vorproject's readable form are all driven by these tables.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstdint>
 

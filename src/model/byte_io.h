@@ -6,8 +6,8 @@
 // write all its bytes fails the same way and writes nothing more.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstddef>
 #include <cstdint>

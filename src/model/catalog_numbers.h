@@ -11,8 +11,8 @@
 // in several places has one name, listed where it is first met.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 // Texts of the string catalog.
 enum {

@@ -4,8 +4,8 @@
 // loads and tests can fill with recorders. An empty slot does nothing.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstdint>
 

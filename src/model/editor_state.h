@@ -4,8 +4,8 @@
 // the renderer reads it. One instance, no lock.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <atomic>
 #include <cstdint>

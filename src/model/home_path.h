@@ -1,8 +1,8 @@
 // Paths below the host's home directory (environment variable ZOHOME).
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
 // The per-effect project file: its name, reading and writing.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstdint>
 #include <cstdio>

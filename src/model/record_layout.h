@@ -7,8 +7,8 @@
 // a field read short leaves the record's value as it was.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstddef>
 #include <cstdint>

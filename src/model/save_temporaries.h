@@ -2,8 +2,8 @@
 // the temporaries that saves killed midway leave behind.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstdio>
 

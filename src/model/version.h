@@ -2,8 +2,8 @@
 // version text names it, both from these two numbers.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #define VORNIMATE4_VERSION_MAJOR 1
 #define VORNIMATE4_VERSION_MINOR 0

@@ -2,8 +2,8 @@
 // chosen in the host's file requester or at a path into the project.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PLUGIN
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // The module's face to the host: the tag list and the action dispatch.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PLUGIN
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Adapting the project to a changed effect length.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PLUGIN
+#include "level_guard.h"
 
 #include <cstdint>
 

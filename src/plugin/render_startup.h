@@ -1,8 +1,8 @@
 // Render start-up and clean-up, and the start-up steps the editor shares.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PLUGIN
+#include "level_guard.h"
 
 #include "host/op.h"
 

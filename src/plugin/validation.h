@@ -2,8 +2,8 @@
 // replacing the missing ones by fallbacks that render.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PLUGIN
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PLUGIN
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -11,10 +11,10 @@
 #include "model/log.h"
 #include "model/memory.h"
 #include "render/blits.h"
+#include "render/blur_sum_divider.h"
 #include "render/cpu_features.h"
 #include "render/picture_access.h"
 #include "render/row_bands.h"
-#include "render/window_divider.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ VOR_TARGET_AVX2 inline __m256i pixelPair(const uint32_t* a, const uint32_t* b, i
 // Horizontal pass over rows firstRow .. endRow - 1, two rows at a time (one
 // per 128-bit half).
 VOR_TARGET_AVX2 void horizontalWordsAvx2(const OpImage* picture, const BlurWork* work, int r,
-                                         const WindowDivider& divide, int firstRow, int endRow) {
+                                         const BlurSumDivider& divide, int firstRow, int endRow) {
     const int w = picture->width;
     const __m256i m = _mm256_set1_epi32(int(divide.m));
     const __m128i k = _mm_cvtsi32_si128(divide.k);
@@ -193,7 +193,7 @@ int startRows(int r, int h) { return 2 * r + 1 < h ? 2 * r + 1 : h; }
 // picture, and the running sums (`sums`, four a column, the band's own)
 // moved one row down in the same sweep. The sums start at the band's first
 // row: the 2r + 1 rows around it, clamped to the picture (windowStart).
-VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, int r, const WindowDivider& divide,
+VOR_TARGET_AVX2 void verticalWordsAvx2(OpImage* picture, const BlurWork* work, int r, const BlurSumDivider& divide,
                                        uint32_t keep, int firstRow, int endRow, uint32_t* sums) {
     const int w = picture->width, h = picture->height;
     const uint32_t* const averages = work->wordAverages;
@@ -275,7 +275,7 @@ VOR_ALWAYS_INLINE void columnSumsAt(const uint16_t* __restrict averages, int w, 
 // columns), so that every quotient of a row comes out of one vector loop.
 // Down, bands of rows, each starting its column sums at its first row, with
 // the division and the sliding of the sums in one loop.
-void blurBytes(OpImage* picture, int r, BlurWork* work, const WindowDivider& divide) {
+void blurBytes(OpImage* picture, int r, BlurWork* work, const BlurSumDivider& divide) {
     const int w = picture->width, h = picture->height;
     const uint32_t m = divide.m;
     const int k = divide.k;
@@ -320,7 +320,7 @@ template <int C>
 void blurChannels(OpImage* picture, const int (&offsets)[C], int r, BlurWork* work) {
     const int w = picture->width, h = picture->height;
     const int step = picture->pixelStep;
-    const WindowDivider divide(uint32_t(2 * r + 1));
+    const BlurSumDivider divide(uint32_t(2 * r + 1));
     clampedIndices(w, r, work->addColumn, work->dropColumn);
     clampedIndices(h, r, work->addRow, work->dropRow);
 
@@ -476,7 +476,7 @@ AlphaBlur blurAlphaAlone(Picture& slot, int r, uint32_t colour) {
         return AlphaBlur::Failed;
     }
     clampedIndices(grownH, r, held.work.addRow, held.work.dropRow);
-    const WindowDivider divide(uint32_t(2 * r + 1));
+    const BlurSumDivider divide(uint32_t(2 * r + 1));
     const uint32_t m = divide.m;
     const int k = divide.k;
     const bool product32 = uint32_t(2 * r + 1) <= WINDOW_DIVIDER_32_BIT_MAX;

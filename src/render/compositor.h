@@ -1,8 +1,8 @@
 // The frame compositors that answer a render request.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include "host/op.h"
 #include "render/picture.h"

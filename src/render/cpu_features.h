@@ -6,8 +6,8 @@
 // sanitizers' run-time is ready.)
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 bool processorHasAvx2();
 

@@ -1,8 +1,8 @@
 // How a layer looks at a frame between its timed keyframes.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 // copied into the new picture instead of asking the host to scale again.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include "host/op.h"
 #include "render/picture.h"

@@ -2,8 +2,8 @@
 // loaders, the length adaptation and the editor's keyframe drawing.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // goes to the host by releasing it at the call that hands it over.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // colour pixel word and the exact integer division by 255 of the blends.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include <cstddef>
 #include <cstdint>

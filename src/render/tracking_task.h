@@ -4,8 +4,8 @@
 // the screen. It runs on a host task of its own beside the editor loop.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include <cstdint>
 #include <opencv2/core.hpp>

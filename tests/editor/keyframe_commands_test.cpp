@@ -659,6 +659,33 @@ TEST_F(KeyframeCommands, FrameSliderCancelRestoresAndEasesAreSet) {
     EXPECT_EQ(undoCount(), 3);
 }
 
+// Each ease popup offers the eases by name in the order of EaseKind, sets
+// the keyframe's ease from the chosen entry, and holds an index from past
+// either end on the nearest entry.
+TEST_F(KeyframeCommands, EasePopupsOfferEveryEaseAndHoldTheIndexWithinThem) {
+    Layer* layer = select(0, 40, {0, 20, 40}, 1);
+    open(TAB_MOTION);
+    const std::vector<std::string> names = {"Linear", "Gentle", "Medium", "Strong"};
+    for (uint32_t popup : {editorPanels.easeOutPopup, editorPanels.easeInPopup}) {
+        HsGadget g;
+        ASSERT_TRUE(hsGadgetById(popup, &g));
+        EXPECT_EQ(g.entries, names);
+    }
+    struct Case {
+        int32_t index;
+        EaseKind ease;
+    };
+    const Case cases[] = {{0, EASE_NONE},   {1, EASE_GENTLE}, {2, EASE_MEDIUM},
+                          {3, EASE_STRONG}, {4, EASE_STRONG}, {-1, EASE_NONE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.index));
+        send(editorPanels.easeOutPopup, 0, c.index);
+        EXPECT_EQ(keyframeAt(layer, 1)->easeOut, c.ease);
+        send(editorPanels.easeInPopup, 0, c.index);
+        EXPECT_EQ(keyframeAt(layer, 1)->easeIn, c.ease);
+    }
+}
+
 // ---- the keyframe tab ----------------------------------------------------------
 
 TEST_F(KeyframeCommands, PasteTakesOnlyTheTickedParts) {

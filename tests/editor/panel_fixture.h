@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"
+#include "editor/panels/main_panel.h"
 #include "editor/panels/refresh.h"
 #include "editor/panels/tab_contents.h"
 #include "editor/screen.h"

@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "render/blits.h"
+#include "render/blur_sum_divider.h"
 #include "render/box_blur.h"
 #include "render/composite.h"
 #include "render/cpu_features.h"
@@ -22,7 +23,6 @@
 #include "render/rotation.h"
 #include "render/row_bands.h"
 #include "render/video_levels.h"
-#include "render/window_divider.h"
 
 namespace {
 
@@ -493,9 +493,9 @@ TEST_F(BandedOps, MaskRotationOfEveryBuildEqualsTheNearestByteReference) {
 
 // Every sum a window up to the 32-bit limit can hold, divided by the
 // multiply and shift in 32-bit arithmetic, as the vector loops do it.
-TEST(WindowDividerTest, ThirtyTwoBitProductsGiveTheQuotientOfEverySum) {
+TEST(BlurSumDividerTest, ThirtyTwoBitProductsGiveTheQuotientOfEverySum) {
     for (uint32_t d = 1; d <= WINDOW_DIVIDER_32_BIT_MAX; ++d) {
-        const WindowDivider divide(d);
+        const BlurSumDivider divide(d);
         int wrong = 0;
         for (uint32_t n = 0; n <= 255 * d; ++n) {
             const uint64_t product = uint64_t(n) * divide.m;
@@ -510,9 +510,9 @@ TEST(WindowDividerTest, ThirtyTwoBitProductsGiveTheQuotientOfEverySum) {
 // within the run of sums of one quotient the last one (a multiple minus 1)
 // is the first to go wrong: the sums next to every multiple, for every
 // window up to the largest radius, cover all sums.
-TEST(WindowDividerTest, WideWindowsGiveTheQuotientNextToEveryMultiple) {
+TEST(BlurSumDividerTest, WideWindowsGiveTheQuotientNextToEveryMultiple) {
     for (uint32_t d = WINDOW_DIVIDER_32_BIT_MAX + 1; d <= 2 * 32767 + 1; d += 2) {
-        const WindowDivider divide(d);
+        const BlurSumDivider divide(d);
         int wrong = 0;
         for (uint32_t q = 1; q <= 255; ++q) {
             const uint32_t n = q * d;

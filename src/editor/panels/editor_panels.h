@@ -4,8 +4,8 @@
 // the panel or tab that holds it. Reset by assigning a fresh record.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // popups built from catalog entries.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 #include <cstdint>
 #include <initializer_list>

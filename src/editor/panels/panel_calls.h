@@ -3,9 +3,9 @@
 // loop itself answers (`editorPanels.mainPanel`, `editorPanels.cancelDragButton`).
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
-#include "editor/panels/editor_panel.h"
 #include "editor/panels/editor_panels.h"
+#include "editor/panels/main_panel.h"
 #include "editor/panels/refresh.h"

@@ -5,8 +5,8 @@
 // tab's refresh does nothing unless its gadgets are the ones built.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 // The tool bar of the current editor mode and the tab-reset button.
 void refreshToolBar();

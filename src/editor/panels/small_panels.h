@@ -4,8 +4,8 @@
 // effect) and the tracking progress (a bar and a stop button).
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // layout units, one gadget extension and the locks of the editor state.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 #include <cstdint>
 

@@ -64,6 +64,13 @@ bool motionTabAddEnabledAtRefresh(const Layer* layer) {
     return editorState.editorMode == MODE_TIME && canAddAtFrame(layer);
 }
 
+// The ease popups' entries, one for each EaseKind in its order from
+// EASE_NONE: the handler takes entry i as EaseKind(i + 1), so an entry
+// without its kind (or a kind without its entry) fails the build here.
+constexpr PopupEntries EASE_ENTRIES =
+    strings(STRING_EASE_LINEAR, STRING_EASE_GENTLE, STRING_EASE_MEDIUM, STRING_EASE_STRONG);
+static_assert(EASE_ENTRIES.count == EASE_KIND_COUNT, "one ease popup entry for each EaseKind");
+
 const TabGadgetRow motionTabRows[std::size(motionTabHandles)] = {
 #define VOR_TAB_GADGET(name, ...) (__VA_ARGS__).withId(&EditorPanels::name),
 #include "editor/panels/motion_tab_gadgets.def"

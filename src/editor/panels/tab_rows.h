@@ -10,10 +10,41 @@
 //   sliderAt(toEdge(1, 5), 'm').withRange(1, 20).idleShows(10)
 //       .showing([](const Layer& l) -> int64_t { return l.style.border.width; })
 //       .lockedWhen(LOCK_LAYER | LOCK_BORDER_OFF)
+//
+// Which setters the tab's builder (buildRowGadget) and its refresh
+// (refreshRows in refresh.cpp) read; the handler reads only the range and
+// the entries (withinRow):
+//   setter                                         build  refresh
+//   ...At (kind, place, key), inColumn, caption,
+//     picture, text, entries, ofHostSet, withHelp,
+//     withFormat, shownAsTime, notEditable          yes    -
+//   withRangeToLastFrame                            yes    -
+//   withRange                                       yes    only as withRangeFrom's start
+//   withHelpFrom, withRangeFrom, withSliderFrom,
+//     showing..., showingFrames, showingText,
+//     offering, shownInRange, pressable, idleShows  yes    yes
+//   lockedWhen                                      yes    yes (enables or disables it)
+//   idleWhenLocked                                  yes    -
+//   clearedWhen, shownWhen, alwaysShown             -      yes
+//   enabledOnlyByRefresh, keptByRefresh             -      yes
+// A build shows `idle` where a lock holds only for an idleWhenLocked row;
+// a refresh shows `idle` under a clearedWhen lock, and leaves the value of
+// a row locked by a lock outside shownWhen as it was.
+//
+// The tab's lock functions (borderTabLocks, ...) take `refreshing`, false
+// for a build and true for a refresh, because the two read the layer
+// differently. With it set a border, shadow, mask or caption flag counts as
+// off when it is not 1 (a build: when it is 0); the layer tab without a
+// usable layer sets every lock (a build: LOCK_LAYER, and the rest from the
+// layer); the keyframe tab gives a path keyframe only its path locks and
+// takes any other kind as timed (a build: any kind but timed as not timed);
+// the motion tab's add button and lone timed keyframe have a rule of each
+// (motionTabAddEnabledAtBuild and ...AtRefresh). A row's withSliderFrom is
+// given the same flag.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -311,6 +342,7 @@ uint32_t layerTabLocks(const Layer* layer, bool usable, bool refreshing);
 // `usable` when there is a layer and the mode edits it (a build takes any
 // mode but time mode, a refresh layers mode only).
 extern const TabGadgetRow motionTabRows[std::size(motionTabHandles)];
+inline const TabGadgetRow& rowOf(MotionGadget gadget) { return motionTabRows[size_t(gadget)]; }
 uint32_t motionTabLocks(const Layer* layer, const Keyframe* keyframe, bool usable, bool refreshing);
 
 // The gadget of `handles` whose id `element` is (its place in the list),

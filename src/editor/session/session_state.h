@@ -3,8 +3,8 @@
 // lock; editor start-up resets it by assigning a fresh record.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_PANELS
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_PANELS
+#include "level_guard.h"
 
 #include <cstdint>
 

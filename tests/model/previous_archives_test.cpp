@@ -9,7 +9,7 @@
 #include "host/logger.h"
 #include "host/res.h"
 #include "hostsim/text16.h"
-#include "model/archive_import.h"
+#include "model/previous_archives.h"
 #include "model/state.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Importing the previous version's composition and movement archives.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 // Copies the previous version's archives with their names; shows the
 // summary and returns the message requester's result.

@@ -9,12 +9,12 @@
 #include "host/sup.h"
 #include "host/vreq.h"
 #include "host/xcs.h"
-#include "model/archive_import.h"
 #include "model/archive_records.h"
 #include "model/catalog_numbers.h"
 #include "model/catalog_text.h"
 #include "model/home_path.h"
 #include "model/log.h"
+#include "model/previous_archives.h"
 #include "model/regular_file.h"
 #include "model/state.h"
 

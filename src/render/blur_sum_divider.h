@@ -2,8 +2,8 @@
 // and a shift, for the blur's vector loops.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_RENDER
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_RENDER
+#include "level_guard.h"
 
 #include <cstdint>
 
@@ -15,10 +15,10 @@
 // Up to WINDOW_DIVIDER_32_BIT_MAX the product itself fits 32 bits (tested
 // for every sum), so that a vector loop can keep eight of them in one
 // register.
-struct WindowDivider {
+struct BlurSumDivider {
     uint32_t m;
     int k;
-    explicit WindowDivider(uint32_t d) : m(0), k(0) {
+    explicit BlurSumDivider(uint32_t d) : m(0), k(0) {
         const uint64_t bound = 255 * uint64_t(d) * uint64_t(d);
         while ((uint64_t(1) << k) <= bound) ++k;
         m = uint32_t(((uint64_t(1) << k) + d - 1) / d);

@@ -1,4 +1,4 @@
-#include "editor/panels/editor_panel.h"
+#include "editor/panels/main_panel.h"
 
 #include "editor/panels/editor_panels.h"
 #include "editor/panels/panel_building.h"

@@ -1,4 +1,4 @@
-// Built by the layering tests as render code, where it must be refused, and
+// Built by the level tests as render code, where it must be refused, and
 // as editor code, where it must build.
 #include "editor/drag_state.h"
 #include "render/layer_renderer.h"
