@@ -2,8 +2,8 @@
 // project file, an archive, an animation): only a regular file is read.
 #pragma once
 
-#define VOR_HEADER_LAYER VOR_LAYER_MODEL
-#include "layer_guard.h"
+#define VOR_HEADER_LEVEL VOR_LEVEL_MODEL
+#include "level_guard.h"
 
 #include <cstdio>
 
