@@ -8,6 +8,7 @@
 #include "editor/panels/tab_contents.h"
 #include "editor/preview_commands.h"
 #include "editor/screen.h"
+#include "model/catalog_numbers.h"
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/motion_path.h"
@@ -310,7 +311,7 @@ int handleToolBarGadget(EditorLoop& loop, const GuiMessage& message) {
     } else if (element == p.saveButton) {
         // A failed save keeps the last good file; the user is told at once,
         // not only at the close.
-        saveProjectFileOrSaySo();
+        saveProjectFileOrSaySo(STRING_SAVE_PRESS_FAILED);
     } else if (element == p.compactButton) {
         loop.compactPanel = loop.compactPanel ? 0 : 1;
         rebuildPanelForm(loop);

@@ -22,7 +22,10 @@ enum {
     // The editor session and the module entry.
     STRING_EMPTY_EFFECT = 22,
     STRING_SHORT_EFFECT = 26,
+    // A failed save: at the close (the session's changes go with it) and
+    // on a Save press (they are still open).
     STRING_SAVE_FAILED = 9001,
+    STRING_SAVE_PRESS_FAILED = 9002,
 
     // Keyframe questions and messages.
     STRING_ADD_WHERE = 219,

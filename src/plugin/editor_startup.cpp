@@ -102,10 +102,10 @@ void showCatalogMessage(int textNumber) {
     vreqTextRequest(&request);
 }
 
-int saveProjectFileOrSaySo() {
+int saveProjectFileOrSaySo(int failedTextNumber) {
     if (saveProjectFile() == 0) return 0;
     LOG_ERROR();
-    showCatalogMessage(STRING_SAVE_FAILED);
+    showCatalogMessage(failedTextNumber);
     return -1;
 }
 

@@ -41,6 +41,6 @@ void screenSizeClass();
 // string `textNumber`.
 void showCatalogMessage(int textNumber);
 // Saves the project file; when that fails (the last good file stays), says
-// so with the save-failed message, as the Save button and the session's
-// closing save both do. 0, or -1 after the message.
-int saveProjectFileOrSaySo();
+// so with the catalog text `failedTextNumber` (the closing save's or the
+// Save button's). 0, or -1 after the message.
+int saveProjectFileOrSaySo(int failedTextNumber);

@@ -5,6 +5,7 @@
 
 #include "host/main.h"
 #include "host/parser.h"
+#include "model/catalog_numbers.h"
 #include "model/editor_callbacks.h"
 #include "model/editor_state.h"
 #include "model/home_path.h"
@@ -128,7 +129,7 @@ int runEditorSession(const OperatorCall* call) {
     editorOpen = 0;
     if (editorState.projectModified == 0) mainDontInvalidateOperatorAfterOpactionGadgetupWithButton();
     // A project that could not be saved is the user's lost work: say so.
-    saveProjectFileOrSaySo();
+    saveProjectFileOrSaySo(STRING_SAVE_FAILED);
     endEditorSession();
     return 0;
 }

@@ -371,9 +371,11 @@ TEST_F(ModeCommands, RightHandColumnAndCheckBoxes) {
     EXPECT_EQ(editorState.projectModified, 0u);
 }
 
-// The message of a failed save, the same for a Save press and the closing save.
+// The message of a failed Save press: unlike the closing save's, it says
+// the session's changes are still there to save again.
 const char* const SAVE_FAILED_TEXT =
-    "The project could not be saved. Your changes of this session are lost; see the log for the reason.";
+    "The project could not be saved; the file keeps what was saved before. Your changes are still open in the "
+    "editor; see the log for the reason.";
 
 // The entries of a folder, sorted.
 std::vector<std::string> entriesOf(const std::string& folder) {
