@@ -258,6 +258,20 @@ bool belongsToEndedPreview(const SDL_Event& e) {
 
 int hostButton(uint8_t button) { return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 3; }
 
+// Draws the screen and the panels straight into the texture (its one update)
+// and the texture into the window, to be shown by SDL_RenderPresent.
+bool drawIntoWindow() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const bool drawn = hsGuiScreenshotInto(static_cast<uint32_t*>(pixels), w.width, w.height, pitch / 4);
+    SDL_UnlockTexture(w.texture);
+    if (!drawn) return false;
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    return true;
+}
+
 void redraw(bool force) {
     uint64_t version = hsGuiVersion();
     size_t refreshes = hsRefreshCount();
@@ -268,15 +282,7 @@ void redraw(bool force) {
     if (!force && hsRefreshDisableDepth() > 0 && now - w.lastDraw < 1000) return;
     if (!force && !changed && now - w.lastDraw < 250) return;
     w.shownRefreshes = refreshes;
-    // The screen and the panels are drawn straight into the texture.
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
-    const bool drawn = hsGuiScreenshotInto(static_cast<uint32_t*>(pixels), w.width, w.height, pitch / 4);
-    SDL_UnlockTexture(w.texture);
-    if (!drawn) return;
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    if (!drawIntoWindow()) return;
     SDL_RenderPresent(w.renderer);
     w.shownVersion = version;
     w.lastDraw = now;
@@ -607,8 +613,12 @@ bool previewWaitUntil(double due) {
 
 bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, std::string* error) {
     // Driven by test events the window draws in software: no graphics
-    // driver is loaded for it.
-    if (!eventsFile.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // driver is loaded for it, neither for its renderer nor (as SDL would
+    // otherwise do) for showing the window's surface.
+    if (!eventsFile.empty()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -668,11 +678,18 @@ bool playPreviewField(const HsPreviewFrame& frame) {
     }
     // Each field has its time on the preview's clock, start + n / rate: an
     // early field waits for it, a late one shows at once, and lateness does
-    // not move the clock for the fields after it.
+    // not move the clock for the fields after it. The window is drawn before
+    // the wait, so that the field shows on its time.
+    const uint64_t version = hsGuiVersion();
+    const bool drawn = drawIntoWindow();
     bool goOn = previewWaitUntil(frame.field * frame.fieldSeconds);
     if (goOn) {
-        redraw(true);
-        ++w.previewShown;
+        if (drawn) {
+            SDL_RenderPresent(w.renderer);
+            w.shownVersion = version;
+            w.lastDraw = SDL_GetTicks();
+            ++w.previewShown;
+        }
         // A test wait whose limit ran out stops the playing: the run has failed.
         if (w.scripted && !injectNext() && !w.failure.empty()) goOn = false;
     }
