@@ -34,7 +34,9 @@ inline std::string readText(const std::string& path) {
     return text.str();
 }
 
-inline std::string sizeName(const FrameSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+inline std::string sizeName(const FrameSize& size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
 
 inline std::string folderFor(const FrameSize& size, int layers = EXAMPLE_LAYERS) {
     return scratch + "/" + sizeName(size) + "-" + std::to_string(layers);

@@ -104,9 +104,17 @@ void BM_PreviewField(benchmark::State& state) {
     endPreview(state, size);
 }
 
-BENCHMARK(BM_PreviewCompose)->DenseRange(0, PREVIEW_SIZES - 1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewCompose)
+    ->DenseRange(0, PREVIEW_SIZES - 1)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewShow)->DenseRange(0, PREVIEW_SIZES - 1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PreviewField)->DenseRange(0, PREVIEW_SIZES - 1)->MinTime(2.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewField)
+    ->DenseRange(0, PREVIEW_SIZES - 1)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 int runBench(int argc, char** argv) {
     const int threads = takeThreadOption(&argc, &argv);

@@ -98,6 +98,12 @@ TEST_F(WindowAids, PreviewPlaysEveryFieldWhenNotStopped) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "preview of 10 fields, 10 pictures")) << run.output;
     EXPECT_FALSE(contains(run.output, "stopped")) << run.output;
+    // No faster than the effect's rate: each field waits for its time, the
+    // last one too, so the ten take at least ten fields of 20 ms.
+    const std::string shown = "preview: 10 fields shown in ";
+    const size_t at = run.output.find(shown);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_GE(std::atof(run.output.c_str() + at + shown.size()), 0.2) << run.output;
     // The screen is the editor's again.
     EXPECT_EQ(pixel("after", 400, 280), cv::Vec3b(0, 0, 0));
 }
