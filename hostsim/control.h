@@ -155,6 +155,9 @@ bool hsPictureToBgra(const OpImage* picture, cv::Mat* out);
 // With `onHostThreads` false the rows are converted on the calling thread
 // alone (for callers that run side by side on threads of their own).
 bool hsPictureToBgr(const OpImage* picture, cv::Mat* out, bool onHostThreads = true);
+// A colour picture as B, G, R, 255 bytes, written in place when `out` already
+// has its size and type (false for the other kinds).
+bool hsColourPictureToOpaqueBgra(const OpImage* picture, cv::Mat* out);
 // Writes a picture as a PNG file (RGB with alpha for colour pictures).
 bool hsWritePicturePng(const OpImage* picture, const std::string& path);
 
@@ -609,6 +612,9 @@ struct HsPreviewFrame {
     double fieldSeconds = 0.02;  // one field at the effect's rate
 };
 void hsSetPreviewPlayer(std::function<bool(const HsPreviewFrame& frame)> player);
+// Shows a picture over the screen as the playing does (fitted, with "field
+// N of FIELDS" below it); null with field == fields ends the showing.
+void hsShowPreviewPicture(const OpImage* picture, uint32_t field, uint32_t fields);
 // What every preview since the last reset did, oldest first.
 struct HsPreviewRun {
     int initAnswer = 0, exitAnswer = 0;  // the answers of actions 1 and 2

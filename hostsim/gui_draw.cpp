@@ -336,22 +336,40 @@ void drawMeters(Canvas& c) {
     }
 }
 
+// The panels and the overlays over the buffer (callers hold the GUI lock). A
+// preview playing covers them all.
+void drawGuiLocked(uint32_t* argb, int width, int height, int stride) {
+    if (!previewShownLocked()) {
+        Canvas c{argb, width, height, stride, 0, 0, width - 1, height - 1};
+        for (const GuiPanel* window : guiState().windows) drawPanel(c, window);
+        // An open popup shows its entries over everything else.
+        if (const GuiElementRec* popup = liveElement(guiState().openPopup)) drawElement(c, *popup, true);
+        drawMeters(c);
+    }
+    drawGuiOverlaysLocked(argb, width, height, stride);
+}
+
+// The whole screen while a preview plays, without the screen memory below
+// it; false (nothing drawn) when none plays.
+bool drawPreviewScreen(uint32_t* argb, int width, int height, int stride) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    if (!previewShownLocked()) return false;
+    drawGuiOverlaysLocked(argb, width, height, stride);
+    return true;
+}
+
 }  // namespace
 
 void hsDrawGui(uint32_t* argb, int width, int height, int stride) {
     if (!argb || width <= 0 || height <= 0) return;
     std::lock_guard<std::mutex> lock(guiMutex());
-    Canvas c{argb, width, height, stride, 0, 0, width - 1, height - 1};
-    for (const GuiPanel* window : guiState().windows) drawPanel(c, window);
-    // An open popup shows its entries over everything else.
-    if (const GuiElementRec* popup = liveElement(guiState().openPopup)) drawElement(c, *popup, true);
-    drawMeters(c);
-    drawGuiOverlaysLocked(argb, width, height, stride);
+    drawGuiLocked(argb, width, height, stride);
 }
 
 bool hsGuiScreenshotInto(uint32_t* argb, int width, int height, int stride) {
     if (!argb || width <= 0 || height <= 0 || stride < width) return false;
     if (width != vgGetScreenWidth() || height != vgGetScreenHeight()) return false;
+    if (drawPreviewScreen(argb, width, height, stride)) return true;
     copyScreenMemory(argb, width, height, stride);
     hsDrawGui(argb, width, height, stride);
     return true;
@@ -360,8 +378,11 @@ bool hsGuiScreenshotInto(uint32_t* argb, int width, int height, int stride) {
 bool hsGuiScreenshot(std::vector<uint32_t>* argb, int* width, int* height) {
     int w = vgGetScreenWidth(), h = vgGetScreenHeight();
     if (w <= 0 || h <= 0) return false;
-    copyScreenMemory(argb, w, h);
-    hsDrawGui(argb->data(), w, h, w);
+    argb->resize(size_t(w) * size_t(h));
+    if (!drawPreviewScreen(argb->data(), w, h, w)) {
+        copyScreenMemory(argb, w, h);
+        hsDrawGui(argb->data(), w, h, w);
+    }
     *width = w;
     *height = h;
     return true;

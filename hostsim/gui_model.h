@@ -93,10 +93,11 @@ struct GuiState {
     std::vector<HsTextQuestion> textQuestions;
     uint64_t version = 0;  // changes with every change that shows
     // Drawn over everything (gui_overlay.cpp): a preview picture playing
-    // (0xAARRGGBB, already fitted to the screen) with its caption, the
-    // status line, the shortcut list.
+    // (opaque 0xAARRGGBB at its own size, scaled to its fitted size when it
+    // is drawn) with its caption, the status line, the shortcut list.
     std::vector<uint32_t> previewArgb;
-    int previewWidth = 0, previewHeight = 0;
+    int previewPictureWidth = 0, previewPictureHeight = 0;
+    int previewWidth = 0, previewHeight = 0;  // fitted; 0 when no picture shows
     std::u16string previewCaption;
     std::u16string statusLine;
     std::vector<std::pair<std::u16string, std::u16string>> shortcutRows;
@@ -137,8 +138,11 @@ constexpr int GUI_ADD_HEIGHT = 4;
 void resetGui();
 
 // Draws the preview picture, the status line and the shortcut list over
-// the buffer (callers hold the GUI lock).
+// the buffer (callers hold the GUI lock). While a preview plays it covers
+// every pixel of the buffer, so what lies below need not be drawn.
 void drawGuiOverlaysLocked(uint32_t* argb, int width, int height, int stride);
+// Whether a preview covers the screen (callers hold the GUI lock).
+inline bool previewShownLocked() { return !guiState().previewCaption.empty(); }
 
 // The screen memory (vg_screen_memory.cpp) at the given size, black where
 // it has no pixels: into a buffer of rows `stride` pixels apart, or a vector.

@@ -2,6 +2,7 @@
 // the preview picture while a preview plays, the status line (help texts,
 // notices) and the shortcut list.
 #include <algorithm>
+#include <opencv2/imgproc.hpp>
 
 #include "hostsim/gui_model.h"
 #include "hostsim/gui_palette.h"
@@ -26,26 +27,42 @@ void line(uint32_t* argb, int width, int height, int stride, int x, int y, const
     guiDrawText(argb, width, height, stride, x, y, GUI_FONT_HEIGHT, text, colour, 0, 0, width - 1, height - 1);
 }
 
+// The preview's screen: black, the picture scaled straight into its place
+// (centred above the caption's row) and the caption. Every pixel is written
+// once.
+void drawPreviewLocked(uint32_t* argb, int width, int height, int stride, int row) {
+    const GuiState& s = guiState();
+    int x0 = (width - s.previewWidth) / 2, y0 = (height - row - s.previewHeight) / 2;
+    const bool fits = s.previewWidth > 0 && s.previewHeight > 0 && x0 >= 0 && y0 >= 0 &&
+                      s.previewArgb.size() == size_t(s.previewPictureWidth) * size_t(s.previewPictureHeight) &&
+                      !s.previewArgb.empty();
+    if (!fits) x0 = y0 = 0;
+    const int x1 = fits ? x0 + s.previewWidth : 0, y1 = fits ? y0 + s.previewHeight : 0;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* to = argb + size_t(y) * size_t(stride);
+        if (y < y0 || y >= y1) {
+            std::fill(to, to + width, BACKDROP);
+        } else {
+            std::fill(to, to + x0, BACKDROP);
+            std::fill(to + x1, to + width, BACKDROP);
+        }
+    }
+    if (fits) {
+        const cv::Mat picture(s.previewPictureHeight, s.previewPictureWidth, CV_8UC4,
+                              const_cast<uint32_t*>(s.previewArgb.data()));
+        cv::Mat shown(s.previewHeight, s.previewWidth, CV_8UC4, argb + size_t(y0) * size_t(stride) + size_t(x0),
+                      size_t(stride) * sizeof(uint32_t));
+        cv::resize(picture, shown, shown.size(), 0, 0, cv::INTER_LINEAR);
+    }
+    line(argb, width, height, stride, 12, height - row + 2, s.previewCaption, INK);
+}
+
 }  // namespace
 
 void drawGuiOverlaysLocked(uint32_t* argb, int width, int height, int stride) {
     const GuiState& s = guiState();
     const int row = GUI_FONT_HEIGHT + 8;
-    if (!s.previewCaption.empty()) {
-        // The preview fills the screen: its picture centred above its caption.
-        fillRect(argb, width, height, stride, 0, 0, width - 1, height - 1, BACKDROP);
-        int x0 = (width - s.previewWidth) / 2, y0 = (height - row - s.previewHeight) / 2;
-        for (int y = 0; y < s.previewHeight; ++y) {
-            int sy = y0 + y;
-            if (sy < 0 || sy >= height) continue;
-            for (int x = 0; x < s.previewWidth; ++x) {
-                int sx = x0 + x;
-                if (sx >= 0 && sx < width)
-                    argb[size_t(sy) * stride + sx] = s.previewArgb[size_t(y) * s.previewWidth + x];
-            }
-        }
-        line(argb, width, height, stride, 12, height - row + 2, s.previewCaption, INK);
-    }
+    if (previewShownLocked()) drawPreviewLocked(argb, width, height, stride, row);
     if (!s.shortcutRows.empty()) {
         int keyWidth = 0, textWidth = 0;
         for (const auto& r : s.shortcutRows) {

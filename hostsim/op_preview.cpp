@@ -40,31 +40,33 @@ double fieldSeconds() {
     return lines == 480 || lines == 486 ? 1001.0 / 60000.0 : 1.0 / 50.0;
 }
 
-// Shows the picture over the screen, fitted with the display's pixel
-// aspect, with its field number; null ends the showing.
-void showPreviewPicture(const OpImage* picture, uint32_t field, uint32_t fields) {
-    std::vector<uint32_t> argb;
+}  // namespace
+
+// The picture is converted once here, outside the GUI lock, into a buffer
+// kept from field to field; the drawing scales it straight into the screen
+// it draws.
+void hsShowPreviewPicture(const OpImage* picture, uint32_t field, uint32_t fields) {
+    thread_local std::vector<uint32_t> converted;  // the GUI's previous buffer, swapped back: no allocation
     int width = 0, height = 0;
-    cv::Mat bgra;
-    if (picture && hsPictureToBgra(picture, &bgra) && bgra.type() == CV_8UC4 && bgra.cols > 0 && bgra.rows > 0) {
+    const bool shown =
+        picture && picture->kind == OP_KIND_COLOUR && picture->data && picture->width > 0 && picture->height > 0;
+    if (shown) {
+        converted.resize(size_t(picture->width) * size_t(picture->height));
+        cv::Mat bgra(picture->height, picture->width, CV_8UC4, converted.data());
+        hsColourPictureToOpaqueBgra(picture, &bgra);
         const int screenWidth = vgGetScreenWidth(), screenHeight = vgGetScreenHeight() - GUI_FONT_HEIGHT - 8;
         const double displayAspect = std::max(1, vgGetPixelAspect(4));
-        const double shownWidth = bgra.cols * double(std::max<int>(1, picture->aspect)) / displayAspect;
-        const double scale = std::min(screenWidth / shownWidth, double(screenHeight) / bgra.rows);
+        const double shownWidth = picture->width * double(std::max<int>(1, picture->aspect)) / displayAspect;
+        const double scale = std::min(screenWidth / shownWidth, double(screenHeight) / picture->height);
         width = std::max(1, int(shownWidth * scale));
-        height = std::max(1, int(bgra.rows * scale));
-        cv::Mat fitted;
-        cv::resize(bgra, fitted, cv::Size(width, height), 0, 0, cv::INTER_LINEAR);
-        argb.resize(size_t(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                cv::Vec4b p = fitted.at<cv::Vec4b>(y, x);
-                argb[size_t(y) * width + x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-            }
+        height = std::max(1, int(picture->height * scale));
     }
     std::lock_guard<std::mutex> lock(guiMutex());
     GuiState& s = guiState();
-    s.previewArgb = std::move(argb);
+    s.previewArgb.swap(converted);
+    if (!shown) s.previewArgb.clear();
+    s.previewPictureWidth = shown ? picture->width : 0;
+    s.previewPictureHeight = shown ? picture->height : 0;
     s.previewWidth = width;
     s.previewHeight = height;
     s.previewCaption.clear();
@@ -75,8 +77,6 @@ void showPreviewPicture(const OpImage* picture, uint32_t field, uint32_t fields)
     }
     noteGuiChange();
 }
-
-}  // namespace
 
 int opPreview(int) {
     if (hostCallFails("opPreview")) return -1;
@@ -115,7 +115,7 @@ int opPreview(int) {
             if (observer) observer(field, picture);
             bool goOn = true;
             if (player) {
-                showPreviewPicture(picture, field, run.fields);
+                hsShowPreviewPicture(picture, field, run.fields);
                 goOn = player(HsPreviewFrame{field, run.fields, fieldSeconds()});
             }
             for (OpImage* taken : put) freePicture(taken);
@@ -125,7 +125,7 @@ int opPreview(int) {
                 break;
             }
         }
-        if (player) showPreviewPicture(nullptr, run.fields, run.fields);
+        if (player) hsShowPreviewPicture(nullptr, run.fields, run.fields);
     }
     // The host ends every playback it started, also one whose start failed.
     OperatorCall exit = hsMakeCall(OP_ACTION_EXIT);

@@ -11,11 +11,14 @@
 
 namespace {
 
-// A colour picture's words as B, G, R (and A with four channels) bytes, in
-// integers (the host's conversion) and over the host's threads.
-void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out, bool onHostThreads = true) {
+// A colour picture's words as B, G, R (and A with four channels, 255 when
+// `opaque`) bytes, in integers (the host's conversion) and over the host's
+// threads. An `out` of the picture's size and type is written in place.
+void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out, bool onHostThreads = true,
+                          bool opaque = false) {
     out->create(picture->height, picture->width, channels == 4 ? CV_8UC4 : CV_8UC3);
     const int width = picture->width;
+    const uint8_t alphaBits = opaque ? 0xFF : 0;
     const auto convertRows = [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->data) +
@@ -26,7 +29,7 @@ void colourPictureToBytes(const OpImage* picture, int channels, cv::Mat* out, bo
                 o[0] = uint8_t(rgba >> 8);
                 o[1] = uint8_t(rgba >> 16);
                 o[2] = uint8_t(rgba >> 24);
-                if (channels == 4) o[3] = uint8_t(rgba);
+                if (channels == 4) o[3] = uint8_t(rgba) | alphaBits;
             }
         }
     };
@@ -44,6 +47,12 @@ bool hsPictureToBgra(const OpImage* picture, cv::Mat* out) {
     }
     if (picture->kind != OP_KIND_COLOUR) return false;
     colourPictureToBytes(picture, 4, out);
+    return true;
+}
+
+bool hsColourPictureToOpaqueBgra(const OpImage* picture, cv::Mat* out) {
+    if (!picture || !picture->data || !out || picture->kind != OP_KIND_COLOUR) return false;
+    colourPictureToBytes(picture, 4, out, true, true);
     return true;
 }
 

@@ -68,8 +68,9 @@ struct Window {
     uint32_t noticeUntil = 0;
     uint32_t lastSaveCheck = 0;
     int64_t newestSave = -1;
-    // The preview playing.
-    uint32_t previewStart = 0;
+    // The preview playing: its clock started when its first field showed.
+    uint64_t previewStart = 0;  // SDL_GetPerformanceCounter
+    uint32_t previewShown = 0;  // fields shown so far
     bool closeAfterPreview = false;
     // Previews ended so far, and when the window first took input after the
     // newest one ended (its screen the editor's again); 0 before any.
@@ -257,6 +258,20 @@ bool belongsToEndedPreview(const SDL_Event& e) {
 
 int hostButton(uint8_t button) { return button == SDL_BUTTON_LEFT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 3; }
 
+// Draws the screen and the panels straight into the texture (its one update)
+// and the texture into the window, to be shown by SDL_RenderPresent.
+bool drawIntoWindow() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return false;
+    const bool drawn = hsGuiScreenshotInto(static_cast<uint32_t*>(pixels), w.width, w.height, pitch / 4);
+    SDL_UnlockTexture(w.texture);
+    if (!drawn) return false;
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    return true;
+}
+
 void redraw(bool force) {
     uint64_t version = hsGuiVersion();
     size_t refreshes = hsRefreshCount();
@@ -267,15 +282,7 @@ void redraw(bool force) {
     if (!force && hsRefreshDisableDepth() > 0 && now - w.lastDraw < 1000) return;
     if (!force && !changed && now - w.lastDraw < 250) return;
     w.shownRefreshes = refreshes;
-    // The screen and the panels are drawn straight into the texture.
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) != 0) return;
-    const bool drawn = hsGuiScreenshotInto(static_cast<uint32_t*>(pixels), w.width, w.height, pitch / 4);
-    SDL_UnlockTexture(w.texture);
-    if (!drawn) return;
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+    if (!drawIntoWindow()) return;
     SDL_RenderPresent(w.renderer);
     w.shownVersion = version;
     w.lastDraw = now;
@@ -578,12 +585,40 @@ bool readEvents(const std::string& path, std::string* error) {
     return true;
 }
 
+// Seconds since the preview's first field showed.
+double previewSeconds() {
+    return double(SDL_GetPerformanceCounter() - w.previewStart) / double(SDL_GetPerformanceFrequency());
+}
+
+// Handles the window's events while a preview plays until `due` seconds on
+// its clock; false when Escape, a click or the window's close stops it.
+bool previewWaitUntil(double due) {
+    for (;;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            bool closed = e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+            if (closed) w.closeAfterPreview = true;
+            if (closed || e.type == SDL_MOUSEBUTTONDOWN || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
+                return false;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw(true);
+        }
+        const double left = due - previewSeconds();
+        if (left <= 0) return true;
+        // Woken early by an event; at most a millisecond late.
+        SDL_WaitEventTimeout(nullptr, std::max(1, int(left * 1000.0)));
+    }
+}
+
 }  // namespace
 
 bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, std::string* error) {
     // Driven by test events the window draws in software: no graphics
-    // driver is loaded for it.
-    if (!eventsFile.empty()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // driver is loaded for it, neither for its renderer nor (as SDL would
+    // otherwise do) for showing the window's surface.
+    if (!eventsFile.empty()) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -637,24 +672,35 @@ bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, s
 
 bool playPreviewField(const HsPreviewFrame& frame) {
     if (!w.window) return true;
-    if (frame.field == 0) w.previewStart = SDL_GetTicks();
-    redraw(true);
-    // A test wait whose limit ran out stops the playing: the run has failed.
-    if (w.scripted && !injectNext() && !w.failure.empty()) return false;
-    const uint32_t due = w.previewStart + uint32_t((frame.field + 1) * frame.fieldSeconds * 1000.0);
-    for (;;) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            bool closed = e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
-            if (closed) w.closeAfterPreview = true;
-            if (closed || e.type == SDL_MOUSEBUTTONDOWN || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
-                return false;
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw(true);
-        }
-        int32_t left = int32_t(due - SDL_GetTicks());
-        if (left <= 0) return true;
-        SDL_Delay(uint32_t(std::min(left, 5)));
+    if (frame.field == 0) {
+        w.previewStart = SDL_GetPerformanceCounter();
+        w.previewShown = 0;
     }
+    // Each field has its time on the preview's clock, start + n / rate: an
+    // early field waits for it, a late one shows at once, and lateness does
+    // not move the clock for the fields after it. The window is drawn before
+    // the wait, so that the field shows on its time.
+    const uint64_t version = hsGuiVersion();
+    const bool drawn = drawIntoWindow();
+    bool goOn = previewWaitUntil(frame.field * frame.fieldSeconds);
+    if (goOn) {
+        if (drawn) {
+            SDL_RenderPresent(w.renderer);
+            w.shownVersion = version;
+            w.lastDraw = SDL_GetTicks();
+            ++w.previewShown;
+        }
+        // A test wait whose limit ran out stops the playing: the run has failed.
+        if (w.scripted && !injectNext() && !w.failure.empty()) goOn = false;
+    }
+    const bool last = frame.field + 1 >= frame.fields;
+    if (goOn && last) goOn = previewWaitUntil(frame.fields * frame.fieldSeconds);  // the last field's time
+    if (!goOn || last) {
+        const double seconds = previewSeconds();
+        std::fprintf(stderr, "vorhost: preview: %u fields shown in %.2f s (%.1f fields a second)\n", w.previewShown,
+                     seconds, seconds > 0 ? w.previewShown / seconds : 0.0);
+    }
+    return goOn;
 }
 
 bool playPreviewInWindow(const HsPreviewFrame& frame) {

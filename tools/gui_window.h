@@ -15,12 +15,15 @@
 // "status line", "text": T} waits until the next preview has ended or the
 // status line shows T, for at most "ms" (default 120000): past that the
 // events stop and guiWindowFailure says why. `shotFile`, when not empty,
-// gets what the window shows just before each close event of them. False
-// with a message when no window can be opened.
+// gets what the window shows just before each close event of them. While a
+// preview plays, one test event is carried out a field, once the field
+// shows. False with a message when no window can be opened.
 bool openGuiWindow(const std::string& eventsFile, const std::string& shotFile, std::string* error);
-// The preview's player (see hsSetPreviewPlayer): shows the field's picture,
-// waits for its time, and answers false when Escape, a click or the
-// window's close stops the playing.
+// The preview's player (see hsSetPreviewPlayer): shows the field's picture
+// at its time on the preview's clock (start + field x fieldSeconds; a late
+// field at once), and answers false when Escape, a click or the window's
+// close stops the playing. At the end it says on standard error how many
+// fields it showed in how many seconds.
 struct HsPreviewFrame;
 bool playPreviewField(const HsPreviewFrame& frame);
 // The player the window hands to the host: playPreviewField, with the

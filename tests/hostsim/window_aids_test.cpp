@@ -3,8 +3,11 @@
 // status line after the pointer rests; F1 lists the panel's shortcuts; a
 // save says "saved". The window runs on SDL's offscreen driver with a test
 // module (see tests/modules/window_test_module.cpp); its screen is read back.
+#include <cmath>
+#include <cstdio>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "common/fixture.h"
 #include "common/program_run.h"
@@ -23,11 +26,11 @@ protected:
         hostJson["screen"] = {{"width", 800}, {"height", 600}, {"aspect", 1000}};
         writeFile(home + "/host.json", hostJson.dump());
     }
-    ProgramRun inWindow(const std::string& events) {
+    ProgramRun inWindow(const std::string& events, const std::string& options = "") {
         writeFile(home + "/events.json", "[" + events + ", {\"event\": \"close\"}]");
         return runProgram("SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + std::string(VORHOST_PATH) +
                           " --module " + WINDOW_TEST_MODULE + " edit " + home + "/host.json --window-events " + home +
-                          "/events.json");
+                          "/events.json" + options);
     }
     std::string shot(const std::string& name) const {
         return R"({"event": "shot", "path": ")" + home + "/" + name + ".png\"}";
@@ -95,6 +98,12 @@ TEST_F(WindowAids, PreviewPlaysEveryFieldWhenNotStopped) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(contains(run.output, "preview of 10 fields, 10 pictures")) << run.output;
     EXPECT_FALSE(contains(run.output, "stopped")) << run.output;
+    // No faster than the effect's rate: each field waits for its time, the
+    // last one too, so the ten take at least ten fields of 20 ms.
+    const std::string shown = "preview: 10 fields shown in ";
+    const size_t at = run.output.find(shown);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_GE(std::atof(run.output.c_str() + at + shown.size()), 0.2) << run.output;
     // The screen is the editor's again.
     EXPECT_EQ(pixel("after", 400, 280), cv::Vec3b(0, 0, 0));
 }
@@ -158,6 +167,46 @@ TEST_F(WindowAids, HelpGoesWithItsGadget) {
     EXPECT_FALSE(statusLineShown("closed"));
     EXPECT_TRUE(contains(run.output, "clip: ")) << run.output;
     EXPECT_TRUE(contains(run.output, "received the button")) << run.output;
+}
+
+// The module's preview started by x's release, so that its first field
+// comes with the next test event: the window takes one test event a field,
+// once that field shows, so shot k shows field k. Each shot holds the
+// preview picture of its field (as --preview-out writes it) scaled by OpenCV
+// to its fitted 800 x 300 at (0, 138), black above and below; the field's
+// own grey strip tells the fields apart. Then the editor's screen is back as
+// it was before, and the window counts every field shown.
+TEST_F(WindowAids, PreviewShowsEveryFieldInOrderThenTheEditorsScreen) {
+    constexpr int FIELDS = 6;
+    hostJson["effect"]["fields"] = FIELDS;
+    writeFile(home + "/host.json", hostJson.dump());
+    std::string events = shot("before") + ", " + key("x");
+    for (int field = 0; field < FIELDS; ++field) events += ", " + shot("field" + std::to_string(field));
+    ProgramRun run =
+        inWindow(events + ", " + WAIT_FOR_PREVIEW_END + ", " + shot("after"), " --preview-out " + home + "/preview");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "preview of 6 fields, 6 pictures, 6 written")) << run.output;
+    EXPECT_TRUE(contains(run.output, "preview: 6 fields shown in ")) << run.output;
+    const cv::Rect fitted(0, 138, 800, 300);
+    for (int field = 0; field < FIELDS; ++field) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/preview/preview_%04d.png", field);
+        cv::Mat picture = cv::imread(home + name, cv::IMREAD_COLOR), expected;
+        cv::Mat shown = cv::imread(home + "/field" + std::to_string(field) + ".png", cv::IMREAD_COLOR);
+        ASSERT_FALSE(picture.empty() || shown.empty()) << field;
+        ASSERT_EQ(shown.size(), cv::Size(800, 600));
+        cv::resize(picture, expected, fitted.size(), 0, 0, cv::INTER_LINEAR);
+        EXPECT_EQ(cv::norm(shown(fitted), expected, cv::NORM_INF), 0) << "field " << field;
+        // Luma 16 + 4 x field as RGB: 4 x field x 255 / 219, rounded.
+        const int grey = int(std::lround(4 * field * 255.0 / 219.0));
+        EXPECT_EQ(shown.at<cv::Vec3b>(288, 40), cv::Vec3b(uchar(grey), uchar(grey), uchar(grey))) << field;
+        for (int y : {0, 137, 438, 575}) EXPECT_EQ(shown.at<cv::Vec3b>(y, 400), cv::Vec3b(0, 0, 0)) << field << y;
+    }
+    cv::Mat before = cv::imread(home + "/before.png", cv::IMREAD_COLOR);
+    cv::Mat after = cv::imread(home + "/after.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(before.empty() || after.empty());
+    EXPECT_EQ(cv::norm(before, after, cv::NORM_INF), 0) << "the editor's screen again";
+    EXPECT_NE(before.at<cv::Vec3b>(125, 150), cv::Vec3b(0, 0, 0)) << "the module's panel shows";
 }
 
 // The module's button (at 110, 110) has the help text "Layers" and the

@@ -5,8 +5,9 @@
 // s a shadow colour (black, 43 % opaque),
 // t text entry (8 characters), g a long one (200), e the extended text entry, l clip, p picture, a archives, f and w
 // the file requester (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
-// plays this module: each field a green picture, 128 x 48 as shown), k saves a project file, d holds
-// a drag (the virtual pointer on) until a click. A second button, Play, plays the preview as v does.
+// plays this module: each field a picture 128 x 48 as shown, green with a grey strip of the field's own shade and
+// a shaded strip at the left), x the same preview on the key's release, k saves a project file, d holds a drag
+// (the virtual pointer on) until a click. A second button, Play, plays the preview as v does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -191,8 +192,10 @@ bool askRequester(uint16_t key) {
     }
 }
 
-// The preview's calls: start, a green 64 x 48 picture of pixels twice as
-// wide as high for every field, end.
+// The preview's calls: start, a 64 x 48 picture of pixels twice as wide as
+// high for every field, end. The picture is green but for two strips at its
+// left: columns 0 to 7 grey of luma 16 + 4 x the field (which field it is),
+// columns 8 to 15 a luma ramp across and down (something to scale).
 int32_t playAction(OperatorCall* call) {
     if (call->action == OP_ACTION_INIT || call->action == OP_ACTION_EXIT) {
         std::printf("action %u\n", call->action);
@@ -201,9 +204,13 @@ int32_t playAction(OperatorCall* call) {
     OpImage* picture = opAllocImage(64, 48, OP_KIND_COLOUR, 0);
     if (!picture) return -1;
     picture->aspect = 2000;
+    const uint32_t grey = 0x008080FF, fieldLuma = 16 + 4 * (call->fieldNumber % 55);
     for (int y = 0; y < picture->height; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + y * picture->rowStep);
-        for (int x = 0; x < picture->width; ++x) row[x] = 0x913622FF;
+        for (int x = 0; x < picture->width; ++x) {
+            const uint32_t rampLuma = 16 + uint32_t((x - 8) * 25 + y * 4) % 220;
+            row[x] = x < 8 ? fieldLuma << 24 | grey : x < 16 ? rampLuma << 24 | grey : 0x913622FF;
+        }
     }
     opPutField(picture);
     return 0;
@@ -242,6 +249,10 @@ int32_t action(OperatorCall* call) {
         } else if (m.type == GUI_MSG_BUTTON) {
             std::printf("received a click at %d, %d\n", m.button.x, m.button.y);
             if (dragging) vgVirtualPointerOff(0), dragging = false;
+        } else if (m.type == GUI_MSG_KEY && m.key.code == 'x' && (m.key.qualifier & GUI_KEY_RELEASED)) {
+            // On the release the key's events are all taken: the window's
+            // next test event comes during the preview's first field.
+            std::printf("preview: %d\n", opPreview(0));
         } else if (m.type == GUI_MSG_KEY && m.key.code == 'd' && !(m.key.qualifier & GUI_KEY_RELEASED)) {
             // A drag as the editor holds one: the virtual pointer on until a click drops it.
             vgVirtualPointerOn(0);
