@@ -29,6 +29,13 @@ GuiMessage pointerMove(int16_t x, int16_t y) {
     return m;
 }
 
+// The frames of the layer's keyframes, "0 10 24".
+std::string framesText(const Layer* layer) {
+    std::string text;
+    for (int32_t frame : keyframeFrames(layer)) text += (text.empty() ? "" : " ") + std::to_string(frame);
+    return text;
+}
+
 class HeldSliders : public CommandTest {
 protected:
     // Two layers on frames 0 .. 24 with keyframes at 0, 10 and 24; the first
@@ -62,32 +69,36 @@ TEST_F(HeldSliders, AButtonWhileASliderIsHeldFinishesTheHoldWhereItWasPressed) {
         uint32_t EditorPanels::*button;  // the message that interrupts the hold
         Field field;                     // read from the pressed layer and keyframe
         double expected;
-        std::vector<int32_t> framesAfter;  // the pressed layer's keyframes
+        const char* framesAfter;  // the pressed layer's keyframes' frames
     };
     const Field startFrame = [](const Layer* l, const Keyframe*) { return l->startFrame; };
     const Field endFrame = [](const Layer* l, const Keyframe*) { return l->endFrame; };
+    const Field frame = [](const Layer*, const Keyframe* k) { return k->frame; };
+    const Field opacity = [](const Layer*, const Keyframe* k) { return k->opacity; };
+    const Field rotation = [](const Layer*, const Keyframe* k) { return k->rotation; };
+    const Field turns = [](const Layer*, const Keyframe* k) { return k->extraTurns; };
+    const Field borderWidth = [](const Layer* l, const Keyframe*) { return l->style.border.width; };
+    const Field softEdge = [](const Layer* l, const Keyframe*) { return l->style.softness.edge; };
+    using P = EditorPanels;
     const Case cases[] = {
-        {"first frame past a keyframe, then the layer below", TAB_MOTION, &EditorPanels::layerStartSlider, 15,
-         &EditorPanels::nextLayerButton, startFrame, 15, {15, 24}},
-        {"last frame onto a keyframe, then the layer below", TAB_MOTION, &EditorPanels::layerEndSlider, 10,
-         &EditorPanels::nextLayerButton, endFrame, 10, {0, 10}},
-        {"first frame onto a keyframe, then the next keyframe", TAB_MOTION, &EditorPanels::layerStartSlider, 10,
-         &EditorPanels::nextKeyframeButton, startFrame, 10, {10, 24}},
-        {"keyframe frame, then the next keyframe", TAB_MOTION, &EditorPanels::keyframeFrameSlider, 17,
-         &EditorPanels::nextKeyframeButton, [](const Layer*, const Keyframe* k) { return k->frame; }, 17, {0, 17, 24}},
-        {"opacity, then the next keyframe", TAB_KEYFRAME, &EditorPanels::opacitySlider, 50,
-         &EditorPanels::nextKeyframeButton, [](const Layer*, const Keyframe* k) { return k->opacity; }, 127,
-         {0, 10, 24}},
-        {"rotation, then the layer below", TAB_KEYFRAME, &EditorPanels::rotationSlider, 90,
-         &EditorPanels::nextLayerButton, [](const Layer*, const Keyframe* k) { return k->rotation; }, 90, {0, 10, 24}},
-        {"extra turns, then the previous keyframe", TAB_KEYFRAME, &EditorPanels::turnsSlider, 3,
-         &EditorPanels::previousKeyframeButton, [](const Layer*, const Keyframe* k) { return k->extraTurns; }, 3,
-         {0, 10, 24}},
-        {"border width, then the layer below", TAB_BORDER, &EditorPanels::borderWidthSlider, 7,
-         &EditorPanels::nextLayerButton, [](const Layer* l, const Keyframe*) { return l->style.border.width; }, 7,
-         {0, 10, 24}},
-        {"soft edge, then the keyframe tab", TAB_BORDER, &EditorPanels::softEdgeSlider, 9, &EditorPanels::keyframeTab,
-         [](const Layer* l, const Keyframe*) { return l->style.softness.edge; }, 9, {0, 10, 24}},
+        {"first frame past a keyframe, then the layer below", TAB_MOTION, &P::layerStartSlider, 15, &P::nextLayerButton,
+         startFrame, 15, "15 24"},
+        {"last frame onto a keyframe, then the layer below", TAB_MOTION, &P::layerEndSlider, 10, &P::nextLayerButton,
+         endFrame, 10, "0 10"},
+        {"first frame onto a keyframe, then the next keyframe", TAB_MOTION, &P::layerStartSlider, 10,
+         &P::nextKeyframeButton, startFrame, 10, "10 24"},
+        {"keyframe frame, then the next keyframe", TAB_MOTION, &P::keyframeFrameSlider, 17, &P::nextKeyframeButton,
+         frame, 17, "0 17 24"},
+        {"opacity, then the next keyframe", TAB_KEYFRAME, &P::opacitySlider, 50, &P::nextKeyframeButton, opacity, 127,
+         "0 10 24"},
+        {"rotation, then the layer below", TAB_KEYFRAME, &P::rotationSlider, 90, &P::nextLayerButton, rotation, 90,
+         "0 10 24"},
+        {"extra turns, then the previous keyframe", TAB_KEYFRAME, &P::turnsSlider, 3, &P::previousKeyframeButton, turns,
+         3, "0 10 24"},
+        {"border width, then the layer below", TAB_BORDER, &P::borderWidthSlider, 7, &P::nextLayerButton, borderWidth,
+         7, "0 10 24"},
+        {"soft edge, then the keyframe tab", TAB_BORDER, &P::softEdgeSlider, 9, &P::keyframeTab, softEdge, 9,
+         "0 10 24"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,10 +115,10 @@ TEST_F(HeldSliders, AButtonWhileASliderIsHeldFinishesTheHoldWhereItWasPressed) {
         EXPECT_EQ(cachedCanvasPicture, nullptr);
         EXPECT_EQ(undoCount(), 1) << "the gesture's one snapshot";
         EXPECT_EQ(editorState.projectModified, 1u);
-        EXPECT_EQ(keyframeFrames(pressed), c.framesAfter);
+        EXPECT_EQ(framesText(pressed), c.framesAfter);
         // A range slider's release may have freed the pressed keyframe; the
         // others read it, still in the layer.
-        const bool keyframeKept = c.framesAfter.size() == 3;
+        const bool keyframeKept = keyframeFrames(pressed).size() == 3;
         EXPECT_EQ(c.field(pressed, keyframeKept ? pressedKeyframe : nullptr), c.expected);
         EXPECT_EQ(c.field(other, keyframeAt(other, 1)), otherLayerBefore) << "the other layer is left alone";
         // The border tab's fields are the layer's, the others the keyframe's.

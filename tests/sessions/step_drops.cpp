@@ -38,8 +38,8 @@ std::string stepKind(const json& step, std::string* tab) {
             break;
         }
     }
-    static const char* const onGadgets[] = {"press", "check", "choose", "slide", "hold", "sliderStep", "sliderCancel",
-                                            "key"};
+    static const char* const onGadgets[] = {"press", "check",      "choose",       "slide",
+                                            "hold",  "sliderStep", "sliderCancel", "key"};
     bool onGadget = false;
     for (const char* name : onGadgets) onGadget = onGadget || verb == name;
     const std::string shown = tabShown(verb, target);

@@ -41,8 +41,8 @@ public:
 
 private:
     struct Sessions {
-        int made = 0;            // sessions that made the kind
-        int droppedWhole = 0;    // of them, those that dropped every step of it
+        int made = 0;          // sessions that made the kind
+        int droppedWhole = 0;  // of them, those that dropped every step of it
     };
     std::map<std::string, Sessions> kinds_;
 };

@@ -21,10 +21,16 @@ TEST(StepKinds, NameWhatAStepDoesToWhichGadgetOnTheTabShownLast) {
         "close",
         "screenshot shot1"
     ])");
-    const std::vector<std::string> expected = {
-        "key 1",           "motion: press key:0x100034", "motion: choose key:v",   "motion: hold key:i",
-        "motion: virtualMove", "keyframe: key alt+5",    "keyframe: slide key:a", "keyframe: answer",
-        "keyframe: close", "keyframe: screenshot"};
+    const std::vector<std::string> expected = {"key 1",
+                                               "motion: press key:0x100034",
+                                               "motion: choose key:v",
+                                               "motion: hold key:i",
+                                               "motion: virtualMove",
+                                               "keyframe: key alt+5",
+                                               "keyframe: slide key:a",
+                                               "keyframe: answer",
+                                               "keyframe: close",
+                                               "keyframe: screenshot"};
     EXPECT_EQ(stepKinds(script), expected);
 }
 
