@@ -67,10 +67,10 @@ void followHeldSlider(EditorLoop& loop, const GuiMessage& message) {
         loop.heldSliderValue = message.gadget.value;
 }
 
-// A session that ends while a slider is held keeps what its release
-// would: the value committed, the project marked modified, the release's
-// own steps (a layer's keyframes kept inside its range) and the cached
-// canvas freed. The release carries the value the slider reported last.
+// A hold that another message or the session's end interrupts keeps what
+// its release would: the value committed, the project marked modified, the
+// release's own steps (a layer's keyframes kept inside its range) and the
+// cached canvas freed. The release carries the value the slider reported last.
 void finishHeldSlider(EditorLoop& loop) {
     if (loop.heldSlider) {
         GuiMessage release = {};
@@ -83,6 +83,24 @@ void finishHeldSlider(EditorLoop& loop) {
     loop.heldSlider = 0;
     dragState.sliderHeld = 0;
     freeCachedCanvas();
+}
+
+// Whether a message leaves a held slider held: the slider's own moves,
+// release and cancel, and what does nothing outside a drag (the key
+// presses and releases and pointer moves a window sends while a person
+// drags a slider). Anything else acts on the project or on what is current,
+// so the hold is finished first, on the layer and keyframe it was pressed for.
+bool leavesHoldAlone(const EditorLoop& loop, const GuiMessage& message) {
+    switch (message.type) {
+    case GUI_MSG_GADGET: {
+        const uint16_t report = message.gadget.subType;
+        return uint32_t(message.gadget.element) == loop.heldSlider &&
+               (report == GUI_SLIDER_MOVE || report == GUI_SLIDER_RELEASE || report == GUI_SLIDER_CANCEL);
+    }
+    case GUI_MSG_KEY: return (message.key.qualifier & GUI_KEY_RELEASED) || !dragActive();
+    case GUI_MSG_POINTER_MOVE: return !dragActive();
+    default: return false;
+    }
 }
 
 void endLayerPick(EditorLoop& loop) {
@@ -285,6 +303,7 @@ LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
 }
 
 LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {
+    if (loop.heldSlider && !leavesHoldAlone(loop, message)) finishHeldSlider(loop);
     switch (message.type) {
     case GUI_MSG_KEY: handleKey(loop, message); return LoopStep::Continue;
     case GUI_MSG_POINTER_MOVE: handlePointerMove(loop, message); return LoopStep::Continue;

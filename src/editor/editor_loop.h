@@ -37,8 +37,9 @@ struct EditorLoop {
     bool hasPending = false;
     GuiMessage pending = {};
     // The slider the user holds (from a press that set sliderHeld until a
-    // report clears it), 0 when none, and the value it reported last: a
-    // close first finishes it as its release would.
+    // report clears it), 0 when none, and the value it reported last: any
+    // message but its own reports (and those that do nothing during a hold)
+    // first finishes it as its release would.
     uint32_t heldSlider = 0;
     int32_t heldSliderValue = 0;
 };

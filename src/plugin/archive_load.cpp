@@ -191,13 +191,32 @@ bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh
     return true;
 }
 
+// Whether a timed keyframe lies before the timed keyframe ahead of it.
+bool timedFramesRunBackwards(const Layer* layer) {
+    const Keyframe* previous = nullptr;
+    for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes)); k;
+         k = static_cast<const Keyframe*>(lstGetNext(k))) {
+        if (k->kind != KEYFRAME_TIMED) continue;
+        if (previous && k->frame < previous->frame) return true;
+        previous = k;
+    }
+    return false;
+}
+
 // Pins the first and last keyframe to the range, normalises the list and
-// checks that the layer can be used; false (an error record) when not.
+// checks that the layer can be used; false (an error record) when not. An
+// archive whose timed frames run backwards once the ends are pinned is
+// damaged and refused (normalising would drop keyframes to repair it);
+// keyframes on one frame are merged.
 bool finishLayer(Layer* layer) {
     Keyframe* first = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
     Keyframe* last = static_cast<Keyframe*>(lstGetLast(&layer->keyframes));
     if (first) first->frame = layer->startFrame;
     if (last && last != first) last->frame = layer->endFrame;
+    if (timedFramesRunBackwards(layer)) {
+        LOG_ERROR();
+        return false;
+    }
     normaliseKeyframes(layer);
     if (layerDamage(layer, effectLength)) {
         LOG_ERROR();

@@ -12,10 +12,10 @@ Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstG
 Keyframe* lastKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetLast(&layer->keyframes)); }
 Keyframe* nextKeyframe(const Keyframe* k) { return static_cast<Keyframe*>(lstGetNext(k)); }
 
-// Removes one of two timed keyframes on one frame. A current keyframe
+// Removes a timed keyframe that breaks the frame order. A current keyframe
 // removed hands the selection to the layer's first keyframe, as a length
 // change does with every keyframe it frees.
-void removeDuplicate(Layer* layer, Keyframe* victim) {
+void removeOutOfOrder(Layer* layer, Keyframe* victim) {
     if (editorState.currentKeyframe == victim) {
         editorState.currentKeyframe = firstKeyframe(layer);
         editorState.currentFrame = firstKeyframe(layer)->frame;
@@ -23,19 +23,25 @@ void removeDuplicate(Layer* layer, Keyframe* victim) {
     freeLayerKeyframe(layer, victim);
 }
 
-// Removes one timed keyframe that shares its frame with the next timed one
-// (never the first keyframe, never the last). True when it removed one.
-bool removeOneDuplicate(Layer* layer, Keyframe* first, Keyframe* last) {
-    for (Keyframe* k = first; k && k != last; k = nextKeyframe(k)) {
+// Removes the timed keyframes between the first and the last that break the
+// frame order: each at or before the timed keyframe kept before it (the
+// later of two on one frame), or at or after the layer's last frame (of two
+// on the last frame, the one before the last). The first is never removed.
+// True when it removed any.
+bool removeOutOfOrderKeyframes(Layer* layer, Keyframe* first, Keyframe* last) {
+    bool removed = false;
+    int32_t keptFrame = first->frame;
+    for (Keyframe *k = nextKeyframe(first), *after = nullptr; k && k != last; k = after) {
+        after = nextKeyframe(k);
         if (k->kind != KEYFRAME_TIMED) continue;
-        Keyframe* n = nextTimedKeyframe(k);
-        if (!n || n->frame != k->frame) continue;
-        Keyframe* victim = n == last ? k : n;
-        if (victim == first) continue;
-        removeDuplicate(layer, victim);
-        return true;
+        if (k->frame > keptFrame && k->frame < last->frame) {
+            keptFrame = k->frame;
+            continue;
+        }
+        removeOutOfOrder(layer, k);
+        removed = true;
     }
-    return false;
+    return removed;
 }
 
 // A straight stretch runs from one timed keyframe to the next; one that a
@@ -65,8 +71,7 @@ bool normaliseKeyframes(Layer* layer) {
     if (last != first) {
         changed = changed || last->frame != layer->endFrame;
         last->frame = layer->endFrame;
-        // After every removal the scan starts again from the first keyframe.
-        while (removeOneDuplicate(layer, first, last)) changed = true;
+        if (removeOutOfOrderKeyframes(layer, first, last)) changed = true;
     }
     return curveStraightsIntoPath(layer) || changed;
 }

@@ -10,9 +10,10 @@
 
 // Restores the layer's keyframe rules after its keyframes were moved,
 // removed or reordered: pins the first keyframe to startFrame and the last to
-// endFrame, removes timed keyframes that share a frame with the next timed
-// one (never the first; of the last two, the one before the last), and turns
-// a straight stretch that runs into path keyframes into a curve. A removed
+// endFrame, removes the timed keyframes between them that are not strictly
+// after the timed keyframe kept before them or not before endFrame (so timed
+// frames strictly increase inside the range), and turns a straight stretch
+// that runs into path keyframes into a curve. A removed
 // keyframe that was current hands the selection to the first keyframe. True
 // when it changed anything.
 bool normaliseKeyframes(Layer* layer);

@@ -183,6 +183,23 @@ TEST_F(TrackingCommands, CloseWhileARangeSliderIsHeldWritesTheRange) {
     EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
 }
 
+// Another tracking setting pressed while a range slider is held comes after
+// the range is written as the release would write it.
+TEST_F(TrackingCommands, AnotherSettingWhileARangeSliderIsHeldComesAfterTheRangeIsWritten) {
+    enterTrackingMode();
+    addResults(3);
+    press(editorPanels.trackingEndSlider, 20, 1);
+    press(editorPanels.trackingEndSlider, 12, 2);
+    EXPECT_EQ(lstCount(&layer->trackingResults), 3) << "a move only previews";
+    press(editorPanels.intervalSlider, 4, 1);
+    EXPECT_EQ(layer->trackingLastFrame, 12);
+    EXPECT_EQ(lstCount(&layer->trackingResults), 0);
+    press(editorPanels.intervalSlider, 4, 3);
+    EXPECT_EQ(layer->trackingInterval, 4);
+    EXPECT_EQ(layer->trackingLastFrame, 12);
+    EXPECT_EQ(dragState.sliderHeld, 0u);
+}
+
 TEST_F(TrackingCommands, ConvertingReplacesTheKeyframesWhenTheUserAgrees) {
     Keyframe* second = insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_TIMED, 20);
     layer->markA = second;

@@ -33,10 +33,11 @@ protected:
     }
     // Writes the project of one layer on start .. end with `keyframes`
     // (each {"frame"} timed, {"kind": 2} a path keyframe), current keyframe 0.
-    void writeProject(const nlohmann::json& layer) {
+    void writeProject(const nlohmann::json& layer) { writeProjectOf(nlohmann::json::array({layer})); }
+    void writeProjectOf(const nlohmann::json& layers) {
         nlohmann::json projectJson = {{"effectLength", 75},   {"frame", {{"width", 720}, {"height", 576}}},
                                       {"backgroundKind", 4},  {"currentLayer", 0},
-                                      {"currentKeyframe", 0}, {"layers", nlohmann::json::array({layer})}};
+                                      {"currentKeyframe", 0}, {"layers", layers}};
         writeFile(home + "/project.json", projectJson.dump());
         const ProgramRun made =
             runProgram(std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile());
@@ -170,6 +171,110 @@ TEST_F(KeyframeRuleSessions, EditsThatMoveOrRemoveKeyframesSaveAProjectThatReads
         bool drawn = false;
         EXPECT_EQ(renderErrors(layer, &drawn), "");
         EXPECT_TRUE(drawn);
+    }
+}
+
+// A start or end slider held onto or past the keyframe at 40 of a layer on
+// 5 .. 69 (keyframes 5, path, 40, 69), then another command: the hold is
+// finished on the layer it was pressed for, as its release would, before
+// the command. Held on, these once saved layers that broke the rules (so
+// that no later session could save), or committed the held value on the
+// layer the command made current.
+struct RangeHold {
+    const char* name;
+    const char* step;
+    const char* after;  // the held layer once the hold is finished
+};
+
+void PrintTo(const RangeHold& hold, std::ostream* out) { *out << hold.name; }
+
+class HeldRangeSliderSessions : public KeyframeRuleSessions, public ::testing::WithParamInterface<RangeHold> {};
+
+TEST_P(HeldRangeSliderSessions, ACommandDuringTheHoldComesAfterItIsFinishedOnItsLayer) {
+    const RangeHold& hold = GetParam();
+    struct Command {
+        const char* name;
+        const char* steps;
+    } commands[] = {
+        {"the keyframe tab", R"({"press":"key:0x100035"})"},
+        {"the layer below", R"({"key":"3"})"},
+        {"the pick of a layer to copy keyframes from", R"({"key":"c"})"},
+        {"the path reversed", R"({"key":"alt+m"},{"press":"Reverse time"},{"press":"ok"})"},
+        {"an archive saved", R"({"key":"alt+7"},{"archivesAnswer":5},{"press":"key:a"},{"key":"2"},
+                                 {"fileAnswer":"/programs/vornimate4/archives/move/held"},{"press":"ok"})"},
+        {"the project saved now", R"({"key":"ctrl+s"})"},
+        {"time mode", R"({"key":"9"})"},
+        {"the compact panel", R"({"key":"x"})"},
+        {"the close", R"("close")"},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        writeProjectOf({colourLayer(5, 69, "T5 P T40 T69"), colourLayer(0, 74, "T0 T74")});
+        const ProgramRun run =
+            edit(std::string(R"([{"press":"key:0x100034"},)") + hold.step + "," + command.steps + "]");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(errorLines(home + "/edit.log"), "");
+        nlohmann::json saved = savedProject();
+        ASSERT_TRUE(saved.is_object()) << "the saved project reads back";
+        ASSERT_EQ(saved["layers"].size(), 2u);
+        EXPECT_EQ(describe(saved["layers"][0]), hold.after);
+        EXPECT_EQ(describe(saved["layers"][1]), "T0 T74") << "the other layer is left alone";
+        for (const nlohmann::json& layer : saved["layers"]) EXPECT_EQ(brokenRule(layer), "");
+
+        // The next session's edit is saved.
+        const ProgramRun next = edit(R"([{"key":"1"},{"key":"alt+3"},{"check":"key:b","value":1}])");
+        ASSERT_EQ(next.status, 0) << next.output;
+        EXPECT_EQ(errorLines(home + "/edit.log"), "");
+        saved = savedProject();
+        ASSERT_TRUE(saved.is_object());
+        EXPECT_EQ(saved["layers"][0].value("borderOn", 0), 1);
+        for (const nlohmann::json& layer : saved["layers"]) EXPECT_EQ(brokenRule(layer), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OntoAndPastAKeyframe, HeldRangeSliderSessions,
+                         ::testing::Values(RangeHold{"StartOntoIt", R"({"hold":"key:i","to":40})", "T40 P T69"},
+                                           RangeHold{"StartPastIt", R"({"hold":"key:i","to":45})", "T45 P T69"},
+                                           RangeHold{"EndOntoIt", R"({"hold":"key:o","to":40})", "T5 P T40"},
+                                           RangeHold{"EndPastIt", R"({"hold":"key:o","to":30})", "T5 P T30"}),
+                         [](const ::testing::TestParamInfo<RangeHold>& param) { return param.param.name; });
+
+// Files the reader takes whose timed keyframes pinning the ends leaves out
+// of order or outside the range (a hold finished too late once saved the
+// first): each start-up leaves the layer keeping the rules, so the session
+// saves it, a render draws it, and the next session's edit is saved.
+TEST_F(KeyframeRuleSessions, StartUpsLeaveEveryReadableLayerInAStateItsSaveAccepts) {
+    struct Case {
+        int start, end;
+        const char* stored;
+        const char* after;
+    } cases[] = {
+        {45, 69, "T5 P T40 T69", "T45 P T69"},          {10, 60, "T10 T30 T40 T45 T60", "T10 T30 T40 T45 T60"},
+        {30, 60, "T10 T20 T40 P T60", "T30 T40 P T60"}, {0, 40, "T0 T20 T50 T60", "T0 T20 T40"},
+        {5, 69, "T5 T40 T69 T70", "T5 T40 T69"},        {45, 69, "T5s P T40 T50 T69", "T45 P T50 T69"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeProject(colourLayer(c.start, c.end, c.stored));
+        bool drawn = false;
+        EXPECT_EQ(renderErrors(colourLayer(c.start, c.end, c.stored), &drawn), "");
+        EXPECT_TRUE(drawn);
+
+        ProgramRun run = edit("[]");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(errorLines(home + "/edit.log"), "");
+        nlohmann::json saved = savedProject();
+        ASSERT_TRUE(saved.is_object());
+        EXPECT_EQ(describe(saved["layers"][0]), c.after);
+        EXPECT_EQ(brokenRule(saved["layers"][0]), "");
+
+        run = edit(R"([{"key":"alt+3"},{"check":"key:b","value":1}])");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(errorLines(home + "/edit.log"), "");
+        saved = savedProject();
+        ASSERT_TRUE(saved.is_object());
+        EXPECT_EQ(saved["layers"][0].value("borderOn", 0), 1) << "the next session's edit is saved";
+        EXPECT_EQ(describe(saved["layers"][0]), c.after);
     }
 }
 

@@ -362,7 +362,12 @@ protected:
     std::vector<Layer*> layers;
 };
 
-TEST_F(NormaliseTest, PinsTheEndsAndRemovesTimedKeyframesOnOneFrame) {
+// Besides two on one frame, a file may hold timed keyframes that pinning the
+// ends leaves out of order or outside the range (a range slider held while
+// another command ran once saved such layers): each timed keyframe between
+// the ends that is not after the one kept before it, or not before the last
+// frame, goes. A second pass changes nothing.
+TEST_F(NormaliseTest, PinsTheEndsAndRemovesTimedKeyframesOnOneFrameOutOfOrderOrOutsideTheRange) {
     struct Case {
         int32_t start, end;
         const char* before;
@@ -377,11 +382,22 @@ TEST_F(NormaliseTest, PinsTheEndsAndRemovesTimedKeyframesOnOneFrame) {
         {0, 20, "T4 P T20 T20", "T0#0 P#1 T20#3"},
         {2, 9, "T5", "T2#0"},
         {0, 20, "T0 T5 T8 T20", "T0#0 T5#1 T8#2 T20#3"},
+        {45, 69, "T5 P T40 T69", "T45#0 P#1 T69#3"},
+        {45, 69, "T5 T40 T50 T69", "T45#0 T50#2 T69#3"},
+        {10, 20, "T0 T5 P T15 T20", "T10#0 P#2 T15#3 T20#4"},
+        {0, 20, "T0 T12 T8 T15 T20", "T0#0 T12#1 T15#3 T20#4"},
+        {0, 20, "T0 T10 T5 T5 T20", "T0#0 T10#1 T20#4"},
+        {0, 20, "T0 T12 T30 T15 T20", "T0#0 T12#1 T15#3 T20#4"},
+        {0, 20, "T0 T25 T30", "T0#0 T20#2"},
+        {0, 20, "T0 P T21 P T20", "T0#0 P#1 P#3 T20#4"},
+        // The first keyframe's stretch ran to a keyframe removed, into a path one.
+        {45, 69, "T5s T40 P T69", "T45#0 P#2 T69#3"},
     };
     for (const Case& c : cases) {
         Layer* layer = makeLayer(c.start, c.end, c.before);
         normaliseKeyframes(layer);
         EXPECT_EQ(describe(layer), c.after) << c.before;
+        EXPECT_FALSE(normaliseKeyframes(layer)) << c.before << ": a second pass changes nothing";
     }
     normaliseKeyframes(nullptr);
     normaliseKeyframes(makeLayer(0, 20, ""));

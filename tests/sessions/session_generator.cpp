@@ -83,7 +83,13 @@ json undoRedoUnit(Draw& d) {
 
 json backgroundUnit(Draw& d) {
     json steps = json::array({key("alt+1")});
-    switch (d.upTo(4)) {
+    const int command = d.upTo(4);
+    // The fit, the zoom and the placing act on a picture only.
+    if (command > 0 && d.chance(60)) {
+        steps.push_back({{"choose", "key:t"}, {"index", 1}});
+        steps.push_back({{"picture", "/media/landscape.png"}});
+    }
+    switch (command) {
     case 0: {
         const int kind = d.upTo(4);
         steps.push_back({{"choose", "key:t"}, {"index", kind}});
@@ -92,7 +98,11 @@ json backgroundUnit(Draw& d) {
         break;
     }
     case 1: steps.push_back({{"choose", "key:z"}, {"index", d.upTo(4)}}); break;
-    case 2: steps.push_back(slide("s", sliderTarget(d))); break;
+    case 2:
+        // The zoom acts when the picture is zoomed to fit.
+        if (d.chance(70)) steps.push_back({{"choose", "key:z"}, {"index", 2}});
+        steps.push_back(slide("s", sliderTarget(d)));
+        break;
     default: steps = appended(steps, drag(d, "alt+1", "p")); break;
     }
     return steps;
@@ -121,12 +131,22 @@ json layerUnit(Draw& d) {
         if (kind == 2) steps.push_back({{"picture", "/media/spin/spin0001.png"}});
         return steps;
     }
-    case 5:
-        // The text entry opens on a text layer only; elsewhere the answer is dropped.
-        return json::array(
-            {key("alt+2"), key("n"), {{"text", d.chance(20) ? "" : "text " + std::to_string(d.upTo(99))}}});
+    case 5: {
+        // The text entry opens on a text layer only; elsewhere the answer is
+        // dropped. Most times the layer becomes one first.
+        json steps = json::array({key("alt+2")});
+        if (d.chance(60)) steps.push_back({{"choose", "key:t"}, {"index", 4}});
+        return appended(steps,
+                        json::array({key("n"), {{"text", d.chance(20) ? "" : "text " + std::to_string(d.upTo(99))}}}));
+    }
     case 6: return json::array({key("alt+2"), key(d.chance(50) ? "m" : "b")});
-    default: return json::array({key("alt+2"), slide("g", sliderTarget(d))});
+    default: {
+        // The caption's size acts with the caption on (Shift+N's check box).
+        json steps = json::array({key("alt+2")});
+        if (d.chance(60)) steps.push_back({{"check", "key:0x1006E"}, {"value", 1}});
+        steps.push_back(slide("g", sliderTarget(d)));
+        return steps;
+    }
     }
 }
 
@@ -135,7 +155,14 @@ json borderUnit(Draw& d) {
     switch (d.upTo(4)) {
     case 0: steps.push_back({{"check", "key:b"}, {"value", d.upTo(2)}}); break;
     case 1: steps.push_back({{"check", "key:s"}, {"value", d.upTo(2)}}); break;
-    case 2: steps.push_back(slide(d.oneOf(std::vector<std::string>{"m", "n", "o", "p"}), sliderTarget(d))); break;
+    case 2: {
+        // The border's width acts with the border on, the shadow's with the shadow on.
+        const std::string slider = d.oneOf(std::vector<std::string>{"m", "n", "o", "p"});
+        if (slider != "p" && d.chance(70))
+            steps.push_back({{"check", slider == "m" ? "key:b" : "key:s"}, {"value", 1}});
+        steps.push_back(slide(slider, sliderTarget(d)));
+        break;
+    }
     default:
         steps =
             appended(steps, json::array({key("ctrl+shift+c"), key("alt+right"), key("ctrl+alt+v"), key("confirm")}));
@@ -168,7 +195,14 @@ json motionUnit(Draw& d, const StartProject& start) {
     case 6: steps = appended(steps, appended(json::array({key("alt+m")}), choice(d.between(1, 5)))); break;
     case 7: steps = appended(steps, drag(d, "alt+4", d.chance(50) ? "p" : "ctrl+shift+p")); break;
     case 8: steps.push_back(key("ctrl+backspace")); break;
-    case 9: steps.push_back(slide(d.chance(50) ? "v" : "w", sliderTarget(d))); break;
+    case 9: {
+        // An ease popup's entry: the first keyframe has no ease in and the
+        // last no ease out, so the ease in is chosen on a later keyframe.
+        const bool easeOut = d.chance(50);
+        if (!easeOut || d.chance(30)) steps.push_back(key(easeOut || d.chance(50) ? "alt+right" : "shift+end"));
+        steps.push_back({{"choose", easeOut ? "key:v" : "key:w"}, {"index", d.upTo(4)}});
+        break;
+    }
     default:
         // Keyframes copied from another layer, picked on the canvas.
         steps.push_back(key("c"));
@@ -189,7 +223,13 @@ json keyframeUnit(Draw& d) {
         steps =
             appended(steps, json::array({key("ctrl+shift+c"), key("alt+right"), key("ctrl+alt+v"), key("confirm")}));
         break;
-    case 5: steps = appended(steps, json::array({key("c"), {{"crop", {10, 10, 200, 150}}}})); break;
+    case 5:
+        // The crop acts on a picture: most times the layer becomes a still first.
+        if (d.chance(60))
+            steps = json::array(
+                {key("alt+2"), {{"choose", "key:t"}, {"index", 1}}, {{"picture", "/media/star.png"}}, key("alt+5")});
+        steps = appended(steps, json::array({key("c"), {{"crop", {10, 10, 200, 150}}}}));
+        break;
     default: steps.push_back(key(d.chance(50) ? "alt+right" : "shift+left")); break;
     }
     return steps;
@@ -239,10 +279,65 @@ json extrasUnit(Draw& d) {
     return steps;
 }
 
+// A slider held (pressed and moved, not let go), then another gadget or key
+// while it is held: the hold must be finished first, on the layer and
+// keyframe it was pressed for.
+json heldSliderUnit(Draw& d, const StartProject& start) {
+    struct Held {
+        const char* tab;
+        const char* shortcut;
+        bool frames;  // a frame slider
+    };
+    static const std::vector<Held> sliders = {{"alt+4", "i", true},  {"alt+4", "o", true},  {"alt+4", "t", true},
+                                              {"alt+5", "a", false}, {"alt+5", "d", false}, {"alt+5", "w", false},
+                                              {"alt+3", "m", false}, {"alt+3", "p", false}, {"alt+2", "g", false},
+                                              {"alt+1", "s", false}};
+    const Held& held = d.oneOf(sliders);
+    const std::string shortcut = held.shortcut;
+    json steps = json::array({key(held.tab)});
+    // Only a keyframe between two timed ones has a frame of its own; the
+    // border's width acts with the border on, the caption's size with the
+    // caption on, the background's zoom on a picture zoomed to fit.
+    if (shortcut == "t") steps.push_back(key("alt+right"));
+    if (shortcut == "m") steps.push_back({{"check", "key:b"}, {"value", 1}});
+    if (shortcut == "g") steps.push_back({{"check", "key:0x1006E"}, {"value", 1}});
+    if (shortcut == "s")
+        steps = appended(steps, json::array({{{"choose", "key:t"}, {"index", 1}},
+                                             {{"picture", "/media/landscape.png"}},
+                                             {{"choose", "key:z"}, {"index", 2}}}));
+    steps.push_back({{"hold", "key:" + shortcut}, {"to", held.frames ? frameTarget(d, start) : sliderTarget(d)}});
+    switch (d.upTo(9)) {
+    case 0: steps.push_back(key("alt+" + std::to_string(d.between(1, 7)))); break;
+    case 1: steps.push_back(key(d.oneOf(std::vector<std::string>{"1", "2", "3", "4"}))); break;
+    case 2:
+        steps.push_back(key(d.oneOf(std::vector<std::string>{"alt+home", "shift+left", "alt+right", "shift+end"})));
+        break;
+    case 3: steps.push_back(key("9")); break;
+    case 4: steps.push_back(key(d.oneOf(std::vector<std::string>{"x", "y", "ctrl+v"}))); break;
+    case 5: steps.push_back(key(d.chance(60) ? "u" : "ctrl+shift+u")); break;
+    case 6: steps.push_back(key("ctrl+s")); break;
+    case 7:
+        // The held slider pressed again: the first gesture ends before the next.
+        steps.push_back(slide(shortcut, held.frames ? frameTarget(d, start) : sliderTarget(d)));
+        break;
+    default:
+        if (std::string(held.tab) != "alt+4") {
+            steps.push_back(key("alt+4"));
+        } else if (d.chance(50)) {
+            steps.push_back(key("c"));
+            steps.push_back({{"click", {d.between(400, 1500), d.between(150, 900)}}});
+        } else {
+            steps = appended(steps, appended(json::array({key("alt+m")}), choice(d.between(4, 5))));
+        }
+        break;
+    }
+    return steps;
+}
+
 json resetUnit(Draw& d) { return json::array({key("alt+" + std::to_string(d.between(1, 7))), key("ctrl+0")}); }
 
 json randomUnit(Draw& d, const StartProject& start) {
-    switch (d.upTo(14)) {
+    switch (d.upTo(15)) {
     case 0: return toolBarUnit(d);
     case 1: return timeModeUnit(d, start);
     case 2: return undoRedoUnit(d);
@@ -256,7 +351,8 @@ json randomUnit(Draw& d, const StartProject& start) {
     case 10: return keyframeUnit(d);
     case 11: return d.chance(40) ? trackingUnit(d, start) : resetUnit(d);
     case 12: return extrasUnit(d);
-    default: return undoRedoUnit(d);
+    case 13: return d.chance(50) ? heldSliderUnit(d, start) : undoRedoUnit(d);
+    default: return heldSliderUnit(d, start);
     }
 }
 

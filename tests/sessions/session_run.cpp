@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "common/program_run.h"
@@ -142,9 +143,14 @@ json answerFor(const std::string& error) {
 // Carries the script out, dropping the steps the session could not carry out
 // (a gadget missing or disabled, an answer nothing asked for), putting in an
 // answer a requester asked for, and cutting what was left after the editor
-// closed. Returns the run of the script that went through.
+// closed. Counts the steps made and dropped by kind in `steps` (when given).
+// Returns the run of the script that went through.
 ProgramRun carryOut(const StartProject& start, const std::string& folder, json* script, int* repairs,
-                    std::string* fault) {
+                    std::string* fault, StepCounts* steps = nullptr) {
+    // The kind of each step still in the script; "" for an answer put in.
+    std::vector<std::string> kinds = stepKinds(*script);
+    if (steps)
+        for (const std::string& kind : kinds) ++(*steps)[kind].made;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *fault = prepare(start, folder);
         if (!fault->empty()) return {};
@@ -159,11 +165,17 @@ ProgramRun carryOut(const StartProject& start, const std::string& folder, json* 
             return run;
         }
         ++*repairs;
-        if (error.find("left when the editor closed") != std::string::npos)
+        if (error.find("left when the editor closed") != std::string::npos) {
             script->erase(script->begin() + (step - 1), script->end());
-        else if (error.find("asked, but the next step is no answer") != std::string::npos)
+            kinds.erase(kinds.begin() + (step - 1), kinds.end());
+        } else if (error.find("asked, but the next step is no answer") != std::string::npos) {
             script->insert(script->begin() + (step - 1), answerFor(error));
-        else script->erase(script->begin() + (step - 1));
+            kinds.insert(kinds.begin() + (step - 1), "");
+        } else {
+            if (steps && !kinds[size_t(step - 1)].empty()) ++(*steps)[kinds[size_t(step - 1)]].dropped;
+            script->erase(script->begin() + (step - 1));
+            kinds.erase(kinds.begin() + (step - 1));
+        }
     }
     *fault = "the script could not be carried out after 100 repairs";
     return {};
@@ -173,6 +185,8 @@ ProgramRun carryOut(const StartProject& start, const std::string& folder, json* 
 // each start.
 const json& startingParts(const StartProject& start, const std::string& folder) {
     static std::map<std::string, json> parts;
+    static std::mutex partsMutex;  // sessions may run side by side
+    const std::lock_guard<std::mutex> lock(partsMutex);
     auto found = parts.find(start.name);
     if (found != parts.end()) return found->second;
     json script = start.firstSteps;
@@ -266,7 +280,7 @@ std::string brokenKeyframeRule(const json& layer, int effectFrames) {
 SessionOutcome runSession(const StartProject& start, const SessionUnits& units, const std::string& folder) {
     SessionOutcome outcome;
     outcome.script = scriptOf(start, units);
-    carryOut(start, folder, &outcome.script, &outcome.repairs, &outcome.fault);
+    carryOut(start, folder, &outcome.script, &outcome.repairs, &outcome.fault, &outcome.steps);
     if (outcome.fault.empty()) outcome.fault = checkSaved(start, folder);
     if (outcome.fault.empty()) outcome.fault = undoFault(start, folder, outcome.script);
     return outcome;

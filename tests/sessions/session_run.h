@@ -8,11 +8,13 @@
 #include <string>
 
 #include "sessions/session_generator.h"
+#include "sessions/step_drops.h"
 
 struct SessionOutcome {
     std::string fault;      // empty when every check held; else which and why
     nlohmann::json script;  // the script as carried out (steps dropped or answered)
     int repairs = 0;        // steps dropped or answers put in before it ran
+    StepCounts steps;       // the session's steps by kind: made, and dropped as not carried out
 };
 
 // Runs the session in `folder` (made afresh, left behind).
