@@ -258,18 +258,9 @@ LoopStep carryOutGadget(EditorLoop& loop, const GuiMessage& message) {
         if (trackingStopButton && element == trackingStopButton) trackingStopRequested = 1;
         return LoopStep::Continue;
     }
-    // The cancel button may end the session, so the loop takes it itself.
-    if (isGadget(element, editorPanels.cancelDragButton)) {
-        if (dragActive()) {
-            cancelDrag(loop);
-            return LoopStep::Continue;
-        }
-        if (loop.layerPick) {
-            endLayerPick(loop);
-            return LoopStep::Continue;
-        }
-        return handleClose(loop);
-    }
+    // The cancel button cancels a drag or ends the layer pick, else it may
+    // end the session, as a close does: the loop takes it itself.
+    if (isGadget(element, editorPanels.cancelDragButton)) return handleClose(loop);
     // The small panels' gadgets, then the one handler of the element's group.
     if (handleManipulationGadget(loop, message) == 0) return LoopStep::Continue;
     if (handleFramePositionGadget(loop, message) == 0) return LoopStep::Continue;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -9,3 +10,11 @@
 // trailing s a straight stretch to the next keyframe. `place` gives the n-th
 // keyframe's (x, y); every keyframe is 160 x 120.
 nlohmann::json keyframesFromWords(const std::string& words, const std::function<std::pair<int, int>(int)>& place);
+
+// One case of a table over a layer's range and its keyframes in words:
+// what is stored or given, and what is expected after the step under test.
+struct KeyframesInRange {
+    int32_t start, end;
+    const char* before;
+    const char* after;
+};

@@ -244,20 +244,16 @@ INSTANTIATE_TEST_SUITE_P(OntoAndPastAKeyframe, HeldRangeSliderSessions,
 // first): each start-up leaves the layer keeping the rules, so the session
 // saves it, a render draws it, and the next session's edit is saved.
 TEST_F(KeyframeRuleSessions, StartUpsLeaveEveryReadableLayerInAStateItsSaveAccepts) {
-    struct Case {
-        int start, end;
-        const char* stored;
-        const char* after;
-    } cases[] = {
+    const KeyframesInRange cases[] = {
         {45, 69, "T5 P T40 T69", "T45 P T69"},          {10, 60, "T10 T30 T40 T45 T60", "T10 T30 T40 T45 T60"},
         {30, 60, "T10 T20 T40 P T60", "T30 T40 P T60"}, {0, 40, "T0 T20 T50 T60", "T0 T20 T40"},
         {5, 69, "T5 T40 T69 T70", "T5 T40 T69"},        {45, 69, "T5s P T40 T50 T69", "T45 P T50 T69"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
-        writeProject(colourLayer(c.start, c.end, c.stored));
+    for (const KeyframesInRange& c : cases) {
+        SCOPED_TRACE(c.before);
+        writeProject(colourLayer(c.start, c.end, c.before));
         bool drawn = false;
-        EXPECT_EQ(renderErrors(colourLayer(c.start, c.end, c.stored), &drawn), "");
+        EXPECT_EQ(renderErrors(colourLayer(c.start, c.end, c.before), &drawn), "");
         EXPECT_TRUE(drawn);
 
         ProgramRun run = edit("[]");

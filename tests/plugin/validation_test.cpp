@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/fixture.h"
+#include "common/keyframe_words.h"
 #include "common/test_media.h"
 #include "host/vg.h"
 #include "model/editor_state.h"
@@ -368,11 +369,7 @@ protected:
 // the ends that is not after the one kept before it, or not before the last
 // frame, goes. A second pass changes nothing.
 TEST_F(NormaliseTest, PinsTheEndsAndRemovesTimedKeyframesOnOneFrameOutOfOrderOrOutsideTheRange) {
-    struct Case {
-        int32_t start, end;
-        const char* before;
-        const char* after;
-    } cases[] = {
+    const KeyframesInRange cases[] = {
         {0, 20, "T0 T10 T10 T20", "T0#0 T10#1 T20#3"},
         {0, 20, "T0 T20 T20", "T0#0 T20#2"},
         {0, 20, "T0 T10 P T10 T20", "T0#0 T10#1 P#2 T20#4"},
@@ -393,7 +390,7 @@ TEST_F(NormaliseTest, PinsTheEndsAndRemovesTimedKeyframesOnOneFrameOutOfOrderOrO
         // The first keyframe's stretch ran to a keyframe removed, into a path one.
         {45, 69, "T5s T40 P T69", "T45#0 P#2 T69#3"},
     };
-    for (const Case& c : cases) {
+    for (const KeyframesInRange& c : cases) {
         Layer* layer = makeLayer(c.start, c.end, c.before);
         normaliseKeyframes(layer);
         EXPECT_EQ(describe(layer), c.after) << c.before;
