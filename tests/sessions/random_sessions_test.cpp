@@ -83,8 +83,8 @@ RunOfSeeds runSeeds(const std::vector<uint32_t>& seeds, unsigned threads) {
     return run;
 }
 
-void expectNoKindDroppedWhole(const StepDrops& drops) {
-    for (const std::string& kind : drops.alwaysDropped())
+void expectNoKindDroppedWhole(const StepDrops& drops, int sessionsToTell) {
+    for (const std::string& kind : drops.alwaysDropped(sessionsToTell))
         ADD_FAILURE() << "every session that made a step of kind \"" << kind
                       << "\" dropped it: the stand-in could not carry it out";
 }
@@ -99,7 +99,7 @@ const std::vector<uint32_t> FIXED_SEEDS = {0u, 1u, 2u, 3u, 17u, 6u, 7u, 11u};
 TEST(RandomSessions, LeaveProjectsThatKeepEveryRuleAndDropNoKindOfStepWhole) {
     const RunOfSeeds run = runSeeds(FIXED_SEEDS, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
     EXPECT_EQ(run.faults, 0);
-    expectNoKindDroppedWhole(run.drops);
+    expectNoKindDroppedWhole(run.drops, SESSIONS_TO_TELL);
 }
 
 // The fixed seeds make the steps that once went untested: an ease chosen
@@ -129,7 +129,7 @@ TEST(RandomSessionsAsAsked, FromTheEnvironment) {
     std::vector<uint32_t> seeds;
     for (int i = 0; i < std::atoi(count); ++i) seeds.push_back(first + uint32_t(i));
     const RunOfSeeds run = runSeeds(seeds, 1);
-    expectNoKindDroppedWhole(run.drops);
+    expectNoKindDroppedWhole(run.drops, RANDOM_SESSIONS_TO_TELL);
     std::printf("random sessions from seed %u: %d clean, %d with a fault\n", first, run.clean, run.faults);
 }
 

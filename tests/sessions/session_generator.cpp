@@ -295,10 +295,11 @@ json heldSliderUnit(Draw& d, const StartProject& start) {
     const Held& held = d.oneOf(sliders);
     const std::string shortcut = held.shortcut;
     json steps = json::array({key(held.tab)});
-    // Only a keyframe between two timed ones has a frame of its own; the
-    // border's width acts with the border on, the caption's size with the
-    // caption on, the background's zoom on a picture zoomed to fit.
-    if (shortcut == "t") steps.push_back(key("alt+right"));
+    // Only a timed keyframe between the first and the last has a frame of
+    // its own (the one before the last most often is); the border's width
+    // acts with the border on, the caption's size with the caption on, the
+    // background's zoom on a picture zoomed to fit.
+    if (shortcut == "t") steps = appended(steps, json::array({key("shift+end"), key("shift+left")}));
     if (shortcut == "m") steps.push_back({{"check", "key:b"}, {"value", 1}});
     if (shortcut == "g") steps.push_back({{"check", "key:0x1006E"}, {"value", 1}});
     if (shortcut == "s")

@@ -63,10 +63,10 @@ void StepDrops::add(const StepCounts& session) {
     }
 }
 
-std::vector<std::string> StepDrops::alwaysDropped() const {
+std::vector<std::string> StepDrops::alwaysDropped(int sessionsToTell) const {
     std::vector<std::string> kinds;
     for (const auto& [kind, sessions] : kinds_)
-        if (sessions.made >= SESSIONS_TO_TELL && sessions.droppedWhole == sessions.made)
+        if (sessions.made >= sessionsToTell && sessions.droppedWhole == sessions.made)
             kinds.push_back(kind + " (in " + std::to_string(sessions.made) + " sessions)");
     return kinds;
 }

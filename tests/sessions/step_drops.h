@@ -27,17 +27,21 @@ using StepCounts = std::map<std::string, StepCount>;
 // A step can meet a state in which its gadget cannot act (a border width
 // with the border off, a text size on a picture layer) and be dropped for
 // it; a kind is taken as written wrong only when at least this many
-// sessions made it and every one dropped it.
+// sessions made it and every one dropped it. The fixed seeds always make
+// the same sessions, so three tell; a run of random seeds needs more, or a
+// kind that acts in only some states (a keyframe's frame, which only a
+// middle timed keyframe has) is dropped whole in a few sessions by chance.
 constexpr int SESSIONS_TO_TELL = 3;
+constexpr int RANDOM_SESSIONS_TO_TELL = 20;
 
 // The counts of many sessions.
 class StepDrops {
 public:
     void add(const StepCounts& session);
     // The kinds that every session making them dropped whole, made in at
-    // least SESSIONS_TO_TELL sessions, each with the number of those
+    // least `sessionsToTell` sessions, each with the number of those
     // sessions ("motion: slide key:v (in 12 sessions)").
-    std::vector<std::string> alwaysDropped() const;
+    std::vector<std::string> alwaysDropped(int sessionsToTell = SESSIONS_TO_TELL) const;
 
 private:
     struct Sessions {

@@ -45,6 +45,10 @@ TEST(StepDropsOfSessions, NameAKindEverySessionDroppedWholeOnceEnoughSessionsMad
     EXPECT_EQ(drops.alwaysDropped(), (std::vector<std::string>{"a (in 3 sessions)", "d (in 3 sessions)"}));
     drops.add({{"d", {1, 0}}});
     EXPECT_EQ(drops.alwaysDropped(), (std::vector<std::string>{"a (in 3 sessions)"}));
+    // A run of random seeds tells only from more sessions.
+    EXPECT_TRUE(drops.alwaysDropped(4).empty());
+    drops.add({{"a", {1, 1}}});
+    EXPECT_EQ(drops.alwaysDropped(4), (std::vector<std::string>{"a (in 4 sessions)"}));
 }
 
 }  // namespace
