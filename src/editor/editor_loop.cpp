@@ -103,6 +103,22 @@ bool leavesHoldAlone(const EditorLoop& loop, const GuiMessage& message) {
     }
 }
 
+// Whether the message is a later report of the slider whose hold was
+// finished early (its moves, release or cancel), which changes nothing; its
+// release, cancel or a new press ends the gesture.
+bool reportsAFinishedHold(EditorLoop& loop, const GuiMessage& message) {
+    if (!loop.finishedSlider || message.type != GUI_MSG_GADGET ||
+        uint32_t(message.gadget.element) != loop.finishedSlider)
+        return false;
+    const uint16_t report = message.gadget.subType;
+    if (report == GUI_SLIDER_PRESS) {
+        loop.finishedSlider = 0;
+        return false;
+    }
+    if (report == GUI_SLIDER_RELEASE || report == GUI_SLIDER_CANCEL) loop.finishedSlider = 0;
+    return report == GUI_SLIDER_MOVE || report == GUI_SLIDER_RELEASE || report == GUI_SLIDER_CANCEL;
+}
+
 void endLayerPick(EditorLoop& loop) {
     loop.layerPick = false;
     redrawEditorScreen();
@@ -294,7 +310,11 @@ LoopStep handleGadget(EditorLoop& loop, const GuiMessage& message) {
 }
 
 LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {
-    if (loop.heldSlider && !leavesHoldAlone(loop, message)) finishHeldSlider(loop);
+    if (loop.heldSlider && !leavesHoldAlone(loop, message)) {
+        loop.finishedSlider = loop.heldSlider;
+        finishHeldSlider(loop);
+    }
+    if (reportsAFinishedHold(loop, message)) return LoopStep::Continue;
     switch (message.type) {
     case GUI_MSG_KEY: handleKey(loop, message); return LoopStep::Continue;
     case GUI_MSG_POINTER_MOVE: handlePointerMove(loop, message); return LoopStep::Continue;

@@ -42,6 +42,11 @@ struct EditorLoop {
     // first finishes it as its release would.
     uint32_t heldSlider = 0;
     int32_t heldSliderValue = 0;
+    // A slider whose hold another message finished before its release: the
+    // pointer that still holds it reports moves and a release for a gesture
+    // already carried out, which are dropped until it is let go or pressed
+    // anew. 0 when none.
+    uint32_t finishedSlider = 0;
 };
 
 // What dispatching one message left the loop to do.

@@ -158,6 +158,34 @@ TEST_F(HeldSliders, WhatDoesNothingDuringAHoldLeavesItHeld) {
     EXPECT_EQ(undoCount(), 2) << "one snapshot a gesture";
 }
 
+// A person who holds a slider with the pointer and presses a layer key goes
+// on dragging, then lets go: the window still reports the pointer's moves
+// and release for the slider. The hold was finished where it was pressed,
+// so those reports belong to a gesture already carried out and leave the
+// layer that is current now alone; the slider's next press is a gesture of
+// its own again.
+TEST_F(HeldSliders, ThePointersLaterReportsOfAFinishedHoldChangeNothing) {
+    start(TAB_MOTION);
+    const uint32_t startSlider = editorPanels.layerStartSlider;
+    send(startSlider, 15, PRESS);
+    send(startSlider, 15, MOVE);
+    send(editorPanels.nextLayerButton);
+    ASSERT_EQ(editorState.currentLayer, other);
+    send(startSlider, 18, MOVE);
+    send(startSlider, 19, RELEASE);
+    EXPECT_EQ(other->startFrame, 0);
+    EXPECT_EQ(keyframeFrames(other), (std::vector<int32_t>{0, 10, 24}));
+    EXPECT_EQ(pressed->startFrame, 15);
+    EXPECT_EQ(undoCount(), 1) << "no edit of the later reports";
+    EXPECT_EQ(dragState.sliderHeld, 0u);
+
+    send(startSlider, 5, PRESS);
+    send(startSlider, 5, RELEASE);
+    EXPECT_EQ(other->startFrame, 5);
+    EXPECT_EQ(keyframeFrames(other), (std::vector<int32_t>{5, 10, 24}));
+    EXPECT_EQ(undoCount(), 2);
+}
+
 // A click on the canvas while a slider is held (it may select another
 // layer) comes after the hold is finished.
 TEST_F(HeldSliders, AClickWhileASliderIsHeldFinishesTheHoldFirst) {
