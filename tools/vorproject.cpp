@@ -57,6 +57,7 @@
 #include "model/archive_records.h"
 #include "model/byte_io.h"
 #include "model/editor_state.h"
+#include "model/layer_rules.h"
 #include "model/memory.h"
 #include "model/project.h"
 #include "model/project_file.h"
@@ -721,11 +722,16 @@ void projectFromJson(const Json& j) {
     if (editorState.currentLayer && j.contains("currentKeyframe") && !j["currentKeyframe"].is_null())
         editorState.currentKeyframe = nth<Keyframe>(&editorState.currentLayer->keyframes,
                                                     integerOf(j["currentKeyframe"], -1, INT32_MAX, "currentKeyframe"));
-    // Never write a file that the plug-in would set aside as damaged.
+    // Never write a file that the plug-in would set aside as damaged or
+    // that no save of its own would write.
     int layerIndex = -1;
-    if (const char* reason = projectDamage(effectLength, &project.layers, &layerIndex))
-        throw Failure((layerIndex < 0 ? std::string("effectLength") : "layers[" + std::to_string(layerIndex) + "]") +
-                      ": " + reason + "; the plug-in would not read this file");
+    if (const char* reason = projectRuleBreak(effectLength, &project.layers, &layerIndex)) {
+        const Layer* layer = layerIndex < 0 ? nullptr : nth<Layer>(&project.layers, layerIndex);
+        const bool unreadable = !layer || layerDamage(layer, effectLength);
+        throw Failure(
+            (layer ? "layers[" + std::to_string(layerIndex) + "]" : std::string("effectLength")) + ": " + reason +
+            (unreadable ? "; the plug-in would not read this file" : "; the plug-in never saves such a layer"));
+    }
 }
 
 int usage() {

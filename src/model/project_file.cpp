@@ -16,6 +16,7 @@
 #include "model/byte_io.h"
 #include "model/editor_state.h"
 #include "model/home_path.h"
+#include "model/layer_rules.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/project_records.h"
@@ -134,15 +135,19 @@ RecordReadResult readProjectRecords(ByteReader& in, ProjectFileHeader* header, c
     return readRecord(in, PROJECT_LAYERS_RECORD, &header->project, context);
 }
 
-// Why the start-up would keep the file aside as damaged, or null. Read into
-// records of its own: the project and the editor stay as they are.
+// Why a written file is not one a save may leave, or null: the reader
+// refuses it, or a layer breaks a rule the start-up would have to repair.
+// Read into records of its own: the project and the editor stay as they are.
 const char* projectFileRefusal(FILE* file) {
     ByteReader in(file);
     ProjectFileHeader header = headerWithoutPositions(storedEffectLength);
     const char* reason = nullptr;
     const RecordReadResult result = readProjectRecords(in, &header, &reason);
+    int layerIndex = -1;
+    if (result == RecordReadResult::READ)
+        reason = projectRuleBreak(header.effectLength, &header.project.layers, &layerIndex);
     freeProjectLayers(&header.project);
-    return readRefusal(result, reason);
+    return result == RecordReadResult::READ ? reason : readRefusal(result, reason);
 }
 
 }  // namespace
@@ -164,13 +169,13 @@ void applyProjectFileHeader(const ProjectFileHeader& header) {
     editorState.activeTab = header.activeTab;
 }
 
-const char* projectDamage(uint32_t storedLength, const ListHead* layers, int* layerIndex) {
+const char* projectRuleBreak(uint32_t storedLength, const ListHead* layers, int* layerIndex) {
     *layerIndex = -1;
     if (const char* reason = storedLengthDamage(storedLength)) return reason;
     int index = 0;
     for (const Layer* layer = static_cast<const Layer*>(lstGetFirst(layers)); layer;
          layer = static_cast<const Layer*>(lstGetNext(layer)), ++index) {
-        if (const char* reason = layerDamage(layer, storedLength)) {
+        if (const char* reason = layerRuleBreak(layer, storedLength)) {
             *layerIndex = index;
             return reason;
         }

@@ -67,7 +67,7 @@ ProjectFileHeader projectFileHeader(uint32_t lengthToStore);
 // Sets the project's header fields (not its layers), storedEffectLength and
 // activeTab from `header`; the stored positions are left to the caller.
 void applyProjectFileHeader(const ProjectFileHeader& header);
-// Why the reader would refuse a file holding `layers` saved for
-// `storedLength`, or null; *layerIndex is the refused layer's position
-// (-1 for the length).
-const char* projectDamage(uint32_t storedLength, const ListHead* layers, int* layerIndex);
+// Why no save would write a file holding `layers` saved for `storedLength`
+// (a length the reader refuses, or a layer that breaks any of the layer
+// rules), or null; *layerIndex is that layer's position (-1 for the length).
+const char* projectRuleBreak(uint32_t storedLength, const ListHead* layers, int* layerIndex);

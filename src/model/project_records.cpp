@@ -2,6 +2,7 @@
 
 #include "host/vg.h"
 #include "model/editor_state.h"
+#include "model/layer_rules.h"
 
 namespace {
 
@@ -198,22 +199,4 @@ const RecordDescription PROJECT_LAYERS_RECORD = {"layers",
 const char* storedLengthDamage(uint32_t storedLength) {
     // Length adaptation divides by it; an effect is at least two frames long.
     return storedLength < 2 ? "the effect is shorter than two frames" : nullptr;
-}
-
-const char* layerDamage(const Layer* layer, uint32_t storedLength) {
-    if (!lstGetFirst(&layer->keyframes)) return "the layer has no keyframe";
-    if (layer->startFrame < 0) return "the layer's start frame is negative";
-    if (layer->startFrame >= layer->endFrame) return "the layer's start frame is not before its end frame";
-    if (uint32_t(layer->endFrame) >= storedLength) return "the layer ends after the effect";
-    bool anyTimed = false;
-    int32_t previousFrame = 0;
-    for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&layer->keyframes)); k;
-         k = static_cast<const Keyframe*>(lstGetNext(k))) {
-        if (k->kind != KEYFRAME_TIMED) continue;
-        if (k->frame < 0 || uint32_t(k->frame) >= storedLength) return "a timed keyframe lies outside the effect";
-        if (anyTimed && k->frame <= previousFrame) return "the timed keyframes are not in frame order";
-        anyTimed = true;
-        previousFrame = k->frame;
-    }
-    return nullptr;
 }

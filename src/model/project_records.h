@@ -53,7 +53,3 @@ extern const RecordDescription PROJECT_LAYERS_RECORD;
 
 // Why a project file's stored effect length cannot be used, or null.
 const char* storedLengthDamage(uint32_t storedLength);
-// Why a layer cannot be used by the rest of the module, or null: no
-// keyframe, an empty or reversed range, frames outside the stored length,
-// timed keyframes out of order.
-const char* layerDamage(const Layer* layer, uint32_t storedLength);

@@ -23,6 +23,7 @@
 #include "model/editor_state.h"
 #include "model/home_path.h"
 #include "model/layer_kinds.h"
+#include "model/layer_rules.h"
 #include "model/log.h"
 #include "model/memory.h"
 #include "model/project_records.h"
@@ -204,11 +205,13 @@ bool timedFramesRunBackwards(const Layer* layer) {
 }
 
 // Pins the first and last keyframe to the range, normalises the list and
-// checks that the layer can be used; false (an error record) when not. An
-// archive whose timed frames run backwards once the ends are pinned is
-// damaged and refused (normalising would drop keyframes to repair it);
-// keyframes on one frame are merged.
+// checks that the layer keeps every layer rule; false (an error record)
+// when not. Path keyframes before the first timed keyframe and after the
+// last go first, so the ends pinned are timed. An archive whose timed frames
+// run backwards once the ends are pinned is damaged and refused (normalising
+// would drop keyframes to repair it); keyframes on one frame are merged.
 bool finishLayer(Layer* layer) {
+    trimPathKeyframesToTimed(layer);
     Keyframe* first = static_cast<Keyframe*>(lstGetFirst(&layer->keyframes));
     Keyframe* last = static_cast<Keyframe*>(lstGetLast(&layer->keyframes));
     if (first) first->frame = layer->startFrame;
@@ -218,8 +221,8 @@ bool finishLayer(Layer* layer) {
         return false;
     }
     normaliseKeyframes(layer);
-    if (layerDamage(layer, effectLength)) {
-        LOG_ERROR();
+    if (const char* reason = layerRuleBreak(layer, effectLength)) {
+        LOG_ERROR_SAYING(reason);
         return false;
     }
     return true;

@@ -183,13 +183,11 @@ int startEditorSession(const OperatorCall* call) {
 
     loadProjectFile();
     validateProjectReferences();
-    // Files saved before every edit kept the keyframe rules may hold a
-    // straight stretch into path keyframes, whose path would not build:
-    // repaired before a cut to a shorter effect builds the path, and again
-    // after the adaptation moved keyframes.
-    bool repaired = normaliseProjectKeyframes();
+    // A file the reader takes may break the layer rules that a save keeps
+    // (an older save, a file written by another tool): repaired before a cut
+    // to a shorter effect builds the path; the adaptation keeps them.
+    if (normaliseProjectKeyframes()) editorState.projectModified = 1;
     adaptToEffectLength();
-    if (normaliseProjectKeyframes() || repaired) editorState.projectModified = 1;
     if (editorState.currentKeyframe && outsideFrame(editorState.currentKeyframe)) editorState.zoomOutView = 1;
     return buildBrushMask();
 }

@@ -99,14 +99,40 @@ Keyframe* keyframeOnCut(Layer* layer, Keyframe* previous, Keyframe* next, Keyfra
     return nearest;
 }
 
+// The timed keyframe that stands for the whole layer once every other one is
+// gone: the last timed keyframe at or before `frame`, else the first.
+Keyframe* timedAtOrBefore(Layer* layer, int32_t frame) {
+    Keyframe* found = firstKeyframe(layer);
+    for (Keyframe* k = found; k; k = following(k))
+        if (k->kind == KEYFRAME_TIMED && k->frame <= frame) found = k;
+    return found;
+}
+
+// Frees every keyframe but `keep`.
+void keepOnlyKeyframe(Layer* layer, const Keyframe* keep) {
+    freeKeyframesBefore(layer, keep);
+    freeKeyframesAfter(layer, keep);
+}
+
 // Cuts the first `cut` frames away from a layer that runs across the cut.
+// The start-ups repair every layer before they adapt it; a layer given as
+// read (its ends path keyframes, its timed keyframes short of the range's
+// ends) is cut all the same: its ends are made timed, and when no timed
+// keyframe reaches the cut, the last one's look holds from the cut on.
 void cutLayerStart(Layer* layer, int32_t cut) {
+    trimPathKeyframesToTimed(layer);
     rebuildLayerPath(layer);
     Keyframe* next = firstKeyframe(layer);
     while (next && !(next->kind == KEYFRAME_TIMED && next->frame >= cut)) next = following(next);
-    if (!next) return;  // the last keyframe lies on endFrame >= cut
-    Keyframe* keep = keyframeOnCut(layer, previousTimedKeyframe(next), next, next, cut);
-    freeKeyframesBefore(layer, keep);
+    Keyframe* keep = nullptr;
+    if (next) {
+        keep = keyframeOnCut(layer, previousTimedKeyframe(next), next, next, cut);
+        freeKeyframesBefore(layer, keep);
+    } else {
+        keep = timedAtOrBefore(layer, cut);
+        keepOnlyKeyframe(layer, keep);
+        keep->frame = cut;
+    }
     shiftTimedKeyframes(layer, -cut);
     dropMotionPath(layer);
     layer->endFrame -= cut;
@@ -114,13 +140,22 @@ void cutLayerStart(Layer* layer, int32_t cut) {
 }
 
 // Cuts a layer that runs across the new last frame `last` at that frame.
+// A layer given as read (see cutLayerStart) is cut too: without a timed
+// keyframe after the one kept, that one stays where it is; without one at
+// or before the cut, the first keyframe alone is kept, on startFrame.
 void cutLayerEnd(Layer* layer, int32_t last) {
+    trimPathKeyframesToTimed(layer);
     rebuildLayerPath(layer);
     Keyframe* kept = lastKeyframe(layer);
     while (kept && !(kept->kind == KEYFRAME_TIMED && kept->frame <= last))
         kept = static_cast<Keyframe*>(lstGetPrev(kept));
-    if (!kept) return;  // the first keyframe lies on startFrame < last
-    Keyframe* keep = keyframeOnCut(layer, kept, nextTimedKeyframe(kept), kept, last);
+    Keyframe* keep = kept;
+    if (!kept) {
+        keep = firstKeyframe(layer);
+        keep->frame = layer->startFrame;
+    } else if (Keyframe* next = nextTimedKeyframe(kept)) {
+        keep = keyframeOnCut(layer, kept, next, kept, last);
+    }
     freeKeyframesAfter(layer, keep);
     dropMotionPath(layer);
     layer->endFrame = last;
@@ -150,7 +185,7 @@ void shrinkAtStart(int32_t cut, uint32_t newLength) {
     }
 }
 
-void shrinkAtEnd(int32_t last) {
+void shrinkAtEnd(int32_t last, uint32_t newLength) {
     Layer* layer = firstLayer();
     while (layer) {
         Layer* next = nextLayer(layer);
@@ -162,6 +197,7 @@ void shrinkAtEnd(int32_t last) {
             layer->endFrame = last;
         } else {
             cutLayerEnd(layer, last);
+            keepTwoFrames(layer, newLength);
         }
         layer = next;
     }
@@ -286,7 +322,7 @@ void growBy(LengthAdaptMode mode, uint32_t oldLength, uint32_t newLength) {
 void shrinkBy(LengthAdaptMode mode, uint32_t oldLength, uint32_t newLength) {
     switch (mode) {
     case ADAPT_AT_START: shrinkAtStart(int32_t(oldLength - newLength), newLength); return;
-    case ADAPT_AT_END: shrinkAtEnd(int32_t(newLength) - 1); return;
+    case ADAPT_AT_END: shrinkAtEnd(int32_t(newLength) - 1, newLength); return;
     case ADAPT_SCALE: break;
     }
     scaleProject(oldLength, newLength);
@@ -299,6 +335,8 @@ void growProject(uint32_t oldLength, uint32_t newLength, LengthAdaptMode mode) {
     if (!lengthsUsable(oldLength, newLength)) return;
     growBy(mode, oldLength, newLength);
     keepSelectionValid();
+    // Whatever the answer, every layer leaves inside the layer rules.
+    normaliseProjectKeyframes();
 }
 
 void shrinkProject(uint32_t oldLength, uint32_t newLength, LengthAdaptMode mode) {
@@ -306,4 +344,5 @@ void shrinkProject(uint32_t oldLength, uint32_t newLength, LengthAdaptMode mode)
     if (!lengthsUsable(oldLength, newLength)) return;
     shrinkBy(mode, oldLength, newLength);
     keepSelectionValid();
+    normaliseProjectKeyframes();
 }

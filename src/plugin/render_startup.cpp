@@ -195,11 +195,12 @@ int startRender(const OperatorCall* call) {
 
     loadProjectFile();
     validateProjectReferences();
+    // A file the reader takes may break the layer rules that a save keeps
+    // (an older save, a file written by another tool): repaired before the
+    // adaptation, which relies on them and keeps them.
+    normaliseProjectKeyframes();
     if (effectLength > storedEffectLength) growProject(storedEffectLength, effectLength, ADAPT_SCALE);
     else if (effectLength < storedEffectLength) shrinkProject(storedEffectLength, effectLength, ADAPT_SCALE);
-    // Files saved before every edit kept the keyframe rules may hold a
-    // straight stretch into path keyframes, whose path would not build.
-    normaliseProjectKeyframes();
 
     if (takeRenderSize() != 0) return -1;
     rebuildAllPaths();

@@ -12,16 +12,18 @@ Keyframe* firstKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstG
 Keyframe* lastKeyframe(const Layer* layer) { return static_cast<Keyframe*>(lstGetLast(&layer->keyframes)); }
 Keyframe* nextKeyframe(const Keyframe* k) { return static_cast<Keyframe*>(lstGetNext(k)); }
 
-// Removes a timed keyframe that breaks the frame order. A current keyframe
-// removed hands the selection to the layer's first keyframe, as a length
-// change does with every keyframe it frees.
-void removeOutOfOrder(Layer* layer, Keyframe* victim) {
-    if (editorState.currentKeyframe == victim) {
-        editorState.currentKeyframe = firstKeyframe(layer);
-        editorState.currentFrame = firstKeyframe(layer)->frame;
-    }
+// Removes a keyframe that breaks the rules. A current keyframe removed
+// hands the selection to the layer's first keyframe, as a length change
+// does with every keyframe it frees.
+void removeRuleBreaking(Layer* layer, Keyframe* victim) {
+    const bool wasCurrent = editorState.currentKeyframe == victim;
     freeLayerKeyframe(layer, victim);
+    if (!wasCurrent) return;
+    editorState.currentKeyframe = firstKeyframe(layer);
+    editorState.currentFrame = firstKeyframe(layer)->frame;
 }
+
+bool isTimed(const Keyframe* k) { return k->kind == KEYFRAME_TIMED; }
 
 // Removes the timed keyframes between the first and the last that break the
 // frame order: each at or before the timed keyframe kept before it (the
@@ -38,7 +40,7 @@ bool removeOutOfOrderKeyframes(Layer* layer, Keyframe* first, Keyframe* last) {
             keptFrame = k->frame;
             continue;
         }
-        removeOutOfOrder(layer, k);
+        removeRuleBreaking(layer, k);
         removed = true;
     }
     return removed;
@@ -61,11 +63,35 @@ bool curveStraightsIntoPath(Layer* layer) {
 
 }  // namespace
 
+bool trimPathKeyframesToTimed(Layer* layer) {
+    if (!layer || !firstKeyframe(layer)) return false;
+    bool changed = false;
+    Keyframe* k = firstKeyframe(layer);
+    while (k && !isTimed(k)) k = nextKeyframe(k);
+    if (!k) {
+        // No timed keyframe: the first one becomes it, keeping its place and
+        // look, so the layer stays where it was drawn.
+        firstKeyframe(layer)->kind = KEYFRAME_TIMED;
+        firstKeyframe(layer)->frame = layer->startFrame;
+        changed = true;
+    }
+    while (!isTimed(firstKeyframe(layer))) {
+        removeRuleBreaking(layer, firstKeyframe(layer));
+        changed = true;
+    }
+    while (!isTimed(lastKeyframe(layer))) {
+        removeRuleBreaking(layer, lastKeyframe(layer));
+        changed = true;
+    }
+    return changed;
+}
+
 bool normaliseKeyframes(Layer* layer) {
     if (!layer) return false;
+    bool changed = trimPathKeyframesToTimed(layer);
     Keyframe* first = firstKeyframe(layer);
     if (!first) return false;
-    bool changed = first->frame != layer->startFrame;
+    changed = changed || first->frame != layer->startFrame;
     first->frame = layer->startFrame;
     Keyframe* last = lastKeyframe(layer);
     if (last != first) {

@@ -63,6 +63,7 @@ Layer* addDescribedLayer(int32_t start, int32_t end, const std::string& describe
         const int32_t frame = timed ? std::stoi(word.substr(1)) : 0;
         Keyframe* k = last ? insertTestKeyframe(layer, last, timed ? KEYFRAME_TIMED : KEYFRAME_PATH, frame)
                            : keyframeAt(layer, 0);
+        k->kind = timed ? KEYFRAME_TIMED : KEYFRAME_PATH;
         k->frame = frame;
         k->segmentShape = straight ? SEGMENT_STRAIGHT : SEGMENT_CURVE;
         // Apart on the canvas, so that every stretch has a length.

@@ -9,7 +9,12 @@
 
 #include "common/fixture.h"
 #include "common/keyframe_words.h"
+#include "common/layer_builder.h"
 #include "common/program_run.h"
+#include "common/unchecked_files.h"
+#include "model/editor_state.h"
+#include "model/project_file.h"
+#include "model/state.h"
 
 namespace {
 
@@ -42,6 +47,29 @@ protected:
         const ProgramRun made =
             runProgram(std::string(VORPROJECT_PATH) + " from-json " + home + "/project.json " + projectFile());
         ASSERT_EQ(made.status, 0) << made.output;
+    }
+    // The same project of colourLayer (start, end, described), written
+    // through the plug-in's record writer with no rule check: a file that
+    // an older save or another tool left, which vorproject refuses to write.
+    void writeUncheckedProject(int start, int end, const std::string& described) {
+        frameWidth = 720;
+        frameHeight = 576;
+        effectLength = 75;
+        makeDefaultProject();
+        project.background.kind = BACKGROUND_COLOUR;
+        Layer* layer = addDescribedLayer(start, end, described);
+        layer->colour = 0x515AF0FF;
+        int n = 0;
+        for (Keyframe* k = keyframeAt(layer, 0); k; k = static_cast<Keyframe*>(lstGetNext(k)), ++n) {
+            k->x = int16_t(160 + 60 * n);
+            k->y = 200;
+            k->width = 160;
+            k->height = 120;
+        }
+        editorState.currentLayer = layer;
+        editorState.currentKeyframe = keyframeAt(layer, 0);
+        EXPECT_TRUE(writeProjectRecordsUnchecked(projectFile(), 75));
+        freeProjectLayers(&project);
     }
     // A colour layer whose keyframes are written as "T5 P T40s T69" (T timed
     // at a frame, P a path keyframe, s a straight stretch), placed apart.
@@ -251,7 +279,7 @@ TEST_F(KeyframeRuleSessions, StartUpsLeaveEveryReadableLayerInAStateItsSaveAccep
     };
     for (const KeyframesInRange& c : cases) {
         SCOPED_TRACE(c.before);
-        writeProject(colourLayer(c.start, c.end, c.before));
+        writeUncheckedProject(c.start, c.end, c.before);
         bool drawn = false;
         EXPECT_EQ(renderErrors(colourLayer(c.start, c.end, c.before), &drawn), "");
         EXPECT_TRUE(drawn);
@@ -277,7 +305,7 @@ TEST_F(KeyframeRuleSessions, StartUpsLeaveEveryReadableLayerInAStateItsSaveAccep
 // A file saved with a straight stretch into a path keyframe (as these edits
 // once saved it) renders its layer again, and the editor saves it repaired.
 TEST_F(KeyframeRuleSessions, StartUpsRepairAStraightStretchSavedIntoPathKeyframes) {
-    writeProject(colourLayer(5, 69, "T5s P T40 T69"));
+    writeUncheckedProject(5, 69, "T5s P T40 T69");
     bool drawn = false;
     EXPECT_EQ(renderErrors(colourLayer(5, 69, "T5s P T40 T69"), &drawn), "");
     EXPECT_TRUE(drawn);
@@ -301,7 +329,7 @@ TEST_F(KeyframeRuleSessions, StartUpsRepairAStraightStretchIntoPathKeyframesBefo
     } cases[] = {{"1", "T0 T15 T44"}, {"2", "T5 P T40 T49"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        writeProject(colourLayer(5, 69, "T5s P T40 T69"));
+        writeUncheckedProject(5, 69, "T5s P T40 T69");
         const ProgramRun run = edit(std::string(R"([{"key":")") + c.answer + R"("},{"key":"confirm"}])");
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(errorLines(home + "/edit.log"), "");

@@ -139,6 +139,12 @@ TEST_F(ProjectFileTest, FullProjectRoundTripsFieldByFieldAtTheDocumentedSize) {
         int seed = 0;
         for (Keyframe* k = nthOf<Keyframe>(&layer->keyframes, 0); k; k = static_cast<Keyframe*>(lstGetNext(k)))
             fillKeyframe(k, kind + seed++);
+        // A save keeps the layer rules: a straight stretch ends on a timed
+        // keyframe, so one leaving for a path keyframe is a curve.
+        for (Keyframe* k = nthOf<Keyframe>(&layer->keyframes, 0); k; k = static_cast<Keyframe*>(lstGetNext(k))) {
+            const Keyframe* next = static_cast<const Keyframe*>(lstGetNext(k));
+            if (k->kind == KEYFRAME_TIMED && next && next->kind == KEYFRAME_PATH) k->segmentShape = SEGMENT_CURVE;
+        }
         expectedSize += LAYER_BLOCK_SIZE + KEYFRAME_RECORD_SIZE * size_t(lstCount(&layer->keyframes)) +
                         TRACKING_RECORD_SIZE * size_t(lstCount(&layer->trackingResults));
     }

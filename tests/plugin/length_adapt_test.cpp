@@ -96,6 +96,49 @@ TEST_F(LengthAdapt, FramesInEveryMode) {
     }
 }
 
+// A layer whose timed keyframes do not reach the cut, given as a file the
+// reader takes holds it (10 .. 50, a timed keyframe on 10 and a path
+// keyframe after it), in an effect of 75 frames cut to 31: every answer
+// leaves it inside the rules of the new length, where cutting at the start
+// once left it past the effect's end and cutting at the end made it one
+// frame, 30 .. 30. Values by hand: at the start m = 44, the timed keyframe's
+// look from the cut on, 0 .. 50 - 44; at the end e = 30, the keyframe kept
+// where it is; scaled by 31/75, 10 -> 4 and 50 -> 20 (20.67). The layer
+// here is as read: the start-ups repair it before they adapt it.
+TEST_F(LengthAdapt, CutsOfALayerWhoseTimedKeyframesEndBeforeTheCutKeepTheRules) {
+    const struct {
+        int mode;
+        const char* keyframes;
+        LayerResult expected;
+    } cases[] = {
+        {ADAPT_AT_START, "T10 P", {0, 6, {0}}},
+        {ADAPT_AT_END, "T10 P", {10, 30, {10}}},
+        {ADAPT_SCALE, "T10 P", {4, 20, {4}}},
+        {ADAPT_AT_START, "T10 P P", {0, 6, {0}}},
+        {ADAPT_AT_END, "T10 T12 P P", {10, 30, {10, 30}}},
+        // Both timed keyframes after the new last frame: the first alone
+        // stays, on the layer's first frame. At the start T45 lies past the
+        // cut: a keyframe is made on 44 (0), and T45 (1) is pinned to the
+        // layer's last frame, 50 - 44.
+        {ADAPT_AT_END, "T40 T45", {10, 30, {10}}},
+        {ADAPT_AT_START, "T40 T45", {0, 6, {0, 6}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyframes) + ", mode " + std::to_string(c.mode));
+        addDescribedLayer(10, 50, c.keyframes);
+        effectLength = 31;
+        shrinkProject(75, 31, LengthAdaptMode(c.mode));
+        ASSERT_EQ(lstCount(&project.layers), 1);
+        const Layer* layer = projectLayerAt(0);
+        EXPECT_EQ(layer->startFrame, c.expected.start);
+        EXPECT_EQ(layer->endFrame, c.expected.end);
+        EXPECT_EQ(keyframeFrames(layer), c.expected.frames);
+        EXPECT_EQ(brokenKeyframeRule(layer, 31), "");
+        expectProjectReadsBackAsSaved(home + "/adapted.vo4");
+        freeProjectLayers(&project);
+    }
+}
+
 // Whatever the length change, the adapted project is one the plug-in reads
 // back as it saved it: no layer is left on a single frame, no keyframe
 // outside its layer or out of order.
