@@ -105,7 +105,9 @@ bool leavesHoldAlone(const EditorLoop& loop, const GuiMessage& message) {
 
 // Whether the message is a later report of the slider whose hold was
 // finished early (its moves, release or cancel), which changes nothing; its
-// release, cancel or a new press ends the gesture.
+// release, cancel or a new press ends the gesture. The host has moved the
+// knob (or put it back, for a cancel) before it reported, so a dropped
+// report puts the gadgets back to what the project holds.
 bool reportsAFinishedHold(EditorLoop& loop, const GuiMessage& message) {
     if (!loop.finishedSlider || message.type != GUI_MSG_GADGET ||
         uint32_t(message.gadget.element) != loop.finishedSlider)
@@ -314,7 +316,10 @@ LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {
         loop.finishedSlider = loop.heldSlider;
         finishHeldSlider(loop);
     }
-    if (reportsAFinishedHold(loop, message)) return LoopStep::Continue;
+    if (reportsAFinishedHold(loop, message)) {
+        refreshActiveTab();
+        return LoopStep::Continue;
+    }
     switch (message.type) {
     case GUI_MSG_KEY: handleKey(loop, message); return LoopStep::Continue;
     case GUI_MSG_POINTER_MOVE: handlePointerMove(loop, message); return LoopStep::Continue;
