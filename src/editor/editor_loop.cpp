@@ -16,6 +16,7 @@
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/motion_path.h"
+#include "model/project_file.h"
 #include "plugin/editor_startup.h"
 #include "render/keyframe_helpers.h"
 #include "render/path/path_build.h"
@@ -119,6 +120,24 @@ bool reportsAFinishedHold(EditorLoop& loop, const GuiMessage& message) {
     }
     if (report == GUI_SLIDER_RELEASE || report == GUI_SLIDER_CANCEL) loop.finishedSlider = 0;
     return report == GUI_SLIDER_MOVE || report == GUI_SLIDER_RELEASE || report == GUI_SLIDER_CANCEL;
+}
+
+// The close saves the project while the editor still stands: when the save
+// fails, the user may go back to the editor with the changes still open
+// (the first answer), say to free some space and save again, or close
+// without saving. A question left unanswered closes the editor, and the
+// session's end tries the save once more and says that the changes are
+// lost. False: the editor stays open.
+bool saveBeforeClosing() {
+    if (saveProjectFile() == 0) {
+        editorState.closingSaveSettled = 1;
+        return true;
+    }
+    switch (askAfterAFailedClosingSave()) {
+    case 1: return false;
+    case 2: editorState.closingSaveSettled = 1; return true;
+    default: return true;
+    }
 }
 
 void endLayerPick(EditorLoop& loop) {
@@ -254,6 +273,7 @@ LoopStep handleClose(EditorLoop& loop) {
         return LoopStep::Continue;
     }
     finishHeldSlider(loop);
+    if (!saveBeforeClosing()) return LoopStep::Continue;
     if (editorState.editorMode == MODE_TRACKING) reselectSavedKeyframe();
     vreqDeleteRequest(&loop.window);
     // The window took its panels with it.
