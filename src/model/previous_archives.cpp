@@ -29,7 +29,6 @@ constexpr const char* NAME_FILE_EXTENSION = ".ucn";
 
 int showMessage(const char16_t* text) {
     TextRequestRecord record = {};
-    record.title = catalogText(HELP_IMPORT_ARCHIVES);
     record.text = text;
     record.flags = 1;
     return vreqTextRequest(&record);
