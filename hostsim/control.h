@@ -619,7 +619,7 @@ void hsShowPreviewPicture(const OpImage* picture, uint32_t field, uint32_t field
 struct HsPreviewRun {
     int initAnswer = 0, exitAnswer = 0;  // the answers of actions 1 and 2
     uint32_t fields = 0;                 // fields asked for
-    uint32_t played = 0;                 // fields played (fewer when stopped)
+    uint32_t played = 0;                 // fields played to their end (fewer when stopped)
     bool stopped = false;                // the player stopped it early
     int pictures = 0;                    // fields that yielded a picture
     int failedFields = 0;                // action 3 answered -1

@@ -201,6 +201,9 @@ void drawElement(Canvas& c, const GuiElementRec& e, bool popupOpen) {
         const size_t at = std::min(guiState().textCursor, e.text16.size());
         const int cursor = edited ? guiTextWidth(e.text16.substr(0, at), GUI_FONT_HEIGHT) : 0;
         const int shift = std::max(0, cursor - (r.width - 10));
+        // Selected text stands on the accent colour, as a desktop field shows it.
+        if (edited && guiState().textSelected)
+            fill(inside, r.x + 4, r.y + 3, r.x + 5 + guiTextWidth(e.text16, GUI_FONT_HEIGHT), y1 - 3, PRESSED);
         text(inside, r.x + 5 - shift, r.y, r.height, e.text16, ink);
         if (edited) fill(inside, r.x + 5 + cursor - shift, r.y + 3, r.x + 5 + cursor - shift, y1 - 3, ACCENT);
         caption(c, e);

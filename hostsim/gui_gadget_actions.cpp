@@ -220,6 +220,13 @@ bool slideLocked(GuiElementRec& e, const std::vector<int32_t>& path, SlideEnd en
     }
     int32_t start = e.g.value;
     if (pressFirst) out->push_back(gadgetMessage(e.g.id, GUI_SLIDER_PRESS, start));
+    GuiState& s = guiState();
+    if (end == SlideEnd::Hold && pressFirst) {
+        s.scriptHeldSlider = e.g.id;
+        s.scriptHeldStart = start;
+    } else if (s.scriptHeldSlider == e.g.id) {
+        s.scriptHeldSlider = 0;
+    }
     for (int32_t v : path) {
         e.g.value = clampToRange(e, v);
         out->push_back(gadgetMessage(e.g.id, GUI_SLIDER_MOVE, e.g.value));
@@ -241,6 +248,10 @@ GuiElementRec* shortcutLocked(uint32_t key) {
         if (e->g.key && e->g.enabled && (e->g.key & 0xFFFF) == (key & 0xFFFF) &&
             modifierSet(e->g.key) == modifierSet(key))
             return e;
+    if (key == GUI_KEY_CONFIRM && window->returnElement) {
+        GuiElementRec* answer = liveElement(window->returnElement);
+        if (answer && answer->g.enabled) return answer;
+    }
     return nullptr;
 }
 
@@ -310,6 +321,16 @@ KeyOutcome resolveKeyLocked(GuiMessage* message, std::string* error) {
     const uint32_t key = uint32_t(message->gadget.element);
     const bool released = message->gadget.subType != 0;
     const uint16_t code = uint16_t(key & 0xFFFF);
+    // Escape cancels a slider a script holds, as the window's Escape cancels
+    // the slider the pointer holds, before anything else it could do.
+    GuiElementRec* held = liveElement(guiState().scriptHeldSlider);
+    if (held && !released && code == GUI_KEY_ESCAPE) {
+        guiState().scriptHeldSlider = 0;
+        held->g.value = guiState().scriptHeldStart;
+        *message = gadgetMessage(held->g.id, GUI_SLIDER_CANCEL, held->g.value);
+        noteGuiChange();
+        return KeyOutcome::Deliver;
+    }
     GuiElementRec* e = shortcutLocked(key);
     if (released) {
         // A gadget's shortcut and Escape give no release.

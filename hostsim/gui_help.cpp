@@ -70,7 +70,7 @@ std::string kindPhrase(const GuiElementRec& e) {
         return "choice: " + texts;
     }
     case HsGadgetKind::StringGadget: return "text field";
-    case HsGadgetKind::ListView: return "list";
+    case HsGadgetKind::ListView: return "list, a click chooses its row";
     default: return "button";
     }
 }

@@ -133,6 +133,9 @@ bool askInteractively(const HsTextQuestion& question, HsTextAnswer* answer) {
             buttons.push_back(
                 addHostButtonLocked(window, x + int(i) * 104, height - row - 8, 96, row, labels[i].c_str(), key));
         }
+        // Return takes the first button, as a yes/no message's Return does,
+        // also where the caller gave that button another key.
+        window->returnElement = buttons[0];
     }
     *answer = HsTextAnswer{0, 0};
     for (;;) {

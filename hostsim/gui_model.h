@@ -59,6 +59,9 @@ struct GuiPanel {
     uint32_t windowFlags = 0;
     std::u16string title;
     uint32_t okElement = 0, cancelElement = 0;
+    // Message requesters: the button that Return takes when no button has
+    // Return for its key (0 none).
+    uint32_t returnElement = 0;
     // Tab panels: the user panel and the extension area.
     GuiPanel* userPanel = nullptr;
     GuiPanel* extension = nullptr;
@@ -81,11 +84,18 @@ struct GuiState {
     bool virtualPointer = false;
     uint32_t activeVirtualSlider = 0;  // element id while pointer movement drives one
     uint32_t openPopup = 0;            // a popup whose entries the window shows
+    // A slider a script's "hold" left pressed, and its value before the
+    // press: Escape cancels it, as it cancels a slider the pointer holds.
+    uint32_t scriptHeldSlider = 0;
+    int32_t scriptHeldStart = 0;
     // The host's own text field that typing edits (a requester's), its
     // cursor in 16-bit units, and whether the arrow keys move that cursor.
     uint32_t textField = 0;
     size_t textCursor = 0;
     bool textFieldArrows = true;
+    // The field's whole text is selected: what is typed replaces it, and
+    // Backspace or Delete clears it; the cursor keys end the selection.
+    bool textSelected = false;
     bool fieldLimitShown = false;  // the status line says how many characters the field holds
     std::map<uint32_t, GuiMeter> meters;
     uint32_t nextMeter = 1;

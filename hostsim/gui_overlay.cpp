@@ -27,17 +27,24 @@ void line(uint32_t* argb, int width, int height, int stride, int x, int y, const
     guiDrawText(argb, width, height, stride, x, y, GUI_FONT_HEIGHT, text, colour, 0, 0, width - 1, height - 1);
 }
 
+// Half of a difference, rounded down (-1 gives -1, not 0).
+int halfDown(int difference) { return difference >= 0 ? difference / 2 : -((1 - difference) / 2); }
+
 // The preview's screen: black, the picture scaled straight into its place
 // (centred above the caption's row) and the caption. Every pixel is written
-// once.
+// once. A buffer smaller than the fitted picture (the screen's size changed
+// since the picture was fitted) shows the middle part that it holds.
 void drawPreviewLocked(uint32_t* argb, int width, int height, int stride, int row) {
     const GuiState& s = guiState();
-    int x0 = (width - s.previewWidth) / 2, y0 = (height - row - s.previewHeight) / 2;
-    const bool fits = s.previewWidth > 0 && s.previewHeight > 0 && x0 >= 0 && y0 >= 0 &&
-                      s.previewArgb.size() == size_t(s.previewPictureWidth) * size_t(s.previewPictureHeight) &&
-                      !s.previewArgb.empty();
-    if (!fits) x0 = y0 = 0;
-    const int x1 = fits ? x0 + s.previewWidth : 0, y1 = fits ? y0 + s.previewHeight : 0;
+    const int placedX = halfDown(width - s.previewWidth), placedY = halfDown(height - row - s.previewHeight);
+    const bool shows = s.previewWidth > 0 && s.previewHeight > 0 &&
+                       s.previewArgb.size() == size_t(s.previewPictureWidth) * size_t(s.previewPictureHeight) &&
+                       !s.previewArgb.empty();
+    // The part of the buffer the picture covers, x0..x1 and y0..y1 (exclusive).
+    const int x0 = shows ? std::max(0, placedX) : 0, y0 = shows ? std::max(0, placedY) : 0;
+    const int x1 = shows ? std::min(width, placedX + s.previewWidth) : 0;
+    const int y1 = shows ? std::min(height, placedY + s.previewHeight) : 0;
+    const bool fits = shows && x1 > x0 && y1 > y0;
     for (int y = 0; y < height; ++y) {
         uint32_t* to = argb + size_t(y) * size_t(stride);
         if (y < y0 || y >= y1) {
@@ -50,9 +57,15 @@ void drawPreviewLocked(uint32_t* argb, int width, int height, int stride, int ro
     if (fits) {
         const cv::Mat picture(s.previewPictureHeight, s.previewPictureWidth, CV_8UC4,
                               const_cast<uint32_t*>(s.previewArgb.data()));
-        cv::Mat shown(s.previewHeight, s.previewWidth, CV_8UC4, argb + size_t(y0) * size_t(stride) + size_t(x0),
+        cv::Mat shown(y1 - y0, x1 - x0, CV_8UC4, argb + size_t(y0) * size_t(stride) + size_t(x0),
                       size_t(stride) * sizeof(uint32_t));
-        cv::resize(picture, shown, shown.size(), 0, 0, cv::INTER_LINEAR);
+        if (x0 == placedX && y0 == placedY && shown.cols == s.previewWidth && shown.rows == s.previewHeight) {
+            cv::resize(picture, shown, shown.size(), 0, 0, cv::INTER_LINEAR);
+        } else {
+            cv::Mat whole;
+            cv::resize(picture, whole, cv::Size(s.previewWidth, s.previewHeight), 0, 0, cv::INTER_LINEAR);
+            whole(cv::Rect(x0 - placedX, y0 - placedY, shown.cols, shown.rows)).copyTo(shown);
+        }
     }
     line(argb, width, height, stride, 12, height - row + 2, s.previewCaption, INK);
 }

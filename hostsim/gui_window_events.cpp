@@ -157,6 +157,11 @@ void showFieldLimit(const GuiElementRec& field, bool show) {
 // it is refused with a word in the status line.
 void typeIntoField(GuiElementRec& field, const std::u16string& typed, std::vector<GuiMessage>* out) {
     GuiState& s = guiState();
+    if (s.textSelected && !typed.empty()) {
+        s.textSelected = false;
+        field.text16.clear();
+        s.textCursor = 0;
+    }
     size_t at = std::min(s.textCursor, field.text16.size());
     size_t room = field.g.maximum > 0 && size_t(field.g.maximum) > field.text16.size()
                       ? size_t(field.g.maximum) - field.text16.size()
@@ -185,7 +190,17 @@ bool editFieldKey(GuiElementRec& field, uint32_t key, std::vector<GuiMessage>* o
     size_t before = at > 0 ? at - 1 - (at > 1 && isLowSurrogate(t[at - 1]) && isHighSurrogate(t[at - 2])) : 0;
     size_t after = at < t.size() ? at + 1 + (at + 1 < t.size() && isHighSurrogate(t[at])) : at;
     bool changed = false;
+    if (s.textSelected && (code == GUI_KEY_BACKSPACE || code == GUI_KEY_DELETE)) {
+        s.textSelected = false;
+        t.clear();
+        at = 0;
+        code = 0;
+        changed = true;
+    }
+    if (code == GUI_KEY_LEFT || code == GUI_KEY_RIGHT || code == GUI_KEY_HOME || code == GUI_KEY_END)
+        s.textSelected = s.textSelected && !s.textFieldArrows;
     switch (code) {
+    case 0: break;
     case GUI_KEY_BACKSPACE:
         if (at > 0) t.erase(before, at - before), at = before, changed = true;
         break;

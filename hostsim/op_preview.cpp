@@ -48,12 +48,14 @@ double fieldSeconds() {
 void hsShowPreviewPicture(const OpImage* picture, uint32_t field, uint32_t fields) {
     thread_local std::vector<uint32_t> converted;  // the GUI's previous buffer, swapped back: no allocation
     int width = 0, height = 0;
-    const bool shown =
-        picture && picture->kind == OP_KIND_COLOUR && picture->data && picture->width > 0 && picture->height > 0;
+    const bool shown = picture && (picture->kind == OP_KIND_COLOUR || picture->kind == OP_KIND_MASK) && picture->data &&
+                       picture->width > 0 && picture->height > 0;
     if (shown) {
         converted.resize(size_t(picture->width) * size_t(picture->height));
         cv::Mat bgra(picture->height, picture->width, CV_8UC4, converted.data());
-        hsColourPictureToOpaqueBgra(picture, &bgra);
+        // A mask shows as grey, white where it keeps everything.
+        if (picture->kind == OP_KIND_MASK) cv::cvtColor(pictureMat(picture), bgra, cv::COLOR_GRAY2BGRA);
+        else hsColourPictureToOpaqueBgra(picture, &bgra);
         const int screenWidth = vgGetScreenWidth(), screenHeight = vgGetScreenHeight() - GUI_FONT_HEIGHT - 8;
         const double displayAspect = std::max(1, vgGetPixelAspect(4));
         const double shownWidth = picture->width * double(std::max<int>(1, picture->aspect)) / displayAspect;
@@ -119,11 +121,13 @@ int opPreview(int) {
                 goOn = player(HsPreviewFrame{field, run.fields, fieldSeconds()});
             }
             for (OpImage* taken : put) freePicture(taken);
-            ++run.played;
+            // The field a stop came during was not shown: it is not counted,
+            // as the window counts the fields it showed.
             if (!goOn) {
                 run.stopped = field + 1 < run.fields;
                 break;
             }
+            ++run.played;
         }
         if (player) hsShowPreviewPicture(nullptr, run.fields, run.fields);
     }

@@ -64,6 +64,7 @@
 #include "model/project_records.h"
 #include "model/record_layout.h"
 #include "model/regular_file.h"
+#include "model/save_temporaries.h"
 #include "model/state.h"
 #include "tools/help_texts.h"
 
@@ -741,23 +742,7 @@ int usage() {
 
 // Why a file could not be written, in a few words, from errno.
 std::string reasonOf(int error) {
-    switch (error) {
-    case 0: return "the plug-in would not read the written file back";
-    case ENOENT: return "no such folder";
-    case EFBIG: return "the file is larger than this process may write";
-    case ENOTDIR: return "a part of the path is not a folder";
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case EACCES:
-    case EPERM: return "permission denied";
-    case EROFS: return "the file system is read-only";
-    case EISDIR: return "it is a folder";
-    case ENAMETOOLONG: return "the name is too long";
-    case EIO: return "an input or output error";
-    }
-    std::string text = std::strerror(error);
-    if (!text.empty()) text[0] = char(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
+    return error == 0 ? "the plug-in would not read the written file back" : writeFailureReason(error);
 }
 
 // Opens a file the plug-in reads (a project file, an archive) as the

@@ -2,7 +2,9 @@
 // starting from the colour it was given. Up and Down pick a slider, Left
 // and Right (Page Up and Page Down by 16) change it; typing edits the hex
 // entry, which the sliders follow once it holds a whole colour: six digits
-// keep the alpha the A slider shows, eight set it.
+// keep the alpha the A slider shows, eight set it. The entry opens with its
+// text selected, so what is typed replaces it; while it holds no colour the
+// dialog says so and OK (Return) takes nothing.
 #include <cstdio>
 
 #include "host/vg.h"
@@ -44,7 +46,8 @@ bool pickColourInWindow(const std::string& title, uint32_t* rgba) {
         sliders[i] = panelSlider(panel, 130, i * (row + gap), 290, row, names[i], 0, 255, channel(*rgba, i));
     const int hexY = sliderCount * (row + gap);
     panelLabel(panel, 84, hexY, 40, row, "Hex");
-    uint32_t hex = panelField(panel, 130, hexY, 130, row, hexOf(*rgba), 9, false);
+    uint32_t hex = panelField(panel, 130, hexY, 130, row, hexOf(*rgba), 9, false, true);
+    uint32_t hexWord = panelLabel(panel, 268, hexY, 152, row, "");
     uint32_t colour = *rgba;
     int focus = 0;
     auto show = [&] {
@@ -61,12 +64,17 @@ bool pickColourInWindow(const std::string& title, uint32_t* rgba) {
         for (int i = 0; i < sliderCount; ++i) v |= uint32_t(elementValue(sliders[i])) << (24 - 8 * i);
         colour = v;
         setElementText(hex, hexOf(colour));
+        setElementText(hexWord, "");
+        setElementEnabled(panel.ok, true);
     };
     show();
     bool accepted = runHostPanel(panel, [&](const GuiMessage& m) {
         if (m.type == GUI_MSG_GADGET && uint32_t(m.gadget.element) == hex) {
             uint32_t typed;
-            if (parseHex(elementText(hex), colour, &typed)) colour = typed;
+            const bool parsed = parseHex(elementText(hex), colour, &typed);
+            if (parsed) colour = typed;
+            setElementText(hexWord, parsed ? "" : "Not a hex colour");
+            setElementEnabled(panel.ok, parsed);
         } else if (m.type == GUI_MSG_GADGET) {
             for (int i = 0; i < sliderCount; ++i)
                 if (uint32_t(m.gadget.element) == sliders[i]) focus = i, fromSliders();

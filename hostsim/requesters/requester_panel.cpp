@@ -82,7 +82,7 @@ uint32_t panelLabel(HostPanel& panel, int x, int y, int width, int height, const
 }
 
 uint32_t panelField(HostPanel& panel, int x, int y, int width, int height, const std::string& text, int limit,
-                    bool arrowsEdit) {
+                    bool arrowsEdit, bool selected) {
     std::lock_guard<std::mutex> lock(guiMutex());
     GuiElementRec* e = newHostElementLocked(panel.window, HsGadgetKind::StringGadget, x, y, width, height);
     e->g.maximum = limit;
@@ -93,6 +93,7 @@ uint32_t panelField(HostPanel& panel, int x, int y, int width, int height, const
     s.textField = e->g.id;
     s.textCursor = e->text16.size();
     s.textFieldArrows = arrowsEdit;
+    s.textSelected = selected && !e->text16.empty();
     return e->g.id;
 }
 
@@ -169,6 +170,14 @@ std::string elementText(uint32_t id) {
     std::lock_guard<std::mutex> lock(guiMutex());
     GuiElementRec* e = liveElement(id);
     return e ? e->g.text : std::string();
+}
+
+void setElementEnabled(uint32_t id, bool enabled) {
+    std::lock_guard<std::mutex> lock(guiMutex());
+    GuiElementRec* e = liveElement(id);
+    if (!e || e->g.enabled == enabled) return;
+    e->g.enabled = enabled;
+    noteGuiChange();
 }
 
 void setElementText(uint32_t id, const std::string& text) {

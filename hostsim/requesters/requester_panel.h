@@ -32,8 +32,10 @@ uint32_t panelSlider(HostPanel& panel, int x, int y, int width, int height, cons
 uint32_t panelLabel(HostPanel& panel, int x, int y, int width, int height, const std::string& text);
 // A text field that typing edits (arrowsEdit: the arrow keys move its
 // cursor, else they stay the panel's); `limit` characters at most, 0 none.
+// `selected`: its text is selected as it takes the focus, so that what is
+// typed first replaces it.
 uint32_t panelField(HostPanel& panel, int x, int y, int width, int height, const std::string& text, int limit,
-                    bool arrowsEdit);
+                    bool arrowsEdit, bool selected = false);
 // A picture box (0xAARRGGBB, pw x ph) scaled to fit width x height at
 // (x, y), replacing the picture shown there before.
 void showPanelPicture(HostPanel& panel, int x, int y, int width, int height, const std::vector<uint32_t>& argb, int pw,
@@ -46,6 +48,7 @@ void showPanelColour(HostPanel& panel, int x, int y, int width, int height, uint
 int32_t elementValue(uint32_t id);
 void setElementValue(uint32_t id, int32_t value);
 std::string elementText(uint32_t id);
+void setElementEnabled(uint32_t id, bool enabled);
 void setElementText(uint32_t id, const std::string& text);
 
 // A list that scrolls: the list gadget shows `visible` of its rows at a

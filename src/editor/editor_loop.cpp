@@ -16,6 +16,7 @@
 #include "model/editor_state.h"
 #include "model/log.h"
 #include "model/motion_path.h"
+#include "model/project_file.h"
 #include "plugin/editor_startup.h"
 #include "render/keyframe_helpers.h"
 #include "render/path/path_build.h"
@@ -105,7 +106,9 @@ bool leavesHoldAlone(const EditorLoop& loop, const GuiMessage& message) {
 
 // Whether the message is a later report of the slider whose hold was
 // finished early (its moves, release or cancel), which changes nothing; its
-// release, cancel or a new press ends the gesture.
+// release, cancel or a new press ends the gesture. The host has moved the
+// knob (or put it back, for a cancel) before it reported, so a dropped
+// report puts the gadgets back to what the project holds.
 bool reportsAFinishedHold(EditorLoop& loop, const GuiMessage& message) {
     if (!loop.finishedSlider || message.type != GUI_MSG_GADGET ||
         uint32_t(message.gadget.element) != loop.finishedSlider)
@@ -117,6 +120,24 @@ bool reportsAFinishedHold(EditorLoop& loop, const GuiMessage& message) {
     }
     if (report == GUI_SLIDER_RELEASE || report == GUI_SLIDER_CANCEL) loop.finishedSlider = 0;
     return report == GUI_SLIDER_MOVE || report == GUI_SLIDER_RELEASE || report == GUI_SLIDER_CANCEL;
+}
+
+// The close saves the project while the editor still stands: when the save
+// fails, the user may go back to the editor with the changes still open
+// (the first answer), say to free some space and save again, or close
+// without saving. A question left unanswered closes the editor, and the
+// session's end tries the save once more and says that the changes are
+// lost. False: the editor stays open.
+bool saveBeforeClosing() {
+    if (saveProjectFile() == 0) {
+        editorState.closingSaveSettled = 1;
+        return true;
+    }
+    switch (askAfterAFailedClosingSave()) {
+    case 1: return false;
+    case 2: editorState.closingSaveSettled = 1; return true;
+    default: return true;
+    }
 }
 
 void endLayerPick(EditorLoop& loop) {
@@ -252,6 +273,7 @@ LoopStep handleClose(EditorLoop& loop) {
         return LoopStep::Continue;
     }
     finishHeldSlider(loop);
+    if (!saveBeforeClosing()) return LoopStep::Continue;
     if (editorState.editorMode == MODE_TRACKING) reselectSavedKeyframe();
     vreqDeleteRequest(&loop.window);
     // The window took its panels with it.
@@ -314,7 +336,10 @@ LoopStep dispatchMessage(EditorLoop& loop, const GuiMessage& message) {
         loop.finishedSlider = loop.heldSlider;
         finishHeldSlider(loop);
     }
-    if (reportsAFinishedHold(loop, message)) return LoopStep::Continue;
+    if (reportsAFinishedHold(loop, message)) {
+        refreshActiveTab();
+        return LoopStep::Continue;
+    }
     switch (message.type) {
     case GUI_MSG_KEY: handleKey(loop, message); return LoopStep::Continue;
     case GUI_MSG_POINTER_MOVE: handlePointerMove(loop, message); return LoopStep::Continue;

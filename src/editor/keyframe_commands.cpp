@@ -190,6 +190,7 @@ void addKeyframeBesideCurrent() {
     int before = 0;
     if (!preceding(k)) {
         TextRequestRecord request = {};
+        request.title = catalogString(HELP_ADD_KEYFRAME);
         request.text = catalogString(STRING_ADD_WHERE);
         request.firstButton = catalogString(STRING_ADD_BEFORE);
         request.thirdButton = catalogString(STRING_ADD_AFTER);
@@ -277,6 +278,7 @@ void setStraightSegment(int32_t value) {
         }
         if (hasPathKeyframesBetween(k, next)) {
             TextRequestRecord request = {};
+            request.title = catalogString(HELP_STRAIGHT_SEGMENT);
             request.text = catalogString(STRING_STRAIGHTEN);
             request.flags = 0x43;
             if (vreqTextRequest(&request) != 0) {
@@ -401,7 +403,8 @@ void takeSourceSize() {
     const int16_t height = cropped ? int16_t(k->crop[3] - k->crop[1] + 1) : sourceHeight;
     bool move = false;
     int16_t x = k->x, y = k->y;
-    if (sourceWidth == frameWidth && sourceHeight == frameHeight && askCatalogQuestion(STRING_RECENTRE)) {
+    if (sourceWidth == frameWidth && sourceHeight == frameHeight &&
+        askCatalogQuestion(HELP_SOURCE_SIZE, STRING_RECENTRE)) {
         // Source and frame pixels coincide: the crop's centre in the frame.
         move = true;
         x = cropped ? int16_t(k->crop[0] + width / 2) : int16_t(frameWidth / 2);

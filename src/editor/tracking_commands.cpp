@@ -155,7 +155,7 @@ void intervalSlider(Layer* layer, const GuiMessage& message) {
 // replaced only when the user agrees.
 void convertResults(EditorLoop& loop, Layer* layer) {
     if (lstCount(&layer->trackingResults) == 0) return;
-    if (lstCount(&layer->keyframes) > 1 && !askCatalogQuestion(STRING_REPLACE_KEYFRAMES)) return;
+    if (lstCount(&layer->keyframes) > 1 && !askCatalogQuestion(STRING_MAKE_KEYFRAMES, STRING_REPLACE_KEYFRAMES)) return;
     pushUndoSnapshot();
     editorState.projectModified = 1;
     if (layer->motionPath) freeMotionPath(layer->motionPath);

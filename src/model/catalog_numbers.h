@@ -26,6 +26,7 @@ enum {
     // on a Save press (they are still open).
     STRING_SAVE_FAILED = 9001,
     STRING_SAVE_PRESS_FAILED = 9002,
+    STRING_CLOSING_SAVE_FAILED = 9003,
 
     // Keyframe questions and messages.
     STRING_ADD_WHERE = 219,
@@ -62,6 +63,7 @@ enum {
 
     // Window titles and the titles of the progress meters.
     STRING_LAYER_LIST_TITLE = 1710,  // also the help of the tool bar's layer list button
+    HELP_LAYER_LIST_ROWS = 1711,
     STRING_INTERPOLATE_METER = 1750,
     STRING_COPY_METER = 1751,
     STRING_APPLY_METER = 1752,
@@ -145,6 +147,8 @@ enum {
     STRING_CAPTION_PLACE = 113,
     STRING_FONT = 114,
     STRING_TEXT_STYLE = 115,
+    HELP_FONT = 122,
+    HELP_TEXT_STYLE = 123,
     STRING_TEXT_SIZE = 116,
     HELP_CAPTION = 117,
     HELP_RELATIVE_TEXT_SIZE = 118,
@@ -242,6 +246,9 @@ enum {
     STRING_SMOOTHING_STRONGEST = 1516,
     STRING_KEY_EVERY = 1517,
     HELP_TRACKING_ANCHOR = 1519,
+    HELP_TRACKING_MODE = 1521,
+    HELP_TRACK = 1522,
+    HELP_MAKE_KEYFRAMES = 1523,
 
     // The extras tab, with the changes between the marks.
     STRING_SNAPPING = 600,  // also the title of the snap settings

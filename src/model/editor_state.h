@@ -35,6 +35,9 @@ struct EditorState {
     uint32_t scrubbing = 0;
     // A keyframe kept aside by a command, or none.
     Keyframe* savedKeyframe = nullptr;
+    // 1 once the editor's close has saved the project, or the user chose
+    // there to close without saving: the session's end saves no more.
+    uint32_t closingSaveSettled = 0;
     ListHead undoList = {nullptr, nullptr, 0};
     ListHead redoList = {nullptr, nullptr, 0};
 };

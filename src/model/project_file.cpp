@@ -242,7 +242,7 @@ int writeProjectFile(const char* path) {
     bool replacing = ::stat(path, &old) == 0;
     if (replacing && ::access(path, W_OK) != 0) {
         const int error = errno;
-        LOG_ERROR();
+        LOG_ERROR_SAYING(writeFailureReason(error));
         errno = error;
         return -1;
     }
@@ -260,9 +260,12 @@ int saveProjectFile() {
     project.version = PROJECT_FORMAT_VERSION;
     char path[MODULE_PATH_SIZE];
     if (!projectFileName[0]) {
-        LOG_ERROR();
+        LOG_ERROR_SAYING("the project has no file name");
         return -1;
     }
-    if (!makeHomePath(path, sizeof path, projectFileName)) return -1;
+    if (!makeHomePath(path, sizeof path, projectFileName)) {
+        LOG_ERROR_SAYING("the project file's path is too long");
+        return -1;
+    }
     return writeProjectFile(path);
 }

@@ -109,10 +109,10 @@ bool syncFolderOf(const char* path) {
     return synced;
 }
 
-// Logs an error and answers -1 with errno kept as `error`, the reason of
-// the failure, whatever the logging does to errno.
+// Logs an error saying why and answers -1 with errno kept as `error`, the
+// reason of the failure, whatever the logging does to errno.
 int failedWith(int error) {
-    LOG_ERROR();
+    LOG_ERROR_SAYING(writeFailureReason(error));
     errno = error;
     return -1;
 }
@@ -127,6 +127,23 @@ const char* readBackRefusal(const char* path, ReadBackRefusal refusal) {
 }
 
 }  // namespace
+
+const char* writeFailureReason(int error) {
+    switch (error) {
+    case ENOENT: return "no such folder";
+    case EFBIG: return "the file is larger than this process may write";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case ENOSPC:
+    case EDQUOT: return "no space left on the disk";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "the file system is read-only";
+    case EISDIR: return "it is a folder";
+    case ENAMETOOLONG: return "the name is too long";
+    case EIO: return "an input or output error";
+    }
+    return std::strerror(error);
+}
 
 void removeStaleSaveTemporaries(const char* path) {
     char folder[MODULE_PATH_SIZE];

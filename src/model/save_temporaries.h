@@ -25,6 +25,10 @@ void removeStaleTemporariesOfKind(const char* folder, const char* extension);
 // `file` (from its start), or null when it reads it.
 using ReadBackRefusal = const char* (*)(FILE* file);
 
+// Why a file could not be written, in a few words, from the errno of the
+// call that failed ("no space left on the disk", "permission denied").
+const char* writeFailureReason(int error);
+
 // Writes the file at `path` (a bare name is a file of the current folder)
 // through a temporary file in the same folder that is renamed over it once
 // complete, so a failed or killed save leaves the previous file as it was.
@@ -35,7 +39,8 @@ using ReadBackRefusal = const char* (*)(FILE* file);
 // owner only. `write` writes the content with `context`. Before the rename
 // the temporary is read back with `refusal`: a file its own reader refuses
 // never replaces one, the reason is logged as the error's text. 0, or -1
-// (logged; nothing changed) with errno saying why: the error of the call
-// that failed, or 0 when the read-back refused the file.
+// (logged once, with the reason in words; nothing changed) with errno
+// saying why: the error of the call that failed, or 0 when the read-back
+// refused the file.
 int writeFileReplacing(const char* path, void (*write)(ByteWriter& out, const void* context), const void* context,
                        ReadBackRefusal refusal);

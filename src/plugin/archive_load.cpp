@@ -435,6 +435,7 @@ bool askRepeat(uint32_t n, uint32_t m) {
     char16_t text[512];
     sxprintf(text, catalogText(STRING_REPEAT_QUESTION), int(n), int(m));
     TextRequestRecord record = {};
+    record.title = catalogText(STRING_LOAD_TITLE);
     record.text = text;
     record.flags = 0x43;
     return vreqTextRequest(&record) == 0 && record.answer == 1;

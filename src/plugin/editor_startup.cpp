@@ -103,8 +103,8 @@ void showCatalogMessage(int textNumber) {
 }
 
 int saveProjectFileOrSaySo(int failedTextNumber) {
+    // The save logged why it failed.
     if (saveProjectFile() == 0) return 0;
-    LOG_ERROR();
     showCatalogMessage(failedTextNumber);
     return -1;
 }

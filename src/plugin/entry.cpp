@@ -120,6 +120,7 @@ int runEditorSession(const OperatorCall* call) {
         return -1;
     }
     editorOpen = 1;
+    editorState.closingSaveSettled = 0;
     if (callRunEditorLoop() != 0) {
         LOG_ERROR();
         editorOpen = 0;
@@ -129,7 +130,8 @@ int runEditorSession(const OperatorCall* call) {
     editorOpen = 0;
     if (editorState.projectModified == 0) mainDontInvalidateOperatorAfterOpactionGadgetupWithButton();
     // A project that could not be saved is the user's lost work: say so.
-    saveProjectFileOrSaySo(STRING_SAVE_FAILED);
+    // The editor's own close saves first and asks when that fails.
+    if (!editorState.closingSaveSettled) saveProjectFileOrSaySo(STRING_SAVE_FAILED);
     endEditorSession();
     return 0;
 }

@@ -143,4 +143,31 @@ TEST_F(GadgetHelp, PreviewButtonsSayWhatTheyShow) {
     EXPECT_EQ(hoverOn(editorPanels.outlinePreviewButton), "Preview the effect with every layer as an outline");
 }
 
+// The text buttons whose caption names a requester or a mode say on a rest
+// what they do, and the copy-keyframes button says which way it copies: the
+// current layer's keyframes to the layer clicked, whose own are replaced.
+TEST_F(GadgetHelp, ButtonsSayWhatTheyDoAndWhichWayTheyCopy) {
+    Scene s;
+    s.kind = SOURCE_TEXT;
+    s.results = true;
+    const auto& p = editorPanels;
+    const std::tuple<uint32_t, uint32_t EditorPanels::*, const char*> hovers[] = {
+        {TAB_LAYER, &EditorPanels::fontButton, "Choose the font of the text"},
+        {TAB_LAYER, &EditorPanels::textStyleButton, "Choose the text's colours, outline and shadow"},
+        {TAB_TRACKING, &EditorPanels::trackingModeButton,
+         "Switch tracking mode on or off: the canvas shows the box that is tracked"},
+        {TAB_TRACKING, &EditorPanels::trackButton, "Track the box through the frames from From to To"},
+        {TAB_TRACKING, &EditorPanels::convertTrackingButton, "Make the layer's keyframes from the tracking results"},
+        {TAB_MOTION, &EditorPanels::copyKeyframesButton,
+         "Copy this layer's keyframes to the layer clicked, replacing its keyframes"},
+    };
+    for (const auto& [tab, id, what] : hovers) {
+        SCOPED_TRACE(what);
+        s.tab = tab;
+        apply(s);
+        ASSERT_EQ(build(), 0);
+        EXPECT_EQ(hoverOn(p.*id), what);
+    }
+}
+
 }  // namespace

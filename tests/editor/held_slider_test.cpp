@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t PRESS = 1, MOVE = 2, RELEASE = 3;
+constexpr uint16_t PRESS = 1, MOVE = 2, RELEASE = 3, CANCEL = 4;
 
 GuiMessage keyMessage(uint16_t code, bool released) {
     GuiMessage m = {};
@@ -184,6 +184,85 @@ TEST_F(HeldSliders, ThePointersLaterReportsOfAFinishedHoldChangeNothing) {
     EXPECT_EQ(other->startFrame, 5);
     EXPECT_EQ(keyframeFrames(other), (std::vector<int32_t>{5, 10, 24}));
     EXPECT_EQ(undoCount(), 2);
+}
+
+// What a person sees of every gadget of the open window, in build order.
+std::vector<std::string> shownGadgets() {
+    std::vector<std::string> shown;
+    for (const HsGadget& g : hsGadgets())
+        shown.push_back(std::to_string(int(g.kind)) + " " + g.label + " '" + g.text + "' " + std::to_string(g.value) +
+                        " " + std::to_string(g.minimum) + ".." + std::to_string(g.maximum) +
+                        (g.enabled ? " on" : " off") + (g.checked ? " checked" : "") + (g.pressed ? " pressed" : ""));
+    return shown;
+}
+
+// A person goes on dragging a slider whose hold another message finished,
+// or the host cancels it: the host moves the knob (a cancel puts it back
+// to its value before the press) and then reports. Each dropped report
+// leaves the panel as a panel built anew from the project shows it.
+TEST_F(HeldSliders, TheLaterReportsOfAFinishedHoldLeaveThePanelShowingTheProject) {
+    struct Report {
+        uint16_t subType;
+        int32_t value;
+    };
+    struct Case {
+        const char* name;
+        uint32_t EditorPanels::*slider;
+        uint32_t EditorPanels::*button;
+        std::vector<Report> later;
+        int32_t pressedStart, pressedEnd;  // what the pressed layer keeps
+    };
+    using P = EditorPanels;
+    const Case cases[] = {
+        {"first frame, the layer below, moves and a release",
+         &P::layerStartSlider,
+         &P::nextLayerButton,
+         {{MOVE, 18}, {MOVE, 20}, {RELEASE, 21}},
+         15,
+         24},
+        {"last frame, the next keyframe, moves and a release",
+         &P::layerEndSlider,
+         &P::nextKeyframeButton,
+         {{MOVE, 12}, {RELEASE, 13}},
+         0,
+         15},
+        {"first frame, the next keyframe, a cancel",
+         &P::layerStartSlider,
+         &P::nextKeyframeButton,
+         {{CANCEL, 0}},
+         15,
+         24},
+        {"last frame, the layer below, a move and a cancel",
+         &P::layerEndSlider,
+         &P::nextLayerButton,
+         {{MOVE, 9}, {CANCEL, 24}},
+         0,
+         15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(TAB_MOTION);
+        const uint32_t slider = editorPanels.*c.slider;
+        send(slider, 15, PRESS);
+        send(slider, 15, MOVE);
+        send(editorPanels.*c.button);
+        for (const Report& report : c.later) {
+            SCOPED_TRACE(report.subType);
+            vgChangeElement(editorPanels.tabUserPanel, slider, GUI_ATTR_SLIDER_VALUE, uintptr_t(uint32_t(report.value)),
+                            1);
+            send(slider, report.value, report.subType);
+            const Layer* current = editorState.currentLayer;
+            HsGadget knob;
+            ASSERT_TRUE(hsGadgetById(slider, &knob));
+            EXPECT_EQ(knob.value, c.slider == &P::layerStartSlider ? current->startFrame : current->endFrame);
+        }
+        const std::vector<std::string> shown = shownGadgets();
+        rebuildMainPanel(loop);
+        EXPECT_EQ(shown, shownGadgets());
+        EXPECT_EQ(pressed->startFrame, c.pressedStart);
+        EXPECT_EQ(pressed->endFrame, c.pressedEnd);
+        EXPECT_EQ(undoCount(), 1) << "the dropped reports edit nothing";
+    }
 }
 
 // A click on the canvas while a slider is held (it may select another

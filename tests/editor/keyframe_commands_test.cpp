@@ -562,6 +562,30 @@ TEST_F(KeyframeCommands, AddingInLayerModeAsksWhereBesideTheFirstKeyframe) {
     EXPECT_EQ(undoCount(), 2);
 }
 
+// Every question the keyframe commands ask names in its title bar what is
+// being done: where a new keyframe goes, a straight line through path
+// keyframes, and recentring a layer sized as its source.
+TEST_F(KeyframeCommands, EveryQuestionOfTheKeyframeCommandsHasATitle) {
+    Layer* layer = select(0, 40, {0, 40});
+    insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_PATH, 0)->x = 100;
+    open(TAB_MOTION);
+    answer(2);
+    send(editorPanels.addKeyframeButton);
+    vgChangeElement(editorPanels.tabUserPanel, editorPanels.straightSegmentCheckBox, GUI_ATTR_CHECKED, 1, 0);
+    answer(2);
+    send(editorPanels.straightSegmentCheckBox, 0, 1);
+    vreqDeleteRequest(&loop.window);
+    Layer* clip = select(0, 40, {0, 40}, 0, SOURCE_CLIP);
+    clip->clipId = CLIP_ID;
+    open(TAB_KEYFRAME);
+    answer(2);
+    send(editorPanels.sourceSizeButton);
+    std::vector<std::string> titles;
+    for (const HsTextQuestion& question : hsTextQuestions()) titles.push_back(question.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Add a keyframe", "Straight line to the next keyframe",
+                                                "Size the layer as its source"}));
+}
+
 // ---- deleting keyframes ------------------------------------------------------
 
 TEST_F(KeyframeCommands, DeletingKeepsTheRangeCoveredAndClearsMarks) {

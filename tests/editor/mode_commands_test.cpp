@@ -445,6 +445,44 @@ TEST_F(ModeCommands, SavePressThatCannotRenameIntoPlaceShowsTheSaveFailedMessage
     std::filesystem::remove_all(path);
 }
 
+// The failed-save message sends the user to the log: each failure leaves
+// one error record there, and it says why in words (the read-back's broken
+// rule, or what the system answered).
+TEST_F(ModeCommands, AFailedSaveLogsOneRecordThatSaysWhy) {
+    Layer* layer = start();
+    const std::string path = homePath(projectFileName);
+    struct Case {
+        const char* failure;
+        std::function<void()> make, undo;
+        const char* logged;  // null: the reader's own reason, whatever it is
+    };
+    std::unique_ptr<FileSizeLimit> fullDisk;
+    const Case cases[] = {
+        {"the reader refuses the written file", [&] { keyframeAt(layer, 1)->frame = 10; },
+         [&] { keyframeAt(layer, 1)->frame = 40; }, nullptr},
+        {"a file size limit", [&] { fullDisk = std::make_unique<FileSizeLimit>(64); }, [&] { fullDisk.reset(); },
+         "the file is larger than this process may write"},
+        {"a folder in the way of the rename", [&] { makeFolders(path + "/in-the-way"); },
+         [&] { std::filesystem::remove_all(path); }, "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        layer->colour = layer->colour + 1;
+        c.make();
+        hsClearLog();
+        send(editorPanels.saveButton);
+        c.undo();
+        std::vector<HsLogRecord> errors;
+        for (const HsLogRecord& record : hsLogRecords())
+            if (record.level == LOG_LEVEL_ERROR) errors.push_back(record);
+        ASSERT_EQ(errors.size(), 1u) << "one record a failure";
+        if (c.logged) {
+            EXPECT_EQ(errors[0].text, c.logged);
+        }
+        EXPECT_GT(errors[0].text.size(), 8u) << "a reason in words: \"" << errors[0].text << "\"";
+    }
+}
+
 TEST_F(ModeCommands, PreviewsPlayTheEffectWithTheirModeAndCloseTheirAnimations) {
     start(MODE_LAYERS);
     std::vector<uint32_t> modes;

@@ -177,6 +177,26 @@ TEST_F(GuiScript, HoldPressesAndMovesASliderWithoutReleasingIt) {
     EXPECT_NE(hsScriptErrors()[0].find("not a slider"), std::string::npos) << hsScriptErrors()[0];
 }
 
+// Escape after a hold cancels the held slider, as the window's Escape
+// cancels the slider the pointer holds: the cancel reports the value from
+// before the press and the knob goes back to it; the next Escape, with
+// nothing held, asks the window to close.
+TEST_F(GuiScript, EscapeDuringAHoldCancelsTheSliderAsTheWindowsEscapeDoes) {
+    script(R"([{"hold": "Opacity", "to": 70}, {"key": "escape"}, {"key": "escape"}])");
+    std::vector<GuiMessage> m = receiveAll();
+    ASSERT_GE(m.size(), 4u);
+    EXPECT_EQ(m[1].gadget.subType, GUI_SLIDER_MOVE);
+    ASSERT_EQ(m[2].type, GUI_MSG_GADGET);
+    EXPECT_EQ(m[2].gadget.element, int32_t(opacity));
+    EXPECT_EQ(m[2].gadget.subType, GUI_SLIDER_CANCEL);
+    EXPECT_EQ(m[2].gadget.value, 40);
+    EXPECT_EQ(m[3].type, GUI_MSG_CLOSE_OTHER) << "the second Escape";
+    HsGadget g;
+    ASSERT_TRUE(hsGadgetById(opacity, &g));
+    EXPECT_EQ(g.value, 40);
+    EXPECT_TRUE(hsScriptErrors().empty());
+}
+
 // During a drag the plug-in holds the virtual pointer at the screen's
 // centre and puts it back after every move it reads: a scripted virtual
 // move reports each of its parts from there, and the parts add up to the

@@ -125,6 +125,29 @@ TEST_F(RequesterWindows, ColourKeepsItsAlphaUnlessEightDigitsOrTheAlphaSliderSet
          open + ", " + key("Up") + ", " + repeated(key("PageUp"), 16) + ", " + RETURN});
 }
 
+// The hex entry opens with its text selected: what is typed replaces it, as
+// a desktop field does, and Return takes the colour typed, as the script's
+// answer of that colour does. A hex that does not parse is said beside the
+// entry (from x 458 on its row, y 345 to 369), and Return takes nothing
+// then: Escape still cancels.
+TEST_F(RequesterWindows, TypingIntoTheColourEntryReplacesItsTextAndABadHexIsNotTaken) {
+    const std::string open = key("c");
+    const ProgramRun byScript = scripted(R"({"key": "c"}, {"colour": "#ff8000"})");
+    const std::string orange = lineStarting(byScript.output, "colour:");
+    ASSERT_NE(orange.find("accepted 1"), std::string::npos) << byScript.output;
+    expectAnswer("colour:", orange,
+                 {open + ", " + typed("#ff8000") + ", " + RETURN, open + ", " + typed("ff8000") + ", " + RETURN});
+    const std::string shot = R"({"event": "shot", "path": ")" + home + "/bad.png\"}";
+    expectAnswer("colour:", "colour: 0 accepted 0 word 0x515AF0FF",
+                 {open + ", " + typed("#ff80") + ", " + shot + ", " + RETURN + ", " + ESCAPE});
+    cv::Mat image = cv::imread(home + "/bad.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    int letters = 0;
+    for (int y = 345; y < 369; ++y)
+        for (int x = 458; x < 610; ++x) letters += image.at<cv::Vec3b>(y, x)[0] > 200;
+    EXPECT_GT(letters, 30) << "the word beside the entry";
+}
+
 // The colour panel's swatch (80 x 114 at 190, 225) shows the colour over a
 // checkerboard of 8-pixel squares, light (0xCC) from its top left corner and
 // dark (0x66) beside, each channel mixed by the alpha: red opaque is the

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "common/fixture.h"
+#include "host/op.h"
 #include "host/vg.h"
 
 namespace {
@@ -224,6 +226,54 @@ TEST_F(ScreenMemory, DifferentTextsDrawDifferentLetters) {
     EXPECT_NE(label(u"1"), label(u"3"));
     EXPECT_EQ(label(u"2"), label(u"2"));
     EXPECT_NE(vgGetNewGuiColorYUV(19), vgGetNewGuiColorYUV(0));
+}
+
+// A mask picture shows in the preview as grey, fitted to the screen: a
+// 32 x 8 mask of column shades (x * 8) fills 64 x 16 of a 64 x 40 screen,
+// from row (40 - 24 - 16) / 2 = 0 above the caption's row. A buffer one
+// pixel narrower than the fit shows the fitted picture's middle part, its
+// first column cut (the fit stands from x -1), and writes nothing past its
+// rows; so do a buffer one row lower (its first row cut) and one a pixel wide.
+TEST_F(ScreenMemory, APreviewOfAMaskShowsItsGreyAndStaysInsideABufferNarrowerThanTheFit) {
+    useScreen(64, 40);
+    OpImage* mask = opAllocImage(32, 8, OP_KIND_MASK, 0);
+    ASSERT_NE(mask, nullptr);
+    mask->aspect = 1000;
+    cv::Mat shades(8, 32, CV_8UC1, mask->data, size_t(mask->rowStep));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x) shades.at<uint8_t>(y, x) = uint8_t(x * 8);
+    hsShowPreviewPicture(mask, 0, 1);
+    cv::Mat fitted;
+    cv::resize(shades, fitted, cv::Size(64, 16), 0, 0, cv::INTER_LINEAR);
+    auto expectedAt = [&](int x, int y) {
+        const uint32_t v = fitted.at<uint8_t>(y, x);
+        return 0xFF000000u | v << 16 | v << 8 | v;
+    };
+    constexpr int STRIDE = 70;
+    constexpr uint32_t UNTOUCHED = 0x12345678u;
+    struct Case {
+        int width, height;          // the buffer's
+        int firstColumn, firstRow;  // of the fit, shown at the buffer's (0, 0)
+    };
+    for (const Case& c : {Case{64, 40, 0, 0}, Case{63, 40, 1, 0}, Case{63, 39, 1, 1}, Case{1, 40, 32, 0}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<uint32_t> buffer(size_t(STRIDE) * 41, UNTOUCHED);
+        hsDrawGui(buffer.data(), c.width, c.height, STRIDE);
+        int wrong = 0, outside = 0;
+        for (int y = 0; y < 41; ++y)
+            for (int x = 0; x < STRIDE; ++x) {
+                const uint32_t got = buffer[size_t(y) * STRIDE + x];
+                if (x >= c.width || y >= c.height) {
+                    outside += got != UNTOUCHED;
+                } else if (y < 16 - c.firstRow) {
+                    wrong += got != expectedAt(x + c.firstColumn, y + c.firstRow);
+                }
+            }
+        EXPECT_EQ(outside, 0) << "nothing is written past the buffer";
+        EXPECT_EQ(wrong, 0);
+    }
+    hsShowPreviewPicture(nullptr, 1, 1);
+    opFreeImage(mask);
 }
 
 }  // namespace

@@ -172,4 +172,24 @@ TEST_F(ExampleScripts, UndoingAConversionMadeWithARedoSnapshotKeepsAKeyframeCurr
     EXPECT_EQ(layer["trackingResults"].size(), 11u) << "the results came back with the undo";
 }
 
+// A close whose save fails (the file is larger than the process may write)
+// asks first: the first answer goes back to the editor with the changes
+// still open, so the next edit is made; the second closes without saving.
+// The session ends well and the file is the last good one, byte for byte.
+TEST_F(ExampleScripts, AFailedClosingSaveAsksAndTheFirstAnswerGoesBackToTheEditor) {
+    const std::string good = readFile(projectFile());
+    ASSERT_GT(good.size(), 1024u) << "larger than the limit below";
+    writeFile(home + "/close.json", R"([
+        {"press": "key:0x100034"}, {"slide": "key:i", "to": 5},
+        "close", {"answer": 1},
+        {"slide": "key:o", "to": 20},
+        "close", {"answer": 2}])");
+    const ProgramRun run = runProgram("trap '' XFSZ; ulimit -f 1; HOSTSIM_LOG_FILE= " + std::string(VORHOST_PATH) +
+                                      " edit " + home + "/host.json --script " + home + "/close.json");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("script:"), std::string::npos) << "every step found what it asked for\n" << run.output;
+    EXPECT_NE(run.output.find("the file is larger than this process may write"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(projectFile()), good);
+}
+
 }  // namespace

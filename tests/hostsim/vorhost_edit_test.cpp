@@ -261,6 +261,62 @@ TEST_F(EditCommand, ScriptedDragOnTheExample) {
     EXPECT_EQ(after["rotation"].get<double>(), 0.0);
 }
 
+// Escape closes the editor; its save fails under a file size limit, so the
+// editor asks first. Return goes back to the editor, a second Escape asks
+// again and n closes it without saving: vorhost tells that Escape closed it,
+// the session ends well and the file is the last good one.
+TEST_F(EditCommand, EscapeWhileTheSaveFailsAsksAndIsToldAsTheEnding) {
+    makeFolders(home + "/programs/vornimate4/prefs");
+    const std::string projectFile = home + "/programs/vornimate4/prefs/00001234_gl.vo4";
+    writeFile(home + "/layers.json", R"({"effectLength": 25, "frame": {"width": 720, "height": 576},
+        "currentLayer": 0, "currentKeyframe": 0, "backgroundKind": 4, "backgroundColour": "0x515AF0FF",
+        "layers": [
+          {"sourceKind": 4, "colour": "0xEB8080FF", "startFrame": 0, "endFrame": 24,
+           "keyframes": [{"frame": 0, "x": 200, "y": 200, "width": 200, "height": 160}]}]})");
+    ASSERT_EQ(
+        std::system((std::string(VORPROJECT_PATH) + " from-json " + home + "/layers.json " + projectFile).c_str()), 0);
+    const std::string good = readFile(projectFile);
+    ASSERT_GT(good.size(), 1024u) << "larger than the limit below";
+    writeFile(home + "/events.json", R"([{"event": "key", "name": "Escape"}, {"event": "key", "name": "Return"},
+        {"event": "key", "name": "Escape"}, {"event": "key", "name": "n"}])");
+    const ProgramRun run =
+        runProgram("trap '' XFSZ; ulimit -f 1; SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                   std::string(VORHOST_PATH) + " edit " + project() + " --window-events " + home + "/events.json");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(contains(run.output, "the editor ended: Escape closed it")) << run.output;
+    EXPECT_FALSE(contains(run.output, "window's events ran out")) << "n closed it, not the events' end\n" << run.output;
+    EXPECT_EQ(readFile(projectFile), good);
+}
+
+// The motion tab's "Starts at" held on the example, a layer key pressed
+// while it is held, the pointer dragged on and let go: the tab shows what
+// the project holds, the same as the tab drawn anew by a tab change (the
+// border tab's selector at 729, 947, then the motion tab's again).
+TEST_F(EditCommand, ADroppedSliderDragLeavesTheTabAsTheProjectShowsIt) {
+    const std::string projectFile = exampleProjectFile();
+    ASSERT_NO_FATAL_FAILURE(makeExampleHome());
+    writeFile(home + "/example/host.json", readFile(std::string(VOR_SOURCE_DIR) + "/examples/host.json"));
+    auto shot = [&](const char* name) { return R"({"event": "shot", "path": ")" + home + "/" + name + ".png\"}"; };
+    writeFile(home + "/events.json", R"([{"event": "click", "x": 820, "y": 948},
+        {"event": "press", "x": 580, "y": 975}, {"event": "motion", "x": 610, "y": 975},
+        {"event": "key", "name": "3"}, {"event": "motion", "x": 680, "y": 975},
+        {"event": "release", "x": 680, "y": 975}, {"event": "motion", "x": 1900, "y": 20}, )" +
+                                         shot("dropped") + R"(, {"event": "click", "x": 729, "y": 947},
+        {"event": "click", "x": 820, "y": 948}, {"event": "motion", "x": 1900, "y": 20}, )" +
+                                         shot("redrawn") + R"(, {"event": "close"}])");
+    ProgramRun run = runEdit("edit " + home + "/example/host.json --window-events " + home + "/events.json", true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    cv::Mat dropped = cv::imread(home + "/dropped.png", cv::IMREAD_COLOR);
+    cv::Mat redrawn = cv::imread(home + "/redrawn.png", cv::IMREAD_COLOR);
+    ASSERT_FALSE(dropped.empty() || redrawn.empty()) << run.output;
+    ASSERT_EQ(dropped.size(), cv::Size(1920, 1080));
+    // The tab's contents, below its selectors and above the status line.
+    const cv::Rect tab(455, 955, 920, 95);
+    cv::Mat difference;
+    cv::absdiff(dropped(tab), redrawn(tab), difference);
+    EXPECT_EQ(cv::countNonZero(difference.reshape(1)), 0);
+}
+
 TEST_F(EditCommand, ScriptedSessionWritesItsScreenshots) {
     writeFile(home + "/script.json", R"([
         {"press": "Press me"}, "screenshot pressed", {"click": [700, 20]}, "close"

@@ -83,6 +83,11 @@ TEST_F(WindowAids, PreviewPlaysInTheWindowAndStopsOnEscape) {
     int played = std::atoi(run.output.c_str() + stopped + 30);
     EXPECT_GE(played, 2);
     EXPECT_LT(played, 50);
+    // The window's own count of the fields it showed is the same.
+    const std::string said = "vorhost: preview: ";
+    size_t shown = run.output.find(said);
+    ASSERT_NE(shown, std::string::npos) << run.output;
+    EXPECT_EQ(std::atoi(run.output.c_str() + shown + said.size()), played) << "one count of the fields\n" << run.output;
     size_t exitAction = run.output.find("action 2"), back = run.output.find("received the button");
     EXPECT_TRUE(contains(run.output, "preview: 0")) << run.output;
     ASSERT_NE(exitAction, std::string::npos) << run.output;
@@ -153,15 +158,16 @@ TEST_F(WindowAids, NoHelpCoversAPreviewStartedByItsButton) {
     EXPECT_EQ(pixel("playing", 700, 590), cv::Vec3b(0, 0, 0)) << "the caption's row is black";
 }
 
-// A requester's list (the clip requester's, at 160..639 x 180..419) shows
-// its help after a rest; when the requester closes the help goes with it.
+// A requester's list (the clip requester's, at 160..639 x 180..419) says
+// after a rest what a click on it does; when the requester closes the help
+// goes with it.
 TEST_F(WindowAids, HelpGoesWithItsGadget) {
     hostJson["clips"] = {{{"id", 1}, {"name", "first"}, {"trimmedLength", 20}, {"media", {{"kind", "pattern"}}}}};
     writeFile(home + "/host.json", hostJson.dump());
     ProgramRun run = inWindow(key("l") + ", " + R"({"event": "motion", "x": 400, "y": 300}, )" +
-                              waitForStatusLine("list") + ", " + shot("helped") + ", " + ESCAPE + ", " +
-                              R"({"event": "wait", "for": "status line", "text": "", "ms": 20000}, )" + shot("closed") +
-                              ", " + key("b"));
+                              waitForStatusLine("list, a click chooses its row") + ", " + shot("helped") + ", " +
+                              ESCAPE + ", " + R"({"event": "wait", "for": "status line", "text": "", "ms": 20000}, )" +
+                              shot("closed") + ", " + key("b"));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(statusLineShown("helped"));
     EXPECT_FALSE(statusLineShown("closed"));
@@ -333,6 +339,19 @@ TEST_F(WindowAids, HelpTextsAndShortcutsOfTheNewestWindow) {
     resFreeStrings(strings);
     EXPECT_EQ(hsHelpTextAt(150, 110), "");
     EXPECT_TRUE(hsShortcuts().empty());
+}
+
+// A question whose buttons have keys of their own (Left, Escape, Right)
+// still takes Return for its first button, as a yes/no message does; its
+// own keys keep their buttons.
+TEST_F(WindowAids, ReturnTakesTheFirstButtonOfEveryQuestion) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Return", "question: 0 answer 1"}, {"Left", "question: 0 answer 1"}, {"Right", "question: 0 answer 3"}};
+    for (const auto& [name, said] : cases) {
+        ProgramRun run = inWindow(key("q") + ", " + key(name));
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, said)) << name << "\n" << run.output;
+    }
 }
 
 }  // namespace

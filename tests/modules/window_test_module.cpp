@@ -6,8 +6,9 @@
 // t text entry (8 characters), g a long one (200), e the extended text entry, l clip, p picture, a archives, f and w
 // the file requester (load and save), o font, y title style, r crop (a 40 x 30 picture), v the host's preview (which
 // plays this module: each field a picture 128 x 48 as shown, green with a grey strip of the field's own shade and
-// a shaded strip at the left), x the same preview on the key's release, k saves a project file, d holds a drag
-// (the virtual pointer on) until a click. A second button, Play, plays the preview as v does.
+// a shaded strip at the left), x the same preview on the key's release, k saves a project file, q asks a question with
+// keys of its own, d holds a drag (the virtual pointer on) until a click. A second button, Play, plays the preview as v
+// does.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -168,6 +169,22 @@ bool askRequester(uint16_t key) {
         return true;
     }
     case 'v': std::printf("preview: %d\n", opPreview(0)); return true;
+    case 'q': {
+        // A question whose buttons have keys of their own, as the editor's
+        // "before or after" question has.
+        TextRequestRecord r = {};
+        r.title = u"Question";
+        r.text = u"Before or after?";
+        r.firstButton = u"Before";
+        r.thirdButton = u"After";
+        r.flags = 0x807;
+        r.keys[0] = GUI_KEY_LEFT;
+        r.keys[1] = GUI_KEY_ESCAPE;
+        r.keys[2] = GUI_KEY_RIGHT;
+        int result = vreqTextRequest(&r);
+        std::printf("question: %d answer %d\n", result, r.answer);
+        return true;
+    }
     case 'f':
     case 'w': {
         std::string folder = std::string(getenv("ZOHOME")) + "/programs/vornimate4/archives/comp/";

@@ -242,11 +242,24 @@ int askPasteKeyframeParts(const Layer* layer) {
                     requesterMemory.pasteKeyframe, disabled, true);
 }
 
-bool askCatalogQuestion(int textNumber) {
+bool askCatalogQuestion(int titleNumber, int textNumber) {
     TextRequestRecord request = {};
+    request.title = catalogString(titleNumber);
     request.text = catalogString(textNumber);
     request.flags = 0x43;
     return vreqTextRequest(&request) == 0 && request.answer == 1;
+}
+
+int askAfterAFailedClosingSave() {
+    TextRequestRecord request = {};
+    request.title = catalogString(STRING_PLUGIN_NAME);
+    request.text = catalogString(STRING_CLOSING_SAVE_FAILED);
+    request.flags = 0x43;
+    // Escape, which may have closed the editor, keeps the work open.
+    request.keys[0] = GUI_KEY_ESCAPE;
+    request.keys[1] = 'n';
+    if (vreqTextRequest(&request) != 0 || request.answer < 0 || request.answer > 2) return 0;
+    return request.answer;
 }
 
 bool askColour(ColourRequestMode mode, uint32_t* colour) {

@@ -51,8 +51,13 @@ int askLongerEffectMode();
 int askPasteStyleParts();
 int askPasteKeyframeParts(const Layer* layer);
 
-// A yes-or-no question with a catalog text; true only for yes.
-bool askCatalogQuestion(int textNumber);
+// The question of a close whose save failed: 1 go back to the editor (yes,
+// Return or Escape), 2 close without saving (no, or n), 0 no answer (the
+// question closed or not shown).
+int askAfterAFailedClosingSave();
+
+// A yes-or-no question with a catalog title and text; true only for yes.
+bool askCatalogQuestion(int titleNumber, int textNumber);
 
 // The host's colour requester, in the mode for a flat colour (the
 // background's or a colour layer's) or for border, shadow and tint colours,

@@ -130,6 +130,7 @@ uint32_t pickLayerFromList() {
         return 0;
     }
     vgChangeElement(window.panel, list, GUI_ATTR_KEY, LIST_KEY, 0);
+    setHelp(window.panel, list, HELP_LAYER_LIST_ROWS);
 
     uint32_t chosen = 0;
     for (;;) {
