@@ -273,8 +273,17 @@ LoopStep handleClose(EditorLoop& loop) {
         return LoopStep::Continue;
     }
     finishHeldSlider(loop);
-    if (!saveBeforeClosing()) return LoopStep::Continue;
+    // In tracking mode the current keyframe is the layer's anchor: the close
+    // selects the keyframe kept aside before it saves, so the file stores
+    // that one, and gives the anchor back when the editor stays open.
+    Keyframe* const current = editorState.currentKeyframe;
+    const int32_t currentFrame = editorState.currentFrame;
     if (editorState.editorMode == MODE_TRACKING) reselectSavedKeyframe();
+    if (!saveBeforeClosing()) {
+        editorState.currentKeyframe = current;
+        editorState.currentFrame = currentFrame;
+        return LoopStep::Continue;
+    }
     vreqDeleteRequest(&loop.window);
     // The window took its panels with it.
     editorPanels = EditorPanels{};

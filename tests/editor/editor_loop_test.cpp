@@ -186,8 +186,12 @@ TEST_F(EditorLoopTest, CloseDuringADragCancelsItAndASecondCloseEnds) {
     EXPECT_EQ(dispatchMessage(loop, typeMessage(6)), LoopStep::Closed);
 }
 
+// The close saves the project: the file stores the keyframe selected again,
+// not the one tracking mode showed.
 TEST_F(EditorLoopTest, ClosingInTrackingModeSelectsTheSavedKeyframeAgain) {
-    Layer* layer = addProjectLayer(0, 24, {0, 10});
+    makeFolders(home + "/programs/vornimate4/prefs");
+    std::snprintf(projectFileName, sizeof projectFileName, "/programs/vornimate4/prefs/tracking.vo4");
+    Layer* layer = addProjectLayer(0, 24, {0, 24});
     editorState.currentLayer = layer;
     editorState.currentKeyframe = keyframeAt(layer, 1);
     editorState.savedKeyframe = keyframeAt(layer, 0);
@@ -195,6 +199,8 @@ TEST_F(EditorLoopTest, ClosingInTrackingModeSelectsTheSavedKeyframeAgain) {
     editorState.editorMode = MODE_TRACKING;
     EXPECT_EQ(dispatchMessage(loop, typeMessage(6)), LoopStep::Closed);
     EXPECT_EQ(editorState.currentKeyframe, keyframeAt(layer, 0));
+    ASSERT_EQ(readProjectFile((home + "/programs/vornimate4/prefs/tracking.vo4").c_str()), PROJECT_FILE_READ);
+    EXPECT_EQ(editorState.currentKeyframe, keyframeAt(projectLayerAt(0), 0));
 }
 
 // After a nudge the key presses that piled up are dropped; the first other
