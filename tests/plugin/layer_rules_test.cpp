@@ -196,8 +196,8 @@ TEST_P(LayerRules, VorprojectRefusesTheDescriptionNamingTheLayerAndTheRule) {
            {"endFrame", c.end},
            {"keyframes", keyframesFromWords(c.keyframes, [](int n) { return std::make_pair(100 + 40 * n, 200); })}}}}};
     writeFile(home + "/rule.json", description.dump());
-    const ProgramRun run = runProgram(std::string(VORPROJECT_PATH) + " from-json " + home + "/rule.json " + home +
-                                      "/rule.vo4");
+    const ProgramRun run =
+        runProgram(std::string(VORPROJECT_PATH) + " from-json " + home + "/rule.json " + home + "/rule.vo4");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, std::string("vorproject: layers[0]: ") + layerRuleText(c.rule) +
                               (readable() ? "; the plug-in never saves such a layer\n"

@@ -28,10 +28,10 @@ void chooseRange(Random& random, int32_t frames, OddLayer* layer) {
         layer->start = between(random, 0, frames - 2);
         layer->end = frames - 1;
         return;
-    default:
-        layer->start = between(random, 0, frames - 2);
-        layer->end = between(random, layer->start + 1, frames - 1);
+    default: break;
     }
+    layer->start = between(random, 0, frames - 2);
+    layer->end = between(random, layer->start + 1, frames - 1);
 }
 
 // Strictly rising timed frames inside the effect (what the reader takes),

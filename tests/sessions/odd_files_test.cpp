@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 
@@ -25,10 +25,10 @@
 #include "host/logger.h"
 #include "host/res.h"
 #include "hostsim/control.h"
+#include "model/archive_save.h"
 #include "model/editor_state.h"
 #include "model/project_file.h"
 #include "model/state.h"
-#include "model/archive_save.h"
 #include "plugin/archive_load.h"
 #include "plugin/entry.h"
 #include "render/undo_history.h"
@@ -186,8 +186,7 @@ protected:
         const std::string beforeEdit = readWhole(projectPath());
         const bool anyLayer = readProjectFile(projectPath().c_str()) == PROJECT_FILE_READ && projectLayerAt(0);
         freeProjectLayers(&project);
-        const json edit =
-            anyLayer ? json::parse(R"([{"key":"alt+3"},{"check":"key:b","value":1}])") : json::array();
+        const json edit = anyLayer ? json::parse(R"([{"key":"alt+3"},{"check":"key:b","value":1}])") : json::array();
         if (std::string fault = session(edit); !fault.empty()) return "edit: " + fault;
         bool borderOn = false;
         if (std::string fault = savedFault(opening.frames, &borderOn); !fault.empty()) return "edit saved: " + fault;
@@ -277,8 +276,8 @@ protected:
             const std::string fault = openingFault(file, opening);
             if (!fault.empty())
                 faults += "seed " + std::to_string(seed) + " (" + describeOddFile(file) + ") in " +
-                          std::to_string(opening.frames) + " frames, answer " + std::to_string(opening.answer) +
-                          ": " + fault + "\n";
+                          std::to_string(opening.frames) + " frames, answer " + std::to_string(opening.answer) + ": " +
+                          fault + "\n";
         }
         return faults;
     }
