@@ -788,6 +788,92 @@ TEST_F(ArchiveTest, LongEffectsOfOtherLengthsTruncateRangesAndRepeatsExactly) {
     EXPECT_EQ(keyframeFrames(projectLayerAt(1)), (std::vector<int32_t>{0, 29274, 34153}));
 }
 
+// Past 2^26 frames the saved and loaded lengths multiply past 2^52, where
+// a double quotient can no longer tell a whole number from one 1/saved
+// short of it. A movement archive stores the duration it was saved at, so
+// its offsets come back exactly; so do those that applying a composition's
+// keyframes repeats onto another layer, whose lengths are both known. Each
+// case is one the double maths gets one frame late (a brute-force search
+// found them): loaded * offset = saved * (landed + 1) - 1.
+struct LongLength {
+    int32_t saved, offset, loaded, landed;
+};
+const LongLength PAST_2_TO_26[] = {
+    // 104334161 * 109310548 = 11,404,824,314,030,228 = 115783917 * 98500937 - 1
+    {115783917, 109310548, 104334161, 98500936},
+    // 131155516 * 93439118 = 12,255,055,735,874,888 = 95254187 * 128656347 - 1: loaded longer than saved
+    {95254187, 93439118, 131155516, 128656346},
+    // 69050171 * 69232283 = 4,780,500,979,870,393 = 70234342 * 68065007 - 1: just past 2^26
+    {70234342, 69232283, 69050171, 68065006},
+    // the same length: the offset itself
+    {115783917, 109310548, 115783917, 109310548},
+};
+
+TEST_F(ArchiveTest, MovementOffsetsPastAnyRealisticLengthScaleInIntegers) {
+    effectLength = storedEffectLength = 131155516 + 10;
+    for (const LongLength& c : PAST_2_TO_26) {
+        SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        Layer* source = addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
+        choose(MOVE + "long");
+        ASSERT_EQ(saveMovementArchive(source), 0);
+        EXPECT_EQ(u32At(readFile(movement("long")), M_DURATION), uint32_t(c.saved));
+        Layer* target = addProjectLayer(7, 7 + c.loaded - 1, {7});
+        choose(MOVE + "long");
+        ASSERT_EQ(loadMovementArchive(target, 1), 0);
+        EXPECT_EQ(keyframeFrames(target), (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
+        // As a new layer over the whole effect.
+        choose(MOVE + "long");
+        ASSERT_EQ(loadMovementArchive(nullptr, 0), 0);
+        const uint64_t whole = uint64_t(effectLength);
+        EXPECT_EQ(keyframeFrames(projectLayerAt(2)),
+                  (std::vector<int32_t>{0, int32_t(whole * uint64_t(c.offset) / uint64_t(c.saved)),
+                                        int32_t(effectLength) - 1}));
+    }
+}
+
+TEST_F(ArchiveTest, RepeatedKeyframesPastAnyRealisticLengthScaleInIntegers) {
+    effectLength = storedEffectLength = 131155516 + 10;
+    for (const LongLength& c : PAST_2_TO_26) {
+        SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
+        choose(COMP + "long");
+        ASSERT_EQ(saveCompositionArchive(), 0);
+        addProjectLayer(3, 3 + c.loaded - 1, {3});
+        hsQueueTextAnswer(HsTextAnswer{0, 1});
+        choose(COMP + "long");
+        ASSERT_EQ(loadCompositionArchive(LOAD_APPLY_KEYFRAMES), 0);
+        EXPECT_EQ(keyframeFrames(projectLayerAt(0)), (std::vector<int32_t>{0, c.offset, c.saved - 1}));
+        EXPECT_EQ(keyframeFrames(projectLayerAt(1)), (std::vector<int32_t>{3, 3 + c.landed, 3 + c.loaded - 1}));
+    }
+}
+
+// A movement archive whose stored duration does not go with its ratios
+// (made by hand) is read as before, its ratios divided in doubles: a frame
+// ratio of 100 / 33.5 over a stored duration of 100 lands 33 frames into
+// the new 100-frame layer, and 2.0 over a duration it does not divide
+// (0, 7, 2^32 - 1) lands halfway.
+TEST_F(ArchiveTest, MovementRatiosNotOfTheStoredDurationDivideAsBefore) {
+    struct Case {
+        uint32_t duration;
+        double ratio;
+        int32_t frame;
+    } cases[] = {{100, 100 / 33.5, 33}, {0, 2.0, 50}, {7, 2.0, 50}, {UINT32_MAX, 2.0, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        FileBytes b(0);
+        b.data = movementBytes({{1, 2, 2, 0}, {1, 2, 2, c.ratio}, {1, 2, 2, 1.0}});
+        b.u32(M_DURATION, c.duration);
+        ASSERT_EQ(loadMovement(b.data, nullptr, 0), 0);
+        EXPECT_EQ(keyframeFrames(projectLayerAt(0)), (std::vector<int32_t>{0, c.frame, 99}));
+    }
+}
+
 TEST_F(ArchiveTest, CompositionFitsAnotherFrameSizeAndLength) {
     Layer* layer = layerWithKeyframe(25, 99, 360, 288, 200, 150);
     insertTestKeyframe(layer, keyframeAt(layer, 0), KEYFRAME_TIMED, 62);
