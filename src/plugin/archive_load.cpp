@@ -25,6 +25,7 @@
 #include "model/layer_kinds.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/opened_below_home.h"
 #include "model/project_records.h"
 #include "model/regular_file.h"
 #include "model/state.h"
@@ -447,6 +448,13 @@ bool readArchiveFile(const char* path, Archive* archive,
     case FileOpening::OPENED: break;
     case FileOpening::MISSING: return false;
     case FileOpening::NOT_REGULAR: LOG_ERROR_SAYING("the archive is not a regular file"); return false;
+    }
+    // The open file is what is checked and read: a name or folder swapped
+    // for a link out of the home after the requester checked the answer
+    // loads nothing from outside.
+    if (!openedBelowHome(::fileno(file))) {
+        std::fclose(file);
+        return false;
     }
     ByteReader in(file);
     RecordReadResult result = read(in, archive, nullptr);

@@ -1334,6 +1334,91 @@ TEST_F(ArchiveTest, AnArchiveLinkLeadingOutOfTheHomeIsNotLoaded) {
     std::filesystem::remove_all(outside);
 }
 
+// Another process swaps the chosen archive, or its whole folder, for a link
+// after the requester checked the answer and before the plug-in uses it:
+// the requester's observer stands in for that process at that moment. A
+// load reads nothing from outside the home and a delete removes nothing
+// there (nor the requester the name file of the same name); a swap for a
+// link that stays inside the home still loads.
+struct SwapAfterTheCheck {
+    const char* name;
+    bool movement;     // a movement archive, else a composition
+    bool remove;       // a delete, else a load (as a new layer, or appended)
+    bool wholeFolder;  // the archive folder is swapped, else the archive file
+    bool staysInHome;  // the link leads to a folder inside the home
+};
+inline void PrintTo(const SwapAfterTheCheck& c, std::ostream* os) { *os << c.name; }
+
+class ArchiveSwappedAfterTheCheck : public ArchiveTest, public ::testing::WithParamInterface<SwapAfterTheCheck> {};
+
+TEST_P(ArchiveSwappedAfterTheCheck, LeadsNoLoadOrDeleteOutOfTheHome) {
+    const SwapAfterTheCheck& c = GetParam();
+    const std::string folder = homePath(c.movement ? MOVE : COMP);
+    const std::string extension = c.movement ? ".vom" : ".voc";
+    const std::string archive = c.movement ? movementBytes({{1, 2, 2, 0}, {1, 2, 2, 1.0}})
+                                           : compositionBytes({{4.0, 2.0, {{1, 2.0, 2.0, 0.0}, {1, 2.0, 2.0, 1.0}}}});
+    const std::string elsewhere = c.staysInHome ? homePath("/elsewhere") : home + "-outside";
+    makeFolders(elsewhere);
+    writeFile(elsewhere + "/in" + extension, archive);
+    writeFile(elsewhere + "/in.ucn", "name");
+    writeFile(folder + "in" + extension, archive);
+    writeFile(folder + "in.ucn", "name");
+    const std::string swappedFolder = folder.substr(0, folder.size() - 1);
+    hsSetFileAnswerObserver([&](const std::string& path) {
+        EXPECT_EQ(path, folder + "in");
+        if (c.wholeFolder) {
+            ASSERT_EQ(std::rename(swappedFolder.c_str(), (swappedFolder + "-was").c_str()), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), swappedFolder.c_str()), 0);
+        } else {
+            ASSERT_EQ(std::remove((path + extension).c_str()), 0);
+            ASSERT_EQ(symlink((elsewhere + "/in" + extension).c_str(), (path + extension).c_str()), 0);
+        }
+    });
+    addProjectLayer(0, 99, {0});
+    const ProjectPicture before = pictureOfProject();
+    choose(c.movement ? MOVE + "in" : COMP + "in");
+    int result = 0;
+    if (c.remove) result = c.movement ? deleteMovementArchive() : deleteCompositionArchive();
+    else result = c.movement ? loadMovementArchive(nullptr, 0) : loadCompositionArchive(LOAD_APPEND_LAYERS);
+    hsSetFileAnswerObserver(nullptr);
+    EXPECT_TRUE(hsScriptErrors().empty()) << "the answer passed the requester's check";
+
+    if (c.remove) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(fileExists(elsewhere + "/in" + extension), !c.staysInHome) << "the archive it led to";
+        EXPECT_EQ(fileExists(elsewhere + "/in.ucn"), !c.staysInHome || !c.wholeFolder) << "its name file";
+    } else if (c.staysInHome) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(lstCount(&project.layers), 2) << "a link inside the home loads";
+    } else {
+        EXPECT_EQ(result, -1);
+        expectUnchanged(before, "nothing loaded from outside the home");
+    }
+    if (c.wholeFolder) {
+        ASSERT_EQ(std::remove(swappedFolder.c_str()), 0);
+        ASSERT_EQ(std::rename((swappedFolder + "-was").c_str(), swappedFolder.c_str()), 0);
+    }
+    std::filesystem::remove_all(elsewhere);
+}
+
+const SwapAfterTheCheck SWAPS[] = {
+    {"CompositionLoadFile", false, false, false, false},
+    {"CompositionLoadFolder", false, false, true, false},
+    {"MovementLoadFile", true, false, false, false},
+    {"MovementLoadFolder", true, false, true, false},
+    {"CompositionDeleteFolder", false, true, true, false},
+    {"MovementDeleteFolder", true, true, true, false},
+    // A link in the archive's place is removed itself, never what it leads to.
+    {"MovementDeleteFile", true, true, false, false},
+    {"CompositionLoadFileInsideTheHome", false, false, false, true},
+    {"MovementLoadFolderInsideTheHome", true, false, true, true},
+    {"CompositionDeleteFolderInsideTheHome", false, true, true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Archives, ArchiveSwappedAfterTheCheck, ::testing::ValuesIn(SWAPS),
+                         [](const ::testing::TestParamInfo<SwapAfterTheCheck>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
+
 struct NotAFile {
     const char* name;
     std::function<std::string(const std::string& path)> make;  // makes it at the path; the path read
