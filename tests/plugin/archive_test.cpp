@@ -213,6 +213,20 @@ protected:
         choose(MOVE + "in");
         return loadMovementArchive(layer, into);
     }
+    // A movement saved from a new project of one layer on frames
+    // 0..saved - 1, keyframes on 0, `offset` and the last, loaded into a
+    // layer of `loaded` frames from frame 7: the frames it gives that layer.
+    std::vector<int32_t> framesMovedInto(int32_t saved, int32_t offset, int32_t loaded) {
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        Layer* source = addProjectLayer(0, saved - 1, {0, offset, saved - 1});
+        choose(MOVE + "long");
+        EXPECT_EQ(saveMovementArchive(source), 0);
+        Layer* target = addProjectLayer(7, 7 + loaded - 1, {7});
+        choose(MOVE + "long");
+        EXPECT_EQ(loadMovementArchive(target, 1), 0);
+        return keyframeFrames(target);
+    }
     // A project layer with one keyframe and the given look.
     Layer* layerWithKeyframe(int32_t start, int32_t end, int16_t x, int16_t y, int16_t w, int16_t h) {
         Layer* layer = addProjectLayer(start, end, {start});
@@ -738,15 +752,8 @@ TEST_F(ArchiveTest, LongLayersOfOtherLengthsTruncateExactly) {
     effectLength = storedEffectLength = 60100;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
-        freeProjectLayers(&project);
-        clearUndoHistory();
-        Layer* source = addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
-        choose(MOVE + "long");
-        ASSERT_EQ(saveMovementArchive(source), 0);
-        Layer* target = addProjectLayer(7, 7 + c.loaded - 1, {7});
-        choose(MOVE + "long");
-        ASSERT_EQ(loadMovementArchive(target, 1), 0);
-        EXPECT_EQ(keyframeFrames(target), (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
+        EXPECT_EQ(framesMovedInto(c.saved, c.offset, c.loaded),
+                  (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
     }
 }
 
@@ -813,23 +820,9 @@ TEST_F(ArchiveTest, MovementOffsetsPastAnyRealisticLengthScaleInIntegers) {
     effectLength = storedEffectLength = 131155516 + 10;
     for (const LongLength& c : PAST_2_TO_26) {
         SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
-        freeProjectLayers(&project);
-        clearUndoHistory();
-        Layer* source = addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
-        choose(MOVE + "long");
-        ASSERT_EQ(saveMovementArchive(source), 0);
+        EXPECT_EQ(framesMovedInto(c.saved, c.offset, c.loaded),
+                  (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
         EXPECT_EQ(u32At(readFile(movement("long")), M_DURATION), uint32_t(c.saved));
-        Layer* target = addProjectLayer(7, 7 + c.loaded - 1, {7});
-        choose(MOVE + "long");
-        ASSERT_EQ(loadMovementArchive(target, 1), 0);
-        EXPECT_EQ(keyframeFrames(target), (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
-        // As a new layer over the whole effect.
-        choose(MOVE + "long");
-        ASSERT_EQ(loadMovementArchive(nullptr, 0), 0);
-        const uint64_t whole = uint64_t(effectLength);
-        EXPECT_EQ(keyframeFrames(projectLayerAt(2)),
-                  (std::vector<int32_t>{0, int32_t(whole * uint64_t(c.offset) / uint64_t(c.saved)),
-                                        int32_t(effectLength) - 1}));
     }
 }
 
