@@ -301,6 +301,11 @@ struct HsFileQuestion {
 };
 void hsQueueFileAnswer(const HsFileAnswer& answer);
 std::vector<HsFileQuestion> hsFileQuestions();
+// Called with the full path of each answer once the requester has checked
+// it, before the requester acts on it (a delete removes the name file) and
+// returns: a test stands in there for another process that changes the
+// home between the check and the use. Cleared by hsReset.
+void hsSetFileAnswerObserver(std::function<void(const std::string& path)> observer);
 
 // Archives requesters (vreqArchivesRequest): each takes the oldest queued
 // answer; without one the user closes it (choice 0).

@@ -1,7 +1,10 @@
 #include "hostsim/home_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +80,11 @@ bool realPathOf(const std::string& path, std::string* real) {
     return true;
 }
 
+// Whether the real path `real` is the real home `realHome` or below it.
+bool realPathIsBelow(const std::string& realHome, const std::string& real) {
+    return realHome == "/" || real == realHome || real.compare(0, realHome.size() + 1, realHome + "/") == 0;
+}
+
 }  // namespace
 
 bool reallyBelowHome(const std::string& home, const std::string& normal, bool wholePath) {
@@ -90,7 +98,24 @@ bool reallyBelowHome(const std::string& home, const std::string& normal, bool wh
     if (part.empty()) return true;  // the home directory itself
     std::string real;
     if (!realPathOf(home + part, &real)) return false;
-    return realHome == "/" || real == realHome || real.compare(0, realHome.size() + 1, realHome + "/") == 0;
+    return realPathIsBelow(realHome, real);
+}
+
+bool removeFileBelowHome(const std::string& home, const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return false;
+    const int folder = open(path.substr(0, slash + 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    // The open folder's path as the system keeps it, whatever became of
+    // the name it was opened by.
+    char real[PATH_MAX];
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), real, sizeof real - 1);
+    std::string realHome;
+    const bool below =
+        length > 0 && realPathOf(home, &realHome) && realPathIsBelow(realHome, std::string(real, size_t(length)));
+    const bool removed = below && unlinkat(folder, path.c_str() + slash + 1, 0) == 0;
+    close(folder);
+    return removed;
 }
 
 std::string quotedAnswer(const std::string& answer) {

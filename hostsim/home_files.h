@@ -30,6 +30,13 @@ bool normalHomePath(const std::string& answer, std::string* normal, std::string*
 // followed); true also resolves the file itself, for one that is read.
 bool reallyBelowHome(const std::string& home, const std::string& normal, bool wholePath);
 
+// Removes the file at `path` (the home directory followed by a normal
+// path) through its folder, opened first: only when the open folder lies
+// below the home's real path, so that a folder swapped for a link after an
+// answer was checked removes nothing outside the home. A link is removed
+// itself, never what it leads to. True when the file was removed.
+bool removeFileBelowHome(const std::string& home, const std::string& path);
+
 // An answer in double quotes for a message, written as a JSON text would
 // write it ('"', '\\' and control characters such as NUL escaped), so that
 // the message shows the whole answer and stays one line.

@@ -12,7 +12,9 @@
 // "inf" and "-inf". Archives are only shown, never written.
 //
 // Every field of the file has a key of the field's name. Colours and ids are
-// written as hex texts; numbers and hex texts are both accepted. Each colour
+// written as hex texts. A whole number is taken as a JSON number or as a
+// text of decimal digits ("010" is ten); a hex text ("0x4B") is taken for a
+// colour or an id only. An object giving one key twice is refused. Each colour
 // (a colour word 0xYYUUVVAA) has its RGB form beside it under the field's
 // name with "Rgb" added ("#RRGGBB", "#RRGGBBAA" when not opaque, as the host
 // converts it); a description may give a colour as "#RRGGBB" or "#RRGGBBAA"
@@ -44,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -372,7 +375,34 @@ void styleFromJson(const Json& j, TitleStyle* style, const std::string& where) {
 
 // ---- numbers --------------------------------------------------------------------
 
-int64_t integerOf(const Json& v, int64_t min, int64_t max, const std::string& where) {
+// A whole number given as a text: an optional '-' and decimal digits, read
+// in decimal ("010" is ten, never octal), or, where `hexAllowed` (a field
+// to-json shows in hex: a colour, an id), "0x" and hex digits. False when
+// the text is neither; *overflows when its digits pass 64 bits.
+bool parseWholeText(const std::string& text, bool hexAllowed, int64_t* value, bool* overflows) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex && !hexAllowed) return false;
+    const bool negative = !hex && !text.empty() && text[0] == '-';
+    const size_t first = hex ? 2 : negative ? 1 : 0;
+    const uint64_t base = hex ? 16 : 10;
+    if (first >= text.size()) return false;
+    uint64_t magnitude = 0;
+    *overflows = false;
+    for (size_t i = first; i < text.size(); ++i) {
+        const int digit = hexDigit(text[i]);
+        if (digit < 0 || uint64_t(digit) >= base) return false;
+        if (magnitude > (UINT64_MAX - uint64_t(digit)) / base) *overflows = true;
+        magnitude = magnitude * base + uint64_t(digit);
+    }
+    const uint64_t most = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    if (magnitude > most) *overflows = true;
+    *value = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+    return true;
+}
+
+// A whole number from `min` to `max`, given as a number or as a text (see
+// parseWholeText).
+int64_t integerOf(const Json& v, int64_t min, int64_t max, const std::string& where, bool hexAllowed = false) {
     int64_t value;
     if (v.is_number_unsigned()) {
         if (v.get<uint64_t>() > uint64_t(max)) throw Failure(where + " is out of range");
@@ -381,11 +411,11 @@ int64_t integerOf(const Json& v, int64_t min, int64_t max, const std::string& wh
         value = v.get<int64_t>();
     } else if (v.is_string()) {
         const std::string text = v.get<std::string>();
-        char* end = nullptr;
-        errno = 0;
-        value = int64_t(std::strtoll(text.c_str(), &end, 0));
-        if (text.empty() || *end) throw Failure(where + ": \"" + text + "\" is not a number");
-        if (errno == ERANGE) throw Failure(where + " is out of range");
+        bool overflows = false;
+        if (!parseWholeText(text, hexAllowed, &value, &overflows))
+            throw Failure(where + ": \"" + text + "\" is not a whole number in decimal" +
+                          (hexAllowed ? " or 0x and hex digits" : " (hex is taken for colours and ids only)"));
+        if (overflows) throw Failure(where + " is out of range");
     } else {
         throw Failure(where + " must be a whole number");
     }
@@ -520,15 +550,16 @@ std::string rangeText(const FieldHold& hold) {
 
 int64_t numberFromJson(const FieldDescription& f, const Json& v, const std::string& name) {
     if ((f.flags & FIELD_COLOUR) && isRgbText(v)) return vgRGB2YUV(rgbaOf(v, name));
+    const bool hex = (f.flags & FIELD_HEX) != 0;
     int64_t value = 0;
     switch (f.type) {
     case FieldType::U32:
         // No unsigned field has negative values: one would wrap round.
-        value = integerOf(v, INT64_MIN, UINT32_MAX, name);
+        value = integerOf(v, INT64_MIN, UINT32_MAX, name, hex);
         if (value < 0) throw Failure(name + " must not be negative (it holds 0 to 4294967295)");
         break;
-    case FieldType::I32: value = integerOf(v, INT32_MIN, INT32_MAX, name); break;
-    default: value = integerOf(v, INT16_MIN, INT16_MAX, name); break;
+    case FieldType::I32: value = integerOf(v, INT32_MIN, INT32_MAX, name, hex); break;
+    default: value = integerOf(v, INT16_MIN, INT16_MAX, name, hex); break;
     }
     // The reader would change a value outside its range: say so instead.
     if (!valueInHold(f.hold, value)) throw Failure(name + " must be " + rangeText(f.hold));
@@ -745,6 +776,37 @@ std::string reasonOf(int error) {
     return error == 0 ? "the plug-in would not read the written file back" : writeFailureReason(error);
 }
 
+// What stands at a path, for a message: "a FIFO", "a folder", ...
+const char* entryKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// A project file is saved through a temporary renamed over its name, which
+// replaces whatever entry stands there. That is meant for a regular file, a
+// link (the link is replaced, never what it leads to, as the plug-in's own
+// saves do) or nothing; anything else (`/dev/null`, a FIFO, a socket, or a
+// link to one) is refused here and left as it is. A name that ends in '/',
+// "." or ".." names a folder, not a file.
+void checkProjectOutput(const std::string& path) {
+    const std::string last = path.substr(path.find_last_of('/') + 1);
+    if (last.empty() || last == "." || last == "..")
+        throw Failure("cannot write " + path + ": the name names a folder; give a file name");
+    struct stat entry;
+    if (::lstat(path.c_str(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
+    if (S_ISDIR(entry.st_mode)) throw Failure("cannot write " + path + ": it is a folder");
+    const bool link = S_ISLNK(entry.st_mode);
+    struct stat target = entry;
+    // A link leading nowhere is replaced as one leading to a file.
+    if (link && (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode))) return;
+    throw Failure("cannot write " + path + ": it is " + (link ? "a link to " : "") + entryKind(target.st_mode) +
+                  ", not a regular file; it is left as it is");
+}
+
 // Opens a file the plug-in reads (a project file, an archive) as the
 // plug-in opens it: only a regular file, and never waiting on a FIFO.
 FILE* openAsThePlugInDoes(const char* path) {
@@ -870,15 +932,62 @@ std::string readDescription(const char* jsonPath) {
     return text;
 }
 
+// The description parsed (discarded when it is not JSON), refusing an
+// object that gives one key twice: the parser would keep the last value
+// silently, and the one meant may be the first.
+Json parseRefusingTwiceGivenKeys(const std::string& text) {
+    // One level per open object or array: the keys met so far, and the key
+    // or element position being read, which names the way to a level below.
+    struct Level {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;  // of an object
+        size_t elements = 0;
+    };
+    std::vector<Level> levels;
+    auto place = [&] {
+        std::string where;
+        for (size_t i = 0; i + 1 < levels.size(); ++i)
+            where = levels[i].object ? fieldName(where, levels[i].key)
+                                     : where + "[" + std::to_string(levels[i].elements) + "]";
+        return where.empty() ? std::string("the description") : where;
+    };
+    auto elementDone = [&] {
+        if (!levels.empty() && !levels.back().object) ++levels.back().elements;
+    };
+    const Json::parser_callback_t check = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start: levels.push_back(Level{true, {}, {}}); break;
+        case Json::parse_event_t::array_start: levels.push_back(Level{false, {}, {}}); break;
+        case Json::parse_event_t::key: {
+            Level& level = levels.back();
+            level.key = parsed.get<std::string>();
+            if (!level.keys.insert(level.key).second)
+                throw Failure(place() + " gives the key \"" + level.key + "\" twice; give each key once");
+            break;
+        }
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            levels.pop_back();
+            elementDone();
+            break;
+        case Json::parse_event_t::value: elementDone(); break;
+        }
+        return true;
+    };
+    return Json::parse(text, check, false);
+}
+
 int fromJson(const char* jsonPath, const char* projectPath) {
     const std::string text = readDescription(jsonPath);
     // Parsing, copying and freeing a value recurse once per level.
     if (jsonNestingDepth(text) > MOST_JSON_NESTING)
         throw Failure(std::string(jsonPath) + " nests arrays and objects deeper than " +
                       std::to_string(MOST_JSON_NESTING) + " levels, more than any project description needs");
-    Json j = Json::parse(text, nullptr, false);
+    Json j = parseRefusingTwiceGivenKeys(text);
     if (j.is_discarded()) throw Failure(std::string(jsonPath) + " is not valid JSON");
     projectFromJson(j);
+    checkProjectOutput(projectPath);
     const int result = writeProjectFile(projectPath);
     const int error = errno;
     freeProjectLayers(&project);

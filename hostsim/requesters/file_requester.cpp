@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <utility>
 
 #include "host/vreq.h"
 #include "hostsim/control.h"
@@ -18,6 +20,8 @@
 namespace {
 
 AnswerQueue<HsFileAnswer, HsFileQuestion> fileAnswers;
+std::mutex observerMutex;
+std::function<void(const std::string& path)> answerObserver;  // under observerMutex
 
 std::string boundedText(const char* text, size_t limit) {
     std::string out;
@@ -48,9 +52,18 @@ bool answerStaysBelowHome(const std::string& home, const std::string& name, uint
 
 }  // namespace
 
-void resetFileRequests() { fileAnswers.reset(); }
+void resetFileRequests() {
+    fileAnswers.reset();
+    std::lock_guard<std::mutex> lock(observerMutex);
+    answerObserver = nullptr;
+}
 
 void hsQueueFileAnswer(const HsFileAnswer& answer) { fileAnswers.queue(answer); }
+
+void hsSetFileAnswerObserver(std::function<void(const std::string& path)> observer) {
+    std::lock_guard<std::mutex> lock(observerMutex);
+    answerObserver = std::move(observer);
+}
 
 std::vector<HsFileQuestion> hsFileQuestions() { return fileAnswers.questions(); }
 
@@ -91,10 +104,17 @@ int vreqFileRequest(FileRequestRecord* record) {
     }
     std::string path = home + name;
     if (path.size() >= record->nameSize) return -1;
+    std::function<void(const std::string& path)> observer;
+    {
+        std::lock_guard<std::mutex> lock(observerMutex);
+        observer = answerObserver;
+    }
+    if (observer) observer(path);
     // The requester keeps the archives' user-visible names; the plug-in
     // removes the archive it deletes, the requester its name file, so that
-    // no name is left without an archive (nor holds its number).
-    if (question.mode == FILE_REQUEST_DELETE) std::remove((path + ".ucn").c_str());
+    // no name is left without an archive (nor holds its number). The folder
+    // is checked again once open: it may have been swapped since.
+    if (question.mode == FILE_REQUEST_DELETE) removeFileBelowHome(home, path + ".ucn");
     std::memcpy(record->name, path.c_str(), path.size() + 1);
     return 0;
 }

@@ -64,7 +64,7 @@ struct CompositionArchive {
 struct MovementArchive {
     uint32_t version;
     Layer settings;
-    uint32_t duration;   // endFrame - startFrame + 1 when saved; not used
+    uint32_t duration;   // endFrame - startFrame + 1 when saved: gives back the saved frame offsets
     ListHead keyframes;  // ArchiveKeyframe
 };
 

@@ -19,6 +19,7 @@
 #include "model/home_path.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/opened_below_home.h"
 #include "model/save_temporaries.h"
 #include "model/state.h"
 
@@ -166,7 +167,9 @@ int deleteArchive(const char* folder, const char* extension) {
     if (outcome == REQUEST_FAILED) return -1;
     if (outcome == REQUEST_CANCELLED) return 0;
     ArchivePath path;
-    if (archivePath(name, extension, path)) std::remove(path);
+    // The folder is checked once open, so that one swapped for a link after
+    // the requester checked the answer removes nothing outside the home.
+    if (archivePath(name, extension, path)) removeBelowHome(path);
     return 0;
 }
 

@@ -26,6 +26,7 @@
 #include "model/layer_rules.h"
 #include "model/log.h"
 #include "model/memory.h"
+#include "model/opened_below_home.h"
 #include "model/project_records.h"
 #include "model/regular_file.h"
 #include "model/state.h"
@@ -93,13 +94,35 @@ bool pixelsFromRatio(double whole, double ratio, int16_t* out) {
     return true;
 }
 
-// A frame `whole / ratio` after `start`; false when it lies beyond any effect.
-bool frameFromRatio(int32_t start, double duration, double ratio, int32_t* out) {
+// `offset` frames of a range of `from` frames in one of `to` frames,
+// truncated, in integers: exact at every length (offset and both lengths
+// are below 2^32, so the product stays within 64 bits).
+uint64_t scaledOffset(uint64_t offset, uint64_t from, uint64_t to) { return offset * to / from; }
+
+// The offset a keyframe was saved at in a layer of `savedDuration` frames,
+// as a movement archive stores that duration: the whole n whose ratio, as
+// the saver divides it, is the stored `ratio`. No two such n give the same
+// double, so the nearest one to the quotient is the only one to try. 0
+// when there is none (a ratio not made by the saver).
+uint64_t savedOffset(uint32_t savedDuration, double ratio) {
+    if (savedDuration == 0 || !(ratio > 0.0) || !std::isfinite(ratio)) return 0;
+    const double nearest = std::round(double(savedDuration) / ratio);
+    if (!(nearest >= 1.0 && nearest <= double(UINT32_MAX))) return 0;
+    return double(savedDuration) / nearest == ratio ? uint64_t(nearest) : 0;
+}
+
+// A frame `duration / ratio` after `start`; false when it lies beyond any
+// effect. With the duration the ratio was saved for (`savedDuration`, 0
+// when the archive does not store it) a saver's ratio is turned back into
+// its offset and scaled in integers; any other ratio is divided in doubles.
+bool frameFromRatio(int32_t start, double duration, double ratio, uint32_t savedDuration, int32_t* out) {
     if (ratio == 0.0) {
         *out = start;
         return true;
     }
-    const double offset = truncatedQuotient(duration, ratio);
+    const uint64_t saved = savedOffset(savedDuration, ratio);
+    const double offset =
+        saved ? double(scaledOffset(saved, savedDuration, uint64_t(duration))) : truncatedQuotient(duration, ratio);
     if (!std::isfinite(offset) || offset < 0.0 || offset > 1.0e9) return false;
     *out = start + int32_t(offset);
     return true;
@@ -146,10 +169,21 @@ void freeKeyframeList(ListHead* keyframes) {
     }
 }
 
+// How a stored layer becomes a project layer: by the movement loader's
+// rules (fitted to the source) or the composition loader's, and the
+// duration the layer's frame ratios were saved for, when the archive stores
+// it (a movement archive does; 0 for a composition).
+struct ConversionRules {
+    bool movement;
+    uint32_t savedDuration;
+};
+
+// A composition archive does not store the lengths it was saved at.
+constexpr ConversionRules COMPOSITION_RULES = {false, 0};
+
 // Turns a stored keyframe into one of `layer` (range set, source size sw x
-// sh). With `movementRules` the keyframe is fitted to the source as the
-// movement loader does. False when a value does not convert.
-bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh, bool movementRules) {
+// sh). False when a value does not convert.
+bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh, ConversionRules rules) {
     Keyframe* k = allocRecordOf<Keyframe>();
     if (!k) {
         LOG_ERROR();
@@ -157,7 +191,7 @@ bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh
     }
     const double duration = double(layer->endFrame) - double(layer->startFrame) + 1.0;
     bool ok = pixelsFromRatio(frameWidth, stored.x, &k->x) && pixelsFromRatio(frameHeight, stored.y, &k->y) &&
-              frameFromRatio(layer->startFrame, duration, stored.frame, &k->frame) &&
+              frameFromRatio(layer->startFrame, duration, stored.frame, rules.savedDuration, &k->frame) &&
               pixelsFromRatio(frameWidth, stored.width, &k->width) &&
               pixelsFromRatio(frameHeight, stored.height, &k->height);
     if (ok && stored.crop[0] == -1.0) {
@@ -184,7 +218,7 @@ bool convertKeyframe(const ArchiveKeyframe& stored, Layer* layer, int sw, int sh
     k->rotationDirection = stored.rotationDirection;
     k->extraTurns = stored.extraTurns;
     if (k->crop[0] != -1) validateKeyframeCrop(layer, k);
-    if (movementRules) {
+    if (rules.movement) {
         if (!layerKindFacts(layer->sourceKind).hasOwnAspect) k->keepAspect = 0;
         if (k->keepAspect == 1) fitKeyframeToSourceAspect(layer, k);
     }
@@ -231,7 +265,7 @@ bool finishLayer(Layer* layer) {
 // A new layer of `settings` over start..end with the converted keyframes,
 // appended to `out`; false when anything cannot be converted.
 bool convertLayer(const Layer& settings, const ListHead* storedKeyframes, int32_t start, int32_t end,
-                  bool movementRules, ListHead* out, Meter* meter) {
+                  ConversionRules rules, ListHead* out, Meter* meter) {
     Layer* layer = newArchiveLayer(settings);
     if (!layer) return false;
     lstAddTail(out, layer);
@@ -242,7 +276,7 @@ bool convertLayer(const Layer& settings, const ListHead* storedKeyframes, int32_
     if (!archiveSourceSize(layer, &sw, &sh)) return false;
     for (const ArchiveKeyframe* k = static_cast<const ArchiveKeyframe*>(lstGetFirst(storedKeyframes)); k;
          k = static_cast<const ArchiveKeyframe*>(lstGetNext(k))) {
-        if (!convertKeyframe(*k, layer, sw, sh, movementRules)) return false;
+        if (!convertKeyframe(*k, layer, sw, sh, rules)) return false;
         if (meter) meter->advance();
     }
     return finishLayer(layer);
@@ -322,8 +356,8 @@ bool repeatedLayer(const Layer* source, const Layer* target, ListHead* out) {
     lstAddTail(out, layer);
     layer->startFrame = target->startFrame;
     layer->endFrame = target->endFrame;
-    const double sourceDuration = double(source->endFrame) - double(source->startFrame) + 1.0;
-    const double newDuration = double(target->endFrame) - double(target->startFrame) + 1.0;
+    const uint64_t sourceDuration = uint64_t(int64_t(source->endFrame) - source->startFrame + 1);
+    const uint64_t newDuration = uint64_t(int64_t(target->endFrame) - target->startFrame + 1);
     for (const Keyframe* k = static_cast<const Keyframe*>(lstGetFirst(&source->keyframes)); k;
          k = static_cast<const Keyframe*>(lstGetNext(k))) {
         Keyframe* copy = allocRecordOf<Keyframe>();
@@ -332,13 +366,11 @@ bool repeatedLayer(const Layer* source, const Layer* target, ListHead* out) {
             return false;
         }
         *copy = *k;
-        if (k->kind == KEYFRAME_TIMED) {
-            if (k->frame == source->startFrame) copy->frame = layer->startFrame;
-            else
-                copy->frame =
-                    layer->startFrame +
-                    int32_t(truncatedQuotient(newDuration, sourceDuration / double(k->frame - source->startFrame)));
-        }
+        // A timed frame keeps its place in the range: the archive layer's
+        // frames lie within its range, so the offset is never negative.
+        if (k->kind == KEYFRAME_TIMED)
+            copy->frame = layer->startFrame + int32_t(scaledOffset(uint64_t(int64_t(k->frame) - source->startFrame),
+                                                                   sourceDuration, newDuration));
         lstAddTail(&layer->keyframes, copy);
     }
     return finishLayer(layer);
@@ -420,6 +452,13 @@ bool readArchiveFile(const char* path, Archive* archive,
     case FileOpening::MISSING: return false;
     case FileOpening::NOT_REGULAR: LOG_ERROR_SAYING("the archive is not a regular file"); return false;
     }
+    // The open file is what is checked and read: a name or folder swapped
+    // for a link out of the home after the requester checked the answer
+    // loads nothing from outside.
+    if (!openedBelowHome(::fileno(file))) {
+        std::fclose(file);
+        return false;
+    }
     ByteReader in(file);
     RecordReadResult result = read(in, archive, nullptr);
     std::fclose(file);
@@ -448,8 +487,8 @@ bool buildAppliedLayers(const CompositionArchive& archive, bool repeat, ListHead
     for (const ArchiveLayer* stored = static_cast<const ArchiveLayer*>(lstGetFirst(&archive.layers)); stored && cursor;
          stored = static_cast<const ArchiveLayer*>(lstGetNext(stored)),
                              cursor = static_cast<const Layer*>(lstGetNext(cursor))) {
-        if (!convertLayer(stored->settings, &stored->keyframes, cursor->startFrame, cursor->endFrame, false, temporary,
-                          nullptr))
+        if (!convertLayer(stored->settings, &stored->keyframes, cursor->startFrame, cursor->endFrame, COMPOSITION_RULES,
+                          temporary, nullptr))
             return false;
     }
     if (!repeat || !cursor || !lstGetFirst(temporary)) return true;
@@ -490,7 +529,7 @@ int loadCompositionArchiveFile(const char* path, CompositionLoadMode mode) {
             int32_t start = rangeFrame(stored->start, 0, last - 1);
             int32_t end = rangeFrame(stored->end, 1, last);
             if (stored->start == stored->end) end = start + 1;
-            ok = convertLayer(stored->settings, &stored->keyframes, start, end, false, &temporary, nullptr);
+            ok = convertLayer(stored->settings, &stored->keyframes, start, end, COMPOSITION_RULES, &temporary, nullptr);
         }
     }
     // In mode 3 every project layer given keyframes gets its copies now, so
@@ -566,7 +605,8 @@ int loadMovementArchiveFile(const char* path, Layer* layer, int into) {
     lstInit(&temporary);
     int32_t start = intoLayer ? layer->startFrame : 0;
     int32_t end = intoLayer ? layer->endFrame : int32_t(effectLength) - 1;
-    bool ok = convertLayer(archive->settings, &archive->keyframes, start, end, true, &temporary, &meter);
+    bool ok = convertLayer(archive->settings, &archive->keyframes, start, end, ConversionRules{true, archive->duration},
+                           &temporary, &meter);
     freeMovementArchive(archive);
     freeRecord(archive);
     Layer* loaded = static_cast<Layer*>(lstGetFirst(&temporary));

@@ -202,4 +202,103 @@ INSTANTIATE_TEST_SUITE_P(
         BadEscape{"TextNotAText", R"("text": {"escaped": 5})", "must be a text or"}),
     [](const ::testing::TestParamInfo<BadEscape>& testInfo) { return std::string(testInfo.param.name); });
 
+// What stands at a path, to tell that an entry was left as it was: the
+// same entry (inode), kind, device numbers and, for a link, target.
+struct EntryState {
+    bool exists = false;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    dev_t device = 0;
+    std::string target;
+    bool operator==(const EntryState& o) const {
+        return exists == o.exists && inode == o.inode && mode == o.mode && device == o.device && target == o.target;
+    }
+};
+EntryState entryState(const std::string& path) {
+    EntryState state;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return state;
+    state.exists = true;
+    state.inode = info.st_ino;
+    state.mode = info.st_mode;
+    state.device = info.st_rdev;
+    char target[4096];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length > 0) state.target.assign(target, size_t(length));
+    return state;
+}
+
+struct NotAFileOutput {
+    const char* name;
+    const char* output;   // the project file named to from-json
+    const char* prepare;  // shell commands run first in the home folder
+    const char* says;     // the end of the one line
+};
+inline void PrintTo(const NotAFileOutput& c, std::ostream* os) { *os << c.name; }
+
+class VorprojectOutputNotAFile : public VorprojectFiles, public ::testing::WithParamInterface<NotAFileOutput> {};
+
+// A project file is renamed into place, which would replace a FIFO or a
+// device node (such as /dev/null) with a regular file: each is refused in
+// one line and stays the very entry it was, and nothing else is written.
+// Device nodes are made in the scratch home, never the system's.
+TEST_P(VorprojectOutputNotAFile, IsRefusedAndLeftAsItWas) {
+    const NotAFileOutput& c = GetParam();
+    writeDescription("in.json");
+    ASSERT_EQ(runProgram("cd " + homePath("") + " && " + c.prepare).status, 0);
+    const std::string output = homePath(std::string("/") + c.output);
+    const EntryState before = entryState(output);
+    const EntryState targetBefore = entryState(homePath("/node"));
+    const ProgramRun refused = run(std::string("from-json in.json ") + c.output, "timeout 60");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_EQ(refused.output, std::string("vorproject: ") + c.says + "\n");
+    EXPECT_TRUE(entryState(output) == before) << "the entry is the one made before";
+    EXPECT_TRUE(entryState(homePath("/node")) == targetBefore) << "what a link leads to stays too";
+    const ProgramRun left = runProgram("ls -a " + homePath("") + " | grep -c 'vo4\\.' || true");
+    EXPECT_EQ(left.output, "0\n") << "no temporary is left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vorproject, VorprojectOutputNotAFile,
+    ::testing::Values(
+        NotAFileOutput{"Fifo", "out.vo4", "mkfifo out.vo4",
+                       "cannot write out.vo4: it is a FIFO, not a regular file; it is left as it is"},
+        // The numbers of /dev/null.
+        NotAFileOutput{"CharacterDevice", "out.vo4", "mknod out.vo4 c 1 3",
+                       "cannot write out.vo4: it is a character device, not a regular file; it is left as it is"},
+        NotAFileOutput{"BlockDevice", "out.vo4", "mknod out.vo4 b 7 200",
+                       "cannot write out.vo4: it is a block device, not a regular file; it is left as it is"},
+        NotAFileOutput{"Socket", "out.vo4",
+                       "python3 -c \"import socket; socket.socket(socket.AF_UNIX).bind('out.vo4')\"",
+                       "cannot write out.vo4: it is a socket, not a regular file; it is left as it is"},
+        NotAFileOutput{"LinkToAFifo", "out.vo4", "mkfifo node && ln -s node out.vo4",
+                       "cannot write out.vo4: it is a link to a FIFO, not a regular file; it is left as it is"},
+        NotAFileOutput{"LinkToADevice", "out.vo4", "mknod node c 1 3 && ln -s node out.vo4",
+                       "cannot write out.vo4: it is a link to a character device, not a regular file; it is left "
+                       "as it is"},
+        NotAFileOutput{"LinkToAFolder", "out.vo4", "mkdir node && ln -s node out.vo4",
+                       "cannot write out.vo4: it is a link to a folder, not a regular file; it is left as it is"},
+        NotAFileOutput{"NameEndingInASlash", "sub/", "mkdir sub",
+                       "cannot write sub/: the name names a folder; give a file name"},
+        NotAFileOutput{"NameOfAFolderNotThere", "new/", "true",
+                       "cannot write new/: the name names a folder; give a file name"},
+        NotAFileOutput{"DotDot", "sub/..", "mkdir sub",
+                       "cannot write sub/..: the name names a folder; give a file name"}),
+    [](const ::testing::TestParamInfo<NotAFileOutput>& testInfo) { return std::string(testInfo.param.name); });
+
+// A link to a regular file is replaced by the project file, as the
+// plug-in's saves replace one; the file it led to stays as it was.
+TEST_F(VorprojectFiles, ALinkToARegularFileIsReplacedAndWhatItLedToKept) {
+    writeDescription("in.json");
+    writeFile(homePath("/kept.txt"), "kept");
+    ASSERT_EQ(::symlink("kept.txt", homePath("/out.vo4").c_str()), 0);
+    const ProgramRun made = run("from-json in.json out.vo4");
+    ASSERT_EQ(made.status, 0) << made.output;
+    struct stat info;
+    ASSERT_EQ(::lstat(homePath("/out.vo4").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readProjectFile(homePath("/out.vo4").c_str()), PROJECT_FILE_READ);
+    EXPECT_EQ(readFile(homePath("/kept.txt")), "kept");
+}
+
 }  // namespace

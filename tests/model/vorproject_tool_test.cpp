@@ -206,6 +206,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"FractionForAWholeNumber", LAYER_WITH(R"("colour": 1.5)"), "layers[0].colour must be a whole number"},
         BadInput{"NumberTextOverflows", R"({"backgroundZoom": "99999999999999999999999"})",
                  "backgroundZoom is out of range"},
+        // A text where a number is asked is decimal digits; hex for colours and ids only.
+        BadInput{"HexTextForALength", R"({"effectLength": "0x4b"})",
+                 R"(effectLength: "0x4b" is not a whole number in decimal (hex is taken for colours and ids only))"},
+        BadInput{"NumberTextWithASpace", R"({"backgroundZoom": " 12"})",
+                 R"(backgroundZoom: " 12" is not a whole number in decimal)"},
+        BadInput{"NumberTextWithAPlus", R"({"backgroundZoom": "+12"})", R"("+12" is not a whole number in decimal)"},
+        BadInput{"BareMinus", R"({"backgroundZoom": "-"})", R"("-" is not a whole number in decimal)"},
+        BadInput{"HexColourNotHex", LAYER_WITH(R"("colour": "0x12G4")"),
+                 R"(layers[0].colour: "0x12G4" is not a whole number in decimal or 0x and hex digits)"},
+        BadInput{"HexColourPast64Bits", LAYER_WITH(R"("colour": "0x10000000000000000")"),
+                 "layers[0].colour is out of range"},
+        // An object gives each key once: the parser would keep the last silently.
+        BadInput{"TopKeyGivenTwice", R"({"effectLength": 100, "backgroundZoom": 2, "effectLength": 50})",
+                 R"(the description gives the key "effectLength" twice; give each key once)"},
+        BadInput{"LayerKeyGivenTwice", LAYER_WITH(R"("colour": 1, "colour": 2)"),
+                 R"(vorproject: layers[0] gives the key "colour" twice)"},
+        BadInput{"KeyframeKeyGivenTwice",
+                 R"({"layers": [{"startFrame": 0, "endFrame": 20,
+                                 "keyframes": [{"frame": 0}, {"frame": 20, "opacity": 9, "frame": 10}]}]})",
+                 R"(vorproject: layers[0].keyframes[1] gives the key "frame" twice)"},
+        BadInput{"KeyGivenTwiceInTheSecondLayer",
+                 R"({"layers": [{"keyframes": [{"frame": 0}], "trackingResults": [[1, 2, 3, 4]]},
+                                {"text": "a", "text": "b"}]})",
+                 R"(vorproject: layers[1] gives the key "text" twice)"},
+        BadInput{"ByteOffsetGivenTwice", R"({"backgroundStill": {"bytes": {"4": "ff", "4": "00"}}})",
+                 R"(vorproject: backgroundStill.bytes gives the key "4" twice)"},
         BadInput{"NumberBeyondItsType", LAYER_WITH(R"("trackingRegion": [0, 0, 40000, 1])"),
                  "trackingRegion is out of range"},
         BadInput{"KeyframesNotAnArray", R"({"layers": [{"keyframes": {}}]})", "layers[0].keyframes must be an array"},
@@ -249,6 +275,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"LayerBeyondTheEffect", R"({"effectLength": 10, "layers": [{"endFrame": 10}]})",
                  "the layer ends after the effect"}),
     [](const ::testing::TestParamInfo<BadInput>& testInfo) { return std::string(testInfo.param.name); });
+
+// A whole number given as a text is read in decimal: "010" is 10, not the
+// octal 8, and "099", no octal number, is 99; a colour and an id still take
+// the hex text that to-json writes, and a decimal one.
+TEST_F(VorprojectTool, WholeNumberTextsAreReadInDecimal) {
+    writeFile(homePath("/in.json"), R"({"effectLength": "0120", "backgroundZoom": "-0",
+        "backgroundColour": "0x4b", "backgroundClipId": "0x00000010",
+        "layers": [{"startFrame": "010", "endFrame": "099", "colour": "010",
+                    "keyframes": [{"frame": "010"}, {"frame": "050", "x": "-010"}, {"frame": "099"}]}]})");
+    ASSERT_EQ(run("from-json " + homePath("/in.json") + " " + projectPath()), 0) << errors();
+    loadProjectFile();
+    EXPECT_EQ(storedEffectLength, 120u);
+    EXPECT_EQ(project.background.zoom, 0u);
+    EXPECT_EQ(project.background.colour, 0x4Bu);
+    EXPECT_EQ(project.background.clipId, 0x10u);
+    const Layer* layer = nthOf<Layer>(&project.layers, 0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->startFrame, 10);
+    EXPECT_EQ(layer->endFrame, 99);
+    EXPECT_EQ(layer->colour, 10u);
+    EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 0)->frame, 10);
+    EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 1)->frame, 50);
+    EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 1)->x, -10);
+    EXPECT_EQ(nthOf<Keyframe>(&layer->keyframes, 2)->frame, 99);
+}
 
 // Signed fields keep their negative values.
 TEST_F(VorprojectTool, NegativeValuesOfSignedFieldsAreTaken) {

@@ -213,6 +213,20 @@ protected:
         choose(MOVE + "in");
         return loadMovementArchive(layer, into);
     }
+    // A movement saved from a new project of one layer on frames
+    // 0..saved - 1, keyframes on 0, `offset` and the last, loaded into a
+    // layer of `loaded` frames from frame 7: the frames it gives that layer.
+    std::vector<int32_t> framesMovedInto(int32_t saved, int32_t offset, int32_t loaded) {
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        Layer* source = addProjectLayer(0, saved - 1, {0, offset, saved - 1});
+        choose(MOVE + "long");
+        EXPECT_EQ(saveMovementArchive(source), 0);
+        Layer* target = addProjectLayer(7, 7 + loaded - 1, {7});
+        choose(MOVE + "long");
+        EXPECT_EQ(loadMovementArchive(target, 1), 0);
+        return keyframeFrames(target);
+    }
     // A project layer with one keyframe and the given look.
     Layer* layerWithKeyframe(int32_t start, int32_t end, int16_t x, int16_t y, int16_t w, int16_t h) {
         Layer* layer = addProjectLayer(start, end, {start});
@@ -738,15 +752,8 @@ TEST_F(ArchiveTest, LongLayersOfOtherLengthsTruncateExactly) {
     effectLength = storedEffectLength = 60100;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
-        freeProjectLayers(&project);
-        clearUndoHistory();
-        Layer* source = addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
-        choose(MOVE + "long");
-        ASSERT_EQ(saveMovementArchive(source), 0);
-        Layer* target = addProjectLayer(7, 7 + c.loaded - 1, {7});
-        choose(MOVE + "long");
-        ASSERT_EQ(loadMovementArchive(target, 1), 0);
-        EXPECT_EQ(keyframeFrames(target), (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
+        EXPECT_EQ(framesMovedInto(c.saved, c.offset, c.loaded),
+                  (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
     }
 }
 
@@ -786,6 +793,78 @@ TEST_F(ArchiveTest, LongEffectsOfOtherLengthsTruncateRangesAndRepeatsExactly) {
     ASSERT_EQ(hsTextQuestions().size(), 1u);
     EXPECT_EQ(keyframeFrames(projectLayerAt(0)), (std::vector<int32_t>{0, 29281, 34160}));
     EXPECT_EQ(keyframeFrames(projectLayerAt(1)), (std::vector<int32_t>{0, 29274, 34153}));
+}
+
+// Past 2^26 frames the saved and loaded lengths multiply past 2^52, where
+// a double quotient can no longer tell a whole number from one 1/saved
+// short of it. A movement archive stores the duration it was saved at, so
+// its offsets come back exactly; so do those that applying a composition's
+// keyframes repeats onto another layer, whose lengths are both known. Each
+// case is one the double maths gets one frame late (a brute-force search
+// found them): loaded * offset = saved * (landed + 1) - 1.
+struct LongLength {
+    int32_t saved, offset, loaded, landed;
+};
+const LongLength PAST_2_TO_26[] = {
+    // 104334161 * 109310548 = 11,404,824,314,030,228 = 115783917 * 98500937 - 1
+    {115783917, 109310548, 104334161, 98500936},
+    // 131155516 * 93439118 = 12,255,055,735,874,888 = 95254187 * 128656347 - 1: loaded longer than saved
+    {95254187, 93439118, 131155516, 128656346},
+    // 69050171 * 69232283 = 4,780,500,979,870,393 = 70234342 * 68065007 - 1: just past 2^26
+    {70234342, 69232283, 69050171, 68065006},
+    // the same length: the offset itself
+    {115783917, 109310548, 115783917, 109310548},
+};
+
+TEST_F(ArchiveTest, MovementOffsetsPastAnyRealisticLengthScaleInIntegers) {
+    effectLength = storedEffectLength = 131155516 + 10;
+    for (const LongLength& c : PAST_2_TO_26) {
+        SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
+        EXPECT_EQ(framesMovedInto(c.saved, c.offset, c.loaded),
+                  (std::vector<int32_t>{7, 7 + c.landed, 7 + c.loaded - 1}));
+        EXPECT_EQ(u32At(readFile(movement("long")), M_DURATION), uint32_t(c.saved));
+    }
+}
+
+TEST_F(ArchiveTest, RepeatedKeyframesPastAnyRealisticLengthScaleInIntegers) {
+    effectLength = storedEffectLength = 131155516 + 10;
+    for (const LongLength& c : PAST_2_TO_26) {
+        SCOPED_TRACE(std::to_string(c.offset) + " of " + std::to_string(c.saved) + " into " + std::to_string(c.loaded));
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        addProjectLayer(0, c.saved - 1, {0, c.offset, c.saved - 1});
+        choose(COMP + "long");
+        ASSERT_EQ(saveCompositionArchive(), 0);
+        addProjectLayer(3, 3 + c.loaded - 1, {3});
+        hsQueueTextAnswer(HsTextAnswer{0, 1});
+        choose(COMP + "long");
+        ASSERT_EQ(loadCompositionArchive(LOAD_APPLY_KEYFRAMES), 0);
+        EXPECT_EQ(keyframeFrames(projectLayerAt(0)), (std::vector<int32_t>{0, c.offset, c.saved - 1}));
+        EXPECT_EQ(keyframeFrames(projectLayerAt(1)), (std::vector<int32_t>{3, 3 + c.landed, 3 + c.loaded - 1}));
+    }
+}
+
+// A movement archive whose stored duration does not go with its ratios
+// (made by hand) is read as before, its ratios divided in doubles: a frame
+// ratio of 100 / 33.5 over a stored duration of 100 lands 33 frames into
+// the new 100-frame layer, and 2.0 over a duration it does not divide
+// (0, 7, 2^32 - 1) lands halfway.
+TEST_F(ArchiveTest, MovementRatiosNotOfTheStoredDurationDivideAsBefore) {
+    struct Case {
+        uint32_t duration;
+        double ratio;
+        int32_t frame;
+    } cases[] = {{100, 100 / 33.5, 33}, {0, 2.0, 50}, {7, 2.0, 50}, {UINT32_MAX, 2.0, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        freeProjectLayers(&project);
+        clearUndoHistory();
+        FileBytes b(0);
+        b.data = movementBytes({{1, 2, 2, 0}, {1, 2, 2, c.ratio}, {1, 2, 2, 1.0}});
+        b.u32(M_DURATION, c.duration);
+        ASSERT_EQ(loadMovement(b.data, nullptr, 0), 0);
+        EXPECT_EQ(keyframeFrames(projectLayerAt(0)), (std::vector<int32_t>{0, c.frame, 99}));
+    }
 }
 
 TEST_F(ArchiveTest, CompositionFitsAnotherFrameSizeAndLength) {
@@ -1247,6 +1326,91 @@ TEST_F(ArchiveTest, AnArchiveLinkLeadingOutOfTheHomeIsNotLoaded) {
     EXPECT_EQ(hsScriptErrors().size(), 2u);
     std::filesystem::remove_all(outside);
 }
+
+// Another process swaps the chosen archive, or its whole folder, for a link
+// after the requester checked the answer and before the plug-in uses it:
+// the requester's observer stands in for that process at that moment. A
+// load reads nothing from outside the home and a delete removes nothing
+// there (nor the requester the name file of the same name); a swap for a
+// link that stays inside the home still loads.
+struct SwapAfterTheCheck {
+    const char* name;
+    bool movement;     // a movement archive, else a composition
+    bool remove;       // a delete, else a load (as a new layer, or appended)
+    bool wholeFolder;  // the archive folder is swapped, else the archive file
+    bool staysInHome;  // the link leads to a folder inside the home
+};
+inline void PrintTo(const SwapAfterTheCheck& c, std::ostream* os) { *os << c.name; }
+
+class ArchiveSwappedAfterTheCheck : public ArchiveTest, public ::testing::WithParamInterface<SwapAfterTheCheck> {};
+
+TEST_P(ArchiveSwappedAfterTheCheck, LeadsNoLoadOrDeleteOutOfTheHome) {
+    const SwapAfterTheCheck& c = GetParam();
+    const std::string folder = homePath(c.movement ? MOVE : COMP);
+    const std::string extension = c.movement ? ".vom" : ".voc";
+    const std::string archive = c.movement ? movementBytes({{1, 2, 2, 0}, {1, 2, 2, 1.0}})
+                                           : compositionBytes({{4.0, 2.0, {{1, 2.0, 2.0, 0.0}, {1, 2.0, 2.0, 1.0}}}});
+    const std::string elsewhere = c.staysInHome ? homePath("/elsewhere") : home + "-outside";
+    makeFolders(elsewhere);
+    writeFile(elsewhere + "/in" + extension, archive);
+    writeFile(elsewhere + "/in.ucn", "name");
+    writeFile(folder + "in" + extension, archive);
+    writeFile(folder + "in.ucn", "name");
+    const std::string swappedFolder = folder.substr(0, folder.size() - 1);
+    hsSetFileAnswerObserver([&](const std::string& path) {
+        EXPECT_EQ(path, folder + "in");
+        if (c.wholeFolder) {
+            ASSERT_EQ(std::rename(swappedFolder.c_str(), (swappedFolder + "-was").c_str()), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), swappedFolder.c_str()), 0);
+        } else {
+            ASSERT_EQ(std::remove((path + extension).c_str()), 0);
+            ASSERT_EQ(symlink((elsewhere + "/in" + extension).c_str(), (path + extension).c_str()), 0);
+        }
+    });
+    addProjectLayer(0, 99, {0});
+    const ProjectPicture before = pictureOfProject();
+    choose(c.movement ? MOVE + "in" : COMP + "in");
+    int result = 0;
+    if (c.remove) result = c.movement ? deleteMovementArchive() : deleteCompositionArchive();
+    else result = c.movement ? loadMovementArchive(nullptr, 0) : loadCompositionArchive(LOAD_APPEND_LAYERS);
+    hsSetFileAnswerObserver(nullptr);
+    EXPECT_TRUE(hsScriptErrors().empty()) << "the answer passed the requester's check";
+
+    if (c.remove) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(fileExists(elsewhere + "/in" + extension), !c.staysInHome) << "the archive it led to";
+        EXPECT_EQ(fileExists(elsewhere + "/in.ucn"), !c.staysInHome || !c.wholeFolder) << "its name file";
+    } else if (c.staysInHome) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(lstCount(&project.layers), 2) << "a link inside the home loads";
+    } else {
+        EXPECT_EQ(result, -1);
+        expectUnchanged(before, "nothing loaded from outside the home");
+    }
+    if (c.wholeFolder) {
+        ASSERT_EQ(std::remove(swappedFolder.c_str()), 0);
+        ASSERT_EQ(std::rename((swappedFolder + "-was").c_str(), swappedFolder.c_str()), 0);
+    }
+    std::filesystem::remove_all(elsewhere);
+}
+
+const SwapAfterTheCheck SWAPS[] = {
+    {"CompositionLoadFile", false, false, false, false},
+    {"CompositionLoadFolder", false, false, true, false},
+    {"MovementLoadFile", true, false, false, false},
+    {"MovementLoadFolder", true, false, true, false},
+    {"CompositionDeleteFolder", false, true, true, false},
+    {"MovementDeleteFolder", true, true, true, false},
+    // A link in the archive's place is removed itself, never what it leads to.
+    {"MovementDeleteFile", true, true, false, false},
+    {"CompositionLoadFileInsideTheHome", false, false, false, true},
+    {"MovementLoadFolderInsideTheHome", true, false, true, true},
+    {"CompositionDeleteFolderInsideTheHome", false, true, true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Archives, ArchiveSwappedAfterTheCheck, ::testing::ValuesIn(SWAPS),
+                         [](const ::testing::TestParamInfo<SwapAfterTheCheck>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 struct NotAFile {
     const char* name;
