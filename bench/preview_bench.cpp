@@ -9,7 +9,7 @@
 //   BM_PreviewField    both, field after field as the preview plays them.
 // The window's pacing is left out (every field is due at once). Its targets
 // at the effect's rate: 20 ms a field at 720 x 576 and 40 ms at 1920 x 1080,
-// on two cores (taskset -c 0,1).
+// on two cores (taskset -c 0,1); the showing's, 2 ms and 6 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -104,3 +104,8 @@ inline uint32_t rgbOfColourWord(uint32_t yuva) {
     if ((r | g | b) < 0) return doubleFormRgb(yuva);
     return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | (yuva & 0xFF);
 }
+
+// A row of colour words as B, G, R, A bytes (one little-endian word a
+// pixel), A the word's own alpha or, with `opaque`, 255: rgbOfColourWord's
+// bytes for every word, in a form that vectorises (see picture_export.cpp).
+void colourWordsToBgra(const uint32_t* words, int count, uint32_t* bgra, bool opaque);

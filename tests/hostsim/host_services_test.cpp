@@ -18,6 +18,7 @@
 #include "host/res.h"
 #include "host/vg.h"
 #include "host/xcs.h"
+#include "hostsim/colour_words.h"
 #include "hostsim/image_files.h"
 #include "model/motion_path.h"
 
@@ -199,8 +200,37 @@ TEST_F(HostServices, IntegerWordToRgbGivesTheDoubleFormsBytesForEveryWord) {
     EXPECT_EQ(differing, 0);
 }
 
-// A picture as BGRA and as BGR bytes: every pixel the double form's bytes,
-// whatever the row step, on pictures large enough to be split into bands.
+// Rows of colour words become the exact conversion's bytes (vgYUV2RGB's) for
+// every Y, Cb and Cr, the alpha byte running along: rows are converted a
+// whole row at once in fixed point, and the words whose sums lie near a
+// rounding step (those the double form decides among them) are at every
+// place in a row.
+TEST_F(HostServices, WordRowsGiveTheExactBytesForEveryWord) {
+    constexpr int ROW = 4093;  // not a multiple of any vector width or piece
+    std::vector<uint32_t> words(ROW), bgra(ROW), opaque(ROW);
+    long differing = 0;
+    for (uint32_t first = 0; first < (1u << 24); first += ROW) {
+        const int width = int(std::min<uint32_t>(ROW, (1u << 24) - first));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t ycc = first + uint32_t(x);
+            words[size_t(x)] = ycc << 8 | (ycc * 13 & 0xFF);
+        }
+        colourWordsToBgra(words.data(), width, bgra.data(), false);
+        colourWordsToBgra(words.data(), width, opaque.data(), true);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgba = vgYUV2RGB(words[size_t(x)]);
+            const uint32_t want = (rgba >> 8 & 0xFF) | (rgba >> 16 & 0xFF) << 8 | (rgba >> 24) << 16 | rgba << 24;
+            if ((bgra[size_t(x)] != want || opaque[size_t(x)] != (want | 0xFF000000u)) && ++differing <= 5)
+                ADD_FAILURE() << std::hex << words[size_t(x)] << ": " << bgra[size_t(x)] << " / " << opaque[size_t(x)]
+                              << " instead of " << want;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// A picture as BGRA, as opaque BGRA (the preview's) and as BGR bytes: every
+// pixel the double form's bytes, whatever the row step, on pictures large
+// enough to be split into bands.
 TEST_F(HostServices, PictureToBgraAndBgrConvertEveryPixelThroughPaddedRows) {
     ASSERT_TRUE(hsSetRowPadding(36));
     OpImage* picture = opAllocImage(300, 260, OP_KIND_COLOUR, OP_ALLOC_PLAIN);
@@ -215,10 +245,12 @@ TEST_F(HostServices, PictureToBgraAndBgrConvertEveryPixelThroughPaddedRows) {
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->data) + size_t(y) * size_t(picture->rowStep));
         for (int x = 0; x < 300; ++x) row[x] = wordAt(x, y);
     }
-    cv::Mat bgra, bgr;
+    cv::Mat bgra, opaque, bgr;
     ASSERT_TRUE(hsPictureToBgra(picture, &bgra));
+    ASSERT_TRUE(hsColourPictureToOpaqueBgra(picture, &opaque));
     ASSERT_TRUE(hsPictureToBgr(picture, &bgr));
     ASSERT_EQ(bgra.type(), CV_8UC4);
+    ASSERT_EQ(opaque.type(), CV_8UC4);
     ASSERT_EQ(bgr.type(), CV_8UC3);
     long wrong = 0;
     for (int y = 0; y < 260; ++y)
@@ -228,6 +260,7 @@ TEST_F(HostServices, PictureToBgraAndBgrConvertEveryPixelThroughPaddedRows) {
             const cv::Vec4b got = bgra.at<cv::Vec4b>(y, x);
             const cv::Vec3b got3 = bgr.at<cv::Vec3b>(y, x);
             if (got != want || got3 != cv::Vec3b(want[0], want[1], want[2])) ++wrong;
+            if (opaque.at<cv::Vec4b>(y, x) != cv::Vec4b(want[0], want[1], want[2], 255)) ++wrong;
         }
     EXPECT_EQ(wrong, 0);
     opFreeImage(picture);
