@@ -1,57 +1,8 @@
 // Scripts of user input: a JSON array of steps (or an object whose "steps"
-// is one). Each step is an object naming its kind by its first key:
-//   {"press": GADGET}                     a click on a button, check box or tab
-//   {"check": GADGET, "value": 0 or 1}    a check box set
-//   {"choose": GADGET, "index": N}        a popup entry or list row, from 0
-//   {"slide": GADGET, "to": V}            press, move to V, release
-//     ("path": [V1, V2, ...] moves through several values)
-//   {"sliderStep": GADGET, "to": V}       one move without a press
-//   {"sliderCancel": GADGET, "to": V}     press, move, cancel
-//   {"hold": GADGET, "to": V}             press, move, no release: the slider stays
-//                                         held until a later step (a close) ends it
-//   {"virtualSlider": V or [V1, ...]}     the active virtual slider moves, then releases
-//   {"virtualSliderCancel": V or [...]}   moves, then cancels
-//   {"move": [X, Y]}, {"moveBy": [DX, DY]} the pointer (a pointer-move message)
-//   {"virtualMove": [DX, DY], "moves": N}  during a drag: the virtual pointer by
-//                                         (DX, DY) in N moves (default 1), each
-//                                         reported from where the plug-in holds it
-//   {"click": [X, Y], "button": 1}        a mouse button on the screen
-//   {"key": KEY, "repeat": N, "release": true}  a key (a gadget's shortcut presses it)
-//   {"close": true}                       the window's close
-//   {"answer": 1} or {"answer": {"button": 2}} or {"answer": {"fails": -1}}
-//                                         the next message requester's answer
-//   {"screenshot": NAME}                  saves NAME.png in the screenshot folder
-//   {"archivesAnswer": N}                 the next archives requester's choice
-//     (4 load, 5 save, 6 delete, 0 closed) or {"fails": N}
-//   {"fileAnswer": PATH} or {"fileAnswer": {"cancel": true}} or {"fails": N}
-//                                         the next file requester's answer; PATH is
-//                                         below the home directory, without extension
-//                                         (a PATH that leaves it or names a folder is refused)
-// Answers for the next ready-made requester of a kind (each also takes
-// {"cancel": true}, or {"fails": N} for a call that fails with N):
-//   {"clip": ID or NAME}                  the clip requester (0: cancel)
-//   {"picture": PATH} or {"picture": {"path": PATH, "name": NAME}}
-//                                         the picture requester; PATH below the home directory,
-//                                         refused as a file answer's
-//   {"colour": "#rrggbb[aa]" or [R, G, B(, A)]}  the colour requester
-//   {"text": TEXT}                        the text entry
-//   {"font": FAMILY}                      the font requester
-//   {"style": true} or {"style": {"height": N, "colour": C, "outlineWidth": N, "outlineColour": C}}
-//                                         the title style requester (C as for "colour")
-//   {"crop": [X, Y, W, H]}                the crop requester: the rectangle's left, top,
-//                                         width and height in the picture's pixels
-//   {"waitTasks": true}                   waits until no spawned task runs
-//                                         (a tracking run has ended)
-// "close", "waitTasks" and "screenshot NAME" may also stand as plain strings. GADGET is
-// an address of hsFindGadget ("key:b", "help:64", a label). KEY is a
-// character, a number, or a name (left, right, up, down, confirm, space,
-// escape, home, end, tab, backspace, delete, insert, pageup, pagedown,
-// f1 .. f12), optionally after "shift+", "ctrl+" or "alt+". A key does what
-// it does in the window, when the plug-in takes it from the queue: it
-// presses the gadget whose shortcut it is then, moves a dialog's one-of-N
-// choice (up, down), asks the window to close (escape with no gadget of its
-// own), or comes as a key message; a key whose gadget cannot be pressed (a
-// slider's) fails the script.
+// is one), each read into an HsInputStep and queued for the GUI. Every step
+// form, the answers of the requesters and the key names are listed in
+// docs/scripts.md; a new form is a row of `stepRows` or `requesterRows` below
+// (docs/layout.md, "Where a change goes", names the other places it touches).
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>

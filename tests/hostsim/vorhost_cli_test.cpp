@@ -145,11 +145,26 @@ TEST_F(CommandLines, EachCommandLineSaysWhatItDidAndExitsAsItShould) {
 // The help names every command and flag with what it does.
 TEST_F(CommandLines, HelpExplainsEveryCommandAndFlag) {
     const std::string help = runProgram(expand("vorhost --help")).output;
-    for (const char* said :
-         {"info  ", "render HOSTPROJECT  ", "edit HOSTPROJECT  ", "delete HOSTPROJECT  ", "--module FILE  ",
-          "--out DIR  ", "--video FILE.mp4  ", "--fields A:B  ", "both ends included", "--preview  ", "--threads N  ",
-          "--row-padding N  ", "--script FILE  ", "--shots DIR  ", "--preview-out DIR  ",
-          "an animation layer starts at its first picture on field A", "Debian package ffmpeg"})
+    for (const char* said : {"info  ",
+                             "render HOSTPROJECT  ",
+                             "edit HOSTPROJECT  ",
+                             "delete HOSTPROJECT  ",
+                             "--module FILE  ",
+                             "--out DIR  ",
+                             "--video FILE.mp4  ",
+                             "--fields A:B  ",
+                             "both ends included",
+                             "--preview  ",
+                             "--threads N  ",
+                             "--row-padding N  ",
+                             "--script FILE  ",
+                             "--shots DIR  ",
+                             "--preview-out DIR  ",
+                             "--window-events FILE  ",
+                             "--window-shot PNG  ",
+                             "docs/scripts.md gives every step form",
+                             "an animation layer starts at its first picture on field A",
+                             "Debian package ffmpeg"})
         EXPECT_NE(help.find(said), std::string::npos) << said;
     const std::string projectHelp = runProgram(expand("vorproject --help")).output;
     for (const char* said : {"to-json PROJECTFILE", "from-json IN.json PROJECTFILE", "archive-to-json ARCHIVE.voc",

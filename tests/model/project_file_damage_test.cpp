@@ -9,22 +9,61 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
-
 #include <functional>
+#include <stdexcept>
 
 #include "common/file_size_limit.h"
 #include "fixture_bytes.h"
+#include "model/project_records.h"
 #include "project_builders.h"
 
 namespace {
 
+// The places of the fields the cases below damage, from the record
+// descriptions of src/model/project_records.cpp (the current format): a
+// record's fields are stored one after another, a list as its count
+// followed by its elements.
+size_t storedOffsetOf(const RecordDescription& record, const char* name) {
+    size_t at = 0;
+    for (size_t i = 0; i < record.fieldCount; ++i) {
+        if (std::strcmp(record.fields[i].name, name) == 0) return at;
+        at += storedFieldSize(record.fields[i]);
+    }
+    throw std::logic_error(std::string("no field ") + name + " in the " + record.name + " record");
+}
+
+const size_t HEADER_BYTES = storedRecordSize(PROJECT_HEADER_RECORD, PROJECT_FORMAT_VERSION);
+const size_t LAYER_COUNT_AT = HEADER_BYTES;  // the layer list follows the header
+const size_t EFFECT_LENGTH_AT = storedOffsetOf(PROJECT_HEADER_RECORD, "effectLength");
+const size_t ACTIVE_TAB_AT = storedOffsetOf(PROJECT_HEADER_RECORD, "activeTab");
+const size_t BACKGROUND_STILL_AT = storedOffsetOf(PROJECT_HEADER_RECORD, "backgroundStill");
+// A layer block without the elements of its lists (its anchor included).
+const size_t LAYER_BYTES = storedRecordSize(LAYER_RECORD, PROJECT_FORMAT_VERSION);
+const size_t KEYFRAME_BYTES = storedRecordSize(KEYFRAME_RECORD, PROJECT_FORMAT_VERSION);
+const size_t RESULT_BYTES = storedRecordSize(TRACKING_RESULT_RECORD, PROJECT_FORMAT_VERSION);
+// Within a layer block.
+const size_t START_FRAME_AT = storedOffsetOf(LAYER_RECORD, "startFrame");
+const size_t END_FRAME_AT = storedOffsetOf(LAYER_RECORD, "endFrame");
+const size_t KEYFRAME_COUNT_AT = storedOffsetOf(LAYER_RECORD, "keyframes");
+const size_t FIRST_KEYFRAME_AT = KEYFRAME_COUNT_AT + 4;
+// Within a keyframe record.
+const size_t KEYFRAME_FRAME_AT = storedOffsetOf(KEYFRAME_RECORD, "frame");
+
+// Keyframe `k` (from 0) of a layer block, and the result count of a block
+// holding `keyframes` keyframes.
+size_t keyframeAt(size_t k) { return FIRST_KEYFRAME_AT + k * KEYFRAME_BYTES; }
+size_t resultCountAt(size_t keyframes) {
+    return storedOffsetOf(LAYER_RECORD, "trackingResults") + keyframes * KEYFRAME_BYTES;
+}
+
 // Three layers: 2 keyframes and 1 result, 3 keyframes and no result,
 // 2 keyframes and 2 results.
-constexpr size_t LAYER1 = 316;
-constexpr size_t LAYER2 = LAYER1 + 2544 + 2 * 60 + 32;
-constexpr size_t LAYER3 = LAYER2 + 2544 + 3 * 60;
-constexpr size_t END = LAYER3 + 2544 + 2 * 60 + 64;
+const size_t LAYER1 = LAYER_COUNT_AT + 4;
+const size_t LAYER2 = LAYER1 + LAYER_BYTES + 2 * KEYFRAME_BYTES + RESULT_BYTES;
+const size_t LAYER3 = LAYER2 + LAYER_BYTES + 3 * KEYFRAME_BYTES;
+const size_t END = LAYER3 + LAYER_BYTES + 2 * KEYFRAME_BYTES + 2 * RESULT_BYTES;
 
 class DamagedFile : public ProjectFileTest {
 protected:
@@ -109,52 +148,64 @@ INSTANTIATE_TEST_SUITE_P(
     ProjectFile, DamageTable,
     ::testing::Values(
         DamageCase{"Empty", [](const std::string&) { return std::string(); }},
-        DamageCase{"TruncatedInsideTheHeader", [](const std::string& g) { return cut(g, 100); }},
-        DamageCase{"TruncatedBeforeTheLayerCount", [](const std::string& g) { return cut(g, 313); }},
-        DamageCase{"TruncatedInsideTheThirdLayer", [](const std::string& g) { return cut(g, LAYER3 + 1000); }},
-        DamageCase{"TruncatedInsideAKeyframe", [](const std::string& g) { return cut(g, LAYER2 + 2452 + 60 + 30); }},
-        DamageCase{"TruncatedInsideATrackingResult", [](const std::string& g) { return cut(g, END - 70); }},
+        DamageCase{"TruncatedInsideTheHeader", [](const std::string& g) { return cut(g, BACKGROUND_STILL_AT + 24); }},
+        DamageCase{"TruncatedBeforeTheLayerCount", [](const std::string& g) { return cut(g, LAYER_COUNT_AT + 1); }},
+        DamageCase{"TruncatedInsideTheThirdLayer",
+                   [](const std::string& g) { return cut(g, LAYER3 + LAYER_BYTES / 2); }},
+        DamageCase{"TruncatedInsideAKeyframe",
+                   [](const std::string& g) { return cut(g, LAYER2 + keyframeAt(1) + KEYFRAME_BYTES / 2); }},
+        DamageCase{"TruncatedInsideATrackingResult",
+                   [](const std::string& g) {
+                       // The anchor, a keyframe record, follows the last result.
+                       return cut(g, END - KEYFRAME_BYTES - 10);
+                   }},
         DamageCase{"TruncatedInsideTheLastAnchor", [](const std::string& g) { return cut(g, END - 1); }},
-        DamageCase{"AbsurdLayerCount", [](const std::string& g) { return patch32(g, 312, 0xFFFFFFFFu); }},
-        DamageCase{"AbsurdKeyframeCount", [](const std::string& g) { return patch32(g, LAYER2 + 2448, 0x7FFFFFFF); }},
+        DamageCase{"AbsurdLayerCount", [](const std::string& g) { return patch32(g, LAYER_COUNT_AT, 0xFFFFFFFFu); }},
+        DamageCase{"AbsurdKeyframeCount",
+                   [](const std::string& g) { return patch32(g, LAYER2 + KEYFRAME_COUNT_AT, 0x7FFFFFFF); }},
         DamageCase{"AbsurdResultCount",
-                   [](const std::string& g) { return patch32(g, LAYER1 + 2452 + 120 + 20, 0xFFFFFFF0u); }},
+                   [](const std::string& g) { return patch32(g, LAYER1 + resultCountAt(2), 0xFFFFFFF0u); }},
         DamageCase{"LayerWithoutKeyframes",
                    [](const std::string& g) {
                        // The third layer's two keyframes removed and its count 0.
-                       std::string b = patch32(g, LAYER3 + 2448, 0);
-                       return b.erase(LAYER3 + 2452, 120);
+                       std::string b = patch32(g, LAYER3 + KEYFRAME_COUNT_AT, 0);
+                       return b.erase(LAYER3 + keyframeAt(0), 2 * KEYFRAME_BYTES);
                    }},
-        DamageCase{"StartFrameEqualToEndFrame", [](const std::string& g) { return patch32(g, LAYER2 + 2444, 5); }},
-        DamageCase{"StartFrameAfterEndFrame", [](const std::string& g) { return patch32(g, LAYER1 + 2440, 21); }},
-        DamageCase{"NegativeStartFrame", [](const std::string& g) { return patch32(g, LAYER1 + 2440, 0xFFFFFFFFu); }},
-        DamageCase{"EndFrameBeyondTheStoredLength", [](const std::string& g) { return patch32(g, LAYER1 + 2444, 25); }},
-        DamageCase{"StoredLengthShorterThanALayer", [](const std::string& g) { return patch32(g, 4, 20); }},
+        DamageCase{"StartFrameEqualToEndFrame",
+                   [](const std::string& g) { return patch32(g, LAYER2 + END_FRAME_AT, 5); }},
+        DamageCase{"StartFrameAfterEndFrame",
+                   [](const std::string& g) { return patch32(g, LAYER1 + START_FRAME_AT, 21); }},
+        DamageCase{"NegativeStartFrame",
+                   [](const std::string& g) { return patch32(g, LAYER1 + START_FRAME_AT, 0xFFFFFFFFu); }},
+        DamageCase{"EndFrameBeyondTheStoredLength",
+                   [](const std::string& g) { return patch32(g, LAYER1 + END_FRAME_AT, 25); }},
+        DamageCase{"StoredLengthShorterThanALayer",
+                   [](const std::string& g) { return patch32(g, EFFECT_LENGTH_AT, 20); }},
         DamageCase{"TimedFrameBeyondTheStoredLength",
-                   [](const std::string& g) { return patch32(g, LAYER1 + 2452 + 60 + 8, 1000); }},
+                   [](const std::string& g) { return patch32(g, LAYER1 + keyframeAt(1) + KEYFRAME_FRAME_AT, 1000); }},
         DamageCase{"TimedFramesNotIncreasing",
-                   [](const std::string& g) { return patch32(g, LAYER3 + 2452 + 60 + 8, 1); }}),
+                   [](const std::string& g) { return patch32(g, LAYER3 + keyframeAt(1) + KEYFRAME_FRAME_AT, 1); }}),
     [](const ::testing::TestParamInfo<DamageCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DamagedFile, PathKeyframeFramesAreNotChecked) {
     // The path keyframe of the second layer carries any frame.
-    writeFile(projectPath(), patch32(good, LAYER2 + 2452 + 60 + 8, 0x80000000u));
+    writeFile(projectPath(), patch32(good, LAYER2 + keyframeAt(1) + KEYFRAME_FRAME_AT, 0x80000000u));
     loadProjectFile();
     EXPECT_EQ(lstCount(&project.layers), 3);
     EXPECT_EQ(hsLogRecords().size(), 0u);
 }
 
 TEST_F(DamagedFile, ActiveTabAndBackgroundPicturesKeepWhatWasReadBeforeTheDamage) {
-    std::string bytes = patch32(good, 40, TAB_EXTRAS);
-    bytes[76 + 48] = 'Q';
-    expectDamaged(cut(bytes, LAYER2 + 10));
+    std::string bytes = patch32(good, ACTIVE_TAB_AT, TAB_EXTRAS);
+    bytes[BACKGROUND_STILL_AT + 48] = 'Q';
+    expectDamaged(cut(bytes, LAYER2 + 10));  // inside the second layer's first fields
     EXPECT_EQ(editorState.activeTab, uint32_t(TAB_EXTRAS));
     EXPECT_EQ(project.background.still.bytes[48], 'Q');
 }
 
 TEST_F(DamagedFile, ABackgroundPictureCutShortKeepsWhatItHeld) {
     project.background.still.bytes[48] = 'Z';
-    expectDamaged(cut(good, 150));
+    expectDamaged(cut(good, BACKGROUND_STILL_AT + 74));  // past that byte of the still
     EXPECT_EQ(project.background.still.bytes[48], 'Z');
 }
 
@@ -213,7 +264,7 @@ TEST_F(DamagedFile, AFailedSaveLeavesThePreviousFileAndNoTemporaryFile) {
     EXPECT_EQ(filesIn(homePath(PREFS_FOLDER)), std::vector<std::string>{"00001234_gl.vo4"});
     // Once writes succeed again, the save goes through.
     EXPECT_EQ(saveProjectFile(), 0);
-    EXPECT_EQ(readFile(projectPath()).size(), END + 2544 + 120);
+    EXPECT_EQ(readFile(projectPath()).size(), END + LAYER_BYTES + 2 * KEYFRAME_BYTES);
     EXPECT_EQ(filesIn(homePath(PREFS_FOLDER)).size(), 1u);
 }
 

@@ -1,5 +1,7 @@
 // Per-field positions of a motion path: ease profiles, straight and curved
 // stretches, and the resumed arc-length walk against the literal one.
+#include <iterator>
+
 #include "path_builders.h"
 #include "render/path/path_build.h"
 
@@ -12,9 +14,14 @@ std::vector<double> profile(int n, double d, int easeOut, int easeIn) {
     return s;
 }
 
+// The acceleration of each profile, worked out by hand: a i^2 / 2 with
+// a = factor * d / n^2, indexed by EaseKind (EASE_NONE has none). A new
+// ease fails the build here until its factor is added.
+constexpr double EASE_FACTORS[] = {0, 0, 5, 10, 20};
+static_assert(std::size(EASE_FACTORS) == size_t(EASE_KIND_COUNT) + 1, "one factor per EaseKind, from index 1");
+
 double acceleration(int ease, double d, int n) {
-    const double factor[] = {0, 0, 5, 10, 20};
-    return ease >= 2 && ease <= 4 ? factor[ease] * d / (double(n) * n) : 0.0;
+    return ease > EASE_NONE && ease <= EASE_KIND_COUNT ? EASE_FACTORS[ease] * d / (double(n) * n) : 0.0;
 }
 
 // The number of leading entries on the ramp a i^2 / 2, less the first entry

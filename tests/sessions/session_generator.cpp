@@ -3,6 +3,8 @@
 #include <random>
 #include <string>
 
+#include "model/project.h"
+
 namespace {
 
 using nlohmann::json;
@@ -200,7 +202,8 @@ json motionUnit(Draw& d, const StartProject& start) {
         // last no ease out, so the ease in is chosen on a later keyframe.
         const bool easeOut = d.chance(50);
         if (!easeOut || d.chance(30)) steps.push_back(key(easeOut || d.chance(50) ? "alt+right" : "shift+end"));
-        steps.push_back({{"choose", easeOut ? "key:v" : "key:w"}, {"index", d.upTo(4)}});
+        // The popup offers every ease, in the order of EaseKind.
+        steps.push_back({{"choose", easeOut ? "key:v" : "key:w"}, {"index", d.upTo(EASE_KIND_COUNT)}});
         break;
     }
     default:
