@@ -283,9 +283,15 @@ protected:
     }
 };
 
-TEST_F(OddFiles, FixedSeedsOpenSaveEditReopenAndRender) {
-    for (uint32_t seed = 0; seed < 12; ++seed) EXPECT_EQ(seedFault(seed), "");
+// The fixed seeds 0 to 11, six a test so that the ctest entry's two shards
+// run about as long.
+class OddFileSeeds : public OddFiles, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(OddFileSeeds, OpenSaveEditReopenAndRender) {
+    for (uint32_t seed = GetParam(); seed < GetParam() + 6; ++seed) EXPECT_EQ(seedFault(seed), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, OddFileSeeds, ::testing::Values(0u, 6u));
 
 // As many files as VOR_ODD_FILES asks, from seed VOR_ODD_FILE_SEED on;
 // skipped without them. Prints one paragraph per fault and the count.
